@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Paths.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QStringList>
+
+namespace pm::paths {
+
+namespace {
+QString g_home;
+
+QString ensure(const QString &dir)
+{
+    QDir().mkpath(dir);
+    return dir;
+}
+
+QString standard(QStandardPaths::StandardLocation location, const QString &homeSub)
+{
+    if (!g_home.isEmpty())
+        return ensure(QDir(g_home).filePath(homeSub));
+    QString dir = QStandardPaths::writableLocation(location);
+    if (dir.isEmpty())
+        dir = QDir::temp().filePath(QStringLiteral("pellmar_client"));
+    return ensure(dir);
+}
+} // namespace
+
+void setHome(const QString &dir) { g_home = dir.isEmpty() ? QString() : QDir(dir).absolutePath(); }
+QString home() { return g_home; }
+
+QString configureFromArguments(const QStringList &arguments)
+{
+    QString chosen;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &arg = arguments.at(i);
+        if (arg == QLatin1String("--home") && i + 1 < arguments.size())
+            chosen = arguments.at(i + 1);
+        else if (arg.startsWith(QLatin1String("--home=")))
+            chosen = arg.mid(7);
+    }
+    if (chosen.isEmpty())
+        chosen = qEnvironmentVariable("PELLMAR_HOME");
+    setHome(chosen);
+    return g_home;
+}
+
+QString appSupportDir() { return standard(QStandardPaths::AppDataLocation, QStringLiteral("support")); }
+QString cacheDir() { return standard(QStandardPaths::CacheLocation, QStringLiteral("cache")); }
+QString tempDir()
+{
+    if (!g_home.isEmpty())
+        return ensure(QDir(g_home).filePath(QStringLiteral("tmp")));
+    return ensure(QDir::temp().filePath(QStringLiteral("pellmar_client")));
+}
+QString downloadsDir() { return standard(QStandardPaths::DownloadLocation, QStringLiteral("downloads")); }
+QString documentsDir() { return standard(QStandardPaths::DocumentsLocation, QStringLiteral("documents")); }
+
+QString supportFile(const QString &name)
+{
+    const QString path = QDir(appSupportDir()).filePath(name);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    return path;
+}
+
+} // namespace pm::paths

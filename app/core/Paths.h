@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QString>
+
+namespace pm::paths {
+
+/// Every file the program writes lives below these folders. With a home set
+/// (PELLMAR_HOME or --home DIR) they all sit under that one folder instead of
+/// the platform's standard locations, so tests and extra profiles stay apart.
+void setHome(const QString &dir);
+[[nodiscard]] QString home(); // empty when the standard locations are used
+
+/// Reads --home DIR / --home=DIR from the arguments, else PELLMAR_HOME; returns what it chose.
+QString configureFromArguments(const QStringList &arguments);
+
+[[nodiscard]] QString appSupportDir(); // preferences, databases, registries
+[[nodiscard]] QString cacheDir();      // file and sticker caches
+[[nodiscard]] QString tempDir();
+[[nodiscard]] QString downloadsDir();
+[[nodiscard]] QString documentsDir();
+
+/// Joins a path below appSupportDir() and makes sure the parent exists.
+[[nodiscard]] QString supportFile(const QString &name);
+
+} // namespace pm::paths

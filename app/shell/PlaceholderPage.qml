@@ -1,0 +1,29 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Pellmar
+
+// Shown until the start-up sequence and the root view exist.
+Page {
+    id: page
+    objectName: "placeholderPage"
+    title: "Pellmar Client"
+
+    ColumnLayout {
+        anchors.centerIn: parent
+        spacing: 12
+
+        Label {
+            objectName: "placeholderTitle"
+            Layout.alignment: Qt.AlignHCenter
+            text: page.title
+            font.pixelSize: 28
+        }
+        Label {
+            objectName: "placeholderNote"
+            Layout.alignment: Qt.AlignHCenter
+            text: "Placeholder page: the start-up sequence is not built yet. Version " + AppInfo.version
+            opacity: 0.7
+        }
+    }
+}

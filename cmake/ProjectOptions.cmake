@@ -1,0 +1,12 @@
+# Flags for the project's own targets; third-party headers come in as SYSTEM so their warnings stay out.
+add_library(pm_options INTERFACE)
+target_compile_options(pm_options INTERFACE -Wall -Wextra -Wpedantic -Werror)
+target_compile_definitions(pm_options INTERFACE
+    PM_VERSION="${PROJECT_VERSION}"
+    QT_NO_URL_CAST_FROM_STRING)
+
+if(PM_SANITIZE)
+    set(PM_SAN_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_compile_options(${PM_SAN_FLAGS})
+    add_link_options(${PM_SAN_FLAGS})
+endif()

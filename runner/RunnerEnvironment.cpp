@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "RunnerEnvironment.h"
+
+#include "core/Paths.h"
+
+#include <QByteArray>
+#include <QDir>
+
+namespace pm::runner {
+
+void prepareEnvironment(int argc, char **argv)
+{
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args.append(QString::fromLocal8Bit(argv[i]));
+    const QString home = paths::configureFromArguments(args);
+    if (!home.isEmpty()) {
+        // Qt's own files (QML cache, web engine profile) follow the profile folder too.
+        auto put = [&](const char *name, const QString &sub) {
+            const QString dir = QDir(home).filePath(sub);
+            QDir().mkpath(dir);
+            qputenv(name, dir.toLocal8Bit());
+        };
+        put("XDG_DATA_HOME", QStringLiteral("xdg/data"));
+        put("XDG_CACHE_HOME", QStringLiteral("xdg/cache"));
+        put("XDG_CONFIG_HOME", QStringLiteral("xdg/config"));
+    }
+    if (qEnvironmentVariableIsEmpty("QT_IM_MODULE"))
+        qputenv("QT_IM_MODULE", "qtvirtualkeyboard");
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_CONTROLS_STYLE"))
+        qputenv("QT_QUICK_CONTROLS_STYLE", "Material");
+}
+
+} // namespace pm::runner

@@ -1,0 +1,108 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "QmlHarness.h"
+
+#include "AppMain.h"
+#include "AwaitTask.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QTest>
+
+namespace pm::test {
+
+QmlHarness::QmlHarness() : m_view(std::make_unique<QQuickView>())
+{
+    addQmlImportDirs(*m_view->engine());
+    m_view->setResizeMode(QQuickView::SizeRootObjectToView);
+    m_view->resize(1280, 800);
+}
+
+QmlHarness::~QmlHarness() = default;
+
+bool QmlHarness::loadText(const QByteArray &qml, const QVariantMap &initialProperties)
+{
+    QQmlComponent component(m_view->engine());
+    component.setData(qml, QUrl(QStringLiteral("qrc:/pm_test/Harness.qml")));
+    if (component.isError()) {
+        m_errors = component.errorString();
+        return false;
+    }
+    QObject *obj = component.createWithInitialProperties(initialProperties, m_view->engine()->rootContext());
+    auto *item = qobject_cast<QQuickItem *>(obj);
+    if (!item) {
+        m_errors = component.errorString().isEmpty() ? QStringLiteral("root is not an Item") : component.errorString();
+        delete obj;
+        return false;
+    }
+    m_view->setContent(component.url(), nullptr, item);
+    m_view->show();
+    return QTest::qWaitForWindowExposed(m_view.get(), 3000);
+}
+
+bool QmlHarness::loadUrl(const QUrl &url, const QVariantMap &initialProperties)
+{
+    m_view->setInitialProperties(initialProperties);
+    m_view->setSource(url);
+    if (m_view->status() != QQuickView::Ready) {
+        for (const auto &e : m_view->errors())
+            m_errors += e.toString() + u'\n';
+        return false;
+    }
+    m_view->show();
+    return QTest::qWaitForWindowExposed(m_view.get(), 3000);
+}
+
+QQuickItem *QmlHarness::root() const { return m_view->rootObject(); }
+
+QQuickItem *QmlHarness::find(const QString &objectName) const
+{
+    QQuickItem *r = root();
+    if (!r)
+        return nullptr;
+    if (r->objectName() == objectName)
+        return r;
+    return r->findChild<QQuickItem *>(objectName);
+}
+
+bool QmlHarness::waitVisible(QQuickItem *item, int deadlineMs)
+{
+    if (!item)
+        return false;
+    return waitUntil([&] { return item->isVisible() && m_view->isExposed(); }, deadlineMs);
+}
+
+void QmlHarness::click(QQuickItem *item)
+{
+    if (!item)
+        return;
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+}
+
+void QmlHarness::typeText(QQuickItem *item, const QString &text)
+{
+    if (!item)
+        return;
+    item->forceActiveFocus();
+    // Key events carrying the text itself, so any script (CJK too) types as it would from an input method.
+    for (const QChar ch : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QGuiApplication::sendEvent(m_view.get(), &press);
+        QGuiApplication::sendEvent(m_view.get(), &release);
+    }
+}
+
+void QmlHarness::keyClick(Qt::Key key, Qt::KeyboardModifiers modifiers) { QTest::keyClick(m_view.get(), key, modifiers); }
+
+QSize QmlHarness::grab(const QString &pngPath)
+{
+    const QImage image = m_view->grabWindow();
+    if (image.isNull() || !image.save(pngPath))
+        return {};
+    return image.size();
+}
+
+} // namespace pm::test

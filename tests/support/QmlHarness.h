@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QQuickItem>
+#include <QQuickView>
+#include <QVariantMap>
+
+#include <memory>
+
+namespace pm::test {
+
+/// Loads a QML view in a real (offscreen) window and drives it the way a user would:
+/// find items by objectName, click, type, and grab the window to a PNG.
+class QmlHarness {
+public:
+    QmlHarness();
+    ~QmlHarness();
+
+    /// QML text, e.g. "import Pellmar\nPlaceholderPage {}"; false (with the errors logged) when it fails.
+    bool loadText(const QByteArray &qml, const QVariantMap &initialProperties = {});
+    bool loadUrl(const QUrl &url, const QVariantMap &initialProperties = {});
+
+    [[nodiscard]] QQuickView &view() { return *m_view; }
+    [[nodiscard]] QQuickItem *root() const;
+    [[nodiscard]] QQuickItem *find(const QString &objectName) const;
+    [[nodiscard]] QString errors() const { return m_errors; }
+
+    /// Waits until the item is visible and its window exposed; false on time-out.
+    bool waitVisible(QQuickItem *item, int deadlineMs = 3000);
+    void click(QQuickItem *item);
+    void click(const QString &objectName) { click(find(objectName)); }
+    /// Focuses the item (a text field) and types the text into it.
+    void typeText(QQuickItem *item, const QString &text);
+    void keyClick(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    /// Renders and saves the window; returns the image size, empty on failure.
+    QSize grab(const QString &pngPath);
+
+private:
+    std::unique_ptr<QQuickView> m_view;
+    QString m_errors;
+};
+
+} // namespace pm::test
