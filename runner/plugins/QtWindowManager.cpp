@@ -207,8 +207,8 @@ double QtWindowManager::opacity() const { return m_window ? m_window->opacity() 
 
 void QtWindowManager::setBackgroundColor(const QColor &color)
 {
-    if (m_window)
-        m_window->setColor(color);
+    if (auto *quick = qobject_cast<QQuickWindow *>(m_window.data()))
+        quick->setColor(color);
 }
 
 void QtWindowManager::setSkipTaskbar(bool skip)

@@ -56,7 +56,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QPointer<QQuickView> m_window;
+    QPointer<QWindow> m_window; // QWindow: the pointer may be read while the view is being destroyed
     bool m_preventClose = false;
     Qt::WindowStates m_lastState;
 };
