@@ -7,4 +7,4 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 "$root/scripts/build.sh" test
 cd "$root/build/test"
 exec dbus-run-session -- "$root/scripts/with-test-session.sh" \
-    ctest --output-on-failure --no-tests=error -j "$(nproc)" --timeout 300 "$@"
+    ctest --output-on-failure --no-tests=error -j "${PM_JOBS:-$(nproc)}" --timeout 300 "$@"

@@ -8,4 +8,4 @@ cd "$root"
 export QT_RCC_SOURCE_DATE_OVERRIDE=1
 if command -v ccache >/dev/null; then export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"; fi
 cmake --preset "$preset" >/dev/null
-cmake --build --preset "$preset" -j "$(nproc)"
+cmake --build --preset "$preset" -j "${PM_JOBS:-$(nproc)}"
