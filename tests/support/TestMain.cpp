@@ -8,15 +8,49 @@
 
 #include <gtest/gtest.h>
 
+// Sanitizer settings live in the binary so every way of starting a test gets them.
+extern "C" const char *__asan_default_options() { return "detect_leaks=1:detect_odr_violation=0"; }
+extern "C" const char *__ubsan_default_options() { return "print_stacktrace=1:halt_on_error=1"; }
+extern "C" const char *__lsan_default_options()
+{
+    return "suppressions=" PM_LSAN_SUPPRESSIONS ":print_suppressions=0";
+}
+
+// NAME=VALUE lines given to pm_add_test(... ENV ...), generated per test binary.
+extern "C" const char *const pm_test_extra_env;
+
+namespace {
+void applyTestEnvironment()
+{
+    auto setDefault = [](const char *name, const QByteArray &value) {
+        if (qEnvironmentVariableIsEmpty(name))
+            qputenv(name, value);
+    };
+    setDefault("QT_QPA_PLATFORM", "offscreen");
+    setDefault("QT_QUICK_CONTROLS_STYLE", "Material");
+    setDefault("QT_LOGGING_RULES", "qt.qml.compiler=false");
+    setDefault("PM_SOURCE_DIR", PM_TEST_SOURCE_DIR);
+    setDefault("PM_BUILD_DIR", PM_TEST_BUILD_DIR);
+    for (const QByteArray &line : QByteArray(pm_test_extra_env).split('\n')) {
+        const qsizetype eq = line.indexOf('=');
+        if (eq > 0)
+            qputenv(line.left(eq).constData(), line.mid(eq + 1));
+    }
+}
+} // namespace
+
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("QT_QUICK_CONTROLS_STYLE"))
-        qputenv("QT_QUICK_CONTROLS_STYLE", "Material");
+    applyTestEnvironment();
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
         static QTemporaryDir runtime;
         qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    }
+    // Suites that render for real (screenshots) ask for the test session's X display and the rhi
+    // backend; plain offscreen has no OpenGL and Material's shader parts would not be drawn.
+    if (!qEnvironmentVariableIsEmpty("PM_TEST_WANTS_DISPLAY") && !qEnvironmentVariableIsEmpty("PM_TEST_DISPLAY")) {
+        qputenv("DISPLAY", qgetenv("PM_TEST_DISPLAY"));
+        qputenv("QT_QUICK_BACKEND", "rhi");
     }
     ::testing::InitGoogleTest(&argc, argv);
 
