@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 // Sanitizer settings live in the binary so every way of starting a test gets them.
 extern "C" const char *__asan_default_options() { return "detect_leaks=1:detect_odr_violation=0"; }
 extern "C" const char *__ubsan_default_options() { return "print_stacktrace=1:halt_on_error=1"; }
@@ -51,6 +53,9 @@ int main(int argc, char **argv)
     if (!qEnvironmentVariableIsEmpty("PM_TEST_WANTS_DISPLAY") && !qEnvironmentVariableIsEmpty("PM_TEST_DISPLAY")) {
         qputenv("DISPLAY", qgetenv("PM_TEST_DISPLAY"));
         qputenv("QT_QUICK_BACKEND", "rhi");
+        // Mesa unloads its driver at exit, which leaves LeakSanitizer with frames of an unknown module
+        // it cannot match against the suppressions; keeping the driver loaded keeps its name.
+        dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_NODELETE);
     }
     ::testing::InitGoogleTest(&argc, argv);
 
