@@ -8,4 +8,12 @@ cd "$root"
 export QT_RCC_SOURCE_DATE_OVERRIDE=1
 if command -v ccache >/dev/null; then export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"; fi
 cmake --preset "$preset" >/dev/null
+# A file newly picked up by the source globs can leave AUTOMOC's stamp looking current; drop stale stamps.
+bindir="$root/build/$preset"
+while IFS= read -r info; do
+    autodir="$(dirname "$info")"                     # <target dir>/CMakeFiles/<target>_autogen.dir
+    name="$(basename "$autodir" .dir)"
+    stamp="$(dirname "$(dirname "$autodir")")/$name/timestamp"
+    if [[ -f "$stamp" && "$info" -nt "$stamp" ]]; then rm -f "$stamp"; fi
+done < <(find "$bindir" -path '*_autogen.dir/AutogenInfo.json' 2>/dev/null)
 cmake --build --preset "$preset" -j "${PM_JOBS:-$(nproc)}"
