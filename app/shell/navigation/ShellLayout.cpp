@@ -1,0 +1,154 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ShellLayout.h"
+
+#include <cmath>
+
+namespace pm::shell {
+
+namespace {
+QString pick(const QString &language, const char *en, const char *zh, const char *och)
+{
+    if (language == QLatin1String("en"))
+        return QString::fromUtf8(en);
+    if (language == QLatin1String("och"))
+        return QString::fromUtf8(och);
+    return QString::fromUtf8(zh);
+}
+} // namespace
+
+int clampedThreshold(double stored)
+{
+    if (!std::isfinite(stored))
+        return 400;
+    return static_cast<int>(std::lround(std::clamp(stored, 400.0, 1200.0)));
+}
+
+bool isWideWidth(double width, const LayoutSettings &s)
+{
+    if (s.layoutMode == QLatin1String("forceWide"))
+        return true;
+    if (s.layoutMode == QLatin1String("forceNarrow"))
+        return false;
+    return width >= clampedThreshold(s.wideScreenThreshold);
+}
+
+WindowSizeClass windowSizeClassFor(double width, const LayoutSettings &s)
+{
+    if (s.layoutMode == QLatin1String("forceWide"))
+        return WindowSizeClass::Expanded;
+    if (s.layoutMode == QLatin1String("forceNarrow"))
+        return WindowSizeClass::Compact;
+    const int w = clampedThreshold(s.wideScreenThreshold);
+    const int split = clampedThreshold(s.splitScreenThreshold);
+    if (width >= split && width >= w)
+        return WindowSizeClass::Expanded;
+    if (width >= w)
+        return WindowSizeClass::Medium;
+    return WindowSizeClass::Compact;
+}
+
+bool isExpandedWidth(double width, const LayoutSettings &s)
+{
+    return windowSizeClassFor(width, s) == WindowSizeClass::Expanded;
+}
+
+bool useSplitWidth(double width, const LayoutSettings &s) { return !s.singlePageStyle && isExpandedWidth(width, s); }
+
+QList<MainShellDestination> shellDestinations(const ShellFacts &facts, const QString &language)
+{
+    QList<MainShellDestination> out;
+    out.append({QStringLiteral("/chat"), 0, pick(language, "Chat", "聊天", "閒談"), QChar(0xE155), QChar(0xE154)});
+    if (facts.features.announcement)
+        out.append({QStringLiteral("/announcement"), 1, pick(language, "Announce", "公告", "告示"), QChar(0xEF27),
+                    QChar(0xE138)});
+    if (facts.features.forum)
+        out.append({QStringLiteral("/forum"), 2, pick(language, "Forum", "论坛", "論壇"), QChar(0xF0B0), QChar(0xE2C3)});
+    out.append({QStringLiteral("/account"), 3, pick(language, "Account", "账户", "賬戶"), QChar(0xEE35), QChar(0xE043)});
+    const QString role = router::normalizedRole(facts.role);
+    if (facts.hasProfile && (role == QLatin1String("admin") || role == QLatin1String("root")))
+        out.append({QStringLiteral("/admin"), 4, pick(language, "Admin", "管理员", "司事"), QChar(0xEE53), QChar(0xE062)});
+    return out;
+}
+
+int selectedDestination(const QList<MainShellDestination> &destinations, const QString &location)
+{
+    for (qsizetype i = 0; i < destinations.size(); ++i) {
+        const QString &p = destinations.at(i).path;
+        if (p == QLatin1String("/chat")) {
+            if (location == QLatin1String("/") || location == p || location.startsWith(QLatin1String("/chat/")))
+                return static_cast<int>(i);
+        } else if (location == p || location.startsWith(p + u'/')) {
+            return static_cast<int>(i);
+        }
+    }
+    return 0;
+}
+
+std::optional<int> branchForTap(const QList<MainShellDestination> &destinations, int index)
+{
+    if (index < 0 || index >= destinations.size())
+        return std::nullopt;
+    return destinations.at(index).branchIndex;
+}
+
+QString badgeText(qint64 count)
+{
+    if (count < 1)
+        return {};
+    return count < 100 ? QString::number(count) : QStringLiteral("99+");
+}
+
+bool isDetailLocation(const QString &location)
+{
+    return (location.startsWith(QLatin1String("/chat/")) && location != QLatin1String("/chat"))
+        || (location.startsWith(QLatin1String("/forum/")) && location != QLatin1String("/forum"));
+}
+
+bool showsBanBanner(const QString &role) { return role == QLatin1String("banned"); }
+
+QString shellText(const QString &key, const QString &language)
+{
+    if (key == QLatin1String("banned"))
+        return pick(language, "You have been banned and cannot send messages", "你已被封禁，无法发送消息",
+                    "你已被封禁，無法發送訊息");
+    if (key == QLatin1String("logout"))
+        return pick(language, "Logout", "退出登录", "退出登入");
+    if (key == QLatin1String("nothingPending"))
+        return pick(language, "Nothing needs your attention", "没有待处理的通知", "沒有待處理的通知");
+    if (key == QLatin1String("viewAllNotifications"))
+        return pick(language, "View all notifications", "查看全部通知", "查看全部通知");
+    return key;
+}
+
+qint64 badgeCountFor(const QString &path, const BadgeCounts &c)
+{
+    if (path == QLatin1String("/chat"))
+        return c.unreadChats;
+    if (path == QLatin1String("/announcement"))
+        return c.unreadAnnouncements;
+    if (path == QLatin1String("/forum"))
+        return c.unreadForum;
+    if (path == QLatin1String("/admin"))
+        return c.pendingForumReviews + c.pendingTickets;
+    return 0;
+}
+
+QList<HomeDashboardTile> dashboardTiles(const BadgeCounts &c, const QString &language)
+{
+    QList<HomeDashboardTile> all{
+        {QChar(0xE155), pick(language, "Chat", "聊天", "閒談"), c.unreadChats, QStringLiteral("/chat")},
+        {QChar(0xEF27), pick(language, "Announce", "公告", "告示"), c.unreadAnnouncements, QStringLiteral("/announcement")},
+        {QChar(0xF237), pick(language, "Notifications", "通知", "通知"), c.unreadNotifications,
+         QStringLiteral("/notifications")},
+        {QChar(0xF0B0), pick(language, "Forum", "论坛", "論壇"), c.unreadForum, QStringLiteral("/forum")},
+        {QChar(0xF268), pick(language, "Admin", "管理员", "司事"), c.pendingForumReviews,
+         QStringLiteral("/admin/pending-forums")},
+    };
+    QList<HomeDashboardTile> out;
+    for (const auto &t : all)
+        if (t.count > 0)
+            out.append(t);
+    return out;
+}
+
+} // namespace pm::shell
