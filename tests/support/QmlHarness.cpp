@@ -56,6 +56,27 @@ bool QmlHarness::loadUrl(const QUrl &url, const QVariantMap &initialProperties)
 
 QQuickItem *QmlHarness::root() const { return m_view->rootObject(); }
 
+namespace {
+void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> &out)
+{
+    if (!item)
+        return;
+    if (item->objectName() == name && !out.contains(item))
+        out.append(item);
+    for (QQuickItem *child : item->childItems())
+        collect(child, name, out);
+    for (QQuickItem *child : item->findChildren<QQuickItem *>(name, Qt::FindDirectChildrenOnly))
+        collect(child, name, out);
+}
+} // namespace
+
+QList<QQuickItem *> QmlHarness::findAll(const QString &objectName) const
+{
+    QList<QQuickItem *> out;
+    collect(root(), objectName, out);
+    return out;
+}
+
 QQuickItem *QmlHarness::find(const QString &objectName) const
 {
     QQuickItem *r = root();
@@ -63,7 +84,18 @@ QQuickItem *QmlHarness::find(const QString &objectName) const
         return nullptr;
     if (r->objectName() == objectName)
         return r;
-    return r->findChild<QQuickItem *>(objectName);
+    if (auto *direct = r->findChild<QQuickItem *>(objectName))
+        return direct;
+    const auto all = findAll(objectName);
+    return all.isEmpty() ? nullptr : all.first();
+}
+
+QQuickItem *QmlHarness::findVisible(const QString &objectName) const
+{
+    for (QQuickItem *i : findAll(objectName))
+        if (i->isVisible())
+            return i;
+    return nullptr;
 }
 
 bool QmlHarness::waitVisible(QQuickItem *item, int deadlineMs)

@@ -22,7 +22,11 @@ public:
 
     [[nodiscard]] QQuickView &view() { return *m_view; }
     [[nodiscard]] QQuickItem *root() const;
+    /// First item with that objectName, searching the visual tree too (Repeater and Loader items).
     [[nodiscard]] QQuickItem *find(const QString &objectName) const;
+    [[nodiscard]] QList<QQuickItem *> findAll(const QString &objectName) const;
+    /// First visible item with that objectName.
+    [[nodiscard]] QQuickItem *findVisible(const QString &objectName) const;
     [[nodiscard]] QString errors() const { return m_errors; }
 
     /// Waits until the item is visible and its window exposed; false on time-out.

@@ -30,6 +30,25 @@ const PageEntry *AppRouter::top() const
     return nullptr;
 }
 
+QVariantMap AppRouter::pageToVariant(const PageEntry &e)
+{
+    static const char *const transitions[] = {"default", "none", "tab", "chatRoom"};
+    return {{QStringLiteral("location"), e.location},
+            {QStringLiteral("screen"), e.spec.screen},
+            {QStringLiteral("args"), e.spec.args},
+            {QStringLiteral("errorKey"), e.spec.errorKey},
+            {QStringLiteral("pageKey"), e.spec.pageKey},
+            {QStringLiteral("branch"), e.spec.branch},
+            {QStringLiteral("transition"), QString::fromLatin1(transitions[static_cast<int>(e.spec.transition)])},
+            {QStringLiteral("backward"), e.backward}};
+}
+
+QVariantMap AppRouter::topPage() const
+{
+    const PageEntry *p = top();
+    return p ? pageToVariant(*p) : QVariantMap();
+}
+
 QString AppRouter::location() const
 {
     const PageEntry *p = top();

@@ -31,6 +31,8 @@ class AppRouter : public QObject {
     Q_PROPERTY(QString location READ location NOTIFY locationChanged)
     Q_PROPERTY(int currentBranch READ currentBranch NOTIFY locationChanged)
     Q_PROPERTY(QString screen READ screen NOTIFY locationChanged)
+    /// The page on top, for the views: location, screen, args, errorKey, pageKey, branch, transition, backward.
+    Q_PROPERTY(QVariantMap topPage READ topPage NOTIFY locationChanged)
 public:
     using EnvironmentProvider = std::function<RouteEnvironment()>;
 
@@ -50,6 +52,8 @@ public:
     [[nodiscard]] int currentBranch() const;
     [[nodiscard]] QString screen() const;
     [[nodiscard]] const PageEntry *top() const;
+    [[nodiscard]] QVariantMap topPage() const;
+    [[nodiscard]] static QVariantMap pageToVariant(const PageEntry &entry);
     [[nodiscard]] const QList<PageEntry> &plainStack() const { return m_plain; }
     [[nodiscard]] const QList<PageEntry> &branchStack(int branch) const;
     [[nodiscard]] bool shellBuilt() const { return m_shellBuilt; }

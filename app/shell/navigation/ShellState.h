@@ -1,0 +1,71 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "ShellLayout.h"
+#include "shell/router/AppRouter.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+
+namespace pm::shell {
+
+/// State behind the main navigation shell: destinations, selection, badges and the ban banner,
+/// worked out again whenever the router moves or a source notifies.
+class ShellState : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(pm::router::AppRouter *router READ router WRITE setRouter NOTIFY changed)
+    Q_PROPERTY(QString language READ language WRITE setLanguage NOTIFY changed)
+    Q_PROPERTY(QVariantList destinations READ destinations NOTIFY changed)
+    Q_PROPERTY(int selectedIndex READ selectedIndex NOTIFY changed)
+    Q_PROPERTY(bool banBannerVisible READ banBannerVisible NOTIFY changed)
+    Q_PROPERTY(bool detailLocation READ detailLocation NOTIFY changed)
+    Q_PROPERTY(QString banText READ banText NOTIFY changed)
+    Q_PROPERTY(QString logoutText READ logoutText NOTIFY changed)
+public:
+    using FactsProvider = std::function<ShellFacts()>;
+    using CountsProvider = std::function<BadgeCounts()>;
+
+    explicit ShellState(QObject *parent = nullptr);
+
+    /// Where the switches, the role and the badge counts come from (the session and services wire these).
+    static void setFactsProvider(FactsProvider provider);
+    static void setCountsProvider(CountsProvider provider);
+    using LayoutProvider = std::function<LayoutSettings()>;
+    static void setLayoutProvider(LayoutProvider provider);
+    [[nodiscard]] static LayoutSettings layoutSettings();
+
+    Q_INVOKABLE bool isWide(double width) const { return isWideWidth(width, layoutSettings()); }
+    Q_INVOKABLE bool isExpanded(double width) const { return isExpandedWidth(width, layoutSettings()); }
+
+    [[nodiscard]] router::AppRouter *router() const { return m_router; }
+    void setRouter(router::AppRouter *router);
+    [[nodiscard]] QString language() const { return m_language; }
+    void setLanguage(const QString &language);
+
+    [[nodiscard]] QVariantList destinations() const;
+    [[nodiscard]] int selectedIndex() const;
+    [[nodiscard]] bool banBannerVisible() const;
+    [[nodiscard]] bool detailLocation() const;
+    [[nodiscard]] QString banText() const { return shellText(QStringLiteral("banned"), m_language); }
+    [[nodiscard]] QString logoutText() const { return shellText(QStringLiteral("logout"), m_language); }
+
+    /// A tap on entry i of the rail or bar.
+    Q_INVOKABLE void select(int index);
+    /// A source (session, switches, badge services) changed.
+    Q_INVOKABLE void refresh();
+
+signals:
+    void changed();
+
+private:
+    [[nodiscard]] QString location() const;
+    QPointer<router::AppRouter> m_router;
+    QString m_language = QStringLiteral("zh");
+};
+
+} // namespace pm::shell

@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The real QML shell driven like a user would: tabs, pages above the shell, narrow layout.
+#include "AwaitTask.h"
+#include "QmlHarness.h"
+#include "TestApp.h"
+#include "shell/router/AppRouter.h"
+
+using namespace pm;
+
+class ShellViewTest : public test::AppTest {
+protected:
+    router::RouteEnvironment env;
+    std::unique_ptr<router::AppRouter> appRouter;
+    test::QmlHarness h;
+
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        env.session.hasProfile = true;
+        env.session.hasUid = true;
+        appRouter = std::make_unique<router::AppRouter>(false, true, [this] { return env; });
+        ASSERT_TRUE(h.loadText("import Pellmar\nRouterView { language: \"en\" }",
+                               {{QStringLiteral("router"), QVariant::fromValue(appRouter.get())}}))
+            << h.errors().toStdString();
+    }
+    void TearDown() override
+    {
+        h.view().setSource(QUrl());
+        AppTest::TearDown();
+    }
+    QString title() const
+    {
+        QQuickItem *t = h.findVisible(QStringLiteral("placeholderScreenTitle"));
+        return t ? t->property("text").toString() : QString();
+    }
+    QQuickItem *visibleItem(const QString &name) { return h.findVisible(name); }
+};
+
+TEST_F(ShellViewTest, TabsSwitchBranchesAndPagesShowTheirScreen)
+{
+    EXPECT_TRUE(test::waitUntil([&] { return title() == QStringLiteral("ChatHomePage"); }));
+    QQuickItem *account = visibleItem(QStringLiteral("railItem_account"));
+    ASSERT_NE(account, nullptr);
+    h.click(account);
+    EXPECT_EQ(appRouter->location(), QStringLiteral("/account"));
+    EXPECT_TRUE(test::waitUntil([&] { return title() == QStringLiteral("AccountTab"); }));
+
+    appRouter->push(QStringLiteral("/about"));
+    EXPECT_TRUE(test::waitUntil([&] { return title() == QStringLiteral("AboutPage"); }));
+    EXPECT_FALSE(h.find(QStringLiteral("mainShell"))->isVisible());
+    appRouter->pop();
+    EXPECT_TRUE(test::waitUntil([&] { return title() == QStringLiteral("AccountTab"); }));
+}
+
+TEST_F(ShellViewTest, NarrowWindowUsesTheBarAndHidesItOnARoom)
+{
+    h.view().resize(500, 800);
+    ASSERT_TRUE(test::waitUntil([&] { return visibleItem(QStringLiteral("bottomBar")) != nullptr; }));
+    EXPECT_EQ(visibleItem(QStringLiteral("navigationRail")), nullptr);
+    appRouter->go(QStringLiteral("/chat/U7"));
+    EXPECT_TRUE(test::waitUntil([&] { return visibleItem(QStringLiteral("bottomBar")) == nullptr; }));
+    appRouter->go(QStringLiteral("/chat"));
+    EXPECT_TRUE(test::waitUntil([&] { return visibleItem(QStringLiteral("bottomBar")) != nullptr; }));
+}
+
+TEST_F(ShellViewTest, InvalidCallShowsItsLine)
+{
+    appRouter->push(QStringLiteral("/call/abc"));
+    EXPECT_TRUE(test::waitUntil([&] {
+        QQuickItem *t = h.findVisible(QStringLiteral("routeErrorText"));
+        return t && t->property("text").toString() == QStringLiteral("Invalid call request");
+    }));
+}
