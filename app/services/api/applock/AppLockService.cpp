@@ -1,0 +1,217 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "AppLockService.h"
+
+#include "core/Log.h"
+#include "platform/Channels.h"
+#include "platform/PlatformRegistry.h"
+#include "platform/PreferencesChannel.h"
+
+#include <QJSEngine>
+#include <QThreadPool>
+#include <QtConcurrent>
+
+#include <QCoro/QCoroFuture>
+
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+namespace pm {
+
+namespace {
+const QString kSaltKey = QStringLiteral("lock_salt");
+const QString kHashKey = QStringLiteral("lock_hash");
+const QString kBiometricKey = QStringLiteral("lock_biometric_enabled");
+
+platform::PreferencesChannel *prefs()
+{
+    return platform::channel<platform::PreferencesChannel>(platform::names::kPreferences);
+}
+
+QThreadPool &derivationPool()
+{
+    static QThreadPool *pool = [] {
+        auto *p = new QThreadPool();
+        p->setObjectName(QStringLiteral("Pellmar password derivation"));
+        p->setMaxThreadCount(1);
+        return p;
+    }();
+    return *pool;
+}
+
+std::optional<QString> textPref(platform::PreferencesChannel *p, const QString &key)
+{
+    const QVariant v = p ? p->value(key) : QVariant();
+    if (v.metaType().id() != QMetaType::QString)
+        return std::nullopt;
+    return v.toString();
+}
+} // namespace
+
+AppLockService *AppLockService::create(QQmlEngine *, QJSEngine *)
+{
+    auto *self = &instance();
+    QJSEngine::setObjectOwnership(self, QJSEngine::CppOwnership);
+    return self;
+}
+
+void AppLockService::load()
+{
+    auto *p = prefs();
+    m_salt = textPref(p, kSaltKey);
+    m_hash = textPref(p, kHashKey);
+    const QVariant bio = p ? p->value(kBiometricKey) : QVariant();
+    m_biometricEnabled = bio.metaType().id() == QMetaType::Bool && bio.toBool();
+    m_locked = m_hash.has_value();
+    emit changed();
+}
+
+void AppLockService::lockNow()
+{
+    if (!m_hash)
+        return;
+    m_locked = true;
+    emit changed();
+}
+
+QCoro::Task<QByteArray> AppLockService::derive(QString password, QByteArray salt, int iterations)
+{
+    const QByteArray pw = password.toUtf8();
+    QFuture<QByteArray> future = QtConcurrent::run(&derivationPool(), [pw, salt, iterations] {
+        QByteArray out(kKeyBytes, '\0');
+        if (PKCS5_PBKDF2_HMAC(pw.constData(), static_cast<int>(pw.size()),
+                              reinterpret_cast<const unsigned char *>(salt.constData()), static_cast<int>(salt.size()),
+                              iterations, EVP_sha256(), kKeyBytes, reinterpret_cast<unsigned char *>(out.data()))
+            != 1)
+            return QByteArray();
+        return out;
+    });
+    co_return co_await future;
+}
+
+bool AppLockService::constantTimeEquals(const QByteArray &a, const QByteArray &b)
+{
+    if (a.size() != b.size())
+        return false;
+    unsigned char acc = 0;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        acc |= static_cast<unsigned char>(a.at(i) ^ b.at(i));
+    return acc == 0;
+}
+
+QCoro::Task<bool> AppLockService::verifyPassword(QString password)
+{
+    if (!m_hash || !m_salt)
+        co_return false;
+    const QByteArray salt = QByteArray::fromBase64(m_salt->toLatin1());
+    const QByteArray expected = QByteArray::fromBase64(m_hash->toLatin1());
+    const QByteArray key = co_await derive(password, salt);
+    co_return !key.isEmpty() && constantTimeEquals(key, expected);
+}
+
+QCoro::Task<bool> AppLockService::unlockWithPassword(QString password)
+{
+    const bool ok = co_await verifyPassword(password);
+    if (ok) {
+        m_locked = false;
+        emit changed();
+    }
+    co_return ok;
+}
+
+QCoro::Task<void> AppLockService::setPassword(QString password)
+{
+    QByteArray salt(kSaltBytes, '\0');
+    if (RAND_bytes(reinterpret_cast<unsigned char *>(salt.data()), kSaltBytes) != 1)
+        throw std::runtime_error("secure random source failed");
+    const QByteArray key = co_await derive(password, salt);
+    if (key.isEmpty())
+        throw std::runtime_error("password derivation failed");
+    m_salt = QString::fromLatin1(salt.toBase64());
+    m_hash = QString::fromLatin1(key.toBase64());
+    if (auto *p = prefs()) {
+        p->setValue(kSaltKey, *m_salt);
+        p->setValue(kHashKey, *m_hash);
+    }
+    m_locked = false;
+    emit changed();
+}
+
+QCoro::Task<void> AppLockService::changePassword(QString oldPassword, QString newPassword)
+{
+    const bool ok = co_await verifyPassword(oldPassword);
+    if (!ok)
+        throw AppLockException(QStringLiteral("incorrectPassword"));
+    co_await setPassword(newPassword);
+}
+
+QCoro::Task<void> AppLockService::removePassword(QString password)
+{
+    const bool ok = co_await verifyPassword(password);
+    if (!ok)
+        throw AppLockException(QStringLiteral("incorrectPassword"));
+    m_salt.reset();
+    m_hash.reset();
+    m_biometricEnabled = false;
+    if (auto *p = prefs()) {
+        p->remove(kSaltKey);
+        p->remove(kHashKey);
+        p->remove(kBiometricKey);
+    }
+    m_locked = false;
+    emit changed();
+}
+
+bool AppLockService::canUseBiometrics() const
+{
+    // This desktop build has no biometric service; the channel reports itself unavailable.
+    auto *ch = platform::PlatformRegistry::instance().channel(platform::names::kLocalAuth);
+    return ch && ch->isAvailable();
+}
+
+QCoro::Task<bool> AppLockService::authenticateBiometric(QString reason)
+{
+    Q_UNUSED(reason);
+    if (!canUseBiometrics())
+        co_return false;
+    appLogger().warning(QStringLiteral("AppLockService.authenticateBiometric: no biometric prompt on this platform"));
+    co_return false;
+}
+
+QCoro::Task<void> AppLockService::enableBiometrics()
+{
+    if (!m_hash)
+        throw AppLockException(QStringLiteral("passwordRequired"));
+    if (!canUseBiometrics())
+        throw AppLockException(QStringLiteral("biometricUnavailable"));
+    const bool confirmed = co_await authenticateBiometric(QStringLiteral("Enable biometric unlock for Pellmar"));
+    if (!confirmed)
+        throw AppLockException(QStringLiteral("biometricCancelled"));
+    m_biometricEnabled = true;
+    if (auto *p = prefs())
+        p->setValue(kBiometricKey, true);
+    emit changed();
+}
+
+void AppLockService::disableBiometrics()
+{
+    m_biometricEnabled = false;
+    if (auto *p = prefs())
+        p->setValue(kBiometricKey, false);
+    emit changed();
+}
+
+QCoro::Task<bool> AppLockService::unlockWithBiometrics()
+{
+    if (!m_biometricEnabled)
+        throw AppLockException(QStringLiteral("biometricNotEnabled"));
+    if (!canUseBiometrics())
+        throw AppLockException(QStringLiteral("biometricUnavailable"));
+    const bool confirmed = co_await authenticateBiometric(QStringLiteral("Unlock your Pellmar app"));
+    if (!confirmed)
+        throw AppLockException(QStringLiteral("biometricCancelled"));
+    m_locked = false;
+    emit changed();
+    co_return true;
+}
+
+} // namespace pm
