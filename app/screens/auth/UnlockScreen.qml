@@ -1,0 +1,109 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Pellmar
+
+// Shown in place of every page while the app lock is engaged.
+Page {
+    id: screen
+    objectName: "unlockScreen"
+    property string language: "zh"
+
+    UnlockState {
+        id: unlock
+        language: screen.language
+    }
+
+    Flickable {
+        anchors.fill: parent
+        contentHeight: Math.max(height, column.implicitHeight + 48)
+        clip: true
+
+        ColumnLayout {
+            id: column
+            width: Math.min(420, screen.width - 48)
+            anchors.centerIn: parent
+            spacing: 16
+
+            Item {
+                Layout.alignment: Qt.AlignHCenter
+                implicitWidth: 72
+                implicitHeight: 72
+                Image {
+                    id: logo
+                    anchors.fill: parent
+                    source: "qrc:/Pellmar/assets/logo.png"
+                    fillMode: Image.PreserveAspectFit
+                }
+                Label {
+                    anchors.centerIn: parent
+                    visible: logo.status !== Image.Ready
+                    text: "\ue897" // lock
+                    font.family: "Material Icons"
+                    font.pixelSize: 36
+                }
+            }
+            Label {
+                objectName: "unlockTitle"
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignHCenter
+                text: unlock.text("title")
+                font.weight: Font.DemiBold
+                font.pixelSize: 22
+            }
+            Label {
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                text: unlock.text("subtitle")
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                TextField {
+                    id: field
+                    objectName: "masterPasswordField"
+                    Layout.fillWidth: true
+                    placeholderText: unlock.text("fieldLabel")
+                    echoMode: TextInput.Password
+                    passwordCharacter: "•"
+                    enabled: !unlock.busy
+                    onTextEdited: unlock.clearError()
+                    onAccepted: unlock.unlockWithPassword(text)
+                }
+                ToolButton {
+                    objectName: "biometricButton"
+                    visible: unlock.biometricEnabled
+                    enabled: !unlock.busy
+                    text: "\ue90d" // fingerprint
+                    font.family: "Material Icons"
+                    ToolTip.visible: hovered
+                    ToolTip.text: unlock.text("biometricTooltip")
+                    onClicked: unlock.unlockWithBiometrics()
+                }
+            }
+            Label {
+                objectName: "unlockError"
+                Layout.fillWidth: true
+                visible: unlock.errorText !== ""
+                text: unlock.errorText
+                color: "#B3261E"
+                wrapMode: Text.Wrap
+            }
+            Button {
+                objectName: "unlockButton"
+                Layout.fillWidth: true
+                highlighted: true
+                enabled: !unlock.busy
+                text: unlock.busy ? "" : unlock.text("button")
+                onClicked: unlock.unlockWithPassword(field.text)
+                BusyIndicator {
+                    anchors.centerIn: parent
+                    width: 18
+                    height: 18
+                    running: unlock.busy
+                    visible: unlock.busy
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,125 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "UnlockState.h"
+
+#include "core/Log.h"
+#include "services/api/applock/AppLockService.h"
+
+#include <QPointer>
+
+namespace pm {
+
+UnlockState::UnlockState(QObject *parent) : QObject(parent)
+{
+    connect(&AppLockService::instance(), &AppLockService::changed, this, &UnlockState::changed);
+}
+
+void UnlockState::setLanguage(const QString &language)
+{
+    if (language == m_language)
+        return;
+    m_language = language;
+    emit changed();
+}
+
+bool UnlockState::biometricEnabled() const { return AppLockService::instance().biometricEnabled(); }
+
+QString UnlockState::text(const QString &key) const
+{
+    struct Row {
+        const char *key, *en, *zh, *och;
+    };
+    static const Row rows[] = {
+        {"title", "Pellmar is locked", "Pellmar 已锁定", "Pellmar 已鎖"},
+        {"subtitle", "Enter your master password to unlock", "输入主密码以解锁应用", "入主密以啟應用"},
+        {"fieldLabel", "Master Password", "主密码", "主密"},
+        {"biometricTooltip", "Unlock with biometrics", "使用生物识别解锁", "以生物識別啟"},
+        {"button", "Unlock", "解锁", "啟"},
+        {"wrongPassword", "Incorrect master password", "主密码错误", "主密有誤"},
+        {"failure", "Unlock failed, please try again", "解锁失败，请重试", "解鎖未成，請再試"},
+        {"biometricUnavailable", "Biometrics are unavailable on this device", "当前设备不支持生物识别", "此器不支生物識別"},
+        {"biometricCancelled", "Biometric authentication was cancelled", "生物识别验证已取消", "生物識別已止"},
+        {"biometricNotEnabled", "Biometric unlock is not enabled", "未启用生物识别解锁", "未啟生物識別解鎖"},
+    };
+    for (const Row &r : rows) {
+        if (key == QLatin1String(r.key)) {
+            if (m_language == QLatin1String("en"))
+                return QString::fromUtf8(r.en);
+            if (m_language == QLatin1String("och"))
+                return QString::fromUtf8(r.och);
+            return QString::fromUtf8(r.zh);
+        }
+    }
+    return key;
+}
+
+void UnlockState::setError(const QString &key)
+{
+    m_errorText = key.isEmpty() ? QString() : text(key);
+    emit changed();
+}
+
+void UnlockState::clearError()
+{
+    if (m_errorText.isEmpty())
+        return;
+    m_errorText.clear();
+    emit changed();
+}
+
+void UnlockState::unlockWithPassword(const QString &password) { runPasswordUnlock(password); }
+void UnlockState::unlockWithBiometrics() { runBiometricUnlock(); }
+
+QCoro::Task<void> UnlockState::runPasswordUnlock(QString password)
+{
+    if (m_busy)
+        co_return;
+    m_errorText.clear();
+    m_busy = true;
+    emit changed();
+    QPointer<UnlockState> self(this);
+    QString errorKey;
+    try {
+        const bool ok = co_await AppLockService::instance().unlockWithPassword(password);
+        if (!ok)
+            errorKey = QStringLiteral("wrongPassword");
+    } catch (const std::exception &e) {
+        appLogger().warning(QStringLiteral("UnlockScreen.unlockWithPassword failed"), QString::fromUtf8(e.what()));
+        errorKey = QStringLiteral("failure");
+    }
+    // The screen may be gone: the client was unlocked another way.
+    if (!self)
+        co_return;
+    m_busy = false;
+    setError(errorKey);
+}
+
+QCoro::Task<void> UnlockState::runBiometricUnlock()
+{
+    if (m_busy)
+        co_return;
+    m_errorText.clear();
+    m_busy = true;
+    emit changed();
+    QPointer<UnlockState> self(this);
+    QString errorKey;
+    try {
+        const bool ok = co_await AppLockService::instance().unlockWithBiometrics();
+        if (!ok)
+            errorKey = QStringLiteral("failure");
+    } catch (const AppLockException &e) {
+        const QString code = e.code();
+        if (code == QLatin1String("biometricUnavailable") || code == QLatin1String("biometricCancelled")
+            || code == QLatin1String("biometricNotEnabled"))
+            errorKey = code;
+        else
+            errorKey = QStringLiteral("failure");
+    } catch (const std::exception &) {
+        errorKey = QStringLiteral("failure");
+    }
+    if (!self)
+        co_return;
+    m_busy = false;
+    setError(errorKey);
+}
+
+} // namespace pm

@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+#include <QCoro/QCoroTask>
+
+namespace pm {
+
+/// State of the unlock screen: one unlock attempt at a time, its error as text.
+class UnlockState : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString language READ language WRITE setLanguage NOTIFY changed)
+    Q_PROPERTY(bool busy READ busy NOTIFY changed)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+    Q_PROPERTY(bool biometricEnabled READ biometricEnabled NOTIFY changed)
+public:
+    explicit UnlockState(QObject *parent = nullptr);
+
+    [[nodiscard]] QString language() const { return m_language; }
+    void setLanguage(const QString &language);
+    [[nodiscard]] bool busy() const { return m_busy; }
+    [[nodiscard]] QString errorText() const { return m_errorText; }
+    [[nodiscard]] bool biometricEnabled() const;
+
+    /// "title", "subtitle", "fieldLabel", "biometricTooltip", "button" and the error texts.
+    Q_INVOKABLE QString text(const QString &key) const;
+    Q_INVOKABLE void clearError();
+    Q_INVOKABLE void unlockWithPassword(const QString &password);
+    Q_INVOKABLE void unlockWithBiometrics();
+
+    QCoro::Task<void> runPasswordUnlock(QString password);
+    QCoro::Task<void> runBiometricUnlock();
+
+signals:
+    void changed();
+
+private:
+    void setError(const QString &key);
+    QString m_language = QStringLiteral("zh");
+    bool m_busy = false;
+    QString m_errorText;
+};
+
+} // namespace pm
