@@ -2,6 +2,7 @@
 #include "services/api/info/FeatureFlags.h"
 
 #include "TestApp.h"
+#include "TestLog.h"
 #include "core/Log.h"
 #include "core/Service.h"
 #include "platform/Channels.h"
@@ -17,13 +18,6 @@ namespace {
 platform::PreferencesChannel &prefs()
 {
     return *platform::channel<platform::PreferencesChannel>(platform::names::kPreferences);
-}
-
-bool logged(LogLevel level, const QString &message)
-{
-    const auto entries = appLogger().recent();
-    return std::any_of(entries.begin(), entries.end(),
-                       [&](const LogEntry &e) { return e.level == level && e.message == message; });
 }
 
 class FeatureFlagsTest : public test::AppTest {};
@@ -92,7 +86,7 @@ TEST_F(FeatureFlagsTest, DamagedCacheIsLoggedAndLeavesSwitchesOn)
         auto &flags = FeatureFlags::instance();
         flags.loadCached();
         EXPECT_EQ(flags.features(), ServerFeatures{}) << c.stored.toString().toStdString();
-        EXPECT_EQ(logged(LogLevel::Error, QStringLiteral("FeatureFlags: load cache failed")), c.logsError)
+        EXPECT_EQ(test::countLogged(LogLevel::Error, QStringLiteral("FeatureFlags: load cache failed")), c.logsError ? 1 : 0)
             << c.stored.toString().toStdString();
     }
 }
