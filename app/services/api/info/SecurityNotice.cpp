@@ -2,37 +2,23 @@
 #include "SecurityNotice.h"
 
 #include "core/Log.h"
-#include "platform/Channels.h"
-#include "platform/PlatformRegistry.h"
-#include "platform/PreferencesChannel.h"
+#include "shell/settings/SettingsStore.h"
 
+#include <QPointer>
 #include <QUrl>
 
 namespace pm {
 
 namespace {
 
-platform::PreferencesChannel *preferences()
+// Runs on by itself; a refused write keeps the dismissal for this run only.
+QCoro::Task<void> persistDismissal(QString key)
 {
-    auto *prefs = platform::channel<platform::PreferencesChannel>(platform::names::kPreferences);
-    return (prefs && prefs->isAvailable()) ? prefs : nullptr;
-}
-
-// Settings share the preferences' key space; these two are booleans, written only with true.
-bool readFlag(const char *key)
-{
-    auto *prefs = preferences();
-    if (!prefs)
-        return false;
-    const QVariant v = prefs->value(QLatin1String(key));
-    return v.typeId() == QMetaType::Bool && v.toBool();
-}
-
-void writeFlag(const char *key)
-{
-    auto *prefs = preferences();
-    if (!prefs || !prefs->setValue(QLatin1String(key), true))
-        appLogger().warning(QStringLiteral("SecurityNotice: could not store dismissal"), QLatin1String(key));
+    try {
+        co_await SettingsStore::instance().set(key, true);
+    } catch (const std::exception &e) {
+        appLogger().warning(QStringLiteral("SecurityNotice: could not store dismissal"), QString::fromUtf8(e.what()));
+    }
 }
 
 } // namespace
@@ -49,9 +35,18 @@ QCoro::Task<void> SecurityNotice::loadDismissals()
     if (m_loaded || m_loading)
         co_return;
     m_loading = true;
+    QPointer self(this);
+    auto &store = SettingsStore::instance();
+    try {
+        co_await store.ensureLoaded();
+    } catch (const std::exception &e) {
+        appLogger().warning(QStringLiteral("SecurityNotice.loadDismissals failed"), QString::fromUtf8(e.what()));
+    }
+    if (!self)
+        co_return;
     // A dismissal made before the load finished stays dismissed.
-    m_insecureContextDismissed = m_insecureContextDismissed || readFlag(kInsecureContextDismissedKey);
-    m_fallbackDismissed = m_fallbackDismissed || readFlag(kHttpsFallbackDismissedKey);
+    m_insecureContextDismissed = m_insecureContextDismissed || store.get(settings::securityNoticeInsecureContextDismissedV1);
+    m_fallbackDismissed = m_fallbackDismissed || store.get(settings::securityNoticeHttpsFallbackDismissedV1);
     m_loaded = true;
     m_loading = false;
     emit changed();
@@ -88,7 +83,7 @@ void SecurityNotice::dismissHttpsFallbackForGood()
         return;
     m_fallbackDismissed = true;
     emit changed();
-    writeFlag(kHttpsFallbackDismissedKey);
+    persistDismissal(settings::securityNoticeHttpsFallbackDismissedV1.key.toString());
     appLogger().info(QStringLiteral("SecurityNotice: https fallback banner dismissed for good"));
 }
 
@@ -98,7 +93,7 @@ void SecurityNotice::dismissInsecureContextForGood()
         return;
     m_insecureContextDismissed = true;
     emit changed();
-    writeFlag(kInsecureContextDismissedKey);
+    persistDismissal(settings::securityNoticeInsecureContextDismissedV1.key.toString());
     appLogger().info(QStringLiteral("SecurityNotice: insecure context banner dismissed for good"));
 }
 

@@ -25,9 +25,6 @@ class SecurityNotice : public QObject, public Service<SecurityNotice> {
     SecurityNotice() = default;
 
 public:
-    static constexpr auto kInsecureContextDismissedKey = "securityNoticeInsecureContextDismissedV1";
-    static constexpr auto kHttpsFallbackDismissedKey = "securityNoticeHttpsFallbackDismissedV1";
-
     static SecurityNotice *create(QQmlEngine *, QJSEngine *);
 
     [[nodiscard]] bool loaded() const { return m_loaded; }

@@ -83,5 +83,5 @@ TEST_F(SecurityNoticeTest, DismissalsHoldForEveryServerAndAcrossARestart)
 
     next.dismissInsecureContextForGood();
     EXPECT_FALSE(next.insecureContextNoticeVisible(true));
-    EXPECT_EQ(prefs().value(QLatin1String(SecurityNotice::kInsecureContextDismissedKey)), QVariant(true));
+    EXPECT_EQ(prefs().value(QStringLiteral("securityNoticeInsecureContextDismissedV1")), QVariant(true));
 }
