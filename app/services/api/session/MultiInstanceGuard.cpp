@@ -4,9 +4,7 @@
 #include "core/Clock.h"
 #include "core/Log.h"
 #include "core/Paths.h"
-#include "platform/Channels.h"
-#include "platform/PlatformRegistry.h"
-#include "platform/PreferencesChannel.h"
+#include "SessionSettings.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -25,12 +23,7 @@ MultiInstanceGuard::~MultiInstanceGuard() = default;
 
 bool MultiInstanceGuard::allowMultipleInstances()
 {
-    // The settings store writes into the same key space, so a plain read sees its value.
-    auto *prefs = platform::channel<platform::PreferencesChannel>(platform::names::kPreferences);
-    if (!prefs || !prefs->isAvailable())
-        return false;
-    const QVariant v = prefs->value(QString::fromLatin1(kSettingKey));
-    return v.typeId() == QMetaType::Bool && v.toBool();
+    return session_settings::getBool(QString::fromLatin1(kSettingKey), false);
 }
 
 const QString &MultiInstanceGuard::instanceId()
