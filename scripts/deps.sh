@@ -9,8 +9,13 @@ for pkg in "${wanted[@]}"; do
     status=$(dpkg-query -W -f='${db:Status-Abbrev}' "$pkg" 2>/dev/null || true)
     [[ "$status" == ii* ]] || missing+=("$pkg")
 done
+npm_assets() {
+    # Script and font assets from the npm registry, each installed by its own idempotent step.
+    "$here/../app/shell/theme/colorgen/build.sh"
+}
 if ((${#missing[@]} == 0)); then
     echo "deps: all ${#wanted[@]} packages present"
+    npm_assets
     exit 0
 fi
 echo "deps: installing ${#missing[@]} missing packages: ${missing[*]}"
@@ -19,3 +24,4 @@ if [[ $(id -u) -ne 0 ]]; then sudo_cmd=(sudo); fi
 export DEBIAN_FRONTEND=noninteractive
 "${sudo_cmd[@]}" apt-get update -qq
 "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+npm_assets

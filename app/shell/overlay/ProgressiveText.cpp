@@ -1,0 +1,111 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ProgressiveText.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace pm {
+
+namespace progressive {
+
+QStringList chunk(const QString &text)
+{
+    static const QRegularExpression listLine(QStringLiteral("^\\s{0,3}([-*+]|\\d+[.)])\\s+"),
+                                             QRegularExpression::UseUnicodePropertiesOption);
+    QStringList out;
+    QStringList current;
+    qsizetype count = 0;
+    bool inFence = false;
+    int listRun = 0;
+    auto close = [&] {
+        const QString joined = current.join(u'\n');
+        if (!joined.trimmed().isEmpty())
+            out.append(joined);
+        current.clear();
+        count = 0;
+        listRun = 0;
+    };
+    for (const QString &line : text.split(u'\n')) {
+        current.append(line);
+        count += line.size() + 1;
+        int lead = 0;
+        while (lead < line.size() && line.at(lead).isSpace())
+            ++lead;
+        const QStringView rest = QStringView(line).mid(lead);
+        if (rest.startsWith(QLatin1String("```")) || rest.startsWith(QLatin1String("~~~"))) {
+            inFence = !inFence;
+            continue;
+        }
+        if (inFence)
+            continue;
+        const bool isList = listLine.match(line).hasMatch();
+        listRun = isList ? listRun + 1 : 0;
+        const bool bigEnough = count >= kChunkMinChars || current.size() >= kChunkMinLines;
+        const bool goodPlace = line.trimmed().isEmpty() || (isList && listRun >= kLongListLines);
+        if (bigEnough && goodPlace)
+            close();
+    }
+    close();
+    return out;
+}
+
+QString preview(const QStringList &chunks, int chars)
+{
+    QString collected;
+    for (const QString &c : chunks) {
+        if (collected.size() >= chars)
+            break;
+        collected += c;
+        collected += u'\n';
+    }
+    qsizetype end = collected.size();
+    while (end > 0 && collected.at(end - 1).isSpace())
+        --end;
+    collected.truncate(end);
+    return collected;
+}
+
+int initialCount(int total) { return total < 3 ? total : 2; }
+
+} // namespace progressive
+
+void ProgressiveTextState::setText(const QString &text)
+{
+    if (m_textSet)
+        return;
+    m_textSet = true;
+    m_text = text;
+    m_chunks = progressive::chunk(text);
+    m_rendered = progressive::initialCount(int(m_chunks.size()));
+    emit chunksChanged();
+    emit renderedChanged();
+}
+
+void ProgressiveTextState::showMore()
+{
+    const int next = std::min(int(m_chunks.size()), m_rendered + progressive::kStep);
+    if (next == m_rendered)
+        return;
+    m_rendered = next;
+    emit renderedChanged();
+}
+
+void ProgressiveTextState::onScrolled(double contentY, double contentHeight, double viewHeight)
+{
+    const double extent = std::max(0.0, contentHeight - viewHeight);
+    if (hasMore() && extent - contentY <= progressive::kLoadAheadPx)
+        showMore();
+}
+
+void ProgressiveTextState::afterFrame(double contentY, double contentHeight, double viewHeight)
+{
+    if (!hasMore())
+        return;
+    const double extent = std::max(0.0, contentHeight - viewHeight);
+    if (extent > 0 && extent - contentY > progressive::kLoadAheadPx)
+        return;
+    showMore();
+}
+
+} // namespace pm
