@@ -3,9 +3,15 @@
 # when everything is there already.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-mapfile -t wanted < <(grep -v '^\s*#' "$here/packages.txt" | sed 's/\s*#.*//' | awk 'NF{print $1}')
+# A line is "package" or "package cmd:NAME": the second form is satisfied by any NAME on PATH
+# (npm, say, may come with the machine's own Node.js rather than Debian's package).
+mapfile -t lines < <(grep -v '^\s*#' "$here/packages.txt" | sed 's/\s*#.*//' | awk 'NF{print $1, $2}')
+wanted=()
 missing=()
-for pkg in "${wanted[@]}"; do
+for line in "${lines[@]}"; do
+    read -r pkg cond <<<"$line"
+    wanted+=("$pkg")
+    if [[ "$cond" == cmd:* ]] && command -v "${cond#cmd:}" >/dev/null 2>&1; then continue; fi
     status=$(dpkg-query -W -f='${db:Status-Abbrev}' "$pkg" 2>/dev/null || true)
     [[ "$status" == ii* ]] || missing+=("$pkg")
 done
