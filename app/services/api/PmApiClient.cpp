@@ -83,7 +83,8 @@ QCoro::Task<QString> PmApiClient::resolveBaseUrl(std::optional<ServerEntry> entr
     const QString port = entry && !entry->apiPort.isEmpty() ? entry->apiPort : kDefaultApiPort;
     if (entry && entry->useHttps) {
         const QString candidate = QStringLiteral("https://") + host + QLatin1Char(':') + port;
-        if (co_await probeUrl(candidate + QStringLiteral("/info")))
+        const bool reachable = co_await probeUrl(candidate + QStringLiteral("/info"));
+        if (reachable)
             co_return candidate;
     }
     co_return QStringLiteral("http://") + host + QLatin1Char(':') + port;
@@ -92,7 +93,7 @@ QCoro::Task<QString> PmApiClient::resolveBaseUrl(std::optional<ServerEntry> entr
 QCoro::Task<QString> PmApiClient::baseUrl()
 {
     if (m_baseUrl)
-        co_return *m_baseUrl;
+        co_return QString(*m_baseUrl);
     const auto entry = selectedServerEntry();
     auto alive = m_alive;
     const QString resolved = co_await resolveBaseUrl(entry);
@@ -142,7 +143,7 @@ QUrl PmApiClient::buildUrl(const QString &base, const QString &path, const std::
 QCoro::Task<QString> PmApiClient::appVersion()
 {
     if (m_appVersion)
-        co_return *m_appVersion;
+        co_return QString(*m_appVersion);
     std::optional<QString> version;
     QString error = QStringLiteral("no package information source");
     try {
@@ -174,7 +175,11 @@ QCoro::Task<QString> PmApiClient::userAgent()
 QCoro::Task<HttpResponse> PmApiClient::get(QString url, std::optional<QString> userAgentOverride, qint64 timeoutMs)
 {
     auto alive = m_alive;
-    const QString ua = userAgentOverride ? *userAgentOverride : co_await userAgent();
+    QString ua;
+    if (userAgentOverride)
+        ua = *userAgentOverride;
+    else
+        ua = co_await userAgent();
     const QUrl parsed(url, QUrl::StrictMode);
     try {
         HttpHeaders headers;
@@ -194,7 +199,11 @@ QCoro::Task<HttpResponse> PmApiClient::post(QString url, QByteArray body, HttpHe
                                             std::optional<QString> userAgentOverride)
 {
     auto alive = m_alive;
-    const QString ua = userAgentOverride ? *userAgentOverride : co_await userAgent();
+    QString ua;
+    if (userAgentOverride)
+        ua = *userAgentOverride;
+    else
+        ua = co_await userAgent();
     HttpHeaders sent;
     for (const auto &h : headers) {
         if (h.first.compare("User-Agent", Qt::CaseInsensitive) != 0)
@@ -323,7 +332,7 @@ QCoro::Task<RsaPublicKey> PmApiClient::rsaPublicKey(QString base)
     const std::optional<QString> saved = m_boundKeyLookup ? m_boundKeyLookup(authority) : std::nullopt;
     if (saved && !saved->trimmed().isEmpty()) {
         if (m_rsaKey && m_rsaKeyPem == saved)
-            co_return *m_rsaKey;
+            co_return RsaPublicKey(*m_rsaKey);
         try {
             RsaPublicKey key = parseRsaPublicKeyPem(*saved);
             m_rsaKey = key;
@@ -337,7 +346,7 @@ QCoro::Task<RsaPublicKey> PmApiClient::rsaPublicKey(QString base)
         }
     }
     if (m_rsaKey && m_rsaKeyBase == base)
-        co_return *m_rsaKey;
+        co_return RsaPublicKey(*m_rsaKey);
     auto alive = m_alive;
     const auto response = co_await get(base + QStringLiteral("/get_rsa_pub"));
     const QString pem = QString::fromUtf8(response.body);

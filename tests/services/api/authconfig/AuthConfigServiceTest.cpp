@@ -1,0 +1,113 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "AwaitTask.h"
+#include "TestApp.h"
+#include "services/api/PmApiClient.h"
+#include "services/api/authconfig/AuthConfigService.h"
+
+#include <QHttpServer>
+#include <QTcpServer>
+#include <QUrlQuery>
+
+using namespace pm;
+
+// A stand-in external sign-in platform on loopback serving its configuration document.
+class AuthConfigServiceTest : public test::AppTest {
+protected:
+    bool useFakeClock() const override { return false; }
+    QHttpServer platform;
+    QTcpServer listener;
+    int documentRequests = 0;
+    QByteArray document = R"({"issuer":"pa","authorization_endpoint":"https://auth.test/a","ticket_endpoint":"https://auth.test/t",
+                           "methods":[{"id":"gh","kind":"oauth"}],"response_modes":["loopback"]})";
+    int infoCalls = 0;
+    std::optional<ServerInfo> info;
+
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        platform.route("/.well-known/auth-config", [this] {
+            ++documentRequests;
+            return QHttpServerResponse("application/json", document);
+        });
+        ASSERT_TRUE(listener.listen(QHostAddress::LocalHost));
+        platform.bind(&listener);
+        info = ServerInfo{};
+        info->external_auth_url = QStringLiteral("http://127.0.0.1:%1//").arg(listener.serverPort());
+        info->external_auth_providers = {ExternalAuthProvider{QStringLiteral("gh"), QStringLiteral("GitHub")}};
+        AuthConfigService::setInfoFetcher([this]() -> QCoro::Task<std::optional<ServerInfo>> {
+            ++infoCalls;
+            co_return std::optional<ServerInfo>(info); // a copy: co_return of a captured lvalue would move it out
+        });
+    }
+    void TearDown() override
+    {
+        AuthConfigService::setInfoFetcher({});
+        AppTest::TearDown();
+    }
+};
+
+TEST_F(AuthConfigServiceTest, LoadsOnceAndForceLoadsAgain)
+{
+    auto &svc = AuthConfigService::instance();
+    auto c = test::awaitTask(svc.load()).value();
+    ASSERT_TRUE(c);
+    EXPECT_TRUE(svc.hasMethods());
+    EXPECT_TRUE(svc.supportsLoopback());
+    EXPECT_EQ(svc.providers().size(), 1);
+    EXPECT_EQ(documentRequests, 1);
+    test::awaitTask(svc.load());
+    EXPECT_EQ(documentRequests, 1); // same platform, no force: kept
+    test::awaitTask(svc.load(true));
+    EXPECT_EQ(documentRequests, 2);
+    const auto start = svc.buildStartUrl(QStringLiteral("gh"), QStringLiteral("st"), QStringLiteral("http://chat"));
+    ASSERT_TRUE(start);
+    EXPECT_EQ(start->path(), QStringLiteral("/api/auth/oauth/gh/start"));
+}
+
+TEST_F(AuthConfigServiceTest, OverlappingLoadsShareOneFetch)
+{
+    auto &svc = AuthConfigService::instance();
+    auto a = svc.load(true);
+    auto b = svc.load(true);
+    const auto ra = test::awaitTask(std::move(a)).value();
+    const auto rb = test::awaitTask(std::move(b)).value();
+    EXPECT_TRUE(ra && rb);
+    EXPECT_EQ(infoCalls, 1);
+    EXPECT_EQ(documentRequests, 1);
+}
+
+TEST_F(AuthConfigServiceTest, FailuresLeaveNoConfiguration)
+{
+    auto &svc = AuthConfigService::instance();
+    ASSERT_TRUE(test::awaitTask(svc.load()).value());
+    document = R"({"issuer":"pa","authorization_endpoint":"a","ticket_endpoint":"t","methods":[{"id":"m","kind":"k","enabled":"yes"}]})";
+    EXPECT_FALSE(test::awaitTask(svc.load(true)).value());
+    EXPECT_FALSE(svc.config());
+    document = "{not json";
+    EXPECT_FALSE(test::awaitTask(svc.load(true)).value());
+
+    // No server information keeps what there was; no platform address clears it.
+    document = R"({"issuer":"pa","authorization_endpoint":"a","ticket_endpoint":"t"})";
+    ASSERT_TRUE(test::awaitTask(svc.load(true)).value());
+    const auto saved = info;
+    info.reset();
+    EXPECT_TRUE(test::awaitTask(svc.load(true)).value());
+    info = saved;
+    info->external_auth_url = QString();
+    EXPECT_FALSE(test::awaitTask(svc.load(true)).value());
+    EXPECT_FALSE(svc.hasAuthBase());
+}
+
+TEST(ServerBrandingTest, LogoBecomesAbsoluteWithAVersionParameter)
+{
+    ServerInfo info;
+    info.default_asset_urls.insert(QStringLiteral("logo"), QStringLiteral("/avatar/logo.png"));
+    EXPECT_EQ(ServerBrandingService::logoUrlFor(QStringLiteral("https://chat.test:7001"), info, 42).value(),
+              QStringLiteral("https://chat.test:7001/avatar/logo.png?v=42"));
+    info.default_asset_urls.insert(QStringLiteral("logo"), QStringLiteral("https://cdn.test/l.png?size=2"));
+    EXPECT_EQ(ServerBrandingService::logoUrlFor(QStringLiteral("https://chat.test"), info, 7).value(),
+              QStringLiteral("https://cdn.test/l.png?size=2&v=7"));
+    info.default_asset_urls.insert(QStringLiteral("logo"), QStringLiteral("   "));
+    EXPECT_FALSE(ServerBrandingService::logoUrlFor(QStringLiteral("https://chat.test"), info, 7));
+    EXPECT_FALSE(ServerBrandingService::logoUrlFor(QStringLiteral("https://chat.test"), std::nullopt, 7));
+}
