@@ -139,9 +139,12 @@ QCoro::Task<bool> FreedesktopNotifications::show(NotificationRequest request)
     if (!request.imagePath.isEmpty() && QFileInfo(request.imagePath).isFile())
         hints.insert(QStringLiteral("image-path"), QUrl::fromLocalFile(request.imagePath).toString());
 
+    // Message text comes from other people: where the server reads markup, it must stay text.
+    const QString body = m_info->capabilities.contains(QStringLiteral("body-markup")) ? request.body.toHtmlEscaped()
+                                                                                      : request.body;
     const uint replaces = m_serverIdByApp.value(request.id, 0);
     QDBusMessage notify = call(QStringLiteral("Notify"));
-    notify << QStringLiteral("Pellmar Client") << replaces << QString() << request.title << request.body << actions
+    notify << QStringLiteral("Pellmar Client") << replaces << QString() << request.title << body << actions
            << hints << qint32(request.timeoutMs);
     const QDBusMessage reply = co_await callAsync(m_bus, notify);
     if (!self)

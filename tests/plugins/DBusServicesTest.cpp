@@ -77,6 +77,21 @@ TEST_F(NotificationsTest, ShowSendsTheNotificationWithItsHints)
     EXPECT_FALSE(m_channel->supportsTextInput());
 }
 
+TEST_F(NotificationsTest, BodyStaysTextOnMarkupServers)
+{
+    const QString text = QStringLiteral(R"(<img src="https://tracker.test/p.png"> & <b>hi</b>)");
+    NotificationRequest r = message(11, QStringLiteral("Alice"));
+    r.body = text;
+    ASSERT_TRUE(show(r));
+    EXPECT_EQ(m_server.shown.last().body, text);
+
+    m_server.capabilities << QStringLiteral("body-markup");
+    ASSERT_EQ(test::awaitTask(m_channel->initialize()), true);
+    ASSERT_TRUE(show(r));
+    EXPECT_EQ(m_server.shown.last().body, text.toHtmlEscaped());
+    EXPECT_FALSE(m_server.shown.last().body.contains(u'<'));
+}
+
 TEST_F(NotificationsTest, SameAppIdReplacesTheShownNotification)
 {
     ASSERT_TRUE(show(message(11, QStringLiteral("first"))));
