@@ -15,7 +15,7 @@ class WakeLockChannel : public PlatformChannel {
 public:
     using PlatformChannel::PlatformChannel;
     /// True when the system now holds the display awake for us.
-    virtual QCoro::Task<bool> enable(const QString &reason) = 0;
+    virtual QCoro::Task<bool> enable(QString reason) = 0;
     /// True when nothing is held any more.
     virtual QCoro::Task<bool> disable() = 0;
     [[nodiscard]] virtual bool isEnabled() const = 0;
@@ -49,7 +49,7 @@ public:
     /// The device is supported and can check biometrics now.
     virtual QCoro::Task<bool> canCheckBiometrics() = 0;
     /// Biometrics only, no fallback to the device password.
-    virtual QCoro::Task<LocalAuthResult> authenticate(const QString &reason) = 0;
+    virtual QCoro::Task<LocalAuthResult> authenticate(QString reason) = 0;
 };
 
 } // namespace pm::platform

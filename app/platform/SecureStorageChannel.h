@@ -31,10 +31,11 @@ class SecureStorageChannel : public PlatformChannel {
 public:
     using PlatformChannel::PlatformChannel;
 
-    virtual QCoro::Task<SecureStoreResult> read(const QString &key) = 0;
-    virtual QCoro::Task<SecureStoreResult> write(const QString &key, const QString &value) = 0;
+    // Coroutines take their arguments by value: a reference could dangle across a suspension.
+    virtual QCoro::Task<SecureStoreResult> read(QString key) = 0;
+    virtual QCoro::Task<SecureStoreResult> write(QString key, QString value) = 0;
     /// Deleting a key that holds nothing is not an error.
-    virtual QCoro::Task<SecureStoreResult> remove(const QString &key) = 0;
+    virtual QCoro::Task<SecureStoreResult> remove(QString key) = 0;
     /// The service name the entries are filed under (one per profile folder).
     [[nodiscard]] virtual QString serviceName() const = 0;
 };

@@ -96,7 +96,7 @@ QString QtKeychainSecureStorage::serviceName() const
     return base + u'@' + QString::fromLatin1(digest);
 }
 
-QCoro::Task<SecureStoreResult> QtKeychainSecureStorage::read(const QString &key)
+QCoro::Task<SecureStoreResult> QtKeychainSecureStorage::read(QString key)
 {
     std::unique_ptr<QKeychain::Job, DeleteLater> job(new QKeychain::ReadPasswordJob(serviceName()));
     job->setKey(key);
@@ -104,7 +104,7 @@ QCoro::Task<SecureStoreResult> QtKeychainSecureStorage::read(const QString &key)
     co_return result;
 }
 
-QCoro::Task<SecureStoreResult> QtKeychainSecureStorage::write(const QString &key, const QString &value)
+QCoro::Task<SecureStoreResult> QtKeychainSecureStorage::write(QString key, QString value)
 {
     auto *writeJob = new QKeychain::WritePasswordJob(serviceName());
     std::unique_ptr<QKeychain::Job, DeleteLater> job(writeJob);
@@ -114,7 +114,7 @@ QCoro::Task<SecureStoreResult> QtKeychainSecureStorage::write(const QString &key
     co_return result;
 }
 
-QCoro::Task<SecureStoreResult> QtKeychainSecureStorage::remove(const QString &key)
+QCoro::Task<SecureStoreResult> QtKeychainSecureStorage::remove(QString key)
 {
     std::unique_ptr<QKeychain::Job, DeleteLater> job(new QKeychain::DeletePasswordJob(serviceName()));
     job->setKey(key);

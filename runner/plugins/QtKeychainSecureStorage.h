@@ -17,9 +17,9 @@ public:
     /// An empty service name picks kServiceName, suffixed by the profile folder when one is set.
     explicit QtKeychainSecureStorage(QString name, QString serviceName = {});
 
-    QCoro::Task<platform::SecureStoreResult> read(const QString &key) override;
-    QCoro::Task<platform::SecureStoreResult> write(const QString &key, const QString &value) override;
-    QCoro::Task<platform::SecureStoreResult> remove(const QString &key) override;
+    QCoro::Task<platform::SecureStoreResult> read(QString key) override;
+    QCoro::Task<platform::SecureStoreResult> write(QString key, QString value) override;
+    QCoro::Task<platform::SecureStoreResult> remove(QString key) override;
     QString serviceName() const override;
 
 private:

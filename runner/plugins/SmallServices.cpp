@@ -52,7 +52,7 @@ ScreenSaverWakeLock::~ScreenSaverWakeLock()
     }
 }
 
-QCoro::Task<bool> ScreenSaverWakeLock::enable(const QString &reason)
+QCoro::Task<bool> ScreenSaverWakeLock::enable(QString reason)
 {
     if (m_cookie)
         co_return true;
@@ -118,7 +118,7 @@ QString NoLocalAuth::unavailableReason() const
 
 QCoro::Task<bool> NoLocalAuth::canCheckBiometrics() { co_return false; }
 
-QCoro::Task<LocalAuthResult> NoLocalAuth::authenticate(const QString &) { co_return LocalAuthResult::Unavailable; }
+QCoro::Task<LocalAuthResult> NoLocalAuth::authenticate(QString) { co_return LocalAuthResult::Unavailable; }
 
 QString NoShareSheet::unavailableReason() const { return QStringLiteral("this desktop has no share sheet"); }
 

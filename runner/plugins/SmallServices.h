@@ -45,7 +45,7 @@ public:
 
     bool isAvailable() const override { return m_reason.isEmpty(); }
     QString unavailableReason() const override { return m_reason; }
-    QCoro::Task<bool> enable(const QString &reason) override;
+    QCoro::Task<bool> enable(QString reason) override;
     QCoro::Task<bool> disable() override;
     bool isEnabled() const override { return m_cookie.has_value(); }
 
@@ -85,7 +85,7 @@ public:
     bool isAvailable() const override { return false; }
     QString unavailableReason() const override;
     QCoro::Task<bool> canCheckBiometrics() override;
-    QCoro::Task<platform::LocalAuthResult> authenticate(const QString &reason) override;
+    QCoro::Task<platform::LocalAuthResult> authenticate(QString reason) override;
 };
 
 /// Linux desktops have no share sheet; callers fall back to their own failure path.
