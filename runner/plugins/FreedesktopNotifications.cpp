@@ -5,6 +5,7 @@
 #include "core/Log.h"
 
 #include <QDBusArgument>
+#include <QDBusServiceWatcher>
 #include <QFileInfo>
 #include <QPointer>
 #include <QUrl>
@@ -48,6 +49,13 @@ FreedesktopNotifications::FreedesktopNotifications(QString name, QDBusConnection
                   SLOT(onReplied(uint, QString)));
     m_bus.connect(service, path, kInterface, QStringLiteral("NotificationClosed"), this,
                   SLOT(onClosed(uint, uint)));
+    // A restarted server hands out its ids afresh: what we knew about the old ones no longer holds.
+    auto *watcher = new QDBusServiceWatcher(service, m_bus, QDBusServiceWatcher::WatchForOwnerChange, this);
+    connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, this, [this] {
+        m_byServerId.clear();
+        m_serverIdByApp.clear();
+        m_info.reset();
+    });
 }
 
 QDBusMessage FreedesktopNotifications::call(const QString &method) const

@@ -28,7 +28,8 @@ protected:
     void SetUp() override
     {
         DBusServicesTest::SetUp();
-        ASSERT_TRUE(m_server.serveOn(m_bus.connect()));
+        m_serverBus = m_bus.connect();
+        ASSERT_TRUE(m_server.serveOn(m_serverBus));
         m_channel = std::make_unique<runner::FreedesktopNotifications>(QStringLiteral("test/notifications"),
                                                                        m_bus.connect());
         ASSERT_EQ(test::awaitTask(m_channel->initialize()), true);
@@ -52,6 +53,7 @@ protected:
         return r;
     }
     test::FakeNotificationServer m_server;
+    QDBusConnection m_serverBus{QString()};
     std::unique_ptr<runner::FreedesktopNotifications> m_channel;
 };
 
@@ -129,6 +131,21 @@ TEST_F(NotificationsTest, SignalsForOtherProgramsNotificationsAreIgnored)
     processEvents();
     EXPECT_EQ(responded.count(), 1);
     EXPECT_EQ(closed.count(), 0);
+}
+
+TEST_F(NotificationsTest, ARestartedServersIdsAreNotTakenForOurs)
+{
+    ASSERT_TRUE(show(message(11, QStringLiteral("Alice"))));
+    const uint oldId = m_server.shown.first().id;
+    QSignalSpy responded(m_channel.get(), &LocalNotificationsChannel::responded);
+    ASSERT_TRUE(m_serverBus.unregisterService(QStringLiteral("org.freedesktop.Notifications")));
+    ASSERT_TRUE(m_server.serveOn(m_bus.connect())); // the server comes back as a new owner
+    ASSERT_TRUE(test::waitUntil([&] { return !m_channel->serverInfo().has_value(); }));
+    emit m_server.ActionInvoked(oldId, QStringLiteral("default"));
+    ASSERT_TRUE(show(message(12, QStringLiteral("Bob")))); // reconnects to the new owner
+    EXPECT_EQ(m_server.shown.last().replaces, 0u);
+    processEvents();
+    EXPECT_EQ(responded.count(), 0);
 }
 
 TEST_F(NotificationsTest, InlineReplyServersCarryTheTypedText)
