@@ -11,7 +11,7 @@
 #include "shell/settings/SettingsStore.h"
 #include "shell/startup/ClientApp.h"
 
-#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
 #include <QFile>
 #include <QQuickItem>
 #include <QTimer>
@@ -31,7 +31,7 @@ QCoro::Task<void> waitMs(int ms)
     QTimer t;
     t.setSingleShot(true);
     t.start(ms);
-    co_await qCoro(&t, &QTimer::timeout);
+    co_await t;
 }
 
 /// Records every step; the four loads of the parallel step finish after different delays.
@@ -159,6 +159,13 @@ protected:
     void run()
     {
         ASSERT_TRUE(awaitVoid(guardedRun([this]() { return runStartup(mainWindow(), hooks); }), 10000));
+        // The unawaited work finishes too, so no test leaves a coroutine suspended behind.
+        const QStringList &s = hooks.steps;
+        ASSERT_TRUE(waitUntil([&] {
+            return (!s.contains("startFileCacheLimit") || s.contains("fileCacheLimitDone"))
+                && (!s.contains("setupTray") || s.contains("setupTrayDone"));
+        }));
+        AppTest::processEvents();
     }
     static int logged(LogLevel level, const QString &text)
     {
