@@ -57,6 +57,9 @@ int main(int argc, char **argv)
         // it cannot match against the suppressions; keeping the driver loaded keeps its name.
         dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_NODELETE);
     }
+    // Test processes run side by side: none may hand over to another copy on the real port.
+    if (qEnvironmentVariableIsEmpty("PELLMAR_SINGLE_INSTANCE_PORT"))
+        qputenv("PELLMAR_SINGLE_INSTANCE_PORT", "0");
     ::testing::InitGoogleTest(&argc, argv);
 
     // No test ever touches the user's real files: the whole run lives in one temporary home.
