@@ -206,10 +206,13 @@ QCoro::Task<void> runStartup(QQuickView &view, StartupHooks &hooks)
     platform::PreferencesChannel &prefs = openPreferences();
     if (boolPref(prefs, QStringLiteral("allowMultipleInstances")).value_or(false)) {
         appLogger().info(QStringLiteral("Multiple instances enabled; skipping single-instance enforcement."));
-    } else if (!co_await hooks.probeOrListen()) {
-        appLogger().info(QStringLiteral("Exiting secondary Pellmar instance."));
-        hooks.exitProcess(0);
-        co_return;
+    } else {
+        const bool primary = co_await hooks.probeOrListen();
+        if (!primary) {
+            appLogger().info(QStringLiteral("Exiting secondary Pellmar instance."));
+            hooks.exitProcess(0);
+            co_return;
+        }
     }
 
     // 6. Repair of a damaged preferences file and of an off-screen window position.
