@@ -6,9 +6,12 @@
 #include "platform/Channels.h"
 #include "platform/PlatformRegistry.h"
 #include "platform/PreferencesChannel.h"
+#include "platform/SystemInfoChannels.h"
 #include "services/api/EnvelopeCrypto.h"
 
+#include <QHostInfo>
 #include <QRegularExpression>
+#include <QSysInfo>
 
 using namespace pm;
 
@@ -33,8 +36,27 @@ public:
     void reload() override {}
 };
 
+/// Device information that counts its reads; nullopt stands for a system that tells nothing.
+class CountingDeviceInfo final : public platform::DeviceInfoChannel {
+public:
+    CountingDeviceInfo(std::optional<platform::DeviceInfo> info, int *reads)
+        : DeviceInfoChannel(platform::names::kDeviceInfo), m_info(std::move(info)), m_reads(reads)
+    {
+    }
+    std::optional<platform::DeviceInfo> read() const override
+    {
+        ++*m_reads;
+        return m_info;
+    }
+
+private:
+    std::optional<platform::DeviceInfo> m_info;
+    int *m_reads;
+};
+
 class DeviceIdentityTest : public test::AppTest {};
 
+/// No real plug-ins: preferences that refuse writes and device information of the test's choice.
 class DeviceIdentityWithoutStorageTest : public test::AppTest {
 protected:
     bool registerPlugins() const override { return false; }
@@ -45,6 +67,13 @@ protected:
             .registrarForPlugin(QStringLiteral("PreferencesPlugin"))
             .registerChannel(std::make_unique<RefusingPreferences>());
     }
+    void useDeviceInfo(std::optional<platform::DeviceInfo> info)
+    {
+        platform::PlatformRegistry::instance()
+            .registrarForPlugin(QStringLiteral("DeviceInfoPlugin"))
+            .registerChannel(std::make_unique<CountingDeviceInfo>(std::move(info), &reads));
+    }
+    int reads = 0;
 };
 
 const QRegularExpression kInstallIdForm(QStringLiteral("^[A-Za-z0-9_-]{22}==$"));
@@ -65,14 +94,41 @@ TEST_F(DeviceIdentityTest, InstallIdIsDrawnOnceAndStored)
     EXPECT_EQ(DeviceIdentityProvider::installId(), id);
 }
 
-TEST_F(DeviceIdentityTest, IdentityIsBuiltOncePerProcess)
+TEST_F(DeviceIdentityTest, RealDeviceGivesThisPlatformsCode)
 {
+    const DeviceIdentity identity = DeviceIdentityProvider::instance().get();
+    EXPECT_EQ(identity.deviceId.size(), 64);
+    EXPECT_FALSE(identity.deviceName.isEmpty());
+#if defined(Q_OS_LINUX)
+    EXPECT_EQ(identity.platform, 3);
+#elif defined(Q_OS_MACOS)
+    EXPECT_EQ(identity.platform, 2);
+#endif
+    const QByteArray machine = QSysInfo::machineUniqueId();
+    if (!machine.isEmpty()) {
+        EXPECT_EQ(identity.deviceId, sha256Hex(QString::fromUtf8(machine)));
+    }
+}
+
+TEST_F(DeviceIdentityWithoutStorageTest, DeviceInformationIsReadOncePerProcess)
+{
+    platform::DeviceInfo info;
+    info.computerName = QStringLiteral("studio");
+    info.platform = platform::DevicePlatform::Linux;
+    useDeviceInfo(info);
     const DeviceIdentity first = DeviceIdentityProvider::instance().get();
-    EXPECT_EQ(first.deviceId.size(), 64);
-    EXPECT_FALSE(first.deviceName.isEmpty());
-    // A changed install id no longer matters within this process.
-    prefs().setValue(QLatin1String(DeviceIdentityProvider::kInstallIdKey), QStringLiteral("other"));
+    EXPECT_EQ(first, (DeviceIdentity{sha256Hex(QStringLiteral("studio")), QStringLiteral("studio"), 3}));
     EXPECT_EQ(DeviceIdentityProvider::instance().get(), first);
+    EXPECT_EQ(reads, 1);
+}
+
+TEST_F(DeviceIdentityWithoutStorageTest, UnreadableDeviceFallsBackToTheInstallId)
+{
+    useDeviceInfo(std::nullopt);
+    const DeviceIdentity identity = DeviceIdentityProvider::instance().get();
+    EXPECT_EQ(identity.platform, 0);
+    EXPECT_EQ(identity.deviceName, QHostInfo::localHostName());
+    EXPECT_EQ(identity.deviceId.size(), 64);
 }
 
 TEST_F(DeviceIdentityWithoutStorageTest, UnstorableInstallIdServesThisProcessOnly)
