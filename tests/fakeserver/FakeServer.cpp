@@ -512,13 +512,14 @@ Response FakeServer::dispatch(const Request &request, LoggedRequest &entry)
                 return Response::text("invalid envelope", 400);
             }
             entry.inner = inner;
-            // Every client request ends its fields with detail_error: true.
-            const auto last = inner.empty() ? inner.end() : std::prev(inner.end());
-            if (last == inner.end() || last.key() != "detail_error" || *last != true) {
-                entry.envelopeError = QStringLiteral("detail_error is not the last member with the value true");
+            // Every client request carries detail_error: true (after its own fields, unless the
+            // caller named it first).
+            const auto detail = inner.find("detail_error");
+            if (detail == inner.end() || *detail != true) {
+                entry.envelopeError = QStringLiteral("detail_error is missing or not true");
                 return Response::text("invalid envelope", 400);
             }
-            const SecretReply reply = it->second(SecretCall{request, inner, *this});
+            const SecretReply reply = it->second(SecretCall{request, inner, *this, opened.aesKey});
             if (reply.raw)
                 return *reply.raw;
             Response r;
