@@ -78,27 +78,16 @@ void bareOperations(const QByteArray &request, const QByteArray &reply)
     }
 }
 
-// What the client does for one request: inner JSON, key and IV, seal, then open the reply.
+// What the client does for one request once base URL and key are known: credentials and
+// detail_error into the fields, seal, then open the reply.
 void layer(const pm::Json &fields, const QByteArray &sealedReply, const QByteArray &replyKey)
 {
     pm::Json inner = fields;
     inner["token"] = "abcdefghijklmnopqrstuvwx";
     inner["uid"] = 10001;
     inner["detail_error"] = true;
-    const QByteArray aesKey = pm::randomAesKey();
-    const QByteArray iv = pm::randomIv();
-    const QByteArray content = pm::aesCbcEncrypt(pm::json::dump(inner), aesKey, iv);
-    const QByteArray wrapped = pm::rsaOaepEncrypt(aesKey, fixture().key);
-    QByteArray body;
-    body.reserve(content.size() * 4 / 3 + 420);
-    body += "{\"iv\":\"";
-    body += iv.toBase64();
-    body += "\",\"key\":\"";
-    body += wrapped.toBase64();
-    body += "\",\"content\":\"";
-    body += content.toBase64();
-    body += "\"}";
-    benchmark::DoNotOptimize(body.data());
+    const pm::EncryptedRequest request = pm::PmApiClient::sealEnvelope(inner, fixture().key);
+    benchmark::DoNotOptimize(request.body.data());
     const QString opened = pm::PmApiClient::decryptResponse(sealedReply, replyKey);
     benchmark::DoNotOptimize(opened.constData());
 }

@@ -82,6 +82,8 @@ private:
 
     void fail(int status, const QByteArray &why)
     {
+        m_buffer.clear();
+        m_busy = true; // nothing more is read from this connection
         write(Response::text(why, status), true);
         m_socket->disconnectFromHost();
     }
@@ -90,6 +92,12 @@ private:
     {
         if (m_busy || !m_server)
             return;
+        // A request line starts with a method name; anything else (a TLS hello on the plain
+        // port, say) is refused at once, as a real server does.
+        if (!m_buffer.isEmpty() && !(m_buffer.front() >= 'A' && m_buffer.front() <= 'Z')) {
+            fail(400, "not an HTTP request");
+            return;
+        }
         const qsizetype end = m_buffer.indexOf("\r\n\r\n");
         if (end < 0) {
             if (m_buffer.size() > kMaxHeaderBytes)

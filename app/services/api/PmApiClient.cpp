@@ -375,9 +375,13 @@ QCoro::Task<EncryptedRequest> PmApiClient::buildEncryptedRequest(QString path, s
         clientGone();
     Json inner = withCredentials(fields, password, uid, forceUidPassword, token);
     inner["detail_error"] = true;
+    co_return sealEnvelope(inner, key, url);
+}
 
+EncryptedRequest PmApiClient::sealEnvelope(const Json &inner, const RsaPublicKey &key, QString url)
+{
     EncryptedRequest request;
-    request.url = url;
+    request.url = std::move(url);
     request.aesKey = randomAesKey();
     const QByteArray iv = randomIv();
     const QByteArray content = aesCbcEncrypt(json::dump(inner), request.aesKey, iv);
@@ -391,7 +395,7 @@ QCoro::Task<EncryptedRequest> PmApiClient::buildEncryptedRequest(QString path, s
     request.body += "\",\"content\":\"";
     request.body += content.toBase64();
     request.body += "\"}";
-    co_return request;
+    return request;
 }
 
 QString PmApiClient::decryptResponse(QByteArrayView reply, QByteArrayView aesKey)
