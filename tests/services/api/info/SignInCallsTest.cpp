@@ -163,6 +163,13 @@ TEST_F(SignInCallsTest, ServerChecksPasswordsAndIssuesRefreshesAndRevokesTokens)
     EXPECT_EQ(innerKeys("/auth/refresh"), (std::vector<std::string>{"refresh_token", "detail_error"}));
     EXPECT_EQ(test::awaitTask(api::refreshToken(QStringLiteral("bogus"))), answered(std::optional<LoginResult>()));
 
+    // A token the server has expired is no longer valid.
+    client.setCredentials(false, (*renewed)->token);
+    server->state().expireToken(*(*renewed)->token);
+    EXPECT_EQ(test::awaitTask(api::validateToken()), answered(std::optional<bool>(false)));
+
+    client.setCredentials(false, first.token);
+    EXPECT_EQ(test::awaitTask(api::validateToken()), answered(std::optional<bool>(true)));
     EXPECT_TRUE(test::awaitVoid(api::logoutCurrentToken(*first.token)));
     EXPECT_EQ(innerKeys("/auth/logout"), (std::vector<std::string>{"token", "detail_error"}));
     EXPECT_EQ(test::awaitTask(api::validateToken()), answered(std::optional<bool>(false)));
