@@ -6,6 +6,7 @@
 
 #include <QCoro/QCoroSignal>
 #include <QCryptographicHash>
+#include <QDBusVariant>
 #include <qt6keychain/keychain.h>
 
 #include <memory>
@@ -41,10 +42,33 @@ SecureStoreError mapped(QKeychain::Error error)
     return SecureStoreError::Failed;
 }
 
+#if defined(Q_OS_LINUX)
+/// The Secret Service hides the items of a locked collection: a miss there is no proof of absence.
+QCoro::Task<bool> defaultCollectionLocked(QDBusConnection bus)
+{
+    const QString secrets = QStringLiteral("org.freedesktop.secrets");
+    QDBusMessage get = QDBusMessage::createMethodCall(secrets, QStringLiteral("/org/freedesktop/secrets/aliases/default"),
+                                                      QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                      QStringLiteral("Get"));
+    get << QStringLiteral("org.freedesktop.Secret.Collection") << QStringLiteral("Locked");
+    const QDBusMessage reply = co_await callAsync(bus, get);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        co_return false;
+    co_return reply.arguments().constFirst().value<QDBusVariant>().variant().toBool();
+}
+#endif
+
 /// qtkeychain reports a missing Secret Service as a generic error; the bus tells which it was.
 QCoro::Task<SecureStoreError> classify(QKeychain::Error error)
 {
     const SecureStoreError direct = mapped(error);
+#if defined(Q_OS_LINUX)
+    if (direct == SecureStoreError::NotFound) {
+        QDBusConnection session = QDBusConnection::sessionBus();
+        const bool locked = co_await defaultCollectionLocked(session);
+        co_return locked ? SecureStoreError::AccessDenied : SecureStoreError::NotFound;
+    }
+#endif
     if (direct != SecureStoreError::Failed)
         co_return direct;
 #if defined(Q_OS_LINUX)

@@ -44,29 +44,33 @@ ScreenSaverWakeLock::ScreenSaverWakeLock(QString name, QDBusConnection bus)
 ScreenSaverWakeLock::~ScreenSaverWakeLock()
 {
     // The inhibition ends with our bus connection anyway; say so explicitly while we can.
-    if (m_cookie && m_bus.isConnected()) {
-        QDBusMessage un = QDBusMessage::createMethodCall(QString::fromLatin1(kService), QString::fromLatin1(kPath),
-                                                         QString::fromLatin1(kService), QStringLiteral("UnInhibit"));
-        un << *m_cookie;
-        m_bus.asyncCall(un);
-    }
+    if (m_cookie && m_bus.isConnected())
+        release(*m_cookie);
+}
+
+void ScreenSaverWakeLock::release(uint cookie)
+{
+    const QString service = QString::fromLatin1(kService);
+    QDBusMessage un =
+        QDBusMessage::createMethodCall(service, QString::fromLatin1(kPath), service, QStringLiteral("UnInhibit"));
+    un << cookie;
+    m_bus.asyncCall(un);
 }
 
 QCoro::Task<bool> ScreenSaverWakeLock::enable(QString reason)
 {
     if (m_cookie)
         co_return true;
-    if (!m_bus.isConnected() || m_pending)
+    if (!m_bus.isConnected())
         co_return false;
     QPointer self(this);
+    const quint64 generation = m_generation;
     const QString service = QString::fromLatin1(kService);
-    m_pending = true;
     const bool served = co_await nameIsServed(m_bus, service);
+    if (!self)
+        co_return false;
     if (!served) {
-        if (self) {
-            m_pending = false;
-            m_reason = QStringLiteral("no screen saver service owns %1 on the session bus").arg(service);
-        }
+        m_reason = QStringLiteral("no screen saver service owns %1 on the session bus").arg(service);
         co_return false;
     }
     QDBusMessage inhibit =
@@ -75,18 +79,27 @@ QCoro::Task<bool> ScreenSaverWakeLock::enable(QString reason)
     const QDBusMessage reply = co_await callAsync(m_bus, inhibit);
     if (!self)
         co_return false;
-    m_pending = false;
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
         appLogger().warning(QStringLiteral("ScreenSaverWakeLock.enable failed"), reply.errorMessage());
         co_return false;
     }
     m_reason.clear();
-    m_cookie = reply.arguments().constFirst().toUInt();
+    const uint cookie = reply.arguments().constFirst().toUInt();
+    if (generation != m_generation) {
+        release(cookie); // disabled while we waited
+        co_return false;
+    }
+    if (m_cookie) {
+        release(cookie); // a concurrent enable got there first; one inhibition is enough
+        co_return true;
+    }
+    m_cookie = cookie;
     co_return true;
 }
 
 QCoro::Task<bool> ScreenSaverWakeLock::disable()
 {
+    ++m_generation;
     if (!m_cookie)
         co_return true;
     const QString service = QString::fromLatin1(kService);

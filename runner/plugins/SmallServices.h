@@ -50,10 +50,12 @@ public:
     bool isEnabled() const override { return m_cookie.has_value(); }
 
 private:
+    void release(uint cookie);
     QDBusConnection m_bus;
     QString m_reason;
     std::optional<uint> m_cookie;
-    bool m_pending = false;
+    quint64 m_generation = 0; // bumped by disable(): an enable still waiting then lets go
+
 };
 
 /// No system mixer interface in this build: reads and writes say so instead of pretending.

@@ -210,6 +210,18 @@ TEST_F(DBusServicesTest, WakeLockInhibitsOnceAndReleasesItsCookie)
     EXPECT_EQ(saver.released, QList<uint>{41});
 }
 
+TEST_F(DBusServicesTest, WakeLockDisabledWhileEnablingHoldsNothing)
+{
+    test::FakeScreenSaver saver;
+    ASSERT_TRUE(saver.serveOn(m_bus.connect()));
+    runner::ScreenSaverWakeLock lock(QStringLiteral("test/wakelock"), m_bus.connect());
+    auto enabling = lock.enable(QStringLiteral("Call"));
+    EXPECT_EQ(test::awaitTask(lock.disable()), true);
+    EXPECT_EQ(test::awaitTask(std::move(enabling)), false);
+    EXPECT_FALSE(lock.isEnabled());
+    ASSERT_TRUE(test::waitUntil([&] { return saver.released.size() == int(saver.inhibits.size()); }));
+}
+
 TEST_F(DBusServicesTest, WakeLockWithoutScreenSaverIsUnavailable)
 {
     runner::ScreenSaverWakeLock lock(QStringLiteral("test/wakelock"), m_bus.connect());

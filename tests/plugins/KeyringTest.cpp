@@ -1,11 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Runs against the real Secret Service that ./test.sh starts (an unlocked gnome-keyring on a private bus).
 #include "AwaitTask.h"
+#include "PrivateBus.h"
 #include "TestApp.h"
 #include "platform/Channels.h"
 #include "platform/PlatformRegistry.h"
 #include "platform/SecureStorageChannel.h"
 #include "plugins/QtKeychainSecureStorage.h"
+
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QTemporaryDir>
 
 using namespace pm;
 using namespace pm::platform;
@@ -74,4 +79,49 @@ TEST_F(KeyringTest, ProfilesKeepTheirSecretsApart)
     EXPECT_EQ(run(m_store->read(QStringLiteral("auth_refresh_token"))).value, QStringLiteral("mine"));
     run(other.remove(QStringLiteral("auth_refresh_token")));
     run(m_store->remove(QStringLiteral("auth_refresh_token")));
+}
+
+// A locked keyring hides its items; the store must say "access denied", not "no such secret".
+// Its own gnome-keyring on its own bus, so locking it disturbs no other test.
+TEST_F(KeyringTest, LockedKeyringIsAccessDeniedNotMissing)
+{
+    test::PrivateBus bus;
+    ASSERT_TRUE(bus.isRunning());
+    QTemporaryDir data;
+    QTemporaryDir runtime;
+    QProcessEnvironment env = bus.environment();
+    env.insert(QStringLiteral("XDG_DATA_HOME"), data.path());
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    QProcess &keyring = bus.start(QStringLiteral("gnome-keyring-daemon"),
+                                  {QStringLiteral("--foreground"), QStringLiteral("--unlock"),
+                                   QStringLiteral("--components=secrets")},
+                                  env);
+    keyring.write("probe-password");
+    keyring.closeWriteChannel();
+    QDBusConnection client = bus.connect();
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return client.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.secrets")).value(); },
+        10000))
+        << "gnome-keyring did not start: " << keyring.readAll().toStdString();
+
+    auto probe = [&] {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(PM_KEYCHAIN_PROBE), {});
+        p.waitForFinished(60000);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    };
+    const QString unlocked = probe();
+    EXPECT_TRUE(unlocked.contains(QStringLiteral("write=ok")) && unlocked.contains(QStringLiteral("read=ok")))
+        << unlocked.toStdString();
+
+    QDBusMessage lock = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.secrets"), QStringLiteral("/org/freedesktop/secrets"),
+        QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("Lock"));
+    lock << QVariant::fromValue(QList<QDBusObjectPath>{QDBusObjectPath("/org/freedesktop/secrets/collection/login")});
+    ASSERT_EQ(client.call(lock).type(), QDBusMessage::ReplyMessage);
+
+    const QString locked = probe();
+    EXPECT_TRUE(locked.contains(QStringLiteral("write=denied"))) << locked.toStdString();
+    EXPECT_TRUE(locked.contains(QStringLiteral("read=denied"))) << locked.toStdString();
 }
