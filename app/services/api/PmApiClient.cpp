@@ -92,6 +92,7 @@ QCoro::Task<QString> PmApiClient::resolveBaseUrl(std::optional<ServerEntry> entr
 
 QCoro::Task<QString> PmApiClient::baseUrl()
 {
+    // co_return of a member hands QCoro a non-const lvalue, which it moves from: return copies.
     if (m_baseUrl)
         co_return QString(*m_baseUrl);
     const auto entry = selectedServerEntry();
@@ -162,7 +163,7 @@ QCoro::Task<QString> PmApiClient::appVersion()
         version = kFallbackVersion;
     }
     m_appVersion = version;
-    co_return *version;
+    co_return QString(*version);
 }
 
 QCoro::Task<QString> PmApiClient::userAgent()
@@ -175,6 +176,7 @@ QCoro::Task<QString> PmApiClient::userAgent()
 QCoro::Task<HttpResponse> PmApiClient::get(QString url, std::optional<QString> userAgentOverride, qint64 timeoutMs)
 {
     auto alive = m_alive;
+    // No co_await inside a conditional expression: GCC 12 destroys its temporaries twice.
     QString ua;
     if (userAgentOverride)
         ua = *userAgentOverride;
@@ -199,6 +201,7 @@ QCoro::Task<HttpResponse> PmApiClient::post(QString url, QByteArray body, HttpHe
                                             std::optional<QString> userAgentOverride)
 {
     auto alive = m_alive;
+    // No co_await inside a conditional expression: GCC 12 destroys its temporaries twice.
     QString ua;
     if (userAgentOverride)
         ua = *userAgentOverride;
@@ -307,7 +310,8 @@ HttpClient &PmApiClient::uploadClient()
 
 QCoro::Task<QString> PmApiClient::fileUrl(QString hash)
 {
-    co_return co_await baseUrl() + QStringLiteral("/file/get_file/") + hash;
+    const QString base = co_await baseUrl();
+    co_return base + QStringLiteral("/file/get_file/") + hash;
 }
 
 // --- Envelope ------------------------------------------------------------------------------
@@ -372,9 +376,13 @@ QCoro::Task<EncryptedRequest> PmApiClient::buildEncryptedRequest(QString path, s
         clientGone();
     Json inner = withCredentials(fields, password, uid, forceUidPassword, token);
     inner["detail_error"] = true;
+    co_return sealEnvelope(inner, key, url);
+}
 
+EncryptedRequest PmApiClient::sealEnvelope(const Json &inner, const RsaPublicKey &key, QString url)
+{
     EncryptedRequest request;
-    request.url = url;
+    request.url = std::move(url);
     request.aesKey = randomAesKey();
     const QByteArray iv = randomIv();
     const QByteArray content = aesCbcEncrypt(json::dump(inner), request.aesKey, iv);
@@ -388,7 +396,7 @@ QCoro::Task<EncryptedRequest> PmApiClient::buildEncryptedRequest(QString path, s
     request.body += "\",\"content\":\"";
     request.body += content.toBase64();
     request.body += "\"}";
-    co_return request;
+    return request;
 }
 
 QString PmApiClient::decryptResponse(QByteArrayView reply, QByteArrayView aesKey)
