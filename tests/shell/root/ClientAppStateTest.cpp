@@ -249,4 +249,5 @@ TEST_F(ClientAppStateTest, UpdateSetupPromptIsPushedForAReturningUserOnly)
     auto returning = make({false, true, true, false});
     returning->afterFirstFrame();
     EXPECT_EQ(returning->router()->location(), QStringLiteral("/updates/setup"));
+    advance(1000); // let the restores finish
 }
