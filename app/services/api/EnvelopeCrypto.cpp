@@ -4,6 +4,8 @@
 #include <QCryptographicHash>
 #include <QStringDecoder>
 
+#include <array>
+
 #include <openssl/core_names.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
@@ -229,15 +231,60 @@ QString sha256Hex(const QString &text)
     return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
+QByteArray base64Encode(QByteArrayView data)
+{
+    QByteArray out(qsizetype((data.size() + 2) / 3 * 4), Qt::Uninitialized);
+    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char *>(out.data()),
+                                  reinterpret_cast<const unsigned char *>(data.data()), int(data.size()));
+    out.truncate(n);
+    return out;
+}
+
 QByteArray base64Decode(QByteArrayView text)
 {
-    auto result = QByteArray::fromBase64Encoding(text.toByteArray(), QByteArray::AbortOnBase64DecodingErrors);
-    if (result.decodingStatus != QByteArray::Base64DecodingStatus::Ok)
-        throw CryptoError("bad base64");
-    // Qt accepts unpadded input; the wire form is always padded.
-    if (text.size() % 4 != 0)
-        throw CryptoError("bad base64 padding");
-    return std::move(result.decoded);
+    // Table-driven and strict: whole quads of the standard alphabet, "=" only as final padding.
+    static const auto table = [] {
+        std::array<signed char, 256> t{};
+        t.fill(-1);
+        const char *alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        for (int i = 0; i < 64; ++i)
+            t[static_cast<unsigned char>(alphabet[i])] = static_cast<signed char>(i);
+        return t;
+    }();
+    const qsizetype size = text.size();
+    if (size % 4 != 0)
+        throw CryptoError("bad base64 length");
+    if (size == 0)
+        return {};
+    const auto *in = reinterpret_cast<const unsigned char *>(text.data());
+    int pad = 0;
+    if (in[size - 1] == '=')
+        pad = in[size - 2] == '=' ? 2 : 1;
+    QByteArray out(size / 4 * 3 - pad, Qt::Uninitialized);
+    auto *o = reinterpret_cast<unsigned char *>(out.data());
+    const qsizetype full = pad ? size - 4 : size;
+    qsizetype j = 0;
+    for (qsizetype i = 0; i < full; i += 4) {
+        const int a = table[in[i]], b = table[in[i + 1]], c = table[in[i + 2]], d = table[in[i + 3]];
+        if ((a | b | c | d) < 0)
+            throw CryptoError("bad base64");
+        const unsigned v = unsigned(a) << 18 | unsigned(b) << 12 | unsigned(c) << 6 | unsigned(d);
+        o[j++] = static_cast<unsigned char>(v >> 16);
+        o[j++] = static_cast<unsigned char>(v >> 8);
+        o[j++] = static_cast<unsigned char>(v);
+    }
+    if (pad) {
+        const qsizetype i = size - 4;
+        const int a = table[in[i]], b = table[in[i + 1]];
+        const int c = pad == 2 ? 0 : table[in[i + 2]];
+        if ((a | b | c) < 0)
+            throw CryptoError("bad base64");
+        const unsigned v = unsigned(a) << 18 | unsigned(b) << 12 | unsigned(c) << 6;
+        o[j++] = static_cast<unsigned char>(v >> 16);
+        if (pad == 1)
+            o[j++] = static_cast<unsigned char>(v >> 8);
+    }
+    return out;
 }
 
 QString decodeUtf8Strict(QByteArrayView bytes)
