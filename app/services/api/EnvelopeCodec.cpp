@@ -1,19 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "EnvelopeCodec.h"
 
+#include <cstring>
+
 namespace pm::envelope {
 
 namespace {
 
-bool plainAscii(const std::string &s)
+// Written without an early exit so the compiler can vectorise it; bodies are mostly long texts.
+bool plainAscii(const char *p, size_t n)
 {
-    for (const char c : s) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u >= 0x80 || c == '"' || c == '\\')
-            return false;
+    unsigned bad = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const auto u = static_cast<unsigned char>(p[i]);
+        bad |= unsigned(u < 0x20) | unsigned(u >= 0x80) | unsigned(u == '"') | unsigned(u == '\\');
     }
-    return true;
+    return bad == 0;
 }
+
+bool plainAscii(const std::string &s) { return plainAscii(s.data(), s.size()); }
 
 void append(QByteArray &out, const Json &value)
 {
@@ -88,14 +93,10 @@ std::optional<ReplyParts> scanFlatReply(QByteArrayView text)
         if (p >= end || *p != '"')
             return std::nullopt;
         const char *start = ++p;
-        while (p < end && *p != '"') {
-            const auto u = static_cast<unsigned char>(*p);
-            if (u < 0x20 || u >= 0x80 || *p == '\\')
-                return std::nullopt;
-            ++p;
-        }
-        if (p >= end)
+        const auto *close = static_cast<const char *>(std::memchr(p, '"', size_t(end - p)));
+        if (!close || !plainAscii(start, size_t(close - start)))
             return std::nullopt;
+        p = close;
         QByteArrayView s(start, p - start);
         ++p;
         return s;
