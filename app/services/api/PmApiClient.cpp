@@ -409,10 +409,10 @@ QString PmApiClient::decryptResponse(QByteArrayView reply, QByteArrayView aesKey
         iv = parts->iv;
         content = parts->content;
     } else {
-        QString error;
-        const auto parsed = json::parse(reply, &error);
+        // The parser's message quotes the text it read; replies stay out of the log.
+        const auto parsed = json::parse(reply);
         if (!parsed)
-            throw CryptoError("reply is not JSON: " + error.toStdString());
+            throw CryptoError("reply is not JSON");
         if (!parsed->is_object())
             throw CryptoError("reply is not an envelope");
         const auto ivMember = parsed->find("iv");
@@ -512,10 +512,9 @@ std::optional<Json> PmApiClient::decodeJsonMap(const std::optional<QString> &tex
     const QString trimmed = text->trimmed();
     if (!trimmed.startsWith(QLatin1Char('{')))
         return std::nullopt;
-    QString error;
-    auto value = json::parse(trimmed, &error);
+    auto value = json::parse(trimmed);
     if (!value)
-        throw std::runtime_error("reply is not valid JSON: " + error.toStdString());
+        throw std::runtime_error("reply is not valid JSON");
     if (!value->is_object())
         return std::nullopt;
     return value;
