@@ -240,17 +240,34 @@ QByteArray base64Encode(QByteArrayView data)
     return out;
 }
 
+namespace {
+
+// Four tables with each sextet already shifted into place; an invalid character sets bit 24,
+// so a whole quad is checked with one test.
+struct Base64Tables {
+    std::array<quint32, 256> t[4];
+    Base64Tables()
+    {
+        const char *alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        for (auto &table : t)
+            table.fill(1u << 24);
+        for (quint32 i = 0; i < 64; ++i) {
+            const auto c = static_cast<unsigned char>(alphabet[i]);
+            t[0][c] = i << 18;
+            t[1][c] = i << 12;
+            t[2][c] = i << 6;
+            t[3][c] = i;
+        }
+    }
+};
+
+} // namespace
+
 QByteArray base64Decode(QByteArrayView text)
 {
-    // Table-driven and strict: whole quads of the standard alphabet, "=" only as final padding.
-    static const auto table = [] {
-        std::array<signed char, 256> t{};
-        t.fill(-1);
-        const char *alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-        for (int i = 0; i < 64; ++i)
-            t[static_cast<unsigned char>(alphabet[i])] = static_cast<signed char>(i);
-        return t;
-    }();
+    // Strict: whole quads of the standard alphabet, "=" only as final padding.
+    static const Base64Tables tables;
+    const auto &t = tables.t;
     const qsizetype size = text.size();
     if (size % 4 != 0)
         throw CryptoError("bad base64 length");
@@ -263,27 +280,24 @@ QByteArray base64Decode(QByteArrayView text)
     QByteArray out(size / 4 * 3 - pad, Qt::Uninitialized);
     auto *o = reinterpret_cast<unsigned char *>(out.data());
     const qsizetype full = pad ? size - 4 : size;
-    qsizetype j = 0;
-    for (qsizetype i = 0; i < full; i += 4) {
-        const int a = table[in[i]], b = table[in[i + 1]], c = table[in[i + 2]], d = table[in[i + 3]];
-        if ((a | b | c | d) < 0)
-            throw CryptoError("bad base64");
-        const unsigned v = unsigned(a) << 18 | unsigned(b) << 12 | unsigned(c) << 6 | unsigned(d);
-        o[j++] = static_cast<unsigned char>(v >> 16);
-        o[j++] = static_cast<unsigned char>(v >> 8);
-        o[j++] = static_cast<unsigned char>(v);
+    quint32 invalid = 0;
+    for (qsizetype i = 0; i < full; i += 4, o += 3) {
+        const quint32 v = t[0][in[i]] | t[1][in[i + 1]] | t[2][in[i + 2]] | t[3][in[i + 3]];
+        invalid |= v;
+        o[0] = static_cast<unsigned char>(v >> 16);
+        o[1] = static_cast<unsigned char>(v >> 8);
+        o[2] = static_cast<unsigned char>(v);
     }
     if (pad) {
         const qsizetype i = size - 4;
-        const int a = table[in[i]], b = table[in[i + 1]];
-        const int c = pad == 2 ? 0 : table[in[i + 2]];
-        if ((a | b | c) < 0)
-            throw CryptoError("bad base64");
-        const unsigned v = unsigned(a) << 18 | unsigned(b) << 12 | unsigned(c) << 6;
-        o[j++] = static_cast<unsigned char>(v >> 16);
+        const quint32 v = t[0][in[i]] | t[1][in[i + 1]] | (pad == 2 ? 0 : t[2][in[i + 2]]);
+        invalid |= v;
+        o[0] = static_cast<unsigned char>(v >> 16);
         if (pad == 1)
-            o[j++] = static_cast<unsigned char>(v >> 8);
+            o[1] = static_cast<unsigned char>(v >> 8);
     }
+    if (invalid & (1u << 24))
+        throw CryptoError("bad base64");
     return out;
 }
 
