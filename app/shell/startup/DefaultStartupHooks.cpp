@@ -8,6 +8,13 @@
 #include "platform/PlatformRegistry.h"
 #include "platform/PreferencesChannel.h"
 #include "platform/WindowChannels.h"
+#include "services/api/IpOverride.h"
+#include "services/api/applock/AppLockService.h"
+#include "services/api/authconfig/AuthConfigService.h"
+#include "services/api/info/FeatureFlags.h"
+#include "services/api/info/InfoServiceHooks.h"
+#include "services/api/info/SecurityNotice.h"
+#include "services/api/info/ServerInfoFetch.h"
 #include "shell/instance/SingleInstanceServer.h"
 #include "shell/l10n/AppLocalizations.h"
 #include "shell/l10n/L10n.h"
@@ -97,8 +104,10 @@ QCoro::Task<void> DefaultStartupHooks::loadSettings() { return SettingsStore::in
 
 QCoro::Task<void> DefaultStartupHooks::loadSecurityNotices()
 {
-    notBuiltYet(QStringLiteral("Security notices"), QStringLiteral("dismissed flags not loaded"));
-    co_return;
+    // The API client reaches the banner and the notices from its first request on.
+    installInfoServiceHooks();
+    AuthConfigService::setInfoFetcher([] { return api::fetchServerInfo(); });
+    co_await SecurityNotice::instance().loadDismissals();
 }
 
 std::optional<QString> DefaultStartupHooks::chosenFontFamily()
@@ -115,13 +124,18 @@ QCoro::Task<void> DefaultStartupHooks::loadFontFamily(QString family)
 
 QCoro::Task<void> DefaultStartupHooks::loadAppLockState()
 {
-    notBuiltYet(QStringLiteral("AppLockService"), QStringLiteral("app lock state not read"));
+    AppLockService::instance().load();
     co_return;
 }
 
 QCoro::Task<void> DefaultStartupHooks::seedIpOverride()
 {
-    notBuiltYet(QStringLiteral("IP override"), QStringLiteral("seed not loaded"));
+    // The seed never stops the start-up.
+    try {
+        IpOverrideStore::instance().seedDomains();
+    } catch (const std::exception &e) {
+        appLogger().debug(QStringLiteral("IP override seed skipped"), QString::fromUtf8(e.what()));
+    }
     co_return;
 }
 
@@ -133,13 +147,13 @@ QCoro::Task<void> DefaultStartupHooks::initWindowFocusNotifier()
 
 QCoro::Task<void> DefaultStartupHooks::applyIpOverride()
 {
-    notBuiltYet(QStringLiteral("IP override"), QStringLiteral("nothing applied to the API client"));
+    IpOverrideStore::instance().apply();
     co_return;
 }
 
 QCoro::Task<void> DefaultStartupHooks::loadFeatureFlags()
 {
-    notBuiltYet(QStringLiteral("FeatureFlags"), QStringLiteral("no cached switches loaded"));
+    FeatureFlags::instance().loadCached();
     co_return;
 }
 

@@ -60,8 +60,7 @@ TEST_F(StartupWiringTest, ProgramStartsToThePlaceholderWithTheFirstRoute)
     EXPECT_TRUE(logged(LogLevel::Info, QStringLiteral("Pellmar Client started!")));
     EXPECT_FALSE(logged(LogLevel::Error, QStringLiteral("Unhandled async error")));
     // Each service that is not built yet says so in its place.
-    for (const char *service : {"Security notices", "AppLockService", "IP override", "WindowFocusNotifier", "FeatureFlags",
-                                "FileCacheService", "TrayService", "AuthState", "Root view"})
+    for (const char *service : {"WindowFocusNotifier", "FileCacheService", "TrayService", "AuthState", "Root view"})
         EXPECT_TRUE(logged(LogLevel::Info, QString::fromLatin1(service) + QStringLiteral(" not built yet"))) << service;
 
     ASSERT_NE(mainWindow().rootObject(), nullptr);
