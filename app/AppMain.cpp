@@ -2,6 +2,7 @@
 #include "AppMain.h"
 
 #include "core/Log.h"
+#include "services/api/ServerArgument.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -33,6 +34,7 @@ void addQmlImportDirs(QQmlEngine &engine)
 void appMain(QQuickView &view)
 {
     addQmlImportDirs(*view.engine());
+    applyServerArgument(QCoreApplication::arguments());
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     // Placeholder until the start-up sequence mounts the root view.
     view.setSource(QUrl(QStringLiteral("qrc:/Pellmar/shell/PlaceholderPage.qml")));

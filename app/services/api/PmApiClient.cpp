@@ -1,0 +1,506 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "PmApiClient.h"
+
+#include "ApiError.h"
+#include "core/Log.h"
+#include "platform/Channels.h"
+#include "platform/PlatformRegistry.h"
+#include "platform/PreferencesChannel.h"
+
+#include <QUrlQuery>
+
+namespace pm {
+
+namespace {
+
+QString failureText(const std::exception_ptr &e)
+{
+    try {
+        std::rethrow_exception(e);
+    } catch (const std::exception &ex) {
+        return QString::fromUtf8(ex.what());
+    } catch (...) {
+        return QStringLiteral("unknown failure");
+    }
+}
+
+QString osName()
+{
+#if defined(Q_OS_MACOS)
+    return QStringLiteral("macos");
+#elif defined(Q_OS_WIN)
+    return QStringLiteral("windows");
+#else
+    return QStringLiteral("linux");
+#endif
+}
+
+[[noreturn]] void clientGone() { throw NetworkFailure(NetworkFailure::Kind::Transport, "API client was reset"); }
+
+} // namespace
+
+PmApiClient::PmApiClient() : m_httpClient(std::make_unique<HttpClient>()) {}
+
+PmApiClient::~PmApiClient()
+{
+    // Requests still waiting resume while their clients close; they must not touch us then.
+    *m_alive = false;
+    m_uploadClient.reset();
+    m_httpClient.reset();
+}
+
+void PmApiClient::setBoundKeyLookup(std::function<std::optional<QString>(const QString &)> lookup)
+{
+    m_boundKeyLookup = std::move(lookup);
+}
+
+void PmApiClient::setBannerHooks(BannerHooks hooks) { m_banner = std::move(hooks); }
+
+void PmApiClient::setTransportNoticeHooks(TransportNoticeHooks hooks) { m_notice = std::move(hooks); }
+
+void PmApiClient::setPackageVersionSource(std::function<std::optional<QString>()> source)
+{
+    m_versionSource = std::move(source);
+    m_appVersion.reset();
+}
+
+void PmApiClient::setCredentials(bool legacyMode, std::optional<QString> token)
+{
+    m_legacyMode = legacyMode;
+    m_token = std::move(token);
+}
+
+// --- Base URL and primitives ---------------------------------------------------------------
+
+std::optional<ServerEntry> PmApiClient::selectedServerEntry() const
+{
+    return serverstore::selected(platform::channel<platform::PreferencesChannel>(platform::names::kPreferences));
+}
+
+QCoro::Task<QString> PmApiClient::resolveBaseUrl(std::optional<ServerEntry> entry)
+{
+    const QString host = entry && !entry->address.isEmpty() ? entry->address : kDefaultServerHost;
+    const QString port = entry && !entry->apiPort.isEmpty() ? entry->apiPort : kDefaultApiPort;
+    if (entry && entry->useHttps) {
+        const QString candidate = QStringLiteral("https://") + host + QLatin1Char(':') + port;
+        if (co_await probeUrl(candidate + QStringLiteral("/info")))
+            co_return candidate;
+    }
+    co_return QStringLiteral("http://") + host + QLatin1Char(':') + port;
+}
+
+QCoro::Task<QString> PmApiClient::baseUrl()
+{
+    if (m_baseUrl)
+        co_return *m_baseUrl;
+    const auto entry = selectedServerEntry();
+    auto alive = m_alive;
+    const QString resolved = co_await resolveBaseUrl(entry);
+    if (!*alive)
+        co_return resolved;
+    m_baseUrl = resolved;
+    if (m_notice.checkTransport)
+        m_notice.checkTransport(entry, resolved);
+    co_return resolved;
+}
+
+QString PmApiClient::normalizePath(const QString &path)
+{
+    QString p = path.trimmed();
+    if (p.isEmpty())
+        return QStringLiteral("/");
+    if (!p.startsWith(QLatin1Char('/')))
+        p.prepend(QLatin1Char('/'));
+    return p;
+}
+
+QUrl PmApiClient::buildUrl(const QString &base, const QString &path, const std::optional<Json> &query)
+{
+    QUrl url(base + normalizePath(path));
+    if (!query || !query->is_object() || query->empty())
+        return url;
+    QList<QPair<QString, QString>> items = QUrlQuery(url).queryItems(QUrl::FullyDecoded);
+    for (const auto &[key, value] : query->items()) {
+        const QString k = QString::fromStdString(key);
+        const QString text = value.is_null() ? QString() : jsonValueText(value);
+        auto it = std::find_if(items.begin(), items.end(), [&](const auto &item) { return item.first == k; });
+        if (it != items.end())
+            it->second = text;
+        else
+            items.append({k, text});
+    }
+    QByteArray encoded;
+    for (const auto &[k, v] : items) {
+        if (!encoded.isEmpty())
+            encoded += '&';
+        encoded += QUrl::toPercentEncoding(k) + '=' + QUrl::toPercentEncoding(v);
+    }
+    url.setQuery(QString::fromLatin1(encoded), QUrl::StrictMode);
+    return url;
+}
+
+QCoro::Task<QString> PmApiClient::appVersion()
+{
+    if (m_appVersion)
+        co_return *m_appVersion;
+    std::optional<QString> version;
+    QString error = QStringLiteral("no package information source");
+    try {
+        if (m_versionSource)
+            version = m_versionSource();
+        if (version && version->isEmpty())
+            version.reset();
+        if (!version && m_versionSource)
+            error = QStringLiteral("package information has no version");
+    } catch (const std::exception &e) {
+        error = QString::fromUtf8(e.what());
+        version.reset();
+    }
+    if (!version) {
+        appLogger().warning(QStringLiteral("Failed to load package info"), error);
+        version = kFallbackVersion;
+    }
+    m_appVersion = version;
+    co_return *version;
+}
+
+QCoro::Task<QString> PmApiClient::userAgent()
+{
+    const QString version = co_await appVersion();
+    co_return QStringLiteral("Pellmar-Client/") + version + QStringLiteral(" (official, ") + kHttpStackLabel
+        + QStringLiteral(", ") + osName() + QLatin1Char(')');
+}
+
+QCoro::Task<HttpResponse> PmApiClient::get(QString url, std::optional<QString> userAgentOverride, qint64 timeoutMs)
+{
+    auto alive = m_alive;
+    const QString ua = userAgentOverride ? *userAgentOverride : co_await userAgent();
+    const QUrl parsed(url, QUrl::StrictMode);
+    try {
+        HttpHeaders headers;
+        headers.append({QByteArray("User-Agent"), ua.toUtf8()});
+        auto response = co_await m_httpClient->send(QByteArray("GET"), parsed, headers, QByteArray(), timeoutMs);
+        if (*alive && m_banner.reportSuccess)
+            m_banner.reportSuccess();
+        co_return response;
+    } catch (const NetworkFailure &) {
+        if (*alive)
+            reportConnectionFailure();
+        throw;
+    }
+}
+
+QCoro::Task<HttpResponse> PmApiClient::post(QString url, QByteArray body, HttpHeaders headers,
+                                            std::optional<QString> userAgentOverride)
+{
+    auto alive = m_alive;
+    const QString ua = userAgentOverride ? *userAgentOverride : co_await userAgent();
+    HttpHeaders sent;
+    for (const auto &h : headers) {
+        if (h.first.compare("User-Agent", Qt::CaseInsensitive) != 0)
+            sent.append(h);
+    }
+    sent.append({QByteArray("User-Agent"), ua.toUtf8()});
+    if (body.isNull())
+        body = QByteArray("");
+    const QUrl parsed(url, QUrl::StrictMode);
+    try {
+        auto response = co_await m_httpClient->send(QByteArray("POST"), parsed, sent, body, kPostTimeoutMs);
+        if (*alive && m_banner.reportSuccess)
+            m_banner.reportSuccess();
+        co_return response;
+    } catch (const NetworkFailure &) {
+        if (*alive)
+            reportConnectionFailure();
+        throw;
+    }
+}
+
+QCoro::Task<bool> PmApiClient::probeUrl(QString url)
+{
+    try {
+        const QString ua = co_await userAgent();
+        HttpHeaders headers;
+        headers.append({QByteArray("User-Agent"), ua.toUtf8()});
+        const auto response = co_await m_httpClient->send(QByteArray("GET"), QUrl(url, QUrl::StrictMode), headers,
+                                                          QByteArray(), kProbeTimeoutMs);
+        co_return response.status == 200;
+    } catch (...) {
+        co_return false;
+    }
+}
+
+QCoro::Task<bool> PmApiClient::probeServer()
+{
+    try {
+        const QString base = co_await baseUrl();
+        const auto response = co_await get(base + QStringLiteral("/info"), std::nullopt, kProbeTimeoutMs);
+        co_return response.status == 200;
+    } catch (...) {
+        co_return false;
+    }
+}
+
+QCoro::Task<bool> PmApiClient::probeServerEntry(std::optional<ServerEntry> entry)
+{
+    try {
+        const QString base = co_await resolveBaseUrl(entry);
+        co_return co_await probeUrl(base + QStringLiteral("/info"));
+    } catch (...) {
+        co_return false;
+    }
+}
+
+void PmApiClient::reportConnectionFailure()
+{
+    if (!m_banner.startProbe)
+        return;
+    if (m_banner.isProbing && m_banner.isProbing())
+        return;
+    m_banner.startProbe([this, alive = m_alive]() -> QCoro::Task<bool> {
+        if (!*alive)
+            co_return false;
+        co_return co_await probeServer();
+    });
+}
+
+void PmApiClient::resetHttpClient()
+{
+    // The new client is in place before the old one aborts its requests, so a caller that
+    // retries from its failure handler already reaches the new connections.
+    auto old = std::exchange(m_httpClient, std::make_unique<HttpClient>());
+    auto oldUpload = std::move(m_uploadClient);
+    clearCachedServerState();
+    old.reset();
+    oldUpload.reset();
+}
+
+void PmApiClient::clearCachedServerState()
+{
+    m_rsaKey.reset();
+    m_rsaKeyBase.reset();
+    m_rsaKeyPem.reset();
+    m_baseUrl.reset();
+    m_serverInfo.reset();
+    if (m_notice.clearHttpsFallback)
+        m_notice.clearHttpsFallback();
+}
+
+HttpClient &PmApiClient::uploadClient()
+{
+    if (!m_uploadClient) {
+        m_uploadClient = std::make_unique<HttpClient>(AppHttpOverrides::current(),
+                                                      QSslConfiguration::defaultConfiguration(),
+                                                      HttpClient::Timeouts{kUploadConnectTimeoutMs, kUploadIdleTimeoutMs});
+    }
+    return *m_uploadClient;
+}
+
+QCoro::Task<QString> PmApiClient::fileUrl(QString hash)
+{
+    co_return co_await baseUrl() + QStringLiteral("/file/get_file/") + hash;
+}
+
+// --- Envelope ------------------------------------------------------------------------------
+
+QString PmApiClient::authorityOf(const QString &text)
+{
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty())
+        return text;
+    QString host = url.host(QUrl::FullyEncoded);
+    if (host.contains(QLatin1Char(':')))
+        host = QLatin1Char('[') + host + QLatin1Char(']');
+    const int defaultPort = url.scheme() == QLatin1String("https") ? 443 : url.scheme() == QLatin1String("http") ? 80 : -1;
+    if (url.port() >= 0 && url.port() != defaultPort)
+        host += QLatin1Char(':') + QString::number(url.port());
+    return host;
+}
+
+QCoro::Task<RsaPublicKey> PmApiClient::rsaPublicKey(QString base)
+{
+    const QString authority = authorityOf(base);
+    const std::optional<QString> saved = m_boundKeyLookup ? m_boundKeyLookup(authority) : std::nullopt;
+    if (saved && !saved->trimmed().isEmpty()) {
+        if (m_rsaKey && m_rsaKeyPem == saved)
+            co_return *m_rsaKey;
+        try {
+            RsaPublicKey key = parseRsaPublicKeyPem(*saved);
+            m_rsaKey = key;
+            m_rsaKeyBase = base;
+            m_rsaKeyPem = saved;
+            co_return key;
+        } catch (const std::exception &e) {
+            appLogger().warning(QStringLiteral("Failed to parse saved RSA public key"), QString::fromUtf8(e.what()));
+            // A key the user pinned is never swapped for whatever the server hands out.
+            throw CryptoError("the RSA key bound to " + authority.toStdString() + " cannot be parsed");
+        }
+    }
+    if (m_rsaKey && m_rsaKeyBase == base)
+        co_return *m_rsaKey;
+    auto alive = m_alive;
+    const auto response = co_await get(base + QStringLiteral("/get_rsa_pub"));
+    const QString pem = QString::fromUtf8(response.body);
+    RsaPublicKey key = parseRsaPublicKeyPem(pem);
+    if (*alive) {
+        m_rsaKey = key;
+        m_rsaKeyBase = base;
+        m_rsaKeyPem = pem;
+    }
+    co_return key;
+}
+
+QCoro::Task<EncryptedRequest> PmApiClient::buildEncryptedRequest(QString path, std::optional<Json> fields,
+                                                                 std::optional<QString> password,
+                                                                 std::optional<qint64> uid, bool forceUidPassword,
+                                                                 std::optional<QString> token)
+{
+    auto alive = m_alive;
+    const QString base = co_await baseUrl();
+    const QString url = buildUrl(base, path).toString(QUrl::FullyEncoded);
+    const RsaPublicKey key = co_await rsaPublicKey(base);
+    if (!*alive)
+        clientGone();
+    Json inner = withCredentials(fields, password, uid, forceUidPassword, token);
+    inner["detail_error"] = true;
+
+    EncryptedRequest request;
+    request.url = url;
+    request.aesKey = randomAesKey();
+    const QByteArray iv = randomIv();
+    const QByteArray content = aesCbcEncrypt(json::dump(inner), request.aesKey, iv);
+    const QByteArray wrapped = rsaOaepEncrypt(request.aesKey, key);
+    // Base64 needs no escaping, so the envelope is written directly.
+    request.body.reserve(content.size() * 4 / 3 + wrapped.size() * 4 / 3 + 64);
+    request.body += "{\"iv\":\"";
+    request.body += iv.toBase64();
+    request.body += "\",\"key\":\"";
+    request.body += wrapped.toBase64();
+    request.body += "\",\"content\":\"";
+    request.body += content.toBase64();
+    request.body += "\"}";
+    co_return request;
+}
+
+QString PmApiClient::decryptResponse(QByteArrayView reply, QByteArrayView aesKey)
+{
+    QString error;
+    const auto parsed = json::parse(reply, &error);
+    if (!parsed)
+        throw CryptoError("reply is not JSON: " + error.toStdString());
+    if (!parsed->is_object())
+        throw CryptoError("reply is not an envelope");
+    const auto iv = parsed->find("iv");
+    const auto content = parsed->find("content");
+    if (iv == parsed->end() || !iv->is_string() || content == parsed->end() || !content->is_string())
+        throw CryptoError("reply envelope lacks iv or content");
+    const std::string &ivText = iv->get_ref<const std::string &>();
+    const std::string &contentText = content->get_ref<const std::string &>();
+    const QByteArray ivBytes = base64Decode(QByteArrayView(ivText.data(), qsizetype(ivText.size())));
+    const QByteArray cipher = base64Decode(QByteArrayView(contentText.data(), qsizetype(contentText.size())));
+    return decodeUtf8Strict(aesCbcDecrypt(cipher, aesKey, ivBytes));
+}
+
+// --- Secret post ---------------------------------------------------------------------------
+
+Json PmApiClient::withCredentials(const std::optional<Json> &fields, const std::optional<QString> &password,
+                                  std::optional<qint64> uid, bool forceUidPassword,
+                                  const std::optional<QString> &token) const
+{
+    Json out = fields && fields->is_object() ? *fields : Json::object();
+    std::optional<QString> useToken = token;
+    if (!useToken && !m_legacyMode)
+        useToken = m_token;
+    if (!useToken || forceUidPassword) {
+        if (uid)
+            out["uid"] = *uid;
+        if (password)
+            out["password"] = password->toStdString();
+    } else {
+        out["token"] = useToken->toStdString();
+        if (uid)
+            out["uid"] = *uid;
+    }
+    return out;
+}
+
+QCoro::Task<QString> PmApiClient::postEncrypted(QString path, std::optional<Json> fields, std::optional<qint64> uid,
+                                                std::optional<QString> password, bool forceUidPassword,
+                                                std::optional<QString> token, OnStatus onStatus)
+{
+    auto alive = m_alive;
+    const EncryptedRequest request
+        = co_await buildEncryptedRequest(path, std::move(fields), password, uid, forceUidPassword, token);
+    HttpHeaders headers;
+    headers.append({QByteArray("Content-Type"), QByteArray("application/json")});
+    const auto response = co_await post(request.url, request.body, headers);
+    if (onStatus)
+        onStatus(response.status);
+    QString text = decryptResponse(response.body, request.aesKey);
+    if (*alive)
+        handleServerNote(decodeJsonMap(text));
+    co_return text;
+}
+
+QCoro::Task<std::optional<QString>> PmApiClient::secretPost(QString path, Json fields, std::optional<qint64> uid,
+                                                            std::optional<QString> password, OnStatus onStatus)
+{
+    std::exception_ptr failure;
+    auto alive = m_alive;
+    try {
+        const std::optional<QString> before = m_token;
+        QString reply = co_await postEncrypted(path, fields, uid, password, false, std::nullopt, onStatus);
+        const auto map = decodeJsonMap(reply);
+        if (map && ApiError::fromJson(*map).isTokenExpired()) {
+            if (!*alive)
+                clientGone();
+            const bool changed = before && m_token != before;
+            bool repeat = changed;
+            if (!changed && m_onTokenExpired) {
+                auto renew = m_onTokenExpired;
+                repeat = co_await renew();
+                if (!*alive)
+                    clientGone();
+            }
+            if (repeat)
+                reply = co_await postEncrypted(path, fields, uid, password, false, std::nullopt, onStatus);
+        }
+        co_return reply;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    appLogger().error(QStringLiteral("secretPost ") + path + QStringLiteral(" failed"), failureText(failure));
+    co_return std::nullopt;
+}
+
+std::optional<Json> PmApiClient::decodeJsonMap(const std::optional<QString> &text)
+{
+    if (!text)
+        return std::nullopt;
+    const QString trimmed = text->trimmed();
+    if (!trimmed.startsWith(QLatin1Char('{')))
+        return std::nullopt;
+    QString error;
+    auto value = json::parse(trimmed, &error);
+    if (!value)
+        throw std::runtime_error("reply is not valid JSON: " + error.toStdString());
+    if (!value->is_object())
+        return std::nullopt;
+    return value;
+}
+
+void PmApiClient::handleServerNote(const std::optional<Json> &object)
+{
+    if (!object || !m_onServerNote)
+        return;
+    const auto note = json::string(*object, "note");
+    if (note && !note->isEmpty())
+        m_onServerNote(*note);
+}
+
+bool PmApiClient::isTrueResponse(const std::optional<QString> &text)
+{
+    return text && text->size() >= 4 && text->endsWith(QLatin1String("True"));
+}
+
+} // namespace pm

@@ -1,0 +1,159 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "EnvelopeCrypto.h"
+#include "PmHttpClient.h"
+#include "ServerEntry.h"
+#include "core/Json.h"
+#include "core/Service.h"
+
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace pm {
+
+struct ServerInfo; // the parsed /info reply; defined with the server information
+
+/// The result of sealing one request.
+struct EncryptedRequest {
+    QString url;
+    QByteArray body;
+    QByteArray aesKey;
+};
+
+/// The one client of the server's HTTP API: base URL, the plain GET and POST primitives with
+/// their time-outs, the encrypted envelope, the secret POST, and the state derived from the
+/// current server (base URL, RSA key, server information).
+class PmApiClient : public QObject, public Service<PmApiClient> {
+    Q_OBJECT
+    friend class Service<PmApiClient>;
+    PmApiClient();
+
+public:
+    ~PmApiClient() override;
+
+    static constexpr qint64 kGetTimeoutMs = 10'000;
+    static constexpr qint64 kPostTimeoutMs = 15'000;
+    static constexpr qint64 kProbeTimeoutMs = 5'000;
+    static constexpr qint64 kUploadConnectTimeoutMs = 15'000;
+    static constexpr qint64 kUploadIdleTimeoutMs = 30 * 60'000;
+    static inline const QString kFallbackVersion = QStringLiteral("0.5.1");
+    static inline const QString kHttpStackLabel = QStringLiteral("qt-network");
+
+    using OnStatus = std::function<void(int status)>;
+
+    // --- Hooks the session and the neighbouring services install -------------------------
+
+    /// The PEM the user bound to a server authority (the key store), or nullopt.
+    void setBoundKeyLookup(std::function<std::optional<QString>(const QString &authority)> lookup);
+    /// The connection banner: reachable server, "is a probe running", start a probe.
+    struct BannerHooks {
+        std::function<void()> reportSuccess;
+        std::function<bool()> isProbing;
+        std::function<void(std::function<QCoro::Task<bool>()> retry)> startProbe;
+    };
+    void setBannerHooks(BannerHooks hooks);
+    /// The HTTPS-fallback notice: checked after each base URL resolution, cleared on a switch.
+    struct TransportNoticeHooks {
+        std::function<void(const std::optional<ServerEntry> &entry, const QString &baseUrl)> checkTransport;
+        std::function<void()> clearHttpsFallback;
+    };
+    void setTransportNoticeHooks(TransportNoticeHooks hooks);
+    /// The installed version from the package information; nullopt or a throw is a failed read.
+    void setPackageVersionSource(std::function<std::optional<QString>()> source);
+
+    void setCredentials(bool legacyMode, std::optional<QString> token);
+    [[nodiscard]] const std::optional<QString> &token() const { return m_token; }
+    [[nodiscard]] bool legacyMode() const { return m_legacyMode; }
+    void setOnTokenExpired(std::function<QCoro::Task<bool>()> callback) { m_onTokenExpired = std::move(callback); }
+    void setOnServerNote(std::function<void(const QString &)> callback) { m_onServerNote = std::move(callback); }
+
+    // --- Base URL and the plain primitives ------------------------------------------------
+
+    /// Throws when the stored entry cannot be decoded.
+    [[nodiscard]] std::optional<ServerEntry> selectedServerEntry() const;
+    QCoro::Task<QString> resolveBaseUrl(std::optional<ServerEntry> entry);
+    QCoro::Task<QString> baseUrl();
+    [[nodiscard]] static QUrl buildUrl(const QString &base, const QString &path, const std::optional<Json> &query = {});
+    [[nodiscard]] static QString normalizePath(const QString &path);
+    QCoro::Task<QString> userAgent();
+    QCoro::Task<QString> appVersion();
+
+    QCoro::Task<HttpResponse> get(QString url, std::optional<QString> userAgent = {}, qint64 timeoutMs = kGetTimeoutMs);
+    QCoro::Task<HttpResponse> post(QString url, QByteArray body, HttpHeaders headers,
+                                   std::optional<QString> userAgent = {});
+    QCoro::Task<bool> probeUrl(QString url);
+    QCoro::Task<bool> probeServer();
+    QCoro::Task<bool> probeServerEntry(std::optional<ServerEntry> entry);
+    void reportConnectionFailure();
+    void resetHttpClient();
+    void clearCachedServerState();
+    HttpClient &uploadClient();
+    [[nodiscard]] bool hasUploadClient() const { return m_uploadClient != nullptr; }
+    QCoro::Task<QString> fileUrl(QString hash);
+
+    [[nodiscard]] HttpClient &httpClient() { return *m_httpClient; }
+
+    // --- Encrypted envelope ---------------------------------------------------------------
+
+    QCoro::Task<EncryptedRequest> buildEncryptedRequest(QString path, std::optional<Json> fields,
+                                                        std::optional<QString> password, std::optional<qint64> uid,
+                                                        bool forceUidPassword = false,
+                                                        std::optional<QString> token = {});
+    /// Throws CryptoError for anything that is not an envelope sealed under aesKey.
+    [[nodiscard]] static QString decryptResponse(QByteArrayView reply, QByteArrayView aesKey);
+    QCoro::Task<RsaPublicKey> rsaPublicKey(QString base);
+    /// Host and, unless it is the scheme's default, ":" and the port; the text itself otherwise.
+    [[nodiscard]] static QString authorityOf(const QString &url);
+
+    // --- Secret post ----------------------------------------------------------------------
+
+    [[nodiscard]] Json withCredentials(const std::optional<Json> &fields, const std::optional<QString> &password,
+                                       std::optional<qint64> uid, bool forceUidPassword,
+                                       const std::optional<QString> &token) const;
+    QCoro::Task<QString> postEncrypted(QString path, std::optional<Json> fields, std::optional<qint64> uid,
+                                       std::optional<QString> password, bool forceUidPassword = false,
+                                       std::optional<QString> token = {}, OnStatus onStatus = {});
+    /// Never throws: failures are logged and give nullopt.
+    QCoro::Task<std::optional<QString>> secretPost(QString path, Json fields, std::optional<qint64> uid,
+                                                   std::optional<QString> password, OnStatus onStatus = {});
+    /// Throws when the text begins with "{" but is not JSON.
+    [[nodiscard]] static std::optional<Json> decodeJsonMap(const std::optional<QString> &text);
+    void handleServerNote(const std::optional<Json> &object);
+    [[nodiscard]] static bool isTrueResponse(const std::optional<QString> &text);
+
+    // --- Cached server information (filled by the server information fetch) ---------------
+
+    [[nodiscard]] std::shared_ptr<const ServerInfo> serverInfo() const { return m_serverInfo; }
+    void setServerInfo(std::shared_ptr<const ServerInfo> info) { m_serverInfo = std::move(info); }
+    [[nodiscard]] const std::optional<QString> &cachedBaseUrl() const { return m_baseUrl; }
+    [[nodiscard]] bool hasCachedKey() const { return m_rsaKey.has_value(); }
+
+private:
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    std::unique_ptr<HttpClient> m_httpClient;
+    std::unique_ptr<HttpClient> m_uploadClient;
+    std::optional<RsaPublicKey> m_rsaKey;
+    std::optional<QString> m_rsaKeyBase;
+    std::optional<QString> m_rsaKeyPem;
+    std::optional<QString> m_baseUrl;
+    std::shared_ptr<const ServerInfo> m_serverInfo;
+    std::optional<QString> m_appVersion;
+    std::optional<QString> m_token;
+    bool m_legacyMode = false;
+    std::function<QCoro::Task<bool>()> m_onTokenExpired;
+    std::function<void(const QString &)> m_onServerNote;
+    std::function<std::optional<QString>(const QString &)> m_boundKeyLookup;
+    BannerHooks m_banner;
+    TransportNoticeHooks m_notice;
+    std::function<std::optional<QString>()> m_versionSource;
+};
+
+} // namespace pm

@@ -1,0 +1,20 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "ServerEntry.h"
+
+#include <QStringList>
+
+#include <optional>
+
+namespace pm {
+
+/// The entry that `--server URL` names: host, port and scheme of the URL.
+[[nodiscard]] std::optional<ServerEntry> serverEntryFromUrl(const QString &url);
+
+/// Handles `--server URL` / `--server=URL` from the program's arguments: adds an entry for the
+/// URL to the saved server list (or finds the same one) and selects it. False when the
+/// arguments carry no usable `--server`.
+bool applyServerArgument(const QStringList &arguments);
+
+} // namespace pm

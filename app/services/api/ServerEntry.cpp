@@ -1,0 +1,176 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ServerEntry.h"
+
+#include "core/Log.h"
+#include "platform/PreferencesChannel.h"
+
+#include <QUrl>
+
+#include <stdexcept>
+
+namespace pm {
+
+namespace {
+
+// Missing or null gives the fallback; another JSON type fails the whole read.
+template <typename T>
+bool readMember(const Json &object, const char *key, T &out)
+{
+    const auto it = object.find(key);
+    if (it == object.end() || it->is_null())
+        return true;
+    if constexpr (std::is_same_v<T, QString>) {
+        if (!it->is_string())
+            return false;
+        out = QString::fromStdString(it->template get<std::string>());
+    } else {
+        if (!it->is_boolean())
+            return false;
+        out = it->template get<bool>();
+    }
+    return true;
+}
+
+QStringList stringList(const QVariant &v)
+{
+    if (!v.isValid())
+        return {};
+    return v.toStringList();
+}
+
+} // namespace
+
+std::optional<ServerEntry> ServerEntry::fromJson(const Json &object)
+{
+    if (!object.is_object())
+        return std::nullopt;
+    ServerEntry e;
+    if (!readMember(object, "displayName", e.displayName) || !readMember(object, "address", e.address)
+        || !readMember(object, "apiPort", e.apiPort) || !readMember(object, "tcpPort", e.tcpPort)
+        || !readMember(object, "useHttps", e.useHttps) || !readMember(object, "tryWss", e.tryWss)
+        || !readMember(object, "autoDetectTcpPort", e.autoDetectTcpPort))
+        return std::nullopt;
+    return e;
+}
+
+Json ServerEntry::toJson() const
+{
+    Json j = Json::object();
+    j["displayName"] = displayName.toStdString();
+    j["address"] = address.toStdString();
+    j["apiPort"] = apiPort.toStdString();
+    j["tcpPort"] = tcpPort.toStdString();
+    j["useHttps"] = useHttps;
+    j["tryWss"] = tryWss;
+    j["autoDetectTcpPort"] = autoDetectTcpPort;
+    return j;
+}
+
+QList<ServerEntry> builtInServerList()
+{
+    return {ServerEntry{kDefaultServerHost, kDefaultServerHost, kDefaultApiPort, kDefaultTcpPort, false, false, true}};
+}
+
+namespace serverstore {
+
+ServerEntry migrateLegacyUrl(const QString &url)
+{
+    QString name = url;
+    if (name.startsWith(QLatin1String("http://")))
+        name.remove(0, 7);
+    else if (name.startsWith(QLatin1String("https://")))
+        name.remove(0, 8);
+    if (name.endsWith(QLatin1Char('/')))
+        name.chop(1);
+    ServerEntry e;
+    e.displayName = name;
+    // The older list held whole URLs; an entry holds a bare host, and the URL's own port
+    // becomes the API port so a server on a non-default port stays reachable.
+    const QUrl parsed = QUrl::fromUserInput(url.trimmed());
+    if (parsed.isValid() && !parsed.host().isEmpty()) {
+        e.address = parsed.host();
+        if (parsed.port() > 0)
+            e.apiPort = QString::number(parsed.port());
+    } else {
+        e.address = name;
+    }
+    return e;
+}
+
+StoredServers load(platform::PreferencesChannel *prefs)
+{
+    StoredServers out;
+    out.entries = builtInServerList();
+    if (!prefs)
+        return out;
+    const QStringList stored = stringList(prefs->value(serverkeys::kServersV2));
+    if (!stored.isEmpty()) {
+        QList<ServerEntry> entries;
+        for (qsizetype i = 0; i < stored.size(); ++i) {
+            const auto json = json::parse(stored.at(i));
+            const auto entry = json ? ServerEntry::fromJson(*json) : std::nullopt;
+            if (!entry) {
+                // One damaged element must not cost the user the whole list.
+                appLogger().warning(QStringLiteral("ServerList.load skipped an unreadable entry at %1").arg(i));
+                continue;
+            }
+            entries.append(*entry);
+        }
+        if (!entries.isEmpty()) {
+            const int index = prefs->value(serverkeys::kSelectedIndex).isValid()
+                ? prefs->value(serverkeys::kSelectedIndex).toInt()
+                : 0;
+            out.entries = entries;
+            out.selectedIndex = std::clamp(index, 0, int(entries.size()) - 1);
+            out.fromStore = true;
+            return out;
+        }
+        return out;
+    }
+    const QStringList legacy = stringList(prefs->value(serverkeys::kLegacyServers));
+    if (!legacy.isEmpty()) {
+        QList<ServerEntry> entries;
+        for (const QString &url : legacy)
+            entries.append(migrateLegacyUrl(url));
+        out.entries = entries;
+        out.selectedIndex = 0;
+        out.fromStore = true;
+        out.migrated = true;
+        if (!save(prefs, entries, 0))
+            appLogger().warning(QStringLiteral("ServerList.load could not save the migrated list"));
+    }
+    return out;
+}
+
+bool save(platform::PreferencesChannel *prefs, const QList<ServerEntry> &entries, int selectedIndex)
+{
+    if (!prefs)
+        return false;
+    QStringList texts;
+    for (const auto &e : entries)
+        texts.append(json::dumpString(e.toJson()));
+    return prefs->setValue(serverkeys::kServersV2, texts)
+        && prefs->setValue(serverkeys::kSelectedIndex, qint64(selectedIndex));
+}
+
+std::optional<ServerEntry> selected(platform::PreferencesChannel *prefs)
+{
+    if (!prefs)
+        return std::nullopt;
+    const QStringList stored = stringList(prefs->value(serverkeys::kServersV2));
+    if (stored.isEmpty())
+        return std::nullopt;
+    const QVariant indexValue = prefs->value(serverkeys::kSelectedIndex);
+    const int index = std::clamp(indexValue.isValid() ? indexValue.toInt() : 0, 0, int(stored.size()) - 1);
+    QString error;
+    const auto json = json::parse(stored.at(index), &error);
+    if (!json)
+        throw std::runtime_error("selected server entry is not JSON: " + error.toStdString());
+    auto entry = ServerEntry::fromJson(*json);
+    if (!entry)
+        throw std::runtime_error("selected server entry has a member of the wrong type");
+    return entry;
+}
+
+} // namespace serverstore
+} // namespace pm
