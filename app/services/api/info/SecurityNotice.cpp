@@ -1,0 +1,125 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "SecurityNotice.h"
+
+#include "core/Log.h"
+#include "shell/settings/SettingsStore.h"
+
+#include <QPointer>
+#include <QUrl>
+
+namespace pm {
+
+namespace {
+
+// Runs on by itself; a refused write keeps the dismissal for this run only.
+QCoro::Task<void> persistDismissal(QString key)
+{
+    try {
+        co_await SettingsStore::instance().set(key, true);
+    } catch (const std::exception &e) {
+        appLogger().warning(QStringLiteral("SecurityNotice: could not store dismissal"), QString::fromUtf8(e.what()));
+    }
+}
+
+} // namespace
+
+SecurityNotice *SecurityNotice::create(QQmlEngine *, QJSEngine *)
+{
+    auto *notice = &instance();
+    QJSEngine::setObjectOwnership(notice, QJSEngine::CppOwnership);
+    return notice;
+}
+
+QCoro::Task<void> SecurityNotice::loadDismissals()
+{
+    if (m_loaded || m_loading)
+        co_return;
+    m_loading = true;
+    QPointer self(this);
+    auto &store = SettingsStore::instance();
+    try {
+        co_await store.ensureLoaded();
+    } catch (const std::exception &e) {
+        appLogger().warning(QStringLiteral("SecurityNotice.loadDismissals failed"), QString::fromUtf8(e.what()));
+    }
+    if (!self)
+        co_return;
+    // A dismissal made before the load finished stays dismissed.
+    m_insecureContextDismissed = m_insecureContextDismissed || store.get(settings::securityNoticeInsecureContextDismissedV1);
+    m_fallbackDismissed = m_fallbackDismissed || store.get(settings::securityNoticeHttpsFallbackDismissedV1);
+    m_loaded = true;
+    m_loading = false;
+    emit changed();
+}
+
+void SecurityNotice::checkTransport(bool entryAsksHttps, const QString &baseUrl)
+{
+    if (entryAsksHttps && QUrl(baseUrl).scheme() != u"https")
+        reportHttpsFallback();
+    else
+        clearHttpsFallback();
+}
+
+void SecurityNotice::reportHttpsFallback()
+{
+    if (m_fallbackActive)
+        return;
+    m_fallbackActive = true;
+    emit changed();
+    appLogger().warning(QStringLiteral("SecurityNotice: HTTPS was requested but unreachable, fell back to HTTP"));
+}
+
+void SecurityNotice::clearHttpsFallback()
+{
+    if (!m_fallbackActive)
+        return;
+    m_fallbackActive = false;
+    emit changed();
+}
+
+void SecurityNotice::dismissHttpsFallbackForGood()
+{
+    if (m_fallbackDismissed)
+        return;
+    m_fallbackDismissed = true;
+    emit changed();
+    persistDismissal(settings::securityNoticeHttpsFallbackDismissedV1.key.toString());
+    appLogger().info(QStringLiteral("SecurityNotice: https fallback banner dismissed for good"));
+}
+
+void SecurityNotice::dismissInsecureContextForGood()
+{
+    if (m_insecureContextDismissed)
+        return;
+    m_insecureContextDismissed = true;
+    emit changed();
+    persistDismissal(settings::securityNoticeInsecureContextDismissedV1.key.toString());
+    appLogger().info(QStringLiteral("SecurityNotice: insecure context banner dismissed for good"));
+}
+
+QString SecurityNoticeTexts::text(Id id, const QString &language)
+{
+    struct Row {
+        const char16_t *en;
+        const char16_t *zh;
+        const char16_t *och;
+    };
+    static const Row rows[] = {
+        {u"Connection Fell Back to Unencrypted HTTP", u"连接已自动降级为明文 HTTP", u"連已自動降為明文 HTTP"},
+        {u"HTTPS was enabled, but this server could not open an encrypted connection. Your traffic is now sent "
+         u"over plain HTTP.",
+         u"已启用 HTTPS，但该服务器未能建立加密连接，当前流量以明文传输", u"已啟 HTTPS，然此服器未能立加密之連，今流量以明文傳"},
+        {u"Credentials are Unencrypted", u"登录凭据将以未加密方式保存", u"登入之憑將以未加密之式存"},
+        {u"WebCrypto is not available in HTTP, credentials won't be securely stored",
+         u"WebCrypto 在 HTTP 下不可用，凭据将不会以加密方式安全存储", u"WebCrypto 不可於 HTTP，憑證將不以加密安存"},
+        {u"Dismiss", u"知道了", u"知之"},
+    };
+    const Row &row = rows[static_cast<int>(id)];
+    if (language == u"zh")
+        return QString::fromUtf16(row.zh);
+    if (language == u"och")
+        return QString::fromUtf16(row.och);
+    return QString::fromUtf16(row.en);
+}
+
+} // namespace pm

@@ -1,0 +1,130 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ServerConnectionBanner.h"
+
+#include "core/Log.h"
+
+#include <QPointer>
+
+namespace pm {
+
+ServerConnectionBanner::ServerConnectionBanner()
+{
+    m_hideTimer.setSingleShot(true);
+    connect(&m_hideTimer, &Timer::timeout, this, [this] { setPhase(Phase::Hidden); });
+}
+
+ServerConnectionBanner *ServerConnectionBanner::create(QQmlEngine *, QJSEngine *)
+{
+    auto *banner = &instance();
+    QJSEngine::setObjectOwnership(banner, QJSEngine::CppOwnership);
+    return banner;
+}
+
+void ServerConnectionBanner::startProbe(RetryAction action)
+{
+    m_retryAction = std::move(action);
+    if (m_probing)
+        return;
+    m_hideTimer.stop();
+    setPhase(Phase::Connecting);
+    m_probing = true;
+    probe(); // runs on by itself; the banner follows its answer
+}
+
+QCoro::Task<void> ServerConnectionBanner::probe()
+{
+    QPointer self(this);
+    // A copy: a failure report during the probe may replace the member while this one runs.
+    RetryAction action = m_retryAction;
+    if (!action) {
+        m_probing = false;
+        showDisconnected();
+        co_return;
+    }
+    bool reachable = false;
+    try {
+        reachable = co_await action();
+    } catch (const std::exception &e) {
+        if (self)
+            appLogger().debug(QStringLiteral("ServerConnectionBanner.probe failed"), QString::fromUtf8(e.what()));
+    } catch (...) {
+        if (self)
+            appLogger().debug(QStringLiteral("ServerConnectionBanner.probe failed"));
+    }
+    if (!self)
+        co_return;
+    if (reachable)
+        reportSuccess();
+    else
+        showDisconnected();
+    m_probing = false;
+}
+
+void ServerConnectionBanner::reportSuccess()
+{
+    if (m_phase == Phase::Hidden && !m_probing)
+        return;
+    m_hideTimer.stop();
+    setPhase(Phase::Connected);
+    if (!m_disposed)
+        m_hideTimer.start(kSuccessDisplayMs);
+}
+
+QCoro::Task<void> ServerConnectionBanner::retry()
+{
+    if (!m_retryAction || m_probing)
+        co_return;
+    m_hideTimer.stop();
+    setPhase(Phase::Connecting);
+    m_probing = true;
+    co_await probe();
+}
+
+void ServerConnectionBanner::retryFromView()
+{
+    retry();
+}
+
+void ServerConnectionBanner::showDisconnected()
+{
+    // A success shown during the probe must not hide the banner while the server is down.
+    m_hideTimer.stop();
+    setPhase(Phase::Disconnected);
+}
+
+void ServerConnectionBanner::setPhase(Phase phase)
+{
+    if (m_disposed || phase == m_phase)
+        return;
+    m_phase = phase;
+    emit phaseChanged();
+}
+
+void ServerConnectionBanner::dispose()
+{
+    m_hideTimer.stop();
+    m_disposed = true;
+}
+
+QString ServerConnectionBannerTexts::text(Id id, const QString &language)
+{
+    struct Row {
+        const char16_t *en;
+        const char16_t *zh;
+        const char16_t *och;
+    };
+    static const Row rows[] = {
+        {u"Connecting", u"正在连接", u"方連"},
+        {u"Connected", u"已连接", u"已連"},
+        {u"Disconnected", u"已断开", u"已斷"},
+        {u"Tap to retry", u"点击重试", u"點以重試"},
+    };
+    const Row &row = rows[static_cast<int>(id)];
+    if (language == u"zh")
+        return QString::fromUtf16(row.zh);
+    if (language == u"och")
+        return QString::fromUtf16(row.och);
+    return QString::fromUtf16(row.en);
+}
+
+} // namespace pm

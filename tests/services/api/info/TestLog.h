@@ -1,0 +1,19 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "core/Log.h"
+
+#include <algorithm>
+
+namespace pm::test {
+
+/// How many lines of this level and message the logger kept since the last clearRecent().
+inline int countLogged(LogLevel level, const QString &message)
+{
+    const auto entries = appLogger().recent();
+    return static_cast<int>(std::count_if(entries.begin(), entries.end(), [&](const LogEntry &e) {
+        return e.level == level && e.message == message;
+    }));
+}
+
+} // namespace pm::test
