@@ -1,0 +1,590 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "LocalMessageStore.h"
+
+#include "core/Log.h"
+#include "core/Paths.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+
+namespace pm {
+
+namespace {
+
+QString errorText(const std::exception &e) { return QString::fromUtf8(e.what()); }
+
+QString messageFolder()
+{
+    const QString folder = QDir(paths::appSupportDir()).filePath(QStringLiteral("pellmar"));
+    QDir().mkpath(folder);
+    return folder;
+}
+
+store::MessageRow rowOf(const QString &roomId, const ChatMessage &m)
+{
+    return store::MessageRow{roomId, m.cacheKey(), m.timestampMs(), json::dump(m.toJson()), m.text()};
+}
+
+/// The stored form of one message, or why it is not one.
+std::optional<ChatMessage> decodeStored(const QByteArray &payload, qint64 uid, QString *error)
+{
+    const auto parsed = json::parse(QByteArrayView(payload), error);
+    if (!parsed)
+        return std::nullopt;
+    if (!parsed->is_object()) {
+        *error = QStringLiteral("payload is not an object");
+        return std::nullopt;
+    }
+    auto message = ChatMessage::fromJson(*parsed, uid);
+    if (!message)
+        *error = QStringLiteral("payload is not a message record");
+    return message;
+}
+
+void upsertMessage(sql::Connection &db, const store::DbIdentity &id, const QString &roomId, const ChatMessage &m)
+{
+    store::upsertMessageRow(db, id, rowOf(roomId, m));
+}
+
+// Older versions kept one JSON list per room under <documents>/pellmar_messages/<host_port>/<uid>/.
+void importLegacyJson(sql::Connection &db, const QString &legacyDir, const store::DbIdentity &id)
+{
+    if (store::readMetadata(db, QStringLiteral("legacy_json_imported")))
+        return;
+    const QDir root(legacyDir);
+    if (!root.exists()) {
+        store::writeMetadata(db, QStringLiteral("legacy_json_imported"), QStringLiteral("1"));
+        return;
+    }
+    const QString hostPort = store::hostPortKey(id.serverKey);
+    try {
+        QDirIterator it(legacyDir, QDir::Files | QDir::NoSymLinks | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            if (!path.endsWith(QLatin1String(".json")))
+                continue;
+            const QStringList parts = root.relativeFilePath(path).split(QLatin1Char('/'));
+            if (parts.size() < 3 || parts.first() != hostPort)
+                continue;
+            bool ok = false;
+            const qint64 uid = parts.at(1).toLongLong(&ok);
+            // Only this file's own account; other accounts are imported into their own files.
+            if (!ok || uid != id.uid)
+                continue;
+            QString roomId = parts.last();
+            roomId.chop(5);
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly))
+                throw std::runtime_error("cannot read " + path.toStdString());
+            QString error;
+            const auto list = json::parse(QByteArrayView(file.readAll()), &error);
+            if (!list)
+                throw std::runtime_error(path.toStdString() + ": " + error.toStdString());
+            if (!list->is_array())
+                throw std::runtime_error(path.toStdString() + ": not a list");
+            for (const Json &element : *list) {
+                if (!element.is_object())
+                    throw std::runtime_error(path.toStdString() + ": element is not an object");
+                const auto message = ChatMessage::fromJson(element, uid);
+                if (!message)
+                    throw std::runtime_error(path.toStdString() + ": element is not a message");
+                upsertMessage(db, id, roomId, *message);
+            }
+        }
+    } catch (const std::exception &e) {
+        appLogger().error(QStringLiteral("LocalMessageStore legacy import failed"), errorText(e));
+        return;
+    }
+    store::writeMetadata(db, QStringLiteral("legacy_json_imported"), QStringLiteral("1"));
+    appLogger().info(QStringLiteral("Imported legacy JSON messages into SQLite"));
+}
+
+std::shared_ptr<sql::Connection> openConnection(const store::DbIdentity &id)
+{
+    const QString folder = messageFolder();
+    auto db = std::make_shared<sql::Connection>(
+        QDir(folder).filePath(store::databaseFileName(id.serverKey, id.uid)), sql::OpenMode::ReadWriteCreate);
+    store::configureConnection(*db);
+    const qint64 stored = db->queryInt("PRAGMA user_version").value_or(0);
+    qint64 version = stored;
+    if (version <= 0) {
+        store::createBaseSchema(*db);
+        db->exec("PRAGMA user_version = 1");
+        version = 1;
+    }
+    if (version < 2)
+        store::createSearchSchema(*db);
+    store::importSharedDatabase(*db, folder, id);
+    importLegacyJson(*db, QDir(paths::documentsDir()).filePath(QStringLiteral("pellmar_messages")), id);
+    store::migrateSyncPoints(*db, id);
+    if (version < 2) {
+        store::backfillSearchIndex(*db);
+        db->exec("PRAGMA user_version = 2");
+        version = 2;
+    }
+    if (stored == 2) {
+        store::rebuildSearchIndex(*db);
+        version = 3;
+    } else if (version == 2) {
+        version = 3;
+    }
+    if (stored == 3) {
+        store::rebuildSearchIndex(*db);
+        version = 4;
+    } else if (version == 3) {
+        version = 4;
+    }
+    if (version != stored)
+        db->exec("PRAGMA user_version = " + std::to_string(version));
+    return db;
+}
+
+} // namespace
+
+LocalMessageStore::LocalMessageStore()
+{
+    m_dbPool.setMaxThreadCount(1);
+    m_dbPool.setExpiryTimeout(-1);
+    m_searchPool.setMaxThreadCount(2);
+}
+
+LocalMessageStore::~LocalMessageStore()
+{
+    m_searchPool.waitForDone();
+    m_dbPool.waitForDone();
+}
+
+void LocalMessageStore::setScope(const QString &baseUrl, qint64 uid)
+{
+    m_scope = Scope{store::normalizeServerKey(baseUrl), uid};
+}
+
+void LocalMessageStore::clearScope() { m_scope.reset(); }
+
+LocalMessageStore::Scope LocalMessageStore::scope() const
+{
+    if (!m_scope)
+        throw StoreStateError();
+    return *m_scope;
+}
+
+QString LocalMessageStore::databaseFilePath(const QString &serverKey, qint64 uid)
+{
+    return QDir(messageFolder()).filePath(store::databaseFileName(serverKey, uid));
+}
+
+QCoro::Task<sql::Connection *> LocalMessageStore::openDatabase(QString serverKey, qint64 uid)
+{
+    const QString key = store::scopeKey(serverKey, uid);
+    if (auto it = m_connections.find(key); it != m_connections.end())
+        co_return it->second.get();
+    auto pending = m_pendingOpens.find(key);
+    if (pending == m_pendingOpens.end()) {
+        const store::DbIdentity id{serverKey, uid};
+        auto opened = QtConcurrent::run(&m_dbPool, [id] {
+            auto out = std::make_shared<OpenOutcome>();
+            try {
+                out->db = openConnection(id);
+            } catch (...) {
+                out->error = std::current_exception();
+            }
+            return out;
+        });
+        // Settles here on the UI thread, whoever waits: the connection is kept, the pending
+        // entry goes, and a failed open leaves nothing behind so the next call tries again.
+        auto settled = opened.then(this, [this, key](std::shared_ptr<OpenOutcome> out) {
+            m_pendingOpens.remove(key);
+            if (out->db)
+                m_connections.emplace(key, out->db);
+            return out;
+        });
+        pending = m_pendingOpens.insert(key, settled);
+    }
+    const QFuture<std::shared_ptr<OpenOutcome>> waiting = *pending;
+    const std::shared_ptr<OpenOutcome> out = co_await waiting;
+    if (out->error)
+        std::rethrow_exception(out->error);
+    co_return out->db.get();
+}
+
+QCoro::Task<std::optional<QString>> LocalMessageStore::databasePath()
+{
+    const Scope s = scope();
+    sql::Connection *db = co_await openDatabase(s.serverKey, s.uid);
+    co_return co_await onDb([db]() -> std::optional<QString> {
+        sql::Statement st = db->prepare("PRAGMA database_list");
+        if (!st.step())
+            return std::nullopt;
+        return st.text(2);
+    });
+}
+
+QCoro::Task<qint64> LocalMessageStore::databaseSize()
+{
+    const auto path = co_await databasePath();
+    if (!path || path->isEmpty())
+        co_return 0;
+    const QFileInfo info(*path);
+    co_return info.exists() ? info.size() : 0;
+}
+
+QCoro::Task<void> LocalMessageStore::clearPreferenceCache() { co_return; }
+
+QCoro::Task<void> LocalMessageStore::saveBatch(QString roomId, QList<ChatMessage> messages, const char *logText)
+{
+    const Scope s = scope();
+    try {
+        sql::Connection *db = co_await openDatabase(s.serverKey, s.uid);
+        co_await onDb([db, s, roomId, messages] {
+            const store::DbIdentity id{s.serverKey, s.uid};
+            sql::Transaction tx(*db);
+            for (const ChatMessage &m : messages)
+                upsertMessage(*db, id, roomId, m);
+            tx.commit();
+        });
+    } catch (const std::exception &e) {
+        appLogger().error(QString::fromLatin1(logText), errorText(e));
+    }
+}
+
+QCoro::Task<void> LocalMessageStore::saveMessages(QString roomId, QList<ChatMessage> messages)
+{
+    co_await saveBatch(std::move(roomId), std::move(messages), "LocalMessageStore saveMessages error");
+}
+
+QCoro::Task<void> LocalMessageStore::appendMessages(QString roomId, QList<ChatMessage> messages)
+{
+    const Scope s = scope();
+    Q_UNUSED(s);
+    if (messages.isEmpty())
+        co_return;
+    co_await saveBatch(std::move(roomId), std::move(messages), "LocalMessageStore appendMessages error");
+}
+
+QCoro::Task<void> LocalMessageStore::saveMessage(QString roomId, ChatMessage message)
+{
+    const Scope s = scope();
+    try {
+        sql::Connection *db = co_await openDatabase(s.serverKey, s.uid);
+        co_await onDb([db, s, roomId, message] { upsertMessage(*db, {s.serverKey, s.uid}, roomId, message); });
+    } catch (const std::exception &e) {
+        appLogger().error(QStringLiteral("LocalMessageStore saveMessage error"), errorText(e));
+    }
+}
+
+QCoro::Task<QList<ChatMessage>> LocalMessageStore::loadMessages(QString roomId, std::optional<ChatMessage> before,
+                                                                std::optional<int> limit)
+{
+    const Scope s = scope();
+    try {
+        sql::Connection *db = co_await openDatabase(s.serverKey, s.uid);
+        co_return co_await onDb([db, s, roomId, before, limit] {
+            std::string sql = "SELECT payload FROM messages WHERE server_key = ? AND uid = ? AND room_id = ?";
+            if (before)
+                sql += " AND (timestamp < ? OR (timestamp = ? AND message_key < ?))";
+            sql += " ORDER BY timestamp DESC, message_key DESC";
+            if (limit)
+                sql += " LIMIT ?";
+            auto st = db->cached(sql);
+            st->bindAll(s.serverKey, s.uid, roomId);
+            int next = 4;
+            if (before) {
+                st->bind(next++, before->timestampMs());
+                st->bind(next++, before->timestampMs());
+                st->bind(next++, before->cacheKey());
+            }
+            if (limit)
+                st->bind(next, *limit);
+            QList<ChatMessage> messages;
+            while (st->step()) {
+                QString error;
+                if (auto m = decodeStored(st->bytes(0), s.uid, &error))
+                    messages.append(std::move(*m));
+                else
+                    appLogger().error(QStringLiteral("LocalMessageStore loadMessages: skip malformed message"), error);
+            }
+            return messages;
+        });
+    } catch (const std::exception &e) {
+        appLogger().error(QStringLiteral("LocalMessageStore loadMessages error"), errorText(e));
+    }
+    co_return QList<ChatMessage>();
+}
+
+QCoro::Task<std::optional<ChatMessage>> LocalMessageStore::findMessageByMid(QString roomId, qint64 mid)
+{
+    const Scope s = scope();
+    try {
+        sql::Connection *db = co_await openDatabase(s.serverKey, s.uid);
+        co_return co_await onDb([db, s, roomId, mid]() -> std::optional<ChatMessage> {
+            auto st = db->cached("SELECT payload FROM messages WHERE server_key = ? AND uid = ? AND room_id = ? "
+                                 "AND message_key = ?");
+            st->bindAll(s.serverKey, s.uid, roomId, QStringLiteral("id:") + QString::number(mid));
+            if (!st->step())
+                return std::nullopt;
+            QString error;
+            auto m = decodeStored(st->bytes(0), s.uid, &error);
+            if (!m)
+                throw std::runtime_error(error.toStdString());
+            return m;
+        });
+    } catch (const std::exception &e) {
+        appLogger().error(QStringLiteral("LocalMessageStore findMessageByMid error"), errorText(e));
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::vector<std::pair<QString, RoomStorageUsage>>> LocalMessageStore::roomMessageCounts()
+{
+    const Scope s = scope();
+    sql::Connection *db = co_await openDatabase(s.serverKey, s.uid);
+    co_return co_await onDb([db, s] {
+        auto st = db->cached("SELECT room_id, COUNT(*) AS message_count, "
+                             "COALESCE(SUM(LENGTH(payload)), 0) AS payload_bytes FROM messages "
+                             "WHERE server_key = ? AND uid = ? GROUP BY room_id ORDER BY payload_bytes DESC");
+        st->bindAll(s.serverKey, s.uid);
+        std::vector<std::pair<QString, RoomStorageUsage>> out;
+        while (st->step())
+            out.emplace_back(st->text(0), RoomStorageUsage{st->int64(1), st->int64(2)});
+        return out;
+    });
+}
+
+QCoro::Task<void> LocalMessageStore::deleteWhere(std::string_view condition, QString roomId, QString messageKey)
+{
+    const Scope s = scope();
+    sql::Connection *db = co_await openDatabase(s.serverKey, s.uid);
+    const std::string where(condition);
+    co_await onDb([db, s, where, roomId, messageKey] {
+        const auto bindScope = [&](sql::Statement &st) {
+            st.bindAll(s.serverKey, s.uid);
+            if (!roomId.isNull())
+                st.bind(3, roomId);
+            if (!messageKey.isNull())
+                st.bind(4, messageKey);
+        };
+        {
+            auto st = db->cached("DELETE FROM messages WHERE " + where);
+            bindScope(*st);
+            st->run();
+        }
+        try {
+            auto st = db->cached("DELETE FROM message_search WHERE " + where);
+            bindScope(*st);
+            st->run();
+        } catch (const sql::Error &) {
+            // A leftover search row no longer matches: search joins it to its message.
+        }
+    });
+}
+
+QCoro::Task<void> LocalMessageStore::deleteMessage(QString roomId, ChatMessage message)
+{
+    co_await deleteWhere("server_key = ? AND uid = ? AND room_id = ? AND message_key = ?", std::move(roomId),
+                         message.cacheKey());
+}
+
+QCoro::Task<void> LocalMessageStore::deleteRoomMessages(QString roomId)
+{
+    co_await deleteWhere("server_key = ? AND uid = ? AND room_id = ?", std::move(roomId), QString());
+}
+
+QCoro::Task<void> LocalMessageStore::deleteAllMessages()
+{
+    co_await deleteWhere("server_key = ? AND uid = ?", QString(), QString());
+}
+
+QCoro::Task<void> LocalMessageStore::writeSyncSeq(QString roomId, qint64 seq)
+{
+    const Scope s = scope();
+    sql::Connection *db = co_await openDatabase(s.serverKey, s.uid);
+    co_await onDb([db, roomId, seq] {
+        store::writeMetadata(*db, QStringLiteral("sync_seq:") + roomId, QString::number(seq));
+    });
+}
+
+QCoro::Task<std::optional<qint64>> LocalMessageStore::readIntMetadata(QString key)
+{
+    const Scope s = scope();
+    sql::Connection *db = co_await openDatabase(s.serverKey, s.uid);
+    co_return co_await onDb([db, key]() -> std::optional<qint64> {
+        const auto value = store::readMetadata(*db, key);
+        if (!value)
+            return std::nullopt;
+        bool ok = false;
+        const qint64 n = value->toLongLong(&ok);
+        return ok ? std::optional(n) : std::nullopt;
+    });
+}
+
+QCoro::Task<std::optional<qint64>> LocalMessageStore::readSyncSeq(QString roomId)
+{
+    co_return co_await readIntMetadata(QStringLiteral("sync_seq:") + roomId);
+}
+
+QCoro::Task<std::optional<qint64>> LocalMessageStore::readSyncMid(QString roomId)
+{
+    co_return co_await readIntMetadata(QStringLiteral("sync_mid:") + roomId);
+}
+
+QCoro::Task<void> LocalMessageStore::markSyncEnabled(QString roomId)
+{
+    const Scope s = scope();
+    sql::Connection *db = co_await openDatabase(s.serverKey, s.uid);
+    co_await onDb([db, roomId] {
+        store::writeMetadata(*db, QStringLiteral("sync_enabled:") + roomId, QStringLiteral("1"));
+    });
+}
+
+QCoro::Task<QSet<QString>> LocalMessageStore::loadSyncEnabledRooms()
+{
+    const Scope s = scope();
+    sql::Connection *db = co_await openDatabase(s.serverKey, s.uid);
+    co_return co_await onDb([db] {
+        auto st = db->cached("SELECT key FROM metadata WHERE key LIKE 'sync_enabled:%'");
+        QSet<QString> rooms;
+        while (st->step())
+            rooms.insert(st->text(0).mid(13));
+        return rooms;
+    });
+}
+
+QCoro::Task<QList<StoredSearchHit>> LocalMessageStore::searchMessages(QString query)
+{
+    const QString trimmed = query.trimmed();
+    if (trimmed.isEmpty())
+        co_return QList<StoredSearchHit>();
+    const Scope s = scope();
+    sql::Connection *db = co_await openDatabase(s.serverKey, s.uid);
+    const QString path = databaseFilePath(s.serverKey, s.uid);
+    struct WorkerResult {
+        QList<store::SearchRow> rows;
+        QString error;
+        bool failed = false;
+    };
+    WorkerResult result = co_await QtConcurrent::run(&m_searchPool, [path, s, trimmed] {
+        WorkerResult r;
+        try {
+            r.rows = store::runSearchQuery(path, s.serverKey, s.uid, trimmed);
+        } catch (const std::exception &e) {
+            r.failed = true;
+            r.error = errorText(e);
+        }
+        return r;
+    });
+    if (result.failed) {
+        appLogger().warning(QStringLiteral("LocalMessageStore: isolate search failed, falling back: ") + result.error);
+        result.rows = co_await onDb(
+            [db, s, trimmed] { return store::searchOnConnection(*db, s.serverKey, s.uid, trimmed, false); });
+    }
+    QList<StoredSearchHit> hits;
+    hits.reserve(result.rows.size());
+    for (const store::SearchRow &row : std::as_const(result.rows)) {
+        QString ignored;
+        if (auto m = decodeStored(row.payload, s.uid, &ignored))
+            hits.append(StoredSearchHit{row.roomId, std::move(*m)});
+    }
+    co_return hits;
+}
+
+QCoro::Task<Json> LocalMessageStore::exportSnapshot()
+{
+    const Scope s = scope();
+    sql::Connection *db = co_await openDatabase(s.serverKey, s.uid);
+    co_return co_await onDb([db, s] {
+        Json messages = Json::array();
+        sql::Statement st = db->prepare("SELECT room_id, message_key, timestamp, payload FROM messages "
+                                        "WHERE server_key = ? AND uid = ? ORDER BY timestamp ASC");
+        st.bindAll(s.serverKey, s.uid);
+        while (st.step()) {
+            QString error;
+            auto payload = json::parse(QByteArrayView(st.bytes(3)), &error);
+            if (!payload) {
+                appLogger().error(QStringLiteral("LocalMessageStore exportSnapshot: skip malformed message"), error);
+                continue;
+            }
+            Json item = Json::object();
+            item["roomId"] = st.bytes(0).toStdString();
+            item["messageKey"] = st.bytes(1).toStdString();
+            item["timestamp"] = st.int64(2);
+            item["payload"] = std::move(*payload);
+            messages.push_back(std::move(item));
+        }
+        Json out = Json::object();
+        out["server"] = s.serverKey.toStdString();
+        out["uid"] = s.uid;
+        out["messages"] = std::move(messages);
+        return out;
+    });
+}
+
+namespace {
+std::optional<std::string> textOf(const Json &v)
+{
+    if (v.is_null())
+        return std::nullopt;
+    if (v.is_string())
+        return v.get<std::string>();
+    return v.dump();
+}
+
+qint64 timeOf(const Json &element)
+{
+    const auto it = element.find("timestamp");
+    if (it == element.end())
+        return 0;
+    if (it->is_number_integer())
+        return it->get<qint64>();
+    if (it->is_number_float())
+        return static_cast<qint64>(it->get<double>());
+    bool ok = false;
+    const qint64 n = QString::fromStdString(it->is_string() ? it->get<std::string>() : it->dump()).toLongLong(&ok);
+    return ok ? n : 0;
+}
+} // namespace
+
+QCoro::Task<int> LocalMessageStore::importSnapshot(Json backup)
+{
+    const Scope s = scope();
+    sql::Connection *db = co_await openDatabase(s.serverKey, s.uid);
+    const auto messages = backup.is_object() ? backup.find("messages") : backup.end();
+    if (!backup.is_object() || messages == backup.end() || !messages->is_array())
+        co_return 0;
+    Json list = std::move(*messages);
+    co_return co_await onDb([db, s, list = std::move(list)] {
+        sql::Transaction tx(*db);
+        auto insert = db->cached("INSERT OR REPLACE INTO messages(server_key, uid, room_id, message_key, "
+                                 "timestamp, payload) VALUES (?, ?, ?, ?, ?, ?)");
+        int count = 0;
+        for (const Json &element : list) {
+            if (!element.is_object())
+                continue;
+            const auto room = element.contains("roomId") ? textOf(element["roomId"]) : std::nullopt;
+            const auto key = element.contains("messageKey") ? textOf(element["messageKey"]) : std::nullopt;
+            const auto payload = element.find("payload");
+            if (!room || !key || payload == element.end() || !payload->is_object())
+                continue;
+            // A backup comes from outside: only what reads as a message record goes in.
+            if (!ChatMessage::fromJson(*payload, s.uid))
+                continue;
+            const QByteArray text = json::dump(*payload);
+            insert->bindAll(s.serverKey, s.uid, *room, *key, timeOf(element), text);
+            insert->run();
+            insert->reset();
+            try {
+                store::upsertSearchFromPayload(*db, {s.serverKey, s.uid}, QString::fromStdString(*room),
+                                               QString::fromStdString(*key), text);
+            } catch (const sql::Error &) {
+                // Counted all the same: the message is stored, only its search row is missing.
+            }
+            ++count;
+        }
+        tx.commit();
+        return count;
+    });
+}
+
+} // namespace pm

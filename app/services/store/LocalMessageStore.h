@@ -1,0 +1,163 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "models/ChatMessage.h"
+#include "MessageDbSchema.h"
+#include "MessageSearchQuery.h"
+#include "StoreSqlite.h"
+#include "core/Json.h"
+#include "core/Service.h"
+
+#include <QCoro/QCoroFuture>
+#include <QCoro/QCoroTask>
+#include <QFuture>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrent>
+
+#include <exception>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace pm {
+
+/// Thrown by every store operation while no account is signed in.
+class StoreStateError : public std::logic_error {
+public:
+    StoreStateError() : std::logic_error("LocalMessageStore scope is not configured") {}
+};
+
+struct RoomStorageUsage {
+    qint64 messages = 0;
+    qint64 bytes = 0; // total characters of the room's stored payloads
+    bool operator==(const RoomStorageUsage &) const = default;
+};
+
+/// One hit of a local search: the room and the stored message.
+struct StoredSearchHit {
+    QString roomId;
+    ChatMessage message;
+};
+
+/// Every message the client has seen, in one SQLite file per server and user. All SQL of the
+/// main connection runs, in call order, on one store thread; search runs on a worker of its own
+/// with its own connection. The UI thread only awaits results.
+class LocalMessageStore : public QObject, public Service<LocalMessageStore> {
+    Q_OBJECT
+    friend class Service<LocalMessageStore>;
+    LocalMessageStore();
+
+public:
+    ~LocalMessageStore() override;
+
+    struct Scope {
+        QString serverKey;
+        qint64 uid = 0;
+    };
+
+    void setScope(const QString &baseUrl, qint64 uid);
+    void clearScope();
+    /// Throws StoreStateError when no scope is set.
+    [[nodiscard]] Scope scope() const;
+    [[nodiscard]] bool hasScope() const { return m_scope.has_value(); }
+
+    [[nodiscard]] static QString databaseFilePath(const QString &serverKey, qint64 uid);
+    QCoro::Task<sql::Connection *> openDatabase(QString serverKey, qint64 uid);
+    QCoro::Task<std::optional<QString>> databasePath();
+    QCoro::Task<qint64> databaseSize();
+    QCoro::Task<void> clearPreferenceCache();
+
+    // Writes: failures after the scope is read are logged, not passed on.
+    QCoro::Task<void> saveMessages(QString roomId, QList<ChatMessage> messages);
+    QCoro::Task<void> appendMessages(QString roomId, QList<ChatMessage> messages);
+    QCoro::Task<void> saveMessage(QString roomId, ChatMessage message);
+
+    // Reads: newest first; `before` pages strictly below that message.
+    QCoro::Task<QList<ChatMessage>> loadMessages(QString roomId, std::optional<ChatMessage> before = std::nullopt,
+                                                 std::optional<int> limit = std::nullopt);
+    QCoro::Task<std::optional<ChatMessage>> findMessageByMid(QString roomId, qint64 mid);
+    /// Largest room first.
+    QCoro::Task<std::vector<std::pair<QString, RoomStorageUsage>>> roomMessageCounts();
+
+    // Deletes and metadata pass their failures on.
+    QCoro::Task<void> deleteMessage(QString roomId, ChatMessage message);
+    QCoro::Task<void> deleteRoomMessages(QString roomId);
+    QCoro::Task<void> deleteAllMessages();
+    QCoro::Task<void> writeSyncSeq(QString roomId, qint64 seq);
+    QCoro::Task<std::optional<qint64>> readSyncSeq(QString roomId);
+    QCoro::Task<std::optional<qint64>> readSyncMid(QString roomId);
+    QCoro::Task<void> markSyncEnabled(QString roomId);
+    QCoro::Task<QSet<QString>> loadSyncEnabledRooms();
+
+    /// At most 200 hits, newest first.
+    QCoro::Task<QList<StoredSearchHit>> searchMessages(QString query);
+
+    /// {server, uid, messages: [{roomId, messageKey, timestamp, payload}]}, oldest first.
+    QCoro::Task<Json> exportSnapshot();
+    /// All or nothing; returns how many messages were written.
+    QCoro::Task<int> importSnapshot(Json backup);
+
+private:
+    template <typename Fn>
+    auto onDb(Fn fn) -> QCoro::Task<std::invoke_result_t<Fn &>>;
+
+    QCoro::Task<void> saveBatch(QString roomId, QList<ChatMessage> messages, const char *logText);
+    QCoro::Task<void> deleteWhere(std::string_view condition, QString roomId, QString messageKey);
+    QCoro::Task<std::optional<qint64>> readIntMetadata(QString key);
+
+    std::optional<Scope> m_scope;
+    struct OpenOutcome {
+        std::shared_ptr<sql::Connection> db;
+        std::exception_ptr error;
+    };
+    std::map<QString, std::shared_ptr<sql::Connection>> m_connections; // kept for the process's life
+    QHash<QString, QFuture<std::shared_ptr<OpenOutcome>>> m_pendingOpens;
+    QThreadPool m_dbPool;     // one thread: the main connections' statements, in call order
+    QThreadPool m_searchPool; // search workers, each with its own connection
+};
+
+template <typename Fn>
+auto LocalMessageStore::onDb(Fn fn) -> QCoro::Task<std::invoke_result_t<Fn &>>
+{
+    using R = std::invoke_result_t<Fn &>;
+    if constexpr (std::is_void_v<R>) {
+        std::exception_ptr error = co_await QtConcurrent::run(&m_dbPool, [fn = std::move(fn)]() mutable {
+            try {
+                fn();
+                return std::exception_ptr();
+            } catch (...) {
+                return std::current_exception();
+            }
+        });
+        if (error)
+            std::rethrow_exception(error);
+    } else {
+        struct Outcome {
+            std::optional<R> value;
+            std::exception_ptr error;
+        };
+        auto outcome = co_await QtConcurrent::run(&m_dbPool, [fn = std::move(fn)]() mutable {
+            auto out = std::make_shared<Outcome>();
+            try {
+                out->value.emplace(fn());
+            } catch (...) {
+                out->error = std::current_exception();
+            }
+            return out;
+        });
+        if (outcome->error)
+            std::rethrow_exception(outcome->error);
+        co_return std::move(*outcome->value);
+    }
+}
+
+} // namespace pm

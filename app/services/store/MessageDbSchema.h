@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "StoreSqlite.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// The message database's file, schema and upgrades, as plain functions over a connection so
+// the store, its tools and its tests share one definition.
+namespace pm::store {
+
+inline constexpr int kSchemaVersion = 4;
+
+/// Which server and user a database file belongs to.
+struct DbIdentity {
+    QString serverKey;
+    qint64 uid = 0;
+};
+
+/// Where the one-time imports look for data of older client versions.
+struct ImportSources {
+    QString folder;    // holds the old shared "messages.sqlite3"
+    QString legacyDir; // the documents folder's "pellmar_messages"
+};
+
+/// Lower-cased scheme and host, one trailing "/" dropped, a default port left out.
+[[nodiscard]] QString normalizeServerKey(const QString &baseUrl);
+/// "host_port", the key older versions filed their data under.
+[[nodiscard]] QString hostPortKey(const QString &serverKey);
+/// "messages_<base64url(serverKey) without padding>_<uid>.sqlite3"
+[[nodiscard]] QString databaseFileName(const QString &serverKey, qint64 uid);
+/// serverKey, NUL, uid: the key of one connection.
+[[nodiscard]] QString scopeKey(const QString &serverKey, qint64 uid);
+
+/// One row of `messages` with the text its search row gets.
+struct MessageRow {
+    QString roomId;
+    QString messageKey;
+    qint64 timestamp = 0;
+    QByteArray payload; // compact JSON text
+    QString text;
+};
+
+void configureConnection(sql::Connection &db);
+void createBaseSchema(sql::Connection &db);
+/// False (with a warning) when the library cannot make the full-text table.
+bool createSearchSchema(sql::Connection &db);
+void rebuildSearchIndex(sql::Connection &db);
+void backfillSearchIndex(sql::Connection &db);
+void importSharedDatabase(sql::Connection &db, const QString &folder, const DbIdentity &id);
+void migrateSyncPoints(sql::Connection &db, const DbIdentity &id);
+
+/// Writes a message and its search row; an unchanged row is left alone. The search row's
+/// failure never fails the message row.
+void upsertMessageRow(sql::Connection &db, const DbIdentity &id, const MessageRow &row);
+
+/// Writes the search row of a stored payload (its "text", else "content", else empty).
+void upsertSearchFromPayload(sql::Connection &db, const DbIdentity &id, const QString &roomId,
+                             const QString &messageKey, const QByteArray &payload);
+
+[[nodiscard]] std::optional<QString> readMetadata(sql::Connection &db, const QString &key);
+void writeMetadata(sql::Connection &db, const QString &key, const QString &value);
+
+} // namespace pm::store

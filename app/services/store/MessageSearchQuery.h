@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "StoreSqlite.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+// The search's SQL, shared by the worker and the main connection's fallback. Only plain values
+// go in and come out, so the worker never touches anything of the UI thread.
+namespace pm::store {
+
+inline constexpr int kSearchLimit = 200;
+
+struct SearchRow {
+    QString roomId;
+    QByteArray payload;
+};
+
+/// The text as one FTS5 string: every '"' doubled, wrapped in '"'.
+[[nodiscard]] QString quoteFtsPhrase(const QString &text);
+
+/// Substring scan of the stored payloads, newest first.
+[[nodiscard]] QList<SearchRow> scanMessagesByText(sql::Connection &db, const QString &serverKey, qint64 uid,
+                                                  const QString &query);
+/// Full-text query of the trigram index, newest first; throws when the index is missing.
+[[nodiscard]] QList<SearchRow> ftsSearch(sql::Connection &db, const QString &serverKey, qint64 uid,
+                                         const QString &query);
+/// The scan for queries under three code points, else the index with the scan as fallback.
+/// quiet: no log when the index fails (the worker's behaviour).
+[[nodiscard]] QList<SearchRow> searchOnConnection(sql::Connection &db, const QString &serverKey, qint64 uid,
+                                                  const QString &query, bool quiet);
+
+/// The worker's body: its own connection to the file, closed before it returns or throws.
+[[nodiscard]] QList<SearchRow> runSearchQuery(const QString &path, const QString &serverKey, qint64 uid,
+                                              const QString &query);
+
+} // namespace pm::store
