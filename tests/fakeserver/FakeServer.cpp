@@ -82,6 +82,8 @@ private:
 
     void fail(int status, const QByteArray &why)
     {
+        m_buffer.clear();
+        m_busy = true; // nothing more is read from this connection
         write(Response::text(why, status), true);
         m_socket->disconnectFromHost();
     }
@@ -90,6 +92,12 @@ private:
     {
         if (m_busy || !m_server)
             return;
+        // A request line starts with a method name; anything else (a TLS hello on the plain
+        // port, say) is refused at once, as a real server does.
+        if (!m_buffer.isEmpty() && !(m_buffer.front() >= 'A' && m_buffer.front() <= 'Z')) {
+            fail(400, "not an HTTP request");
+            return;
+        }
         const qsizetype end = m_buffer.indexOf("\r\n\r\n");
         if (end < 0) {
             if (m_buffer.size() > kMaxHeaderBytes)
@@ -512,13 +520,14 @@ Response FakeServer::dispatch(const Request &request, LoggedRequest &entry)
                 return Response::text("invalid envelope", 400);
             }
             entry.inner = inner;
-            // Every client request ends its fields with detail_error: true.
-            const auto last = inner.empty() ? inner.end() : std::prev(inner.end());
-            if (last == inner.end() || last.key() != "detail_error" || *last != true) {
-                entry.envelopeError = QStringLiteral("detail_error is not the last member with the value true");
+            // Every client request carries detail_error: true (after its own fields, unless the
+            // caller named it first).
+            const auto detail = inner.find("detail_error");
+            if (detail == inner.end() || *detail != true) {
+                entry.envelopeError = QStringLiteral("detail_error is missing or not true");
                 return Response::text("invalid envelope", 400);
             }
-            const SecretReply reply = it->second(SecretCall{request, inner, *this});
+            const SecretReply reply = it->second(SecretCall{request, inner, *this, opened.aesKey});
             if (reply.raw)
                 return *reply.raw;
             Response r;

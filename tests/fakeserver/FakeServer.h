@@ -126,6 +126,7 @@ struct SecretCall {
     const Request &request;
     const Json &inner;
     FakeServer &server;
+    const QByteArray &aesKey; // the request's key, for replies built by hand
 };
 struct SecretReply {
     QByteArray text;

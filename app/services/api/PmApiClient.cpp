@@ -91,8 +91,9 @@ QCoro::Task<QString> PmApiClient::resolveBaseUrl(std::optional<ServerEntry> entr
 
 QCoro::Task<QString> PmApiClient::baseUrl()
 {
+    // co_return of a member hands QCoro a non-const lvalue, which it moves from: return copies.
     if (m_baseUrl)
-        co_return *m_baseUrl;
+        co_return QString(*m_baseUrl);
     const auto entry = selectedServerEntry();
     auto alive = m_alive;
     const QString resolved = co_await resolveBaseUrl(entry);
@@ -142,7 +143,7 @@ QUrl PmApiClient::buildUrl(const QString &base, const QString &path, const std::
 QCoro::Task<QString> PmApiClient::appVersion()
 {
     if (m_appVersion)
-        co_return *m_appVersion;
+        co_return QString(*m_appVersion);
     std::optional<QString> version;
     QString error = QStringLiteral("no package information source");
     try {
@@ -161,7 +162,7 @@ QCoro::Task<QString> PmApiClient::appVersion()
         version = kFallbackVersion;
     }
     m_appVersion = version;
-    co_return *version;
+    co_return QString(*version);
 }
 
 QCoro::Task<QString> PmApiClient::userAgent()
@@ -174,7 +175,12 @@ QCoro::Task<QString> PmApiClient::userAgent()
 QCoro::Task<HttpResponse> PmApiClient::get(QString url, std::optional<QString> userAgentOverride, qint64 timeoutMs)
 {
     auto alive = m_alive;
-    const QString ua = userAgentOverride ? *userAgentOverride : co_await userAgent();
+    // No co_await inside a conditional expression: GCC 12 destroys its temporaries twice.
+    QString ua;
+    if (userAgentOverride)
+        ua = *userAgentOverride;
+    else
+        ua = co_await userAgent();
     const QUrl parsed(url, QUrl::StrictMode);
     try {
         HttpHeaders headers;
@@ -194,7 +200,12 @@ QCoro::Task<HttpResponse> PmApiClient::post(QString url, QByteArray body, HttpHe
                                             std::optional<QString> userAgentOverride)
 {
     auto alive = m_alive;
-    const QString ua = userAgentOverride ? *userAgentOverride : co_await userAgent();
+    // No co_await inside a conditional expression: GCC 12 destroys its temporaries twice.
+    QString ua;
+    if (userAgentOverride)
+        ua = *userAgentOverride;
+    else
+        ua = co_await userAgent();
     HttpHeaders sent;
     for (const auto &h : headers) {
         if (h.first.compare("User-Agent", Qt::CaseInsensitive) != 0)
@@ -298,7 +309,8 @@ HttpClient &PmApiClient::uploadClient()
 
 QCoro::Task<QString> PmApiClient::fileUrl(QString hash)
 {
-    co_return co_await baseUrl() + QStringLiteral("/file/get_file/") + hash;
+    const QString base = co_await baseUrl();
+    co_return base + QStringLiteral("/file/get_file/") + hash;
 }
 
 // --- Envelope ------------------------------------------------------------------------------
@@ -323,7 +335,7 @@ QCoro::Task<RsaPublicKey> PmApiClient::rsaPublicKey(QString base)
     const std::optional<QString> saved = m_boundKeyLookup ? m_boundKeyLookup(authority) : std::nullopt;
     if (saved && !saved->trimmed().isEmpty()) {
         if (m_rsaKey && m_rsaKeyPem == saved)
-            co_return *m_rsaKey;
+            co_return RsaPublicKey(*m_rsaKey);
         try {
             RsaPublicKey key = parseRsaPublicKeyPem(*saved);
             m_rsaKey = key;
@@ -337,7 +349,7 @@ QCoro::Task<RsaPublicKey> PmApiClient::rsaPublicKey(QString base)
         }
     }
     if (m_rsaKey && m_rsaKeyBase == base)
-        co_return *m_rsaKey;
+        co_return RsaPublicKey(*m_rsaKey);
     auto alive = m_alive;
     const auto response = co_await get(base + QStringLiteral("/get_rsa_pub"));
     const QString pem = QString::fromUtf8(response.body);
@@ -363,9 +375,13 @@ QCoro::Task<EncryptedRequest> PmApiClient::buildEncryptedRequest(QString path, s
         clientGone();
     Json inner = withCredentials(fields, password, uid, forceUidPassword, token);
     inner["detail_error"] = true;
+    co_return sealEnvelope(inner, key, url);
+}
 
+EncryptedRequest PmApiClient::sealEnvelope(const Json &inner, const RsaPublicKey &key, QString url)
+{
     EncryptedRequest request;
-    request.url = url;
+    request.url = std::move(url);
     request.aesKey = randomAesKey();
     const QByteArray iv = randomIv();
     const QByteArray content = aesCbcEncrypt(json::dump(inner), request.aesKey, iv);
@@ -379,7 +395,7 @@ QCoro::Task<EncryptedRequest> PmApiClient::buildEncryptedRequest(QString path, s
     request.body += "\",\"content\":\"";
     request.body += content.toBase64();
     request.body += "\"}";
-    co_return request;
+    return request;
 }
 
 QString PmApiClient::decryptResponse(QByteArrayView reply, QByteArrayView aesKey)
