@@ -4,6 +4,7 @@
 #include "RunnerEnvironment.h"
 #include "core/Log.h"
 #include "platform/PlatformRegistry.h"
+#include "plugins/HostChannels.h"
 
 #include <QApplication>
 
@@ -19,5 +20,6 @@ int main(int argc, char **argv)
     pm::runner::AppDelegate delegate(app);
     pm::runner::MainAppWindow window;
     window.awake(pm::platform::PlatformRegistry::instance());
+    pm::runner::registerHostChannels(pm::platform::PlatformRegistry::instance());
     return app.exec();
 }

@@ -1,10 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "GeneratedPluginRegistrant.h"
 
+#include "FreedesktopNotifications.h"
 #include "JsonFilePreferences.h"
+#include "QtClipboard.h"
 #include "QtDisplayInfo.h"
+#include "QtFileDialogs.h"
+#include "QtImageCompress.h"
+#include "QtKeychainSecureStorage.h"
+#include "QtLaunchers.h"
+#include "QtSystemInfo.h"
 #include "QtTray.h"
 #include "QtWindowManager.h"
+#include "SmallServices.h"
 
 #include "platform/Channels.h"
 #include "platform/PlatformRegistry.h"
@@ -51,9 +59,10 @@ const QStringList &generatedPluginKeys()
 }
 
 namespace {
-void notYet(PluginRegistrar &r, const QString &name)
+/// A kind whose implementation arrives with its own feature; until then it says so.
+void placeholder(PluginRegistrar &r, const QString &name, const QString &reason)
 {
-    r.registerChannel(std::make_unique<UnavailableChannel>(name, QStringLiteral("not built yet on this platform")));
+    r.registerChannel(std::make_unique<UnavailableChannel>(name, reason));
 }
 } // namespace
 
@@ -62,33 +71,33 @@ void registerGeneratedPlugins(PlatformRegistry &registry, QQuickView &mainWindow
     const QStringList &keys = generatedPluginKeys();
     auto reg = [&](int row) -> PluginRegistrar & { return registry.registrarForPlugin(keys.at(row - 1)); };
 
-    notYet(reg(1), names::kConnectivity);
-    notYet(reg(2), names::kDeviceInfo);
-    notYet(reg(3), names::kEmojiPicker);
-    notYet(reg(4), names::kFilePicker);
-    notYet(reg(5), names::kFileSelector);
-    notYet(reg(6), names::kImageCompress);
-    notYet(reg(7), names::kWebView);
-    notYet(reg(8), names::kLocalNotifications);
-    notYet(reg(9), names::kSecureStorage);
-    notYet(reg(10), names::kWebRtc);
-    notYet(reg(11), names::kEngineContext);
-    notYet(reg(12), names::kLocalAuth);
+    reg(1).registerChannel(std::make_unique<QtConnectivity>(names::kConnectivity));
+    reg(2).registerChannel(std::make_unique<QtDeviceInfo>(names::kDeviceInfo));
+    reg(3).registerChannel(std::make_unique<NoEmojiPicker>(names::kEmojiPicker));
+    reg(4).registerChannel(std::make_unique<QtFilePicker>(names::kFilePicker, &mainWindow));
+    reg(5).registerChannel(std::make_unique<QtFileSelector>(names::kFileSelector, &mainWindow));
+    reg(6).registerChannel(std::make_unique<QtImageCompress>(names::kImageCompress));
+    placeholder(reg(7), names::kWebView, QStringLiteral("the embedded web view is not part of this build yet"));
+    reg(8).registerChannel(std::make_unique<FreedesktopNotifications>(names::kLocalNotifications));
+    reg(9).registerChannel(std::make_unique<QtKeychainSecureStorage>(names::kSecureStorage));
+    placeholder(reg(10), names::kWebRtc, QStringLiteral("calls (camera, microphone, peer connections) are not part of this build yet"));
+    reg(11).registerChannel(std::make_unique<QuickEngineContext>(names::kEngineContext, mainWindow));
+    reg(12).registerChannel(std::make_unique<NoLocalAuth>(names::kLocalAuth));
     reg(13); // native libraries travel with the program; nothing to register
-    notYet(reg(14), names::kVideoOutput);
-    notYet(reg(15), names::kOpenFile);
-    notYet(reg(16), names::kPackageInfo);
-    notYet(reg(17), names::kAudioRecorder);
+    placeholder(reg(14), names::kVideoOutput, QStringLiteral("video output of the media player is not part of this build yet"));
+    reg(15).registerChannel(std::make_unique<QtOpenFile>(names::kOpenFile));
+    reg(16).registerChannel(std::make_unique<BuildPackageInfo>(names::kPackageInfo));
+    placeholder(reg(17), names::kAudioRecorder, QStringLiteral("the audio recorder is not part of this build yet"));
     reg(18).registerChannel(std::make_unique<QtDisplayInfo>(names::kDisplayInfo));
-    notYet(reg(19), names::kShare);
+    reg(19).registerChannel(std::make_unique<NoShareSheet>(names::kShare));
     reg(20).registerChannel(std::make_unique<JsonFilePreferences>(names::kPreferences));
-    notYet(reg(21), names::kSqlite);
+    reg(21).registerChannel(std::make_unique<SqliteInfo>(names::kSqlite));
     reg(22); // SQLite is linked into the program; nothing to register
-    notYet(reg(23), names::kClipboard);
+    reg(23).registerChannel(std::make_unique<QtClipboard>(names::kClipboard));
     reg(24).registerChannel(std::make_unique<QtTray>(names::kTray));
-    notYet(reg(25), names::kUrlLauncher);
-    notYet(reg(26), names::kVolume);
-    notYet(reg(27), names::kWakeLock);
+    reg(25).registerChannel(std::make_unique<QtUrlLauncher>(names::kUrlLauncher));
+    reg(26).registerChannel(std::make_unique<NoSystemVolume>(names::kVolume));
+    reg(27).registerChannel(std::make_unique<ScreenSaverWakeLock>(names::kWakeLock));
     reg(28).registerChannel(std::make_unique<QtWindowManager>(names::kWindowManager, mainWindow));
 }
 
