@@ -5,6 +5,7 @@
 #include "platform/Channels.h"
 #include "platform/PlatformRegistry.h"
 #include "platform/PreferencesChannel.h"
+#include "platform/SystemInfoChannels.h"
 #include "services/api/EnvelopeCrypto.h"
 
 #include <QHostInfo>
@@ -15,8 +16,22 @@ const DeviceIdentity &DeviceIdentityProvider::get()
 {
     if (m_identity)
         return *m_identity;
-    // Without device information the identity rests on this installation alone.
-    m_identity = DeviceIdentity{sha256Hex(installId()), QHostInfo::localHostName(), 0};
+    std::optional<platform::DeviceInfo> info;
+    try {
+        auto *device = platform::channel<platform::DeviceInfoChannel>(platform::names::kDeviceInfo);
+        if (device && device->isAvailable())
+            info = device->read();
+    } catch (const std::exception &e) {
+        appLogger().warning(QStringLiteral("DeviceIdentityProvider: device information unreadable"), QString::fromUtf8(e.what()));
+    }
+    if (info) {
+        const QString name = info->computerName.isEmpty() ? info->hostName : info->computerName;
+        const QString stable = info->machineId.isEmpty() ? name : QString::fromUtf8(info->machineId);
+        m_identity = DeviceIdentity{sha256Hex(stable), name, static_cast<int>(info->platform)};
+    } else {
+        // Without device information the identity rests on this installation alone.
+        m_identity = DeviceIdentity{sha256Hex(installId()), QHostInfo::localHostName(), 0};
+    }
     return *m_identity;
 }
 

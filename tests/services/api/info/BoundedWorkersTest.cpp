@@ -24,7 +24,7 @@ TEST_F(BoundedWorkersTest, NeverMoreThanTheLimitInFlightAndEachIndexOnce)
         int peak = 0;
         std::vector<int> runs(static_cast<size_t>(c.count), 0);
         bool done = false;
-        auto all = [&]() -> QCoro::Task<void> {
+        auto body = [&]() -> QCoro::Task<void> {
             co_await info::runWithLimit(c.count, c.limit, [&](qsizetype i) -> QCoro::Task<void> {
                 ++runs[static_cast<size_t>(i)];
                 peak = std::max(peak, ++inFlight);
@@ -32,7 +32,8 @@ TEST_F(BoundedWorkersTest, NeverMoreThanTheLimitInFlightAndEachIndexOnce)
                 --inFlight;
             });
             done = true;
-        }();
+        };
+        auto all = body(); // the named closure outlives the coroutine that refers to it
         for (int step = 0; step < 10'000 && !done; ++step)
             advance(10);
         EXPECT_TRUE(done) << c.count;
