@@ -54,7 +54,8 @@ QMap<QString, QString> RsaKeyStore::savedKeys()
 
 QCoro::Task<QString> RsaKeyStore::currentAuthority()
 {
-    co_return authorityOf(co_await PmApiClient::instance().baseUrl());
+    const QString base = co_await PmApiClient::instance().baseUrl();
+    co_return authorityOf(base);
 }
 
 QCoro::Task<bool> RsaKeyStore::saveKey(QString pem, QString authority)

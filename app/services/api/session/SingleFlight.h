@@ -45,7 +45,9 @@ public:
         auto state = m_state;
         if (!state->value)
             co_await qCoro(&state->signal, &PendingResultSignal::settled);
-        co_return *state->value;
+        // QCoro moves from a co_returned lvalue: hand it a copy, every waiter gets the answer.
+        T answer = *state->value;
+        co_return answer;
     }
 
     void settle(T value) const { settleState(m_state, std::move(value)); }
