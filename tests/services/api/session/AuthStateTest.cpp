@@ -332,7 +332,9 @@ TEST_F(AuthStateTest, LogoutWhileTheRestoreWaitsDropsItsResult)
     });
     ASSERT_TRUE(awaitVoid(auth().init()));
     std::optional<bool> restored;
-    auto running = [&]() -> QCoro::Task<void> { restored = co_await auth().restoreSavedSession(); }();
+    // The coroutine's lambda must outlive it: a named closure, not a temporary.
+    auto body = [&]() -> QCoro::Task<void> { restored = co_await auth().restoreSavedSession(); };
+    auto running = body();
     ASSERT_TRUE(waitUntil([&] { return server->count(QStringLiteral("/auth/validate")) == 1; }, 10'000));
     EXPECT_EQ(auth().restoreStatus(), Status::restoring);
     awaitVoid(auth().logout());
@@ -398,15 +400,15 @@ TEST_F(AuthStateTest, TenExpiredRepliesShareOneRenewal)
     server->state().expireAllTokens();
     server->clearLog();
     int answered = 0;
+    auto request = [&]() -> QCoro::Task<void> {
+        const auto reply = co_await PmApiClient::instance().secretPost(QStringLiteral("/auth/query_self"), Json::object(),
+                                                                       auth().uid(), auth().password());
+        if (reply && reply->contains(QStringLiteral("alice")))
+            ++answered;
+    };
     std::vector<QCoro::Task<void>> calls;
-    for (int i = 0; i < 10; ++i) {
-        calls.push_back([&]() -> QCoro::Task<void> {
-            const auto reply = co_await PmApiClient::instance().secretPost(QStringLiteral("/auth/query_self"), Json::object(),
-                                                                           auth().uid(), auth().password());
-            if (reply && reply->contains(QStringLiteral("alice")))
-                ++answered;
-        }());
-    }
+    for (int i = 0; i < 10; ++i)
+        calls.push_back(request());
     ASSERT_TRUE(waitUntil([&] { return answered == 10; }, 15'000)) << answered;
     EXPECT_EQ(server->count(QStringLiteral("/auth/refresh")), 1);
     EXPECT_LE(server->count(QStringLiteral("/auth/login")), 1);

@@ -83,9 +83,10 @@ TEST_F(KeyPromptTest, RefusedChangedKeyStopsTheRestoreBeforeAnyCredentialIsSent)
     const QString pinned = newPublicKeyPem();
     ASSERT_TRUE(*awaitTask(RsaKeyStore::instance().saveKey(pinned, authority)));
     std::optional<RestoreKeyVerdict> verdict;
-    auto running = [&]() -> QCoro::Task<void> {
+    auto body = [&]() -> QCoro::Task<void> {
         verdict = co_await RsaKeyTrustService::instance().verifyBeforeRestore(harness.root());
-    }();
+    };
+    auto running = body();
     QQuickItem *title = dialogItem("serverKeyDialogTitle");
     QQuickItem *newKey = dialogItem("serverKeyFingerprint0");
     QQuickItem *oldKey = dialogItem("serverKeyFingerprint1");
@@ -110,9 +111,10 @@ TEST_F(KeyPromptTest, AcceptedChangedKeyIsSavedAndTheRestoreGoesOn)
     keychain->items.insert(QStringLiteral("auth_token"), grant.token);
 
     std::optional<RestoreKeyVerdict> verdict;
-    auto running = [&]() -> QCoro::Task<void> {
+    auto body = [&]() -> QCoro::Task<void> {
         verdict = co_await RsaKeyTrustService::instance().verifyBeforeRestore(harness.root());
-    }();
+    };
+    auto running = body();
     press("serverKeyButton0"); // "Replace with New Key"
     EXPECT_TRUE(finish(verdict).proceed);
     EXPECT_EQ(RsaKeyStore::instance().getSaved(authority), normalizePem(fixture.server->publicKeyPem()));
@@ -172,9 +174,10 @@ TEST_F(KeyPromptTest, FirstConnectionChoices)
         prefs().remove(QStringLiteral("savedRsaKeysV1"));
         prefs().remove(QStringLiteral("dismissedRsaKeysV1"));
         std::optional<bool> answer;
-        auto running = [&]() -> QCoro::Task<void> {
+        auto body = [&]() -> QCoro::Task<void> {
             answer = co_await RsaKeyTrustService::instance().promptFirstConnect(harness.root(), result);
-        }();
+        };
+        auto running = body();
         QQuickItem *fp = dialogItem("serverKeyFingerprint0");
         ASSERT_NE(fp, nullptr);
         EXPECT_EQ(fp->property("text").toString(), keyFingerprint(fixture.server->publicKeyPem()));
