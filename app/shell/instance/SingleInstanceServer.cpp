@@ -5,7 +5,7 @@
 
 #include <QCoro/QCoroAbstractSocket>
 #include <QCoro/QCoroIODevice>
-#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -20,7 +20,7 @@ quint16 configuredPort()
 {
     bool ok = false;
     const int p = qEnvironmentVariableIntValue("PELLMAR_SINGLE_INSTANCE_PORT", &ok);
-    return (ok && p > 0 && p < 65536) ? static_cast<quint16>(p) : SingleInstanceServer::kDefaultPort;
+    return (ok && p >= 0 && p < 65536) ? static_cast<quint16>(p) : SingleInstanceServer::kDefaultPort;
 }
 
 // Nobody listening shows up as one of these; anything else is worth a warning.
@@ -51,7 +51,7 @@ bool SingleInstanceServer::isListening() const { return m_server && m_server->is
 QCoro::Task<bool> SingleInstanceServer::probeOrListen()
 {
     QPointer self(this);
-    {
+    if (m_port != 0) {
         QTcpSocket probe;
         // Ends on connected, on an error (a refusal comes back at once) or after the time-out.
         // A socket time-out is real time, also under a test clock, as in QCoro's own waits.
@@ -62,7 +62,7 @@ QCoro::Task<bool> SingleInstanceServer::probeOrListen()
         done.start(kProbeTimeoutMs);
         probe.connectToHost(QHostAddress(QHostAddress::LocalHost), m_port);
         if (probe.state() != QAbstractSocket::ConnectedState && probe.state() != QAbstractSocket::UnconnectedState)
-            co_await qCoro(&done, &QTimer::timeout);
+            co_await done;
         done.stop();
         const bool connected = probe.state() == QAbstractSocket::ConnectedState;
         if (connected) {
@@ -108,7 +108,7 @@ void SingleInstanceServer::listen()
         return;
     }
     m_server = server;
-    appLogger().info(QStringLiteral("Pellmar single-instance listener started on port %1.").arg(m_port));
+    appLogger().info(QStringLiteral("Pellmar single-instance listener started on port %1.").arg(server->serverPort()));
 }
 
 void SingleInstanceServer::handleConnection(QTcpSocket *socket)

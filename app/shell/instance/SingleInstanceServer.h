@@ -29,7 +29,9 @@ public:
     explicit SingleInstanceServer(quint16 port, QObject *parent = nullptr);
     ~SingleInstanceServer() override;
 
-    /// The port in use: 47832 unless PELLMAR_SINGLE_INSTANCE_PORT names another (test profiles).
+    /// The port in use: 47832 unless PELLMAR_SINGLE_INSTANCE_PORT names another. Port 0
+    /// (the test suite's setting) probes nobody and listens on a free port, so test
+    /// processes running side by side never hand over to each other.
     [[nodiscard]] quint16 port() const { return m_port; }
 
     /// true: this copy goes on (listening, or without the guarantee when the port could not
