@@ -106,17 +106,37 @@ ChatMessageList mergeMessageLists(const ChatMessageList &serverPage, const ChatM
 ChatMessageList mergeOlderPage(const ChatMessageList &existing, const ChatMessageList &serverPage,
                                const ChatMessageList &storePage)
 {
+    // The pages are small and the cached list long: gather what the pages ask about, then find
+    // which of it the cached list already holds in one pass, without building sets of the list.
+    QSet<qint64> pageMids;
+    QSet<QString> pageClientMids;
+    QSet<QString> pageIds;
+    auto gather = [&](const ChatMessageList &page) {
+        for (const ChatMessage &m : page) {
+            if (m.mid())
+                pageMids.insert(*m.mid());
+            if (m.hasClientMid())
+                pageClientMids.insert(*m.clientMid());
+            else
+                pageIds.insert(m.id());
+        }
+    };
+    gather(serverPage);
+    gather(storePage);
+
+    // From here on these hold what is taken.
     QSet<qint64> takenMids;
     QSet<QString> takenClientMids;
     QSet<QString> takenIds;
-    takenMids.reserve(existing.size() + serverPage.size() + storePage.size());
     for (const ChatMessage &m : existing) {
-        if (m.mid())
+        if (m.mid() && pageMids.contains(*m.mid()))
             takenMids.insert(*m.mid());
-        if (m.hasClientMid())
-            takenClientMids.insert(*m.clientMid());
-        else
+        if (m.hasClientMid()) {
+            if (!pageClientMids.isEmpty() && pageClientMids.contains(*m.clientMid()))
+                takenClientMids.insert(*m.clientMid());
+        } else if (!pageIds.isEmpty() && pageIds.contains(m.id())) {
             takenIds.insert(m.id());
+        }
     }
 
     ChatMessageList candidates;

@@ -61,6 +61,8 @@ TEST(LooseReaders, ServerAndSocketTimes)
     EXPECT_EQ(parseSocketTime(QStringLiteral("100000000000.5")), 100000000000LL + 1); // ms, rounded
     EXPECT_EQ(parseSocketTime(QStringLiteral("2024-01-02T03:04:05.250Z")), 1704164645250LL);
     EXPECT_EQ(tryParseDateTime(QStringLiteral("2024-13-40")), std::nullopt);
+    EXPECT_EQ(tryParseDateTime(QStringLiteral("2024-01-02 03:04:05Z")), 1704164645000LL);
+    EXPECT_EQ(tryParseDateTime(QStringLiteral("2024-01-02T05:04:05.5+02:00")), 1704164645500LL);
 }
 
 TEST(ServerForm, IdentityAndTimeWithoutAMid)
