@@ -145,17 +145,20 @@ std::shared_ptr<sql::Connection> openConnection(const store::DbIdentity &id)
 
 } // namespace
 
-LocalMessageStore::LocalMessageStore()
+LocalMessageStore::LocalMessageStore() : m_searchConnections(std::make_unique<store::SearchWorkerConnections>())
 {
     m_dbPool.setMaxThreadCount(1);
     m_dbPool.setExpiryTimeout(-1);
-    m_searchPool.setMaxThreadCount(2);
+    // One search thread that keeps its own connections (see SearchWorkerConnections).
+    m_searchPool.setMaxThreadCount(1);
+    m_searchPool.setExpiryTimeout(-1);
 }
 
 LocalMessageStore::~LocalMessageStore()
 {
     m_searchPool.waitForDone();
     m_dbPool.waitForDone();
+    m_searchConnections.reset();
 }
 
 void LocalMessageStore::setScope(const QString &baseUrl, qint64 uid)
@@ -491,10 +494,10 @@ QCoro::Task<QList<StoredSearchHit>> LocalMessageStore::searchMessages(QString qu
         QString error;
         bool failed = false;
     };
-    auto worker = QtConcurrent::run(&m_searchPool, [path, s, trimmed] {
+    auto worker = QtConcurrent::run(&m_searchPool, [connections = m_searchConnections.get(), path, s, trimmed] {
         WorkerResult r;
         try {
-            r.rows = store::runSearchQuery(path, s.serverKey, s.uid, trimmed);
+            r.rows = connections->run(path, s.serverKey, s.uid, trimmed);
         } catch (const std::exception &e) {
             r.failed = true;
             r.error = errorText(e);

@@ -144,7 +144,8 @@ private:
     std::map<QString, std::shared_ptr<sql::Connection>> m_connections; // kept for the process's life
     QHash<QString, QFuture<std::shared_ptr<OpenOutcome>>> m_pendingOpens;
     QThreadPool m_dbPool;     // one thread: the main connections' statements, in call order
-    QThreadPool m_searchPool; // search workers, each with its own connection
+    QThreadPool m_searchPool; // the search thread, with connections of its own
+    std::unique_ptr<store::SearchWorkerConnections> m_searchConnections;
 };
 
 template <typename Fn>

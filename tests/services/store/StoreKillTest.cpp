@@ -38,8 +38,7 @@ TEST_F(StoreTest, KilledWriterLeavesWholeBatchesOnly)
             if (line.startsWith("done "))
                 reported.insert(line.mid(5).toInt());
         }
-        const int first = nextFirst;
-        nextFirst += 1000;
+        nextFirst += 1000; // each run starts a fresh series
         if (!QFile::exists(dbPath()))
             continue; // killed before the file was made
 
@@ -66,8 +65,6 @@ TEST_F(StoreTest, KilledWriterLeavesWholeBatchesOnly)
             // Edited exactly when the next batch of the same run went in with it.
             const bool nextPresent = batches.contains(b + 1);
             EXPECT_EQ(it->edited, nextPresent ? kBatchSize : 0) << "batch " << b;
-            if (b < first)
-                continue;
         }
     }
     // The store itself opens what the kills left and reads it.
