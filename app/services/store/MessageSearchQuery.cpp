@@ -81,4 +81,23 @@ QList<SearchRow> runSearchQuery(const QString &path, const QString &serverKey, q
     return searchOnConnection(db, serverKey, uid, query, true);
 }
 
+SearchWorkerConnections::~SearchWorkerConnections() = default;
+
+QList<SearchRow> SearchWorkerConnections::run(const QString &path, const QString &serverKey, qint64 uid,
+                                              const QString &query)
+{
+    auto it = m_connections.find(path);
+    if (it == m_connections.end()) {
+        auto db = std::make_unique<sql::Connection>(path, sql::OpenMode::ReadWrite);
+        db->exec("PRAGMA busy_timeout = 10000");
+        it = m_connections.emplace(path, std::move(db)).first;
+    }
+    try {
+        return searchOnConnection(*it->second, serverKey, uid, query, true);
+    } catch (...) {
+        m_connections.erase(it); // a broken connection is not used again
+        throw;
+    }
+}
+
 } // namespace pm::store
