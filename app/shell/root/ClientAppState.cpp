@@ -261,11 +261,9 @@ void ClientAppState::checkRepairedAlert()
     if (!m_facts.prefsRepaired || m_prefsAlertShown || !overlay().isEmpty())
         return;
     m_prefsAlertShown = true;
-    QPointer<ClientAppState> self(this);
-    Timer::singleShot(0, this, [self] {
-        if (self)
-            emit self->infoAlertRequested(self->text(QStringLiteral("repaired")));
-    });
+    // After the frame being built: a queued call, not a timer.
+    QMetaObject::invokeMethod(
+        this, [this] { emit infoAlertRequested(text(QStringLiteral("repaired"))); }, Qt::QueuedConnection);
 }
 
 void ClientAppState::dispose()

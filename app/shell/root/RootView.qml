@@ -87,6 +87,35 @@ Item {
         }
     }
 
+    // Messages the root view raises: an info alert and a snackbar that hides after 3 s.
+    Dialog {
+        id: infoAlert
+        objectName: "infoAlert"
+        anchors.centerIn: parent
+        modal: true
+        standardButtons: Dialog.Ok
+        property alias text: infoAlertText.text
+        Label { id: infoAlertText; objectName: "infoAlertText"; wrapMode: Text.Wrap; width: Math.min(360, root.width - 64) }
+    }
+    Pane {
+        id: snackbar
+        objectName: "snackbar"
+        visible: false
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 24
+        padding: 12
+        Material.elevation: 4
+        property alias text: snackbarText.text
+        Label { id: snackbarText; objectName: "snackbarText" }
+        Timer { id: snackbarTimer; interval: 3000; onTriggered: snackbar.visible = false }
+    }
+    Connections {
+        target: root.appState
+        function onInfoAlertRequested(text) { infoAlert.text = text; infoAlert.open() }
+        function onSnackbarRequested(text) { snackbar.text = text; snackbar.visible = true; snackbarTimer.restart() }
+    }
+
     Component.onCompleted: Qt.callLater(function() {
         root.appState.checkRepairedAlert()
         root.appState.afterFirstFrame()

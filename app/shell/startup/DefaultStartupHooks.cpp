@@ -15,7 +15,12 @@
 #include "services/api/info/InfoServiceHooks.h"
 #include "services/api/info/SecurityNotice.h"
 #include "services/api/info/ServerInfoFetch.h"
+#include "services/api/session/AuthState.h"
 #include "shell/instance/SingleInstanceServer.h"
+#include "shell/navigation/ShellState.h"
+#include "shell/root/AuthSessionPort.h"
+#include "shell/root/ClientAppState.h"
+#include "shell/root/RootStandIns.h"
 #include "shell/l10n/AppLocalizations.h"
 #include "shell/l10n/L10n.h"
 #include "shell/settings/SettingsStore.h"
@@ -45,7 +50,45 @@ platform::WindowManagerChannel *windowManager()
     return (w && w->isAvailable()) ? w : nullptr;
 }
 
-const QString kPlaceholderUrl = QStringLiteral("qrc:/Pellmar/shell/startup/StartupPlaceholderPage.qml");
+const QString kRootViewUrl = QStringLiteral("qrc:/Pellmar/shell/root/RootView.qml");
+
+// The sources the router, the shell and the root view read: the server's switches, the session's
+// role and the layout settings.
+void wireRootSources()
+{
+    root::ClientAppState::setSwitchesProvider([] {
+        const auto &f = FeatureFlags::instance().features();
+        router::FeatureSwitches s;
+        s.forum = f.forum;
+        s.announcement = f.announcement;
+        s.privateChat = f.privateChat;
+        s.groupChat = f.groupChat;
+        return s;
+    });
+    root::ClientAppState::setUpdateSetupHandledReader(
+        [] { return SettingsStore::instance().get(settings::appUpdateSetupHandled); });
+    shell::ShellState::setFactsProvider([] {
+        shell::ShellFacts facts;
+        const auto &f = FeatureFlags::instance().features();
+        facts.features.forum = f.forum;
+        facts.features.announcement = f.announcement;
+        facts.features.privateChat = f.privateChat;
+        facts.features.groupChat = f.groupChat;
+        const auto &profile = AuthState::instance().profile();
+        facts.hasProfile = profile.has_value();
+        facts.role = profile ? profile->stat : QString();
+        return facts;
+    });
+    shell::ShellState::setLayoutProvider([] {
+        const SettingsStore &s = SettingsStore::instance();
+        shell::LayoutSettings l;
+        l.layoutMode = s.get(settings::layoutMode);
+        l.wideScreenThreshold = static_cast<double>(s.get(settings::wideScreenThreshold));
+        l.splitScreenThreshold = static_cast<double>(s.get(settings::splitScreenThreshold));
+        l.singlePageStyle = s.get(settings::singlePageStyle);
+        return l;
+    });
+}
 
 } // namespace
 
@@ -220,21 +263,38 @@ void DefaultStartupHooks::setWindowFocused(bool focused)
 
 QCoro::Task<SavedSessionFacts> DefaultStartupHooks::initAuthState()
 {
-    notBuiltYet(QStringLiteral("AuthState"), QStringLiteral("no saved session read"));
-    co_return SavedSessionFacts{};
+    auto &auth = AuthState::instance();
+    co_await auth.init();
+    SavedSessionFacts facts;
+    facts.hasSavedUid = auth.savedUid().has_value();
+    facts.hasSecret = (auth.savedPassword() && !auth.savedPassword()->isEmpty()) || (auth.token() && !auth.token()->isEmpty());
+    co_return facts;
 }
 
 void DefaultStartupHooks::mountRootView(QQuickView &view, ClientApp *app)
 {
-    L10n::instance().setActive(&windowLocalizations(SettingsStore::instance().get(settings::language),
-                                                    QLocale::system().uiLanguages()));
-    view.setInitialProperties({{QStringLiteral("clientApp"), QVariant::fromValue(app)}});
-    view.setSource(QUrl(kPlaceholderUrl));
+    const AppLocalizations &l10n =
+        windowLocalizations(SettingsStore::instance().get(settings::language), QLocale::system().uiLanguages());
+    L10n::instance().setActive(&l10n);
+    wireRootSources();
+
+    // Lives as long as the window's content.
+    static root::LoggingSessionServices services;
+    auto *session = new root::AuthSessionPort(&view);
+    auto *state = new root::ClientAppState(root::ClientAppFacts{app->isFirstLaunch(), app->loggedIn(),
+                                                                app->hasSavedUser(), app->prefsRepaired()},
+                                           session, &services, &view);
+    state->setLanguage(l10n.localeName());
+    view.setInitialProperties({{QStringLiteral("appState"), QVariant::fromValue(state)}});
+    view.setSource(QUrl(kRootViewUrl));
     if (view.status() == QQuickView::Error) {
+        for (const auto &e : view.errors())
+            appLogger().error(QStringLiteral("ClientApp: root view failed to load"), e.toString());
         view.setInitialProperties({});
         view.setSource(QUrl(renderFailedViewUrl()));
+        return;
     }
-    notBuiltYet(QStringLiteral("Root view"), QStringLiteral("placeholder page shown for ") + app->firstRoute());
+    session->setDialogContext(view.rootObject());
 }
 
 } // namespace pm

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The program's own start-up wiring, run for real against the test's window.
+#include "shell/root/ClientAppState.h"
 #include "shell/startup/Startup.h"
 
 #include "AwaitTask.h"
@@ -49,7 +50,7 @@ protected:
     }
 };
 
-TEST_F(StartupWiringTest, ProgramStartsToThePlaceholderWithTheFirstRoute)
+TEST_F(StartupWiringTest, ProgramStartsToTheRootViewAtTheFirstRoute)
 {
     QFile f(prefs().filePath());
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -60,17 +61,22 @@ TEST_F(StartupWiringTest, ProgramStartsToThePlaceholderWithTheFirstRoute)
     EXPECT_TRUE(logged(LogLevel::Info, QStringLiteral("Pellmar Client started!")));
     EXPECT_FALSE(logged(LogLevel::Error, QStringLiteral("Unhandled async error")));
     // Each service that is not built yet says so in its place.
-    for (const char *service : {"WindowFocusNotifier", "FileCacheService", "TrayService", "AuthState", "Root view"})
+    for (const char *service : {"WindowFocusNotifier", "FileCacheService", "TrayService"})
         EXPECT_TRUE(logged(LogLevel::Info, QString::fromLatin1(service) + QStringLiteral(" not built yet"))) << service;
 
     ASSERT_NE(mainWindow().rootObject(), nullptr);
-    EXPECT_EQ(mainWindow().rootObject()->objectName(), QStringLiteral("startupPlaceholderPage"));
+    EXPECT_EQ(mainWindow().rootObject()->objectName(), QStringLiteral("rootView"));
     // The damaged file was reset, so the language and the first-launch flag are gone with it.
-    EXPECT_TRUE(textOf("placeholderRoute").endsWith(QStringLiteral("/welcome"))) << textOf("placeholderRoute").toStdString();
-    EXPECT_TRUE(textOf("placeholderNote").contains(QStringLiteral("placeholder"), Qt::CaseInsensitive));
-    auto *repaired = mainWindow().rootObject()->findChild<QQuickItem *>(QStringLiteral("placeholderRepaired"));
-    ASSERT_NE(repaired, nullptr);
-    EXPECT_TRUE(repaired->isVisible());
+    auto *state = qvariant_cast<root::ClientAppState *>(mainWindow().rootObject()->property("appState"));
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(state->router()->location(), QStringLiteral("/welcome"));
+    EXPECT_TRUE(QStringList({"en", "zh", "och"}).contains(state->language()));
+    // The repaired-settings alert follows the first frame.
+    EXPECT_TRUE(test::waitUntil([&] {
+        auto *alert = mainWindow().rootObject()->findChild<QObject *>(QStringLiteral("infoAlert"));
+        return alert && alert->property("opened").toBool();
+    }));
+    EXPECT_EQ(textOf("infoAlertText"), state->text(QStringLiteral("repaired")));
     ASSERT_NE(startupClientApp(), nullptr);
     EXPECT_TRUE(startupClientApp()->prefsRepaired());
     EXPECT_TRUE(mainWindow().isVisible());
