@@ -46,7 +46,13 @@ FocusScope {
         id: fadeOut
         target: priv; property: "progress"; to: 0; duration: 150
         easing.type: Easing.Bezier; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1]
-        onFinished: if (panel.parent) panel.closed(priv.result)
+        onFinished: {
+            if (!panel.parent)
+                return
+            // Faded out: it takes no more input while its owner removes it.
+            panel.visible = false
+            panel.closed(priv.result)
+        }
     }
 
     Keys.onPressed: (event) => {
@@ -78,6 +84,12 @@ FocusScope {
             }
         }
 
+        // The content takes its own clicks; only the dimmed layer around it closes the panel.
+        MouseArea {
+            anchors.fill: contentLoader
+            acceptedButtons: Qt.AllButtons
+            onWheel: (wheel) => { wheel.accepted = true }
+        }
         Loader {
             id: contentLoader
             objectName: "overlayContent"

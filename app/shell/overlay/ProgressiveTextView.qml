@@ -25,10 +25,8 @@ Rectangle {
     readonly property color muted: AppTheme.colors.surfaceContainerHighest
     color: Qt.rgba(muted.r, muted.g, muted.b, 0.5)
 
-    ProgressiveTextState {
-        id: textState
-        text: box.text
-    }
+    // Chunked once, from the text the view was created with.
+    ProgressiveTextState { id: textState }
 
     Label {
         id: previewLabel
@@ -75,6 +73,7 @@ Rectangle {
         }
     }
 
+    // After each build with chunks left: once the next frame is out, check whether the box is filled.
     QtObject {
         id: fillCheck
         property bool pending: false
@@ -82,14 +81,34 @@ Rectangle {
             if (!box.progressive || pending || !textState.hasMore)
                 return
             pending = true
-            Qt.callLater(run)
+            if (!box.Window.window)
+                Qt.callLater(run)
         }
         function run() {
+            if (!pending)
+                return
             pending = false
             if (!box.visible || !textState.hasMore)
                 return
+            // Not laid out yet: look again after the next frame.
+            if (flick.height <= 0 || (textState.rendered > 0 && flick.contentHeight <= 0)) {
+                pending = true
+                if (box.Window.window)
+                    box.Window.window.requestUpdate()
+                else
+                    Qt.callLater(run)
+                return
+            }
             textState.afterFrame(flick.contentY, flick.contentHeight, flick.height)
         }
     }
-    Component.onCompleted: fillCheck.schedule()
+    Connections {
+        target: box.Window.window
+        enabled: fillCheck.pending
+        function onFrameSwapped() { fillCheck.run() }
+    }
+    Component.onCompleted: {
+        textState.text = box.text
+        fillCheck.schedule()
+    }
 }
