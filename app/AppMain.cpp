@@ -2,10 +2,12 @@
 #include "AppMain.h"
 
 #include "core/Log.h"
+#include "shell/startup/Startup.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QQmlEngine>
+#include <QPointer>
 #include <QQuickView>
 
 namespace pm {
@@ -34,14 +36,14 @@ void appMain(QQuickView &view)
 {
     addQmlImportDirs(*view.engine());
     view.setResizeMode(QQuickView::SizeRootObjectToView);
-    // Placeholder until the start-up sequence mounts the root view.
-    view.setSource(QUrl(QStringLiteral("qrc:/Pellmar/shell/PlaceholderPage.qml")));
-    if (view.status() == QQuickView::Error) {
-        for (const auto &e : view.errors())
-            appLogger().error(QStringLiteral("appMain: view failed to load"), e.toString());
-    }
-    view.show();
-    appLogger().info(QStringLiteral("Pellmar Client %1: placeholder page shown (start-up sequence not built yet)").arg(appVersion()));
+    // Program arguments that pick the server are read here, before the start-up runs.
+
+    // Runs on the event loop; whatever escapes a step is logged and the program keeps running.
+    QPointer<QQuickView> target(&view);
+    guardedRun([target]() -> QCoro::Task<void> {
+        if (target)
+            co_await runStartup(*target, defaultStartupHooks());
+    });
 }
 
 } // namespace pm

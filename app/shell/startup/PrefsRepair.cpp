@@ -1,0 +1,173 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "PrefsRepair.h"
+
+#include "core/Clock.h"
+#include "core/Json.h"
+#include "core/Log.h"
+#include "platform/Channels.h"
+#include "platform/PlatformRegistry.h"
+#include "platform/PreferencesChannel.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <stdexcept>
+
+namespace pm {
+
+namespace {
+
+platform::PreferencesChannel *preferences()
+{
+    auto *p = platform::PlatformRegistry::instance().get<platform::PreferencesChannel>(platform::names::kPreferences);
+    return (p && p->isAvailable()) ? p : nullptr;
+}
+
+std::optional<double> numberPref(const platform::PreferencesChannel &prefs, const QString &key)
+{
+    const QVariant v = prefs.value(key);
+    switch (v.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float: return v.toDouble();
+    default: return std::nullopt;
+    }
+}
+
+// The damaged file is kept before anything overwrites it.
+QString keepBackup(const QString &path)
+{
+    const QString stamp = QDateTime::fromMSecsSinceEpoch(nowMs(), Qt::UTC).toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+    QString backup = path + QStringLiteral(".corrupt-") + stamp;
+    for (int n = 2; QFileInfo::exists(backup); ++n)
+        backup = path + QStringLiteral(".corrupt-") + stamp + QLatin1Char('-') + QString::number(n);
+    if (!QFile::copy(path, backup))
+        return {};
+    return backup;
+}
+
+bool writeEmptyObject(const QString &path, QString *error)
+{
+    QSaveFile file(path); // written beside, flushed to disk, then renamed over the old one
+    if (!file.open(QIODevice::WriteOnly)) {
+        *error = file.errorString();
+        return false;
+    }
+    file.write("{}");
+    if (!file.commit()) {
+        *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QCoro::Task<bool> repairPrefsFile()
+{
+    try {
+        auto *prefs = preferences();
+        if (!prefs)
+            throw std::runtime_error("the preferences store is not available");
+        const QString path = prefs->filePath();
+        if (path.isEmpty() || !QFileInfo::exists(path))
+            co_return false;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw std::runtime_error(file.errorString().toStdString());
+        const QByteArray text = file.readAll();
+        file.close();
+        if (text.trimmed().isEmpty())
+            co_return false;
+
+        QString parseError;
+        const auto parsed = json::parse(QByteArrayView(text), &parseError);
+        if (parsed && parsed->is_object())
+            co_return false;
+
+        const QString backup = keepBackup(path);
+        if (backup.isEmpty()) {
+            appLogger().error(QStringLiteral("Failed to rewrite corrupted shared preferences file."),
+                              QStringLiteral("could not keep a backup of ") + path + QStringLiteral("; the file is left as it is"));
+            co_return false;
+        }
+        QString writeError;
+        if (!writeEmptyObject(path, &writeError)) {
+            appLogger().error(QStringLiteral("Failed to rewrite corrupted shared preferences file."), writeError);
+            co_return false;
+        }
+        prefs->reload();
+        if (parsed)
+            appLogger().warning(QStringLiteral("Shared preferences file had an invalid root JSON value and was reset."),
+                                QStringLiteral("previous content kept in ") + backup);
+        else
+            appLogger().error(QStringLiteral("Shared preferences JSON parse failed and the file was reset."),
+                              parseError + QStringLiteral("; previous content kept in ") + backup);
+        co_return true;
+    } catch (const std::exception &e) {
+        appLogger().error(QStringLiteral("Failed while checking shared preferences file integrity."), QString::fromUtf8(e.what()));
+        co_return false;
+    }
+}
+
+std::optional<QSizeF> displayLogicalSize(const platform::DisplayInfoChannel::Display &display)
+{
+    if (display.physicalSize.width() <= 0 || display.physicalSize.height() <= 0) {
+        appLogger().debug(QStringLiteral("Skipping saved window position recovery because display information is not ready yet."));
+        return std::nullopt;
+    }
+    const double ratio = display.devicePixelRatio == 0 ? 1.0 : display.devicePixelRatio;
+    return QSizeF(display.physicalSize.width() / ratio, display.physicalSize.height() / ratio);
+}
+
+bool recoverWindowPosition(platform::PreferencesChannel &prefs, const QList<platform::DisplayInfoChannel::Display> &displays)
+{
+    const auto x = numberPref(prefs, QStringLiteral("window_x"));
+    const auto y = numberPref(prefs, QStringLiteral("window_y"));
+    if (!x || !y)
+        return false;
+    if (displays.isEmpty())
+        return false;
+    const auto screen = displayLogicalSize(displays.first());
+    if (!screen)
+        return false;
+    const double W = screen->width();
+    const double H = screen->height();
+    const double w = numberPref(prefs, QStringLiteral("window_width")).value_or(1280.0);
+    const double h = numberPref(prefs, QStringLiteral("window_height")).value_or(800.0);
+    // Keep a frame that overlaps the screen grown by one screen size on every side.
+    if (*x + w > -W && *x < 2 * W && *y + h > -H && *y < 2 * H)
+        return false;
+    prefs.remove(QStringLiteral("window_x"));
+    prefs.remove(QStringLiteral("window_y"));
+    appLogger().warning(QStringLiteral("Saved window position was far outside the current screen bounds and was reset."));
+    return true;
+}
+
+QCoro::Task<bool> recoverWindowPosition(platform::PreferencesChannel &prefs)
+{
+    auto *info = platform::PlatformRegistry::instance().get<platform::DisplayInfoChannel>(platform::names::kDisplayInfo);
+    const QList<platform::DisplayInfoChannel::Display> displays =
+        (info && info->isAvailable()) ? info->displays() : QList<platform::DisplayInfoChannel::Display>{};
+    co_return recoverWindowPosition(prefs, displays);
+}
+
+QCoro::Task<PrefsRepairResult> checkPrefsIntegrity(bool repair)
+{
+    PrefsRepairResult result;
+    if (repair)
+        result.repaired = co_await repairPrefsFile();
+    auto *prefs = preferences();
+    if (!prefs)
+        throw std::runtime_error("checkPrefsIntegrity: the preferences store is not available");
+    if (repair)
+        co_await recoverWindowPosition(*prefs);
+    co_return result;
+}
+
+} // namespace pm

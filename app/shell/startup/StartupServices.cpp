@@ -1,0 +1,202 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "StartupServices.h"
+
+#include "core/Log.h"
+
+#include <QDir>
+#include <QLocale>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickView>
+
+#include <mpv/client.h>
+
+#include <clocale>
+#include <exception>
+#include <stdexcept>
+
+namespace pm {
+
+namespace {
+
+QString describe(std::exception_ptr error)
+{
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+    return QStringLiteral("no exception");
+}
+
+std::terminate_handler g_previousTerminate = nullptr;
+
+[[noreturn]] void onTerminate()
+{
+    // C++ cannot resume after this point; the error is at least on record.
+    reportPlatformError(std::current_exception());
+    if (g_previousTerminate)
+        g_previousTerminate();
+    std::abort();
+}
+
+} // namespace
+
+QString frameworkErrorText(const QString &library, const QString &context)
+{
+    QString text = QStringLiteral("Unhandled UI-toolkit framework error");
+    if (!library.isEmpty())
+        text += QStringLiteral(" [") + library + QLatin1Char(']');
+    if (!context.isEmpty())
+        text += QStringLiteral(" (") + context + QLatin1Char(')');
+    return text;
+}
+
+bool reportPlatformError(std::exception_ptr error)
+{
+    appLogger().error(QStringLiteral("Unhandled platform error"), describe(error),
+                      QStringLiteral("(no stack trace is kept for C++ exceptions)"));
+    return true;
+}
+
+QString renderFailedViewUrl() { return QStringLiteral("qrc:/Pellmar/shell/startup/RenderFailedView.qml"); }
+
+void installErrorHandlers(QQuickView &view)
+{
+    QQmlEngine *engine = view.engine();
+    if (engine && !engine->property("pmErrorHooks").toBool()) {
+        engine->setProperty("pmErrorHooks", true);
+        // Reported here once, as errors, instead of as plain warnings on stderr.
+        engine->setOutputWarningsToStandardError(false);
+        QObject::connect(engine, &QQmlEngine::warnings, engine, [](const QList<QQmlError> &errors) {
+            for (const QQmlError &e : errors) {
+                const QString where = e.url().isValid()
+                    ? e.url().toString() + QLatin1Char(':') + QString::number(e.line())
+                    : QString();
+                appLogger().error(frameworkErrorText(QStringLiteral("Qt Quick"), where), e.description(), e.toString());
+            }
+        });
+    }
+    if (!view.property("pmErrorHooks").toBool()) {
+        view.setProperty("pmErrorHooks", true);
+        QObject::connect(&view, &QQuickWindow::sceneGraphError, &view,
+                         [](QQuickWindow::SceneGraphError, const QString &message) {
+                             appLogger().error(frameworkErrorText(QStringLiteral("scene graph"), QStringLiteral("rendering")),
+                                               message);
+                         });
+    }
+    static bool terminateHooked = false;
+    if (!terminateHooked) {
+        terminateHooked = true;
+        g_previousTerminate = std::set_terminate(onTerminate);
+    }
+}
+
+void MediaPlayerLibrary::initialize()
+{
+    if (m_available)
+        return;
+    // libmpv refuses to start unless numbers are formatted the C way.
+    std::setlocale(LC_NUMERIC, "C");
+    mpv_handle *handle = mpv_create();
+    if (!handle)
+        throw std::runtime_error("mpv_create failed");
+    mpv_set_option_string(handle, "config", "no");
+    mpv_set_option_string(handle, "terminal", "no");
+    mpv_set_option_string(handle, "idle", "yes");
+    mpv_set_option_string(handle, "vo", "null");
+    mpv_set_option_string(handle, "ao", "null");
+    const int rc = mpv_initialize(handle);
+    if (rc < 0) {
+        mpv_terminate_destroy(handle);
+        throw std::runtime_error(std::string("mpv_initialize failed: ") + mpv_error_string(rc));
+    }
+    const unsigned long api = mpv_client_api_version();
+    m_version = QStringLiteral("%1.%2").arg(api >> 16).arg(api & 0xffff);
+    // Players make handles of their own; this one only proved the library works.
+    mpv_terminate_destroy(handle);
+    m_available = true;
+}
+
+const QStringList &KeyboardLayoutRegistry::wantedLanguages()
+{
+    static const QStringList langs{
+        QStringLiteral("en"), QStringLiteral("ar"), QStringLiteral("bn"), QStringLiteral("fr"),
+        QStringLiteral("de"), QStringLiteral("he"), QStringLiteral("hi"), QStringLiteral("it"),
+        QStringLiteral("ko"), QStringLiteral("pl"), QStringLiteral("pt"), QStringLiteral("ru"),
+        QStringLiteral("es"), QStringLiteral("th"), QStringLiteral("tr"), QStringLiteral("uk"),
+    };
+    return langs;
+}
+
+void KeyboardLayoutRegistry::registerFrom(const QStringList &availableLocales)
+{
+    m_layouts.clear();
+    m_missing.clear();
+    for (const QString &code : wantedLanguages()) {
+        // The platform's usual country for the language first (en → en_US), else any.
+        QString chosen;
+        const QString usual = QLocale(code).name();
+        if (availableLocales.contains(usual))
+            chosen = usual;
+        for (const QString &loc : availableLocales)
+            if (chosen.isEmpty() && loc.section(QLatin1Char('_'), 0, 0) == code)
+                chosen = loc;
+        if (chosen.isEmpty())
+            m_missing.append(code);
+        else
+            m_layouts.append(Layout{code, chosen});
+    }
+    for (const QString &code : m_missing)
+        appLogger().warning(QStringLiteral("On-screen keyboard has no layout for language: ") + code);
+    appLogger().info(QStringLiteral("On-screen keyboard layouts registered: %1 of %2")
+                         .arg(m_layouts.size())
+                         .arg(wantedLanguages().size()));
+}
+
+void KeyboardLayoutRegistry::registerLayouts(QQmlEngine &engine)
+{
+    // Importing the keyboard's layout modules puts their layout folders into the resources.
+    QQmlComponent probe(&engine);
+    probe.setData("import QtQml\nimport QtQuick.VirtualKeyboard.Layouts\nimport QtQuick.VirtualKeyboard.Plugins\nQtObject {}\n",
+                  QUrl(QStringLiteral("qrc:/Pellmar/keyboard-probe.qml")));
+    if (probe.isError())
+        appLogger().warning(QStringLiteral("On-screen keyboard layouts could not be loaded"), probe.errorString());
+    else
+        delete probe.create();
+    QStringList available =
+        QDir(QStringLiteral(":/qt-project.org/imports/QtQuick/VirtualKeyboard/Layouts")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    available.removeAll(QStringLiteral("fallback"));
+    registerFrom(available);
+
+    // Only with the keyboard as the input method does it have locales to restrict.
+    if (qgetenv("QT_IM_MODULE") != "qtvirtualkeyboard" || m_layouts.isEmpty())
+        return;
+    QStringList locales;
+    for (const Layout &l : m_layouts)
+        locales.append(l.locale);
+    QQmlComponent apply(&engine);
+    apply.setData("import QtQml\nimport QtQuick.VirtualKeyboard.Settings\n"
+                  "QtObject { property var locales: []\n"
+                  "  Component.onCompleted: VirtualKeyboardSettings.activeLocales = locales }\n",
+                  QUrl(QStringLiteral("qrc:/Pellmar/keyboard-locales.qml")));
+    if (apply.isError()) {
+        appLogger().warning(QStringLiteral("On-screen keyboard settings could not be loaded"), apply.errorString());
+        return;
+    }
+    QObject *o = apply.createWithInitialProperties({{QStringLiteral("locales"), locales}});
+    delete o;
+}
+
+QString KeyboardLayoutRegistry::localeFor(const QString &languageCode) const
+{
+    for (const Layout &l : m_layouts)
+        if (l.languageCode == languageCode)
+            return l.locale;
+    return {};
+}
+
+} // namespace pm
