@@ -2,6 +2,7 @@
 #include "AppTheme.h"
 
 #include "AppFonts.h"
+#include "AppearanceController.h"
 #include "SchemeGenerator.h"
 #include "core/Log.h"
 
@@ -19,8 +20,12 @@ AppTheme::AppTheme()
     fonts::ensureAppFonts();
     if (qApp)
         qApp->installEventFilter(this);
+    // Every settings change rebuilds the themes.
+    connect(&AppearanceController::instance(), &AppearanceController::changed, this, &AppTheme::reload);
     reload();
 }
+
+void AppTheme::reload() { apply(AppearanceController::instance().snapshot()); }
 
 AppTheme *AppTheme::create(QQmlEngine *, QJSEngine *)
 {
