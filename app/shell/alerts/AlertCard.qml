@@ -144,19 +144,13 @@ Control {
 
             Repeater {
                 model: card.actionViews.length > 0 ? [] : card.effectiveActions
-                Button {
+                AppButton {
                     required property var modelData
                     required property int index
                     objectName: "alertButton_" + index
                     text: modelData.label
-                    flat: !modelData.isPrimary
-                    highlighted: modelData.isPrimary
-                    Material.background: modelData.isPrimary
-                        ? (modelData.isDestructive ? AppTheme.colors.error : AppTheme.colors.primary)
-                        : "transparent"
-                    Material.foreground: modelData.isPrimary
-                        ? (modelData.isDestructive ? AppTheme.colors.onError : AppTheme.colors.onPrimary)
-                        : (modelData.isDestructive ? AppTheme.colors.error : AppTheme.colors.primary)
+                    kind: modelData.isPrimary ? "filled" : "text"
+                    destructive: modelData.isDestructive === true
                     onClicked: card.closeRequested(modelData.value)
                 }
             }

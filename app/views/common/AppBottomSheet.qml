@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import Pellmar
 
 // A modal bottom sheet that may grow to the full window height. open() shows `sheet`; the sheet's
@@ -10,6 +11,14 @@ Drawer {
     property Component builder
     property var result
     signal finished(var result)
+
+    // Popups sit in the window's overlay: the theme is handed over explicitly.
+    font.family: AppTheme.fontFamily
+    Material.theme: AppTheme.dark ? Material.Dark : Material.Light
+    Material.accent: AppTheme.colors.primary
+    Material.primary: AppTheme.colors.primary
+    Material.foreground: AppTheme.colors.onSurface
+    Material.background: AppTheme.current.raisedSurface
 
     edge: Qt.BottomEdge
     modal: true

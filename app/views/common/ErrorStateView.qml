@@ -51,24 +51,12 @@ Item {
             color: AppTheme.colors.onSurfaceVariant
         }
         Item { implicitHeight: 20 }
-        Button {
+        AppButton {
             objectName: "errorStateRetry"
             Layout.alignment: Qt.AlignHCenter
-            highlighted: true
-            contentItem: Row {
-                spacing: 8
-                IconGlyph {
-                    size: 18
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: MaterialIcons.refresh
-                    color: AppTheme.colors.onPrimary
-                }
-                Label {
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: view.retryLabel
-                    color: AppTheme.colors.onPrimary
-                }
-            }
+            kind: "filled"
+            text: view.retryLabel
+            leadingIcon: MaterialIcons.refresh
             onClicked: view.retry()
         }
     }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Pellmar
 
@@ -21,6 +22,15 @@ Dialog {
 
     modal: true
     anchors.centerIn: parent
+    // Popups sit in the window's overlay: the theme is handed over explicitly.
+    font.family: AppTheme.fontFamily
+    Material.theme: AppTheme.dark ? Material.Dark : Material.Light
+    Material.accent: AppTheme.colors.primary
+    Material.primary: AppTheme.colors.primary
+    Material.foreground: AppTheme.colors.onSurface
+    Material.background: AppTheme.current.raisedSurface
+    background: Rectangle { radius: 28; color: AppTheme.current.raisedSurface }
+    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 138 / 255) }
     width: Math.min(480, parent ? parent.width - 80 : 480)
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
@@ -78,16 +88,16 @@ Dialog {
     footer: RowLayout {
         spacing: 8
         Item { Layout.fillWidth: true }
-        Button {
+        AppButton {
             objectName: "textInputCancel"
             text: dialog.cancelLabel
-            flat: true
+            kind: "text"
             onClicked: dialog.close()
         }
-        Button {
+        AppButton {
             objectName: "textInputConfirm"
             text: dialog.confirmLabel
-            highlighted: true
+            kind: "filled"
             onClicked: dialog.submit()
         }
         Item { implicitWidth: 16 }

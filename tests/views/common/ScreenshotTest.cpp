@@ -14,6 +14,8 @@
 #include <QSet>
 #include <QTest>
 
+#include <iostream>
+
 using namespace pm;
 
 namespace {
@@ -46,18 +48,22 @@ const Shot kShots[] = {
     {"progressive-text", R"(ProgressiveTextView { anchors.centerIn: parent; width: 400; maxHeight: 240
         text: "## 0.5.1\n\n- Faster start-up\n- Tray menu in three languages\n\n## 0.5.0\n\n- Themes from a seed colour" })"},
     {"empty-state", R"(EmptyStateView { anchors.fill: parent; title: "No chats yet"; subtitle: "Start a conversation"
-        action: Button { text: "New chat"; highlighted: true } })"},
+        action: AppButton { text: "New chat"; kind: "filled" } })"},
     {"error-state", R"(ErrorStateView { anchors.centerIn: parent; message: "Could not load"; detail: "Network unreachable" })"},
     {"load-more", R"(Column { anchors.centerIn: parent; width: 300
         LoadMoreFooter { width: 300; loading: true } LoadMoreFooter { width: 300; loading: false; hasMore: false } })"},
     {"avatar", R"(Row { anchors.centerIn: parent; spacing: 12; UserAvatar { avatarRadius: 24 } UserAvatar { avatarRadius: 16 } })"},
     {"skeleton", R"(PageLoadingSkeleton { anchors.fill: parent })"},
     {"hold-to-confirm", R"(HoldToConfirmButton { anchors.centerIn: parent; label: "Delete account" })"},
-    {"text-input-dialog", R"(TextInputDialog { title: "Rename"; hint: "New name"; initialText: "Notes"; Component.onCompleted: open() })"},
-    {"bottom-sheet", R"(AppBottomSheet { builder: Component { Label { text: "Sheet content"; padding: 24 } }
-        Component.onCompleted: open() })"},
+    // Popups open once the view is in its window.
+    {"text-input-dialog", R"(TextInputDialog { id: dialog; title: "Rename"; hint: "New name"; initialText: "Notes" }
+        Timer { running: true; interval: 20; onTriggered: dialog.open() })"},
+    {"bottom-sheet", R"(AppBottomSheet { id: sheet; builder: Component { Label { text: "Sheet content"; padding: 24 } } }
+        Timer { running: true; interval: 20; onTriggered: sheet.open() })"},
     {"title-bar", R"(WindowTitleBar { width: parent.width })"},
 };
+
+void PrintTo(const Shot &shot, std::ostream *out) { *out << shot.name; }
 
 class ScreenshotTest : public test::AppTest, public ::testing::WithParamInterface<Shot> {};
 
