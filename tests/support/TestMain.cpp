@@ -18,6 +18,9 @@ int main(int argc, char **argv)
         static QTemporaryDir runtime;
         qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
     }
+    // Test processes run side by side: none may hand over to another copy on the real port.
+    if (qEnvironmentVariableIsEmpty("PELLMAR_SINGLE_INSTANCE_PORT"))
+        qputenv("PELLMAR_SINGLE_INSTANCE_PORT", "0");
     ::testing::InitGoogleTest(&argc, argv);
 
     // No test ever touches the user's real files: the whole run lives in one temporary home.

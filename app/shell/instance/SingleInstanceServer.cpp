@@ -5,7 +5,7 @@
 
 #include <QCoro/QCoroAbstractSocket>
 #include <QCoro/QCoroIODevice>
-#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -62,7 +62,7 @@ QCoro::Task<bool> SingleInstanceServer::probeOrListen()
         done.start(kProbeTimeoutMs);
         probe.connectToHost(QHostAddress(QHostAddress::LocalHost), m_port);
         if (probe.state() != QAbstractSocket::ConnectedState && probe.state() != QAbstractSocket::UnconnectedState)
-            co_await qCoro(&done, &QTimer::timeout);
+            co_await done;
         done.stop();
         const bool connected = probe.state() == QAbstractSocket::ConnectedState;
         if (connected) {

@@ -61,17 +61,24 @@ StartupHooks &defaultStartupHooks()
 
 void DefaultStartupHooks::installErrorHandlers(QQuickView &view) { pm::installErrorHandlers(view); }
 
-QCoro::Task<void> DefaultStartupHooks::initMediaPlayer()
+bool initMediaPlayerOrGoOn(const std::function<void()> &initialize)
 {
     // Without a working player the client still starts; playback stays unavailable.
     try {
-        MediaPlayerLibrary::instance().initialize();
-        appLogger().info(QStringLiteral("Media player library ready (libmpv client API %1)")
-                             .arg(MediaPlayerLibrary::instance().version()));
+        initialize();
+        return true;
     } catch (const std::exception &e) {
         appLogger().error(QStringLiteral("Media player initialisation failed; continuing without playback"),
                           QString::fromUtf8(e.what()));
     }
+    return false;
+}
+
+QCoro::Task<void> DefaultStartupHooks::initMediaPlayer()
+{
+    if (initMediaPlayerOrGoOn([] { MediaPlayerLibrary::instance().initialize(); }))
+        appLogger().info(QStringLiteral("Media player library ready (libmpv client API %1)")
+                             .arg(MediaPlayerLibrary::instance().version()));
     co_return;
 }
 

@@ -152,6 +152,9 @@ QCoro::Task<void> showWhenReady(platform::WindowManagerChannel &window, WindowOp
         wm->show(true);
         wm->focus();
         hooks.setWindowFocused(true);
+    } else if (wm->isVisible()) {
+        // The window manager shows a window as it maximises it; left in the tray it stays hidden.
+        wm->hide();
     }
 }
 

@@ -99,6 +99,9 @@ public:
     void mountRootView(QQuickView &view, ClientApp *app) override;
 };
 
+/// Runs the media player's initialisation; a failure is logged and the start-up goes on (false).
+bool initMediaPlayerOrGoOn(const std::function<void()> &initialize);
+
 /// Font family for the start-up from the appearance settings: none for "System Default",
 /// the custom name for "__custom__" (none when it is empty), else the stored family.
 std::optional<QString> fontFamilyFromSettings(const QString &fontFamily, const QString &customFontName);

@@ -1,0 +1,87 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Two real copies of the program on one port: the second hands over and ends.
+#include "AwaitTask.h"
+#include "TestApp.h"
+
+#include <QProcess>
+#include <QTcpServer>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ClientProcess {
+public:
+    ClientProcess(quint16 port, const QString &home)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PELLMAR_SINGLE_INSTANCE_PORT"), QString::number(port));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // The child's own leak report would change its exit code; leaks are not what this checks.
+        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0:detect_odr_violation=0"));
+        env.remove(QStringLiteral("PELLMAR_HOME"));
+        m_process.setProcessEnvironment(env);
+        m_process.setProcessChannelMode(QProcess::SeparateChannels);
+        QObject::connect(&m_process, &QProcess::readyReadStandardError, [this] { m_log += m_process.readAllStandardError(); });
+        m_process.start(QStringLiteral(PM_CLIENT_BINARY), {QStringLiteral("--home"), home});
+    }
+    ~ClientProcess()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+    [[nodiscard]] int count(const QString &line) const { return QString::fromUtf8(m_log).count(line); }
+    bool waitFor(const QString &line, int ms = 30000)
+    {
+        return pm::test::waitUntil([&] { return count(line) > 0; }, ms);
+    }
+    bool waitFinished(int ms = 30000)
+    {
+        return pm::test::waitUntil([&] { return m_process.state() == QProcess::NotRunning; }, ms);
+    }
+    QProcess &process() { return m_process; }
+    [[nodiscard]] std::string log() const
+    {
+        return (m_process.program() + QStringLiteral(" [") + m_process.errorString() + QStringLiteral("]\n")).toStdString()
+            + m_log.toStdString();
+    }
+
+private:
+    QProcess m_process;
+    QByteArray m_log;
+};
+
+TEST(TwoProcesses, SecondCopyHandsOverAndExitsWhileTheFirstComesToTheFront)
+{
+    quint16 port = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        port = probe.serverPort();
+    }
+    QTemporaryDir homeA;
+    QTemporaryDir homeB;
+    ClientProcess first(port, homeA.path());
+    ASSERT_TRUE(first.waitFor(QStringLiteral("Pellmar single-instance listener started on port %1.").arg(port))) << first.log();
+    ASSERT_TRUE(first.waitFor(QStringLiteral("Pellmar Client started!"))) << first.log();
+
+    ClientProcess second(port, homeB.path());
+    ASSERT_TRUE(second.waitFinished()) << second.log();
+    EXPECT_EQ(second.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.process().exitCode(), 0) << second.log();
+    EXPECT_EQ(second.count(QStringLiteral("Another Pellmar instance is already running; notifying it to show the window.")), 1)
+        << second.log();
+    EXPECT_EQ(second.count(QStringLiteral("Exiting secondary Pellmar instance.")), 1) << second.log();
+    EXPECT_EQ(second.count(QStringLiteral("Pellmar Client started!")), 0) << second.log();
+
+    ASSERT_TRUE(first.waitFor(QStringLiteral("window brought to the front"))) << first.log();
+    pm::test::waitUntil([] { return false; }, 300); // nothing more arrives
+    EXPECT_EQ(first.count(QStringLiteral("Received show-window signal from a second Pellmar instance")), 1) << first.log();
+    EXPECT_EQ(first.count(QStringLiteral("window brought to the front")), 1) << first.log();
+    EXPECT_EQ(first.process().state(), QProcess::Running);
+}
+
+} // namespace
