@@ -246,3 +246,20 @@ AppBottomSheet {
     ASSERT_TRUE(test::waitUntil([&] { return harness.root()->property("outcome").toString() != QLatin1String("pending"); }));
     EXPECT_EQ(harness.root()->property("outcome").toString(), QStringLiteral("picked"));
 }
+
+TEST_F(SmallViewsTest, EmptyListSectionFillsTheListAndStillScrolls)
+{
+    ASSERT_TRUE(load(R"(
+EmptyStateListSection {
+    objectName: "section"; anchors.fill: parent
+    child: EmptyMessageView { objectName: "empty"; message: "No sessions"; icon: MaterialIcons.inbox }
+}
+)")) << harness.errors().toStdString();
+    QQuickItem *list = item("section");
+    QQuickItem *empty = item("empty");
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->height(), list->height());
+    EXPECT_GT(list->property("contentHeight").toDouble(), list->height()) << "can be pulled";
+    EXPECT_TRUE(test::findItem(empty, QStringLiteral("emptyStateTitle"))->property("text").toString() == QLatin1String("No sessions"));
+}
