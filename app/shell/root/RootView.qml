@@ -10,15 +10,22 @@ Item {
     objectName: "rootView"
     required property ClientAppState appState
 
-    AppLockGate {
-        id: gate
+    // Title bar and app lock cover every page, the sign-in screens too; snackbars and alerts sit on top.
+    SnackbarHost {
         anchors.fill: parent
-        language: root.appState.language
-        RouterView {
+        ShellFrame {
             anchors.fill: parent
-            router: root.appState.router
-            language: root.appState.language
+            page: AppLockGate {
+                id: gate
+                language: root.appState.language
+                RouterView {
+                    anchors.fill: parent
+                    router: root.appState.router
+                    language: root.appState.language
+                }
+            }
         }
+        AlertLayer {}
     }
 
     // Covers the window while a saved session is restored or could not be restored.
@@ -85,35 +92,6 @@ Item {
                 }
             }
         }
-    }
-
-    // Messages the root view raises: an info alert and a snackbar that hides after 3 s.
-    Dialog {
-        id: infoAlert
-        objectName: "infoAlert"
-        anchors.centerIn: parent
-        modal: true
-        standardButtons: Dialog.Ok
-        property alias text: infoAlertText.text
-        Label { id: infoAlertText; objectName: "infoAlertText"; wrapMode: Text.Wrap; width: Math.min(360, root.width - 64) }
-    }
-    Pane {
-        id: snackbar
-        objectName: "snackbar"
-        visible: false
-        anchors.horizontalCenter: parent.horizontalCenter
-        anchors.bottom: parent.bottom
-        anchors.bottomMargin: 24
-        padding: 12
-        Material.elevation: 4
-        property alias text: snackbarText.text
-        Label { id: snackbarText; objectName: "snackbarText" }
-        Timer { id: snackbarTimer; interval: 3000; onTriggered: snackbar.visible = false }
-    }
-    Connections {
-        target: root.appState
-        function onInfoAlertRequested(text) { infoAlert.text = text; infoAlert.open() }
-        function onSnackbarRequested(text) { snackbar.text = text; snackbar.visible = true; snackbarTimer.restart() }
     }
 
     Component.onCompleted: Qt.callLater(function() {

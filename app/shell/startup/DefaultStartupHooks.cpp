@@ -16,7 +16,11 @@
 #include "services/api/info/SecurityNotice.h"
 #include "services/api/info/ServerInfoFetch.h"
 #include "services/api/session/AuthState.h"
+#include "shell/alerts/AlertService.h"
+#include "shell/alerts/SnackbarService.h"
 #include "shell/instance/SingleInstanceServer.h"
+#include "shell/window/TrayService.h"
+#include "shell/window/WindowFocusNotifier.h"
 #include "shell/navigation/ShellState.h"
 #include "shell/root/AuthSessionPort.h"
 #include "shell/root/ClientAppState.h"
@@ -184,8 +188,7 @@ QCoro::Task<void> DefaultStartupHooks::seedIpOverride()
 
 QCoro::Task<void> DefaultStartupHooks::initWindowFocusNotifier()
 {
-    notBuiltYet(QStringLiteral("WindowFocusNotifier"), QStringLiteral("focus is not tracked"));
-    co_return;
+    co_await WindowFocusNotifier::instance().initialize();
 }
 
 QCoro::Task<void> DefaultStartupHooks::applyIpOverride()
@@ -215,51 +218,28 @@ QCoro::Task<void> DefaultStartupHooks::initWindowManager()
 
 QCoro::Task<void> DefaultStartupHooks::initTray()
 {
-    notBuiltYet(QStringLiteral("TrayService"), QStringLiteral("no tray icon"));
-    co_return;
+    TrayService::instance().setLockAction([] { AppLockService::instance().lockNow(); });
+    co_await TrayService::instance().init();
 }
 
 void DefaultStartupHooks::connectShowWindow()
 {
-    // Stands in for TrayService.showWindow: the runner's reopen path brings the window back.
-    SingleInstanceServer::instance().setShowAction([] {
-        auto *wm = windowManager();
-        if (!wm)
-            return;
-        wm->reopen();
-        wm->show(true);
-        wm->focus();
-        appLogger().info(QStringLiteral("TrayService not built yet; window brought to the front through the window manager"));
-    });
+    SingleInstanceServer::instance().setShowAction([] { TrayService::instance().show(); });
 }
 
 QCoro::Task<void> DefaultStartupHooks::setupTray()
 {
-    notBuiltYet(QStringLiteral("TrayService.setupTray"), QStringLiteral("no tray menu; closing the window hides it"));
-    // With close requests handed to the program, something must answer them: until the tray
-    // exists the window just hides (the program keeps running; starting it again shows it).
-    auto *wm = windowManager();
-    if (wm && !wm->property("pmCloseHides").toBool()) {
-        wm->setProperty("pmCloseHides", true);
-        QObject::connect(wm, &platform::WindowManagerChannel::closeRequested, wm, [wm] {
-            appLogger().info(QStringLiteral("TrayService not built yet; close request hides the window"));
-            wm->hide();
-        });
-    }
-    co_return;
+    co_await TrayService::instance().setupTray();
 }
 
 bool DefaultStartupHooks::wasLeftInTray()
 {
     auto *prefs = platform::PlatformRegistry::instance().get<platform::PreferencesChannel>(platform::names::kPreferences);
-    const QVariant v = prefs ? prefs->value(QStringLiteral("was_in_tray")) : QVariant();
+    const QVariant v = prefs ? prefs->value(QString::fromLatin1(TrayService::kWasInTray)) : QVariant();
     return v.metaType().id() == QMetaType::Bool && v.toBool();
 }
 
-void DefaultStartupHooks::setWindowFocused(bool focused)
-{
-    notBuiltYet(QStringLiteral("WindowFocusNotifier"), QStringLiteral("focus %1 not recorded").arg(focused ? "true" : "false"));
-}
+void DefaultStartupHooks::setWindowFocused(bool focused) { WindowFocusNotifier::instance().setValue(focused); }
 
 QCoro::Task<SavedSessionFacts> DefaultStartupHooks::initAuthState()
 {
@@ -285,6 +265,14 @@ void DefaultStartupHooks::mountRootView(QQuickView &view, ClientApp *app)
                                                                 app->hasSavedUser(), app->prefsRepaired()},
                                            session, &services, &view);
     state->setLanguage(l10n.localeName());
+    QObject::connect(state, &root::ClientAppState::snackbarRequested, state,
+                     [](const QString &text) { SnackbarService::instance().show(text); });
+    QObject::connect(state, &root::ClientAppState::infoAlertRequested, state, [](const QString &text) {
+        [](QString message) -> QCoro::Task<void> {
+            const QVariant answer = co_await AlertService::instance().showInfoAlert(message);
+            Q_UNUSED(answer);
+        }(text);
+    });
     view.setInitialProperties({{QStringLiteral("appState"), QVariant::fromValue(state)}});
     view.setSource(QUrl(kRootViewUrl));
     if (view.status() == QQuickView::Error) {
