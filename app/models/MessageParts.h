@@ -17,17 +17,17 @@ struct MessageMediaChanges;
 struct MessageMedia
 {
     QString path; // a local path for a file picked here; the file hash for files on the server
-    std::optional<QString> fileName = std::nullopt;
-    std::optional<qint64> fileSize = std::nullopt;
-    std::optional<QString> mimeType = std::nullopt;
-    std::optional<double> aspectRatio = std::nullopt; // width / height
-    std::optional<QByteArray> bytes = std::nullopt;   // picked file held in memory; never written
-    std::optional<QString> fileHash = std::nullopt;
-    std::optional<qint64> width = std::nullopt;
-    std::optional<qint64> height = std::nullopt;
-    std::optional<QString> blurhash = std::nullopt;
+    std::optional<QString> fileName;
+    std::optional<qint64> fileSize;
+    std::optional<QString> mimeType;
+    std::optional<double> aspectRatio; // width / height
+    std::optional<QByteArray> bytes;   // picked file held in memory; never written
+    std::optional<QString> fileHash;
+    std::optional<qint64> width;
+    std::optional<qint64> height;
+    std::optional<QString> blurhash;
     bool hasThumb = false;
-    std::optional<qint64> durationMs = std::nullopt;
+    std::optional<qint64> durationMs;
 
     /// Local form; nullopt when a member has the wrong type.
     [[nodiscard]] static std::optional<MessageMedia> fromJson(const Json &json);
@@ -40,14 +40,14 @@ struct MessageMedia
 
 struct MessageMediaChanges
 {
-    std::optional<QString> path;
-    std::optional<double> aspectRatio;
-    std::optional<QByteArray> bytes;
-    std::optional<QString> fileHash;
-    std::optional<qint64> width;
-    std::optional<qint64> height;
-    std::optional<QString> blurhash;
-    std::optional<bool> hasThumb;
+    std::optional<QString> path = std::nullopt;
+    std::optional<double> aspectRatio = std::nullopt;
+    std::optional<QByteArray> bytes = std::nullopt;
+    std::optional<QString> fileHash = std::nullopt;
+    std::optional<qint64> width = std::nullopt;
+    std::optional<qint64> height = std::nullopt;
+    std::optional<QString> blurhash = std::nullopt;
+    std::optional<bool> hasThumb = std::nullopt;
 };
 
 /// A quoted or forwarded message as shown above a message.
