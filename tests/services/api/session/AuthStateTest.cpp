@@ -430,6 +430,23 @@ TEST_F(AuthStateTest, RefreshTokenPastItsExpiryIsNotSent)
     EXPECT_EQ(server->count(QStringLiteral("/auth/refresh")), 0);
 }
 
+TEST_F(AuthStateTest, UnknownRefreshLifetimeIsTriedWhateverTheTime)
+{
+    // A login reply with "expires_at" but no "refresh_expires_in".
+    server->secretRoute(QStringLiteral("/auth/login"), [](const fake::SecretCall &call) {
+        const auto grant = call.server.state().issueToken(call.inner.value("uid", qint64(0)));
+        return fake::SecretReply::json(fake::Json{{"token", grant.token.toStdString()},
+                                                  {"expires_at", grant.expiresAt},
+                                                  {"refresh_token", grant.refreshToken.toStdString()}});
+    });
+    ASSERT_EQ(signIn(), std::nullopt);
+    EXPECT_EQ(auth().refreshExpiresAt(), std::nullopt);
+    EXPECT_FALSE(prefsFile().contains("auth_refresh_expires_at"));
+    clock().setNowMs(clock().nowMs() + 400LL * 24 * 3600'000);
+    EXPECT_TRUE(*awaitTask(auth().refreshAccessToken(), 15'000));
+    EXPECT_EQ(server->count(QStringLiteral("/auth/refresh")), 1);
+}
+
 TEST_F(AuthStateTest, RenewalWithoutAnswerKeepsTheUserSignedInARefusalEndsTheSession)
 {
     ASSERT_EQ(signIn(), std::nullopt);
