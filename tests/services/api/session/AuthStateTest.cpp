@@ -208,6 +208,17 @@ TEST_F(AuthStateTest, RejectedTokenClearsTheSessionButKeepsWhatIsStored)
     EXPECT_EQ(server->count(QStringLiteral("/auth/validate")), 2);
 }
 
+TEST_F(AuthStateTest, PinnedKeySealsEveryRequestWithoutAskingTheServerForIt)
+{
+    // The pin is found under the same authority the client derives from its base URL.
+    ASSERT_TRUE(*awaitTask(RsaKeyStore::instance().saveKey(server->publicKeyPem(), authority())));
+    const auto grant = server->state().issueToken(uid);
+    saveSession(grant.token, grant.refreshToken);
+    ASSERT_TRUE(restore());
+    EXPECT_EQ(server->count(QStringLiteral("/get_rsa_pub")), 0);
+    EXPECT_FALSE(RsaKeyTrustService::instance().takePendingFirstKey());
+}
+
 TEST_F(AuthStateTest, UnreachableServerIsANetworkFailureAndKeepsTheSession)
 {
     const auto grant = server->state().issueToken(uid);
@@ -562,4 +573,35 @@ TEST_F(AuthStateTest, KeychainThatRefusesAWriteLeavesNoClearCopy)
     ASSERT_EQ(signIn(), std::nullopt);
     expectNoSecretInPrefs({*auth().token(), *auth().refreshToken()});
     EXPECT_GE(logCount(QStringLiteral("auth_token not saved (secure storage write failed)")), 1);
+}
+
+TEST_F(AuthStateTest, ServerNoteIsAnnouncedOncePerSession)
+{
+    int n = 0;
+    server->secretRoute(QStringLiteral("/auth/query_self"), [&n](const fake::SecretCall &) {
+        return fake::SecretReply::json(fake::Json{{"username", "alice"}, {"note", "maintenance " + std::to_string(++n)}});
+    });
+    ASSERT_EQ(signIn(), std::nullopt);
+    int notified = 0;
+    QObject::connect(&auth().listenable(), &AuthStateListenable::changed, [&] { ++notified; });
+    auto ask = [&] {
+        return awaitTask(PmApiClient::instance().secretPost(QStringLiteral("/auth/query_self"), Json::object(), auth().uid(),
+                                                            auth().password()));
+    };
+    ask();
+    ask();
+    EXPECT_EQ(notified, 1);
+    ASSERT_TRUE(auth().serverNote());
+    EXPECT_TRUE(auth().serverNote()->startsWith(QStringLiteral("maintenance ")));
+    const QString latest = *auth().serverNote();
+    ask();
+    EXPECT_NE(*auth().serverNote(), latest); // later notes replace the text quietly
+    EXPECT_EQ(notified, 1);
+
+    awaitVoid(auth().logout());
+    EXPECT_FALSE(auth().serverNote());
+    ASSERT_EQ(signIn(), std::nullopt);
+    notified = 0;
+    ask();
+    EXPECT_EQ(notified, 1);
 }
