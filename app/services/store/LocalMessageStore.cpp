@@ -481,11 +481,11 @@ QCoro::Task<QSet<QString>> LocalMessageStore::loadSyncEnabledRooms()
     co_return takeResult(co_await job);
 }
 
-QCoro::Task<QList<StoredSearchHit>> LocalMessageStore::searchMessages(QString query)
+QCoro::Task<QList<MessageSearchHit>> LocalMessageStore::searchMessages(QString query)
 {
     const QString trimmed = query.trimmed();
     if (trimmed.isEmpty())
-        co_return QList<StoredSearchHit>();
+        co_return QList<MessageSearchHit>();
     const Scope s = scope();
     sql::Connection *db = co_await openDatabase(s.serverKey, s.uid);
     const QString path = databaseFilePath(s.serverKey, s.uid);
@@ -511,12 +511,12 @@ QCoro::Task<QList<StoredSearchHit>> LocalMessageStore::searchMessages(QString qu
             [db, s, trimmed] { return store::searchOnConnection(*db, s.serverKey, s.uid, trimmed, false); });
         result.rows = takeResult(co_await job);
     }
-    QList<StoredSearchHit> hits;
+    QList<MessageSearchHit> hits;
     hits.reserve(result.rows.size());
     for (const store::SearchRow &row : std::as_const(result.rows)) {
         QString ignored;
         if (auto m = decodeStored(row.payload, s.uid, &ignored))
-            hits.append(StoredSearchHit{row.roomId, std::move(*m)});
+            hits.append(MessageSearchHit{row.roomId, std::move(*m)});
     }
     co_return hits;
 }

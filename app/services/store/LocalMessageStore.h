@@ -2,6 +2,7 @@
 #pragma once
 
 #include "models/ChatMessage.h"
+#include "models/RoomRecords.h"
 #include "MessageDbSchema.h"
 #include "MessageSearchQuery.h"
 #include "StoreSqlite.h"
@@ -62,14 +63,8 @@ struct RoomStorageUsage {
     bool operator==(const RoomStorageUsage &) const = default;
 };
 
-/// One hit of a local search: the room and the stored message.
-struct StoredSearchHit {
-    QString roomId;
-    ChatMessage message;
-};
-
 /// Every message the client has seen, in one SQLite file per server and user. All SQL of the
-/// main connection runs, in call order, on one store thread; search runs on a worker of its own
+/// main connection runs, in call order, on one store thread; search runs on a thread of its own
 /// with its own connection. The UI thread only awaits results.
 class LocalMessageStore : public QObject, public Service<LocalMessageStore> {
     Q_OBJECT
@@ -119,7 +114,7 @@ public:
     QCoro::Task<QSet<QString>> loadSyncEnabledRooms();
 
     /// At most 200 hits, newest first.
-    QCoro::Task<QList<StoredSearchHit>> searchMessages(QString query);
+    QCoro::Task<QList<MessageSearchHit>> searchMessages(QString query);
 
     /// {server, uid, messages: [{roomId, messageKey, timestamp, payload}]}, oldest first.
     QCoro::Task<Json> exportSnapshot();

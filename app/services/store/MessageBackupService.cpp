@@ -12,6 +12,8 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include <unistd.h>
+
 namespace pm {
 
 namespace {
@@ -103,7 +105,9 @@ QCoro::Task<bool> MessageBackupService::exportBackup(QString server, qint64 uid)
     if (!path || path->isEmpty())
         co_return false;
     QSaveFile file(*path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    // Flushed to disk before the rename, so a crash leaves either no file or the whole one.
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush()
+        || ::fsync(file.handle()) != 0 || !file.commit())
         throw std::runtime_error("Cannot write " + path->toStdString() + ": " + file.errorString().toStdString());
     co_return true;
 }

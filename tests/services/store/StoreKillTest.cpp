@@ -24,6 +24,7 @@ TEST_F(StoreTest, KilledWriterLeavesWholeBatchesOnly)
 {
     QRandomGenerator random(20261221);
     int nextFirst = 1;
+    qsizetype storedRows = 0;
     for (int kill = 0; kill < kKills; ++kill) {
         SCOPED_TRACE(kill);
         QProcess writer;
@@ -54,6 +55,9 @@ TEST_F(StoreTest, KilledWriterLeavesWholeBatchesOnly)
                 b.edited += st.text(1).endsWith(QLatin1String("edited"));
             }
         }
+        storedRows = 0;
+        for (const BatchState &b : std::as_const(batches))
+            storedRows += b.rows;
         for (auto it = batches.begin(); it != batches.end(); ++it)
             it->indexed = static_cast<int>(probe.ftsKeys(QStringLiteral("batch%1 item").arg(it.key())).size());
         for (int b : std::as_const(reported))
@@ -68,7 +72,9 @@ TEST_F(StoreTest, KilledWriterLeavesWholeBatchesOnly)
         }
     }
     // The store itself opens what the kills left and reads it.
-    EXPECT_NO_THROW(await(store().loadMessages("G1", std::nullopt, 10)));
+    EXPECT_NE(await(store().openDatabase(kServerKey, kUid)), nullptr);
+    EXPECT_EQ(await(store().loadMessages("G1", std::nullopt, 10)).size(), std::min<qsizetype>(10, storedRows));
+    EXPECT_FALSE(logged(LogLevel::Error, "LocalMessageStore loadMessages"));
 }
 
 } // namespace

@@ -8,7 +8,7 @@
 namespace pm::test {
 namespace {
 
-QStringList hitTexts(const QList<StoredSearchHit> &hits)
+QStringList hitTexts(const QList<MessageSearchHit> &hits)
 {
     QStringList out;
     for (const auto &h : hits)
