@@ -605,3 +605,25 @@ TEST_F(AuthStateTest, ServerNoteIsAnnouncedOncePerSession)
     ask();
     EXPECT_EQ(notified, 1);
 }
+
+TEST_F(AuthStateTest, FailedExternalSignInPutsTheFormerCredentialsBackAndRevokesTheNewToken)
+{
+    ASSERT_EQ(signIn(), std::nullopt);
+    const QString before = *auth().token();
+    const auto snapshot = auth().captureForExternalSignIn();
+    const QString fresh = server->state().issueToken(uid).token;
+    PmApiClient::instance().setCredentials(false, fresh); // the flow installed its token to fetch the profile
+    server->clearLog();
+
+    auth().rollbackExternalSignIn(snapshot, fresh, false);
+    EXPECT_EQ(auth().token(), before);
+    EXPECT_EQ(PmApiClient::instance().token(), before);
+    EXPECT_FALSE(PmApiClient::instance().legacyMode());
+    ASSERT_TRUE(waitUntil([&] { return server->count(QStringLiteral("/auth/logout")) == 1; }, 10'000));
+    EXPECT_EQ(json::toQt(server->requestsTo(QStringLiteral("/auth/logout")).at(0).inner->value("token", std::string())), fresh);
+
+    // Once the sign-in has completed there is nothing to undo.
+    auth().rollbackExternalSignIn(snapshot, fresh, true);
+    processEvents();
+    EXPECT_EQ(server->count(QStringLiteral("/auth/logout")), 1);
+}
