@@ -224,7 +224,10 @@ QCoro::Task<void> DefaultStartupHooks::initTray()
 
 void DefaultStartupHooks::connectShowWindow()
 {
-    SingleInstanceServer::instance().setShowAction([] { TrayService::instance().show(); });
+    SingleInstanceServer::instance().setShowAction([] {
+        TrayService::instance().show();
+        appLogger().info(QStringLiteral("Hand-over from a second copy: window brought to the front"));
+    });
 }
 
 QCoro::Task<void> DefaultStartupHooks::setupTray()
