@@ -39,20 +39,23 @@ std::optional<QString> string(const Json &object, std::string_view key)
     return toQt(v->get_ref<const std::string &>());
 }
 
-std::optional<qint64> integer(const Json &object, std::string_view key)
+std::optional<qint64> exactInteger(const Json &v)
 {
-    const Json *v = member(object, key);
-    if (!v)
-        return std::nullopt;
-    if (v->is_number_integer() && !v->is_number_unsigned())
-        return v->get<qint64>();
-    if (v->is_number_unsigned()) {
-        const auto u = v->get<quint64>();
+    if (v.is_number_unsigned()) {
+        const auto u = v.get<quint64>();
         if (u > static_cast<quint64>(std::numeric_limits<qint64>::max()))
             return std::nullopt;
         return static_cast<qint64>(u);
     }
+    if (v.is_number_integer())
+        return v.get<qint64>();
     return std::nullopt;
+}
+
+std::optional<qint64> integer(const Json &object, std::string_view key)
+{
+    const Json *v = member(object, key);
+    return v ? exactInteger(*v) : std::nullopt;
 }
 
 std::optional<double> number(const Json &object, std::string_view key)

@@ -31,6 +31,9 @@ namespace json {
 [[nodiscard]] inline std::string toStd(const QString &s) { return s.toStdString(); }
 [[nodiscard]] inline QString toQt(const std::string &s) { return QString::fromStdString(s); }
 
+/// A JSON integer that fits a signed 64-bit integer, else nullopt (floats included).
+[[nodiscard]] std::optional<qint64> exactInteger(const Json &value);
+
 /// Strict typed reads: nullopt when the member is absent or of another JSON type.
 [[nodiscard]] const Json *member(const Json &object, std::string_view key);
 [[nodiscard]] std::optional<QString> string(const Json &object, std::string_view key);

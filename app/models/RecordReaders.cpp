@@ -24,14 +24,8 @@ std::optional<qint64> truncateReal(double d)
 
 std::optional<qint64> integerOf(const Json &v)
 {
-    if (v.is_number_unsigned()) {
-        const auto u = v.get<quint64>();
-        if (u > static_cast<quint64>(std::numeric_limits<qint64>::max()))
-            return std::nullopt;
-        return static_cast<qint64>(u);
-    }
     if (v.is_number_integer())
-        return v.get<qint64>();
+        return json::exactInteger(v);
     if (v.is_number_float())
         return truncateReal(v.get<double>());
     return std::nullopt;

@@ -40,26 +40,11 @@ std::optional<T> awaitTask(QCoro::Task<T> task, int deadlineMs = 5000)
 /// Task<void> form: true when it completed before the deadline.
 inline bool awaitVoid(QCoro::Task<void> task, int deadlineMs = 5000)
 {
-    bool done = false;
-    std::exception_ptr error;
-    QEventLoop loop;
-    auto wrapper = [&]() -> QCoro::Task<void> {
-        try {
-            co_await task;
-        } catch (...) {
-            error = std::current_exception();
-        }
-        done = true;
-        loop.quit();
+    auto finished = [](QCoro::Task<void> t) -> QCoro::Task<bool> {
+        co_await t;
+        co_return true;
     };
-    auto running = wrapper();
-    if (!done) {
-        QTimer::singleShot(deadlineMs, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    if (error)
-        std::rethrow_exception(error);
-    return done;
+    return awaitTask(finished(std::move(task)), deadlineMs).has_value();
 }
 
 /// Spins the event loop until pred() holds or the deadline passes.

@@ -2,6 +2,7 @@
 #include "UnlockState.h"
 
 #include "core/Log.h"
+#include "shell/l10n/LocalizedText.h"
 #include "services/api/applock/AppLockService.h"
 
 #include <QPointer>
@@ -25,10 +26,7 @@ bool UnlockState::biometricEnabled() const { return AppLockService::instance().b
 
 QString UnlockState::text(const QString &key) const
 {
-    struct Row {
-        const char *key, *en, *zh, *och;
-    };
-    static const Row rows[] = {
+    static const LocalizedText rows[] = {
         {"title", "Pellmar is locked", "Pellmar 已锁定", "Pellmar 已鎖"},
         {"subtitle", "Enter your master password to unlock", "输入主密码以解锁应用", "入主密以啟應用"},
         {"fieldLabel", "Master Password", "主密码", "主密"},
@@ -40,16 +38,7 @@ QString UnlockState::text(const QString &key) const
         {"biometricCancelled", "Biometric authentication was cancelled", "生物识别验证已取消", "生物識別已止"},
         {"biometricNotEnabled", "Biometric unlock is not enabled", "未启用生物识别解锁", "未啟生物識別解鎖"},
     };
-    for (const Row &r : rows) {
-        if (key == QLatin1String(r.key)) {
-            if (m_language == QLatin1String("en"))
-                return QString::fromUtf8(r.en);
-            if (m_language == QLatin1String("och"))
-                return QString::fromUtf8(r.och);
-            return QString::fromUtf8(r.zh);
-        }
-    }
-    return key;
+    return lookupText(rows, key, m_language);
 }
 
 void UnlockState::setError(const QString &key)

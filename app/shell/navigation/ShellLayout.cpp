@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ShellLayout.h"
 
+#include "shell/l10n/LocalizedText.h"
+
 #include <cmath>
 
 namespace pm::shell {
@@ -8,11 +10,7 @@ namespace pm::shell {
 namespace {
 QString pick(const QString &language, const char *en, const char *zh, const char *och)
 {
-    if (language == QLatin1String("en"))
-        return QString::fromUtf8(en);
-    if (language == QLatin1String("och"))
-        return QString::fromUtf8(och);
-    return QString::fromUtf8(zh);
+    return pickForLanguage(language, en, zh, och);
 }
 } // namespace
 

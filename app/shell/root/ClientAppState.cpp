@@ -3,6 +3,7 @@
 
 #include "core/Clock.h"
 #include "core/Log.h"
+#include "shell/l10n/LocalizedText.h"
 
 namespace pm::root {
 
@@ -75,10 +76,7 @@ void ClientAppState::setLanguage(const QString &language)
 
 QString ClientAppState::text(const QString &key) const
 {
-    struct Row {
-        const char *key, *en, *zh, *och;
-    };
-    static const Row rows[] = {
+    static const LocalizedText rows[] = {
         {"expired", "Login session expired, please sign in again", "登录已过期，请重新登录", "登錄已過期，請重新登錄"},
         {"restoringTitle", "Connecting", "正在连接", "連中"},
         {"restoringText", "Restoring your saved session and verifying your login. Please wait.",
@@ -94,16 +92,7 @@ QString ClientAppState::text(const QString &key) const
         {"retry", "Retry", "重试", "重試"},
         {"repaired", "Local settings seem corrupted and have been reset.", "本地设置似乎损坏，已重置", "本地設置似已損，已復"},
     };
-    for (const Row &r : rows) {
-        if (key == QLatin1String(r.key)) {
-            if (m_language == QLatin1String("en"))
-                return QString::fromUtf8(r.en);
-            if (m_language == QLatin1String("och"))
-                return QString::fromUtf8(r.och);
-            return QString::fromUtf8(r.zh);
-        }
-    }
-    return key;
+    return lookupText(rows, key, m_language);
 }
 
 QString ClientAppState::overlay() const

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RouteTable.h"
 
+#include "shell/l10n/LocalizedText.h"
+
 #include <QUrl>
 
 namespace pm::router {
@@ -186,28 +188,13 @@ int tabIndexOf(const QString &path)
 
 QString routerText(const QString &key, const QString &language)
 {
-    struct Row {
-        const char *key;
-        const char *en;
-        const char *zh;
-        const char *och;
-    };
-    static const Row rows[] = {
+    static const LocalizedText rows[] = {
         {"selectChat", "Select a chat to start talking", "选择一个聊天开始对话", "擇一對話以啟談"},
         {"selectForum", "Select a forum to view it", "选择一个论坛查看", "擇一論壇以觀之"},
         {"forwardFailed", "Forward failed", "转发失败", "轉發未成"},
         {"invalidCall", "Invalid call request", "通话请求不合法", "通話之請不正"},
     };
-    for (const Row &r : rows) {
-        if (key == QLatin1String(r.key)) {
-            if (language == QLatin1String("en"))
-                return QString::fromUtf8(r.en);
-            if (language == QLatin1String("och"))
-                return QString::fromUtf8(r.och);
-            return QString::fromUtf8(r.zh);
-        }
-    }
-    return key;
+    return lookupText(rows, key, language);
 }
 
 QString RouteTable::branchRoot(int branch)

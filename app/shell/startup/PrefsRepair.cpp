@@ -25,19 +25,6 @@ platform::PreferencesChannel *preferences()
     return (p && p->isAvailable()) ? p : nullptr;
 }
 
-std::optional<double> numberPref(const platform::PreferencesChannel &prefs, const QString &key)
-{
-    const QVariant v = prefs.value(key);
-    switch (v.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float: return v.toDouble();
-    default: return std::nullopt;
-    }
-}
 
 // The damaged file is kept before anything overwrites it.
 QString keepBackup(const QString &path)
@@ -168,6 +155,20 @@ QCoro::Task<PrefsRepairResult> checkPrefsIntegrity(bool repair)
     if (repair)
         co_await recoverWindowPosition(*prefs);
     co_return result;
+}
+
+std::optional<double> numberPref(const platform::PreferencesChannel &prefs, const QString &key)
+{
+    const QVariant v = prefs.value(key);
+    switch (v.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float: return v.toDouble();
+    default: return std::nullopt;
+    }
 }
 
 } // namespace pm

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Startup.h"
+#include "PrefsRepair.h"
 
 #include "core/Log.h"
 #include "platform/Channels.h"
@@ -37,19 +38,6 @@ platform::WindowManagerChannel &windowManager()
     return *w;
 }
 
-std::optional<double> numberPref(const platform::PreferencesChannel &prefs, const QString &key)
-{
-    const QVariant v = prefs.value(key);
-    switch (v.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float: return v.toDouble();
-    default: return std::nullopt;
-    }
-}
 
 std::optional<bool> boolPref(const platform::PreferencesChannel &prefs, const QString &key)
 {

@@ -3,6 +3,7 @@
 
 #include "BoundedWorkers.h"
 
+#include "core/Errors.h"
 #include "core/Log.h"
 #include "services/api/PmApiClient.h"
 
@@ -14,16 +15,6 @@ namespace pm::api {
 
 namespace {
 
-QString whatOf(std::exception_ptr failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown failure");
-    }
-}
 
 Json parseObject(const QByteArray &body)
 {
@@ -67,7 +58,7 @@ QCoro::Task<std::optional<UserProfile>> getUserByUid(qint64 uid, qint64 avatarVe
     } catch (...) {
         failure = std::current_exception();
     }
-    appLogger().error(QStringLiteral("getUserByUid %1 failed").arg(uid), whatOf(failure));
+    appLogger().error(QStringLiteral("getUserByUid %1 failed").arg(uid), describeFailure(failure));
     co_return std::nullopt;
 }
 
@@ -111,7 +102,7 @@ QCoro::Task<QMap<qint64, std::optional<UserProfile>>> getUsersByUids(QList<qint6
         failure = std::current_exception();
     }
     if (failure)
-        appLogger().warning(QStringLiteral("getUsersByUids failed, falling back to per-uid: ") + whatOf(failure));
+        appLogger().warning(QStringLiteral("getUsersByUids failed, falling back to per-uid: ") + describeFailure(failure));
 
     QList<qint64> missing;
     for (qint64 uid : ids) {
@@ -152,7 +143,7 @@ QCoro::Task<std::optional<UserProfile>> getSelfProfile(std::optional<qint64> uid
     } catch (...) {
         failure = std::current_exception();
     }
-    appLogger().error(QStringLiteral("getSelfProfile parse failed"), whatOf(failure));
+    appLogger().error(QStringLiteral("getSelfProfile parse failed"), describeFailure(failure));
     co_return std::nullopt;
 }
 

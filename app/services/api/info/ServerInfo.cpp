@@ -19,18 +19,6 @@ std::optional<qint64> parseDecimal(const QString &text)
     return ok ? std::optional<qint64>(n) : std::nullopt;
 }
 
-std::optional<qint64> exactInteger(const Json &v)
-{
-    if (v.is_number_unsigned()) {
-        const auto u = v.get<quint64>();
-        if (u > static_cast<quint64>(std::numeric_limits<qint64>::max()))
-            return std::nullopt;
-        return static_cast<qint64>(u);
-    }
-    if (v.is_number_integer())
-        return v.get<qint64>();
-    return std::nullopt;
-}
 
 /// Reads members by the strict and loose rules; the first strict violation is kept and
 /// turns the whole parse into a failure.
@@ -89,7 +77,7 @@ public:
         const Json *v = json::member(m_object, key);
         if (!v)
             return fallback;
-        if (auto n = exactInteger(*v))
+        if (auto n = json::exactInteger(*v))
             return *n;
         return parseDecimal(renderText(*v)).value_or(fallback);
     }
@@ -99,7 +87,7 @@ public:
         const Json *v = present(key);
         if (!v)
             return std::nullopt;
-        if (auto n = exactInteger(*v))
+        if (auto n = json::exactInteger(*v))
             return n;
         return parseDecimal(renderText(*v));
     }

@@ -3,6 +3,7 @@
 
 #include "DeviceIdentity.h"
 
+#include "core/Errors.h"
 #include "core/Log.h"
 #include "services/api/PmApiClient.h"
 
@@ -10,16 +11,6 @@ namespace pm {
 
 namespace {
 
-QString whatOf(std::exception_ptr failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown failure");
-    }
-}
 
 } // namespace
 
@@ -100,7 +91,7 @@ QCoro::Task<LoginResult> login(qint64 uid, QString password, bool forceLegacy)
     } catch (...) {
         failure = std::current_exception();
     }
-    appLogger().error(QStringLiteral("PmApiClient.login failed"), whatOf(failure));
+    appLogger().error(QStringLiteral("PmApiClient.login failed"), describeFailure(failure));
     LoginResult result;
     result.error = QStringLiteral("networkError");
     co_return result;
@@ -122,7 +113,7 @@ QCoro::Task<std::optional<LoginResult>> refreshToken(QString refreshToken)
     } catch (...) {
         failure = std::current_exception();
     }
-    appLogger().error(QStringLiteral("refreshToken failed"), whatOf(failure));
+    appLogger().error(QStringLiteral("refreshToken failed"), describeFailure(failure));
     co_return std::nullopt;
 }
 
@@ -136,7 +127,7 @@ QCoro::Task<void> logoutCurrentToken(QString token)
     } catch (...) {
         failure = std::current_exception();
     }
-    appLogger().error(QStringLiteral("logoutCurrentToken failed"), whatOf(failure));
+    appLogger().error(QStringLiteral("logoutCurrentToken failed"), describeFailure(failure));
 }
 
 QCoro::Task<std::optional<bool>> validateToken()
@@ -155,7 +146,7 @@ QCoro::Task<std::optional<bool>> validateToken()
     } catch (...) {
         failure = std::current_exception();
     }
-    appLogger().error(QStringLiteral("validateToken failed"), whatOf(failure));
+    appLogger().error(QStringLiteral("validateToken failed"), describeFailure(failure));
     co_return std::nullopt;
 }
 

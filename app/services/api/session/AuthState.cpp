@@ -7,6 +7,7 @@
 #include "SecureCredentials.h"
 #include "SessionSettings.h"
 #include "core/Clock.h"
+#include "core/Errors.h"
 #include "core/Log.h"
 #include "platform/Channels.h"
 #include "platform/PlatformRegistry.h"
@@ -87,16 +88,6 @@ void setOrRemovePref(const QString &key, const std::optional<qint64> &value)
         removePref(key);
 }
 
-QString whatOf(const std::exception_ptr &failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown failure");
-    }
-}
 
 // The restore and the renewal must tell a server that said no from one that never answered
 // (offline, time-out): only the first may cost the user the session.
@@ -485,7 +476,7 @@ QCoro::Task<bool> AuthState::restoreSavedSession()
     } catch (...) {
         failure = std::current_exception();
     }
-    appLogger().error(QStringLiteral("AuthState.restoreSavedSession failed"), whatOf(failure));
+    appLogger().error(QStringLiteral("AuthState.restoreSavedSession failed"), describeFailure(failure));
     if (stale())
         co_return false;
     co_return restoreFailed(RestoreFailure::network, false);
@@ -696,7 +687,7 @@ QCoro::Task<RefreshOutcome> AuthState::runRefresh(std::optional<qint64> uid)
     } catch (...) {
         failure = std::current_exception();
     }
-    appLogger().error(QStringLiteral("AuthState.refreshAccessToken failed"), whatOf(failure));
+    appLogger().error(QStringLiteral("AuthState.refreshAccessToken failed"), describeFailure(failure));
     co_return RefreshOutcome::unreachable;
 }
 
@@ -769,7 +760,7 @@ QCoro::Task<RefreshOutcome> AuthState::attemptRelogin()
     } catch (...) {
         failure = std::current_exception();
     }
-    appLogger().error(QStringLiteral("AuthState.relogin failed"), whatOf(failure));
+    appLogger().error(QStringLiteral("AuthState.relogin failed"), describeFailure(failure));
     co_return RefreshOutcome::refused;
 }
 
