@@ -29,6 +29,9 @@ if [[ -z "$server" ]]; then
     server_pid=$!
     for _ in $(seq 100); do [[ -s "$info" ]] && break; sleep 0.1; done
     server="$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["http_url"])' "$info")"
-    echo "run: demo server at $server (user: demo, password in $info)"
+    creds="$(python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); print(d["demo_user"], d["demo_uid"], d["demo_password"])' "$info")"
+    read -r demo_user demo_uid demo_password <<<"$creds"
+    echo "run: demo server at $server"
+    echo "run: demo account: user $demo_user (uid $demo_uid), password $demo_password"
 fi
 "$bin/pellmar_client" --server "$server" "${client_args[@]}"

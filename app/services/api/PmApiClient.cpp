@@ -83,8 +83,7 @@ QCoro::Task<QString> PmApiClient::resolveBaseUrl(std::optional<ServerEntry> entr
     const QString port = entry && !entry->apiPort.isEmpty() ? entry->apiPort : kDefaultApiPort;
     if (entry && entry->useHttps) {
         const QString candidate = QStringLiteral("https://") + host + QLatin1Char(':') + port;
-        const bool reachable = co_await probeUrl(candidate + QStringLiteral("/info"));
-        if (reachable)
+        if (co_await probeUrl(candidate + QStringLiteral("/info")))
             co_return candidate;
     }
     co_return QStringLiteral("http://") + host + QLatin1Char(':') + port;
@@ -92,6 +91,7 @@ QCoro::Task<QString> PmApiClient::resolveBaseUrl(std::optional<ServerEntry> entr
 
 QCoro::Task<QString> PmApiClient::baseUrl()
 {
+    // co_return of a member hands QCoro a non-const lvalue, which it moves from: return copies.
     if (m_baseUrl)
         co_return QString(*m_baseUrl);
     const auto entry = selectedServerEntry();
@@ -162,7 +162,7 @@ QCoro::Task<QString> PmApiClient::appVersion()
         version = kFallbackVersion;
     }
     m_appVersion = version;
-    co_return *version;
+    co_return QString(*version);
 }
 
 QCoro::Task<QString> PmApiClient::userAgent()
@@ -175,6 +175,7 @@ QCoro::Task<QString> PmApiClient::userAgent()
 QCoro::Task<HttpResponse> PmApiClient::get(QString url, std::optional<QString> userAgentOverride, qint64 timeoutMs)
 {
     auto alive = m_alive;
+    // No co_await inside a conditional expression: GCC 12 destroys its temporaries twice.
     QString ua;
     if (userAgentOverride)
         ua = *userAgentOverride;
@@ -199,6 +200,7 @@ QCoro::Task<HttpResponse> PmApiClient::post(QString url, QByteArray body, HttpHe
                                             std::optional<QString> userAgentOverride)
 {
     auto alive = m_alive;
+    // No co_await inside a conditional expression: GCC 12 destroys its temporaries twice.
     QString ua;
     if (userAgentOverride)
         ua = *userAgentOverride;
@@ -307,7 +309,8 @@ HttpClient &PmApiClient::uploadClient()
 
 QCoro::Task<QString> PmApiClient::fileUrl(QString hash)
 {
-    co_return co_await baseUrl() + QStringLiteral("/file/get_file/") + hash;
+    const QString base = co_await baseUrl();
+    co_return base + QStringLiteral("/file/get_file/") + hash;
 }
 
 // --- Envelope ------------------------------------------------------------------------------
@@ -372,9 +375,13 @@ QCoro::Task<EncryptedRequest> PmApiClient::buildEncryptedRequest(QString path, s
         clientGone();
     Json inner = withCredentials(fields, password, uid, forceUidPassword, token);
     inner["detail_error"] = true;
+    co_return sealEnvelope(inner, key, url);
+}
 
+EncryptedRequest PmApiClient::sealEnvelope(const Json &inner, const RsaPublicKey &key, QString url)
+{
     EncryptedRequest request;
-    request.url = url;
+    request.url = std::move(url);
     request.aesKey = randomAesKey();
     const QByteArray iv = randomIv();
     const QByteArray content = aesCbcEncrypt(json::dump(inner), request.aesKey, iv);
@@ -388,7 +395,7 @@ QCoro::Task<EncryptedRequest> PmApiClient::buildEncryptedRequest(QString path, s
     request.body += "\",\"content\":\"";
     request.body += content.toBase64();
     request.body += "\"}";
-    co_return request;
+    return request;
 }
 
 QString PmApiClient::decryptResponse(QByteArrayView reply, QByteArrayView aesKey)

@@ -107,6 +107,9 @@ public:
                                                         std::optional<QString> password, std::optional<qint64> uid,
                                                         bool forceUidPassword = false,
                                                         std::optional<QString> token = {});
+    /// The envelope of an inner JSON (credentials and detail_error already in place): a fresh
+    /// AES key and IV, the content under them, the key wrapped for the server.
+    [[nodiscard]] static EncryptedRequest sealEnvelope(const Json &inner, const RsaPublicKey &key, QString url = {});
     /// Throws CryptoError for anything that is not an envelope sealed under aesKey.
     [[nodiscard]] static QString decryptResponse(QByteArrayView reply, QByteArrayView aesKey);
     QCoro::Task<RsaPublicKey> rsaPublicKey(QString base);

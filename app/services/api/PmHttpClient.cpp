@@ -68,7 +68,12 @@ HttpClient::HttpClient(std::optional<AppHttpOverrides> overrides, QSslConfigurat
         m_nam->setProxy(QNetworkProxy::NoProxy);
 }
 
-HttpClient::~HttpClient() { close(); }
+HttpClient::~HttpClient()
+{
+    close();
+    m_nam->setParent(nullptr);
+    m_nam->deleteLater();
+}
 
 QNetworkRequest HttpClient::prepare(const QUrl &url, const HttpHeaders &headers) const
 {
@@ -138,10 +143,8 @@ QCoro::Task<HttpResponse> HttpClient::send(QByteArray method, QUrl url, HttpHead
     const auto error = reply->error();
     if (timedOut)
         throw NetworkFailure(NetworkFailure::Kind::Timeout, "request timed out: " + url.toString().toStdString());
-    // Qt flags 4xx and 5xx answers as errors; they are responses all the same.
-    const bool httpLevel = error == QNetworkReply::NoError
-        || (error >= QNetworkReply::ContentAccessDenied && error < QNetworkReply::ProtocolUnknownError)
-        || (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
+    // Qt flags 4xx and 5xx answers as errors; with a status line they are responses all the same.
+    const bool httpLevel = error == QNetworkReply::NoError || error >= QNetworkReply::ContentAccessDenied;
     if (status.isValid() && httpLevel) {
         HttpResponse response;
         response.status = status.toInt();

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RsaKeyStore.h"
 
+#include <QPointer>
+
 #include "RsaKeyTrust.h"
 #include "SessionSettings.h"
 #include "core/Json.h"
 #include "core/Log.h"
+#include "services/api/PmApiClient.h"
 
 namespace pm {
 
@@ -49,43 +52,67 @@ QMap<QString, QString> RsaKeyStore::savedKeys()
     return m_savedKeys;
 }
 
-bool RsaKeyStore::saveKey(const QString &pem, const QString &authority)
+QCoro::Task<QString> RsaKeyStore::currentAuthority()
+{
+    const QString base = co_await PmApiClient::instance().baseUrl();
+    co_return authorityOf(base);
+}
+
+QCoro::Task<bool> RsaKeyStore::saveKey(QString pem, QString authority)
 {
     ensureLoaded();
     const QString normalized = normalizePem(pem);
     if (normalized.isEmpty())
-        return false;
+        co_return false;
     m_savedKeys.insert(authority, normalized);
     if (m_dismissed.remove(authority))
         m_dismissedOrder.removeAll(authority);
-    writeSavedKeys();
-    writeDismissed();
-    emit changed();
-    return true;
+    QPointer self(this);
+    co_await writeSavedKeys();
+    if (!self)
+        co_return true;
+    co_await writeDismissed();
+    if (self)
+        emit changed();
+    co_return true;
 }
 
-void RsaKeyStore::dismiss(const QString &authority)
+QCoro::Task<bool> RsaKeyStore::saveKey(QString pem)
+{
+    const QString authority = co_await currentAuthority();
+    co_return co_await saveKey(pem, authority);
+}
+
+QCoro::Task<void> RsaKeyStore::dismiss(QString authority)
 {
     ensureLoaded();
     if (m_dismissed.contains(authority))
-        return;
+        co_return;
     m_dismissed.insert(authority);
     m_dismissedOrder << authority;
-    writeDismissed();
-    emit changed();
+    QPointer self(this);
+    co_await writeDismissed();
+    if (self)
+        emit changed();
 }
 
-void RsaKeyStore::writeSavedKeys()
+QCoro::Task<void> RsaKeyStore::dismissCurrent()
+{
+    const QString authority = co_await currentAuthority();
+    co_await dismiss(authority);
+}
+
+QCoro::Task<void> RsaKeyStore::writeSavedKeys()
 {
     Json object = Json::object();
     for (auto it = m_savedKeys.constBegin(); it != m_savedKeys.constEnd(); ++it)
         object[json::toStd(it.key())] = json::toStd(it.value());
-    session_settings::setJson(QString::fromLatin1(kSavedKeysSetting), object);
+    co_await session_settings::setJson(QString::fromLatin1(kSavedKeysSetting), object);
 }
 
-void RsaKeyStore::writeDismissed()
+QCoro::Task<void> RsaKeyStore::writeDismissed()
 {
-    session_settings::setText(QString::fromLatin1(kDismissedSetting), m_dismissedOrder.join(QLatin1Char('\n')));
+    co_await session_settings::setText(QString::fromLatin1(kDismissedSetting), m_dismissedOrder.join(QLatin1Char('\n')));
 }
 
 } // namespace pm

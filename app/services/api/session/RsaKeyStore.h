@@ -3,6 +3,8 @@
 
 #include "core/Service.h"
 
+#include <QCoro/QCoroTask>
+
 #include <QMap>
 #include <QObject>
 #include <QSet>
@@ -33,16 +35,23 @@ public:
 
     /// Stores the normalised key for authority and drops its dismissal; a text without a key
     /// body changes nothing (false).
-    bool saveKey(const QString &pem, const QString &authority);
+    QCoro::Task<bool> saveKey(QString pem, QString authority);
+    /// saveKey for the current server.
+    QCoro::Task<bool> saveKey(QString pem);
     /// Remembers that the user declined to save the key of authority.
-    void dismiss(const QString &authority);
+    QCoro::Task<void> dismiss(QString authority);
+    /// dismiss for the current server.
+    QCoro::Task<void> dismissCurrent();
+
+    /// The authority of the API client's base URL.
+    [[nodiscard]] static QCoro::Task<QString> currentAuthority();
 
 signals:
     void changed();
 
 private:
-    void writeSavedKeys();
-    void writeDismissed();
+    QCoro::Task<void> writeSavedKeys();
+    QCoro::Task<void> writeDismissed();
 
     QMap<QString, QString> m_savedKeys;
     QSet<QString> m_dismissed;

@@ -2,9 +2,9 @@
 #include "RsaKeyTrust.h"
 
 #include "core/Log.h"
+#include "services/api/PmApiClient.h"
 
 #include <QCryptographicHash>
-#include <QUrl>
 
 namespace pm {
 
@@ -12,27 +12,10 @@ namespace {
 const QString kBegin = QStringLiteral("-----BEGIN PUBLIC KEY-----");
 const QString kEnd = QStringLiteral("-----END PUBLIC KEY-----");
 
-int defaultPort(const QString &scheme)
-{
-    if (scheme == QLatin1String("http") || scheme == QLatin1String("ws"))
-        return 80;
-    if (scheme == QLatin1String("https") || scheme == QLatin1String("wss"))
-        return 443;
-    return -1;
-}
 } // namespace
 
-QString authorityOf(const QString &baseUrl)
-{
-    QUrl url(baseUrl, QUrl::StrictMode);
-    if (!url.isValid() || url.host().isEmpty())
-        return baseUrl;
-    const int port = url.port();
-    if (port != -1 && port == defaultPort(url.scheme().toLower()))
-        url.setPort(-1);
-    url.setUserInfo(QString());
-    return url.authority(QUrl::FullyEncoded);
-}
+// One rule for the pins, the registry and the key that seals requests.
+QString authorityOf(const QString &baseUrl) { return PmApiClient::authorityOf(baseUrl); }
 
 QString normalizePem(const QString &pem)
 {

@@ -2,6 +2,11 @@
 #include "RsaKeyTrustService.h"
 
 #include "RsaKeyStore.h"
+#include "core/Log.h"
+#include "services/api/EnvelopeCrypto.h"
+#include "services/api/PmApiClient.h"
+
+#include <QPointer>
 
 namespace pm {
 
@@ -16,5 +21,65 @@ RsaKeyCheckResult RsaKeyTrustService::check(const QString &authority, const std:
         return RsaKeyCheckResult::changed(*livePem, *saved);
     return RsaKeyCheckResult::matches(*saved);
 }
+
+QCoro::Task<RsaKeyCheckResult> RsaKeyTrustService::check(std::optional<QString> livePem)
+{
+    const QString authority = co_await RsaKeyStore::currentAuthority();
+    co_return check(authority, livePem);
+}
+
+QCoro::Task<std::optional<QString>> RsaKeyTrustService::fetchRsaPublicKeyPem()
+{
+    QPointer self(this);
+    try {
+        auto &client = PmApiClient::instance();
+        const QString base = co_await client.baseUrl();
+        const HttpResponse response = co_await client.get(base + QStringLiteral("/get_rsa_pub"));
+        if (response.status != 200)
+            co_return std::nullopt;
+        const QString pem = QString::fromUtf8(response.body);
+        // A text that is no public key can neither seal a request nor be pinned.
+        (void)parseRsaPublicKeyPem(pem);
+        if (self)
+            m_checkedLive.insert(authorityOf(base), normalizePem(pem));
+        co_return pem;
+    } catch (const std::exception &e) {
+        appLogger().warning(QStringLiteral("fetchRsaPublicKeyPem failed"), QString::fromUtf8(e.what()));
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<bool> RsaKeyTrustService::ensureCheckedSealingKey()
+{
+    QPointer self(this);
+    const QString authority = co_await RsaKeyStore::currentAuthority();
+    if (!self)
+        co_return false;
+    if (sealingKeyFor(authority))
+        co_return true;
+    const std::optional<QString> live = co_await fetchRsaPublicKeyPem();
+    if (!self || !live)
+        co_return false;
+    RsaKeyCheckResult result = check(authority, live);
+    result.log();
+    if (result.kind() == RsaKeyCheckKind::firstTime)
+        m_pendingFirstKey = result;
+    co_return sealingKeyFor(authority).has_value();
+}
+
+std::optional<QString> RsaKeyTrustService::sealingKeyFor(const QString &authority)
+{
+    if (auto saved = RsaKeyStore::instance().getSaved(authority))
+        return saved;
+    const auto it = m_checkedLive.constFind(authority);
+    return it == m_checkedLive.constEnd() ? std::nullopt : std::optional(*it);
+}
+
+void RsaKeyTrustService::installInto(PmApiClient &client)
+{
+    client.setBoundKeyLookup([](const QString &authority) { return RsaKeyTrustService::instance().sealingKeyFor(authority); });
+}
+
+std::optional<RsaKeyCheckResult> RsaKeyTrustService::takePendingFirstKey() { return std::exchange(m_pendingFirstKey, std::nullopt); }
 
 } // namespace pm

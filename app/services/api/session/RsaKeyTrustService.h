@@ -4,13 +4,19 @@
 #include "RsaKeyTrust.h"
 #include "core/Service.h"
 
+#include <QCoro/QCoroTask>
+#include <QHash>
 #include <QObject>
 
 #include <optional>
 
 namespace pm {
 
-/// Compares the key a server presents with the key the user accepted for it.
+class PmApiClient;
+
+/// Compares the key a server presents with the key the user accepted for it, and makes sure
+/// requests are sealed only with a key that went through that check: the pinned key, or for a
+/// server without a pin the very key that was fetched, checked and shown to the user.
 class RsaKeyTrustService : public QObject, public Service<RsaKeyTrustService> {
     Q_OBJECT
     friend class Service<RsaKeyTrustService>;
@@ -20,6 +26,29 @@ public:
     /// No saved key: first time (also without a live key). A live key that differs from the
     /// saved one: changed. Otherwise, also when no live key could be fetched: matches.
     [[nodiscard]] RsaKeyCheckResult check(const QString &authority, const std::optional<QString> &livePem);
+    /// check for the current server.
+    QCoro::Task<RsaKeyCheckResult> check(std::optional<QString> livePem);
+
+    /// GET /get_rsa_pub of the current server: the text for status 200 when it holds a usable
+    /// public key, else none. The key fetched is the one requests are then sealed with.
+    QCoro::Task<std::optional<QString>> fetchRsaPublicKeyPem();
+
+    /// Whether a request to the current server would be sealed with a checked key; fetches and
+    /// remembers the server's key when there is neither a pin nor a checked key yet. False when
+    /// that fetch gets no usable answer: then no credential may be sent.
+    QCoro::Task<bool> ensureCheckedSealingKey();
+
+    /// The key the client seals requests for authority with, when the trust rules fix one.
+    [[nodiscard]] std::optional<QString> sealingKeyFor(const QString &authority);
+    /// Lets the API client seal with sealingKeyFor.
+    void installInto(PmApiClient &client);
+
+    /// A first-contact result left by ensureCheckedSealingKey for the prompt after sign-in.
+    [[nodiscard]] std::optional<RsaKeyCheckResult> takePendingFirstKey();
+
+private:
+    QHash<QString, QString> m_checkedLive; // authority → normalised key fetched this run
+    std::optional<RsaKeyCheckResult> m_pendingFirstKey;
 };
 
 } // namespace pm

@@ -2,52 +2,56 @@
 #include "SessionSettings.h"
 
 #include "core/Log.h"
-#include "platform/Channels.h"
-#include "platform/PlatformRegistry.h"
-#include "platform/PreferencesChannel.h"
+#include "shell/settings/SettingsStore.h"
 
 namespace pm::session_settings {
 
 namespace {
-platform::PreferencesChannel *prefs()
+SettingsStore &store()
 {
-    auto *p = platform::channel<platform::PreferencesChannel>(platform::names::kPreferences);
-    return p && p->isAvailable() ? p : nullptr;
+    auto &s = SettingsStore::instance();
+    if (!s.isLoaded()) {
+        // Opening the preferences does not wait; a store that cannot open reads as defaults.
+        [](SettingsStore *st) -> QCoro::Task<void> {
+            try {
+                co_await st->ensureLoaded();
+            } catch (const std::exception &e) {
+                appLogger().warning(QStringLiteral("Session settings unavailable"), QString::fromUtf8(e.what()));
+            }
+        }(&s);
+    }
+    return s;
 }
 } // namespace
 
-bool getBool(const QString &key, bool fallback)
+bool getBool(const QString &key, bool fallback) { return store().get<bool>(key, fallback); }
+
+QString getText(const QString &key) { return store().get<QString>(key, QString()); }
+
+std::optional<Json> getJson(const QString &key) { return store().getJson(key); }
+
+QCoro::Task<bool> setText(QString key, QString value)
 {
-    auto *p = prefs();
-    const QVariant v = p ? p->value(key) : QVariant();
-    return v.typeId() == QMetaType::Bool ? v.toBool() : fallback;
+    try {
+        co_await store().set(key, value);
+        co_return true;
+    } catch (const std::exception &e) {
+        appLogger().warning(QStringLiteral("Session settings: writing ") + key + QStringLiteral(" failed"),
+                            QString::fromUtf8(e.what()));
+    }
+    co_return false;
 }
 
-QString getText(const QString &key)
+QCoro::Task<bool> setJson(QString key, Json object)
 {
-    auto *p = prefs();
-    const QVariant v = p ? p->value(key) : QVariant();
-    return v.typeId() == QMetaType::QString ? v.toString() : QString();
+    try {
+        co_await store().setJson(key, object);
+        co_return true;
+    } catch (const std::exception &e) {
+        appLogger().warning(QStringLiteral("Session settings: writing ") + key + QStringLiteral(" failed"),
+                            QString::fromUtf8(e.what()));
+    }
+    co_return false;
 }
-
-std::optional<Json> getJson(const QString &key)
-{
-    const QString text = getText(key);
-    if (text.isEmpty())
-        return std::nullopt;
-    auto parsed = json::parse(text);
-    if (!parsed || !parsed->is_object())
-        return std::nullopt;
-    return parsed;
-}
-
-void setText(const QString &key, const QString &value)
-{
-    auto *p = prefs();
-    if (!p || !p->setValue(key, value))
-        appLogger().warning(QStringLiteral("Session settings: writing ") + key + QStringLiteral(" failed"));
-}
-
-void setJson(const QString &key, const Json &object) { setText(key, json::dumpString(object)); }
 
 } // namespace pm::session_settings

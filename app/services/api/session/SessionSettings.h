@@ -3,18 +3,20 @@
 
 #include "core/Json.h"
 
+#include <QCoro/QCoroTask>
 #include <QString>
 
 #include <optional>
 
-// The few settings the session reads and writes (key pins, the multi-instance switch, the
-// legacy sign-in switch), in the shared key space of the preferences store.
+// The settings the session reads and writes (key pins, the multi-instance switch, the legacy
+// sign-in switch), through the settings store; loaded on first use when start-up has not yet.
 namespace pm::session_settings {
 
 [[nodiscard]] bool getBool(const QString &key, bool fallback);
 [[nodiscard]] QString getText(const QString &key);
 [[nodiscard]] std::optional<Json> getJson(const QString &key);
-void setText(const QString &key, const QString &value);
-void setJson(const QString &key, const Json &object);
+/// False (logged) when the value could not be written.
+QCoro::Task<bool> setText(QString key, QString value);
+QCoro::Task<bool> setJson(QString key, Json object);
 
 } // namespace pm::session_settings

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "AwaitTask.h"
 #include "SessionTestSupport.h"
 #include "TestApp.h"
 #include "TestKeys.h"
@@ -100,21 +101,21 @@ TEST_F(RsaKeyTrustTest, StoreKeepsNormalisedKeysAndDismissalsAcrossRuns)
     int notified = 0;
     QObject::connect(&store, &RsaKeyStore::changed, [&] { ++notified; });
 
-    store.dismiss(QStringLiteral("a.example:7001"));
-    store.dismiss(QStringLiteral("a.example:7001")); // already there: nothing written, no notification
-    store.dismiss(QStringLiteral("b.example:7001"));
+    awaitVoid(store.dismiss(QStringLiteral("a.example:7001")));
+    awaitVoid(store.dismiss(QStringLiteral("a.example:7001"))); // already there: nothing written, no notification
+    awaitVoid(store.dismiss(QStringLiteral("b.example:7001")));
     EXPECT_EQ(notified, 2);
     EXPECT_EQ(prefs().value(QStringLiteral("dismissedRsaKeysV1")).toString(),
               QStringLiteral("a.example:7001\nb.example:7001"));
 
-    EXPECT_FALSE(store.saveKey(QStringLiteral("-----BEGIN PUBLIC KEY-----\n-----END PUBLIC KEY-----"),
-                               QStringLiteral("a.example:7001")));
+    EXPECT_FALSE(*awaitTask(store.saveKey(QStringLiteral("-----BEGIN PUBLIC KEY-----\n-----END PUBLIC KEY-----"),
+                               QStringLiteral("a.example:7001"))));
     EXPECT_EQ(notified, 2);
     EXPECT_TRUE(store.isDismissed(QStringLiteral("a.example:7001")));
 
     // Saving a key for a server drops its dismissal.
-    ASSERT_TRUE(store.saveKey(QString(pem).replace(QLatin1Char('\n'), QStringLiteral("\r\n")),
-                              QStringLiteral("a.example:7001")));
+    ASSERT_TRUE(*awaitTask(store.saveKey(QString(pem).replace(QLatin1Char('\n'), QStringLiteral("\r\n")),
+                              QStringLiteral("a.example:7001"))));
     EXPECT_EQ(notified, 3);
     EXPECT_EQ(store.getSaved(QStringLiteral("a.example:7001")), normalizePem(pem));
     EXPECT_FALSE(store.isDismissed(QStringLiteral("a.example:7001")));
@@ -161,14 +162,14 @@ TEST_F(RsaKeyTrustTest, TrustDecisionsFollowWhatTheUserChose)
     EXPECT_FALSE(trust.check(server, std::nullopt).wantsFirstConnectPrompt());
 
     // "Don't Save": asked no more, still first time.
-    store.dismiss(server);
+    awaitVoid(store.dismiss(server));
     first = trust.check(server, key);
     EXPECT_EQ(first.kind(), RsaKeyCheckKind::firstTime);
     EXPECT_TRUE(first.dismissed());
     EXPECT_FALSE(first.wantsFirstConnectPrompt());
 
     // Saved: the same key in another text form matches; a failed fetch matches the saved key.
-    ASSERT_TRUE(store.saveKey(key, server));
+    ASSERT_TRUE(*awaitTask(store.saveKey(key, server)));
     EXPECT_EQ(trust.check(server, QString(key).replace(QLatin1Char('\n'), QStringLiteral("\r\n"))).kind(),
               RsaKeyCheckKind::matches);
     const auto unreachable = trust.check(server, std::nullopt);
@@ -180,7 +181,7 @@ TEST_F(RsaKeyTrustTest, TrustDecisionsFollowWhatTheUserChose)
     EXPECT_EQ(changed.kind(), RsaKeyCheckKind::changed);
     EXPECT_EQ(changed.liveFingerprint(), keyFingerprint(other));
     EXPECT_EQ(changed.savedFingerprint(), keyFingerprint(key));
-    ASSERT_TRUE(store.saveKey(*changed.livePem(), server));
+    ASSERT_TRUE(*awaitTask(store.saveKey(*changed.livePem(), server)));
     EXPECT_EQ(trust.check(server, other).kind(), RsaKeyCheckKind::matches);
     EXPECT_EQ(trust.check(server, key).kind(), RsaKeyCheckKind::changed);
     // Pins are per server: the same key elsewhere is a first contact.

@@ -1,12 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "TestApp.h"
 #include "core/Log.h"
 #include "platform/Channels.h"
 #include "platform/PlatformRegistry.h"
 #include "platform/PreferencesChannel.h"
+#include "platform/SecureStorageChannel.h"
+#include "plugins/JsonFilePreferences.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QMap>
 #include <QString>
 
 #include <gtest/gtest.h>
@@ -43,5 +48,73 @@ inline void writeFile(const QString &path, const QByteArray &data)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(data);
 }
+
+/// An in-memory keychain whose failures a test can switch on.
+class FakeSecureStorage : public platform::SecureStorageChannel {
+    Q_OBJECT
+public:
+    FakeSecureStorage() : platform::SecureStorageChannel(platform::names::kSecureStorage) {}
+
+    QMap<QString, QString> items;
+    bool broken = false;                   // every call fails as if no keychain answered
+    bool writesFail = false;               // writes of real keys fail (the probe still works)
+    std::optional<QString> probeReadsBack; // the probe's read answers this instead
+    int calls = 0;
+
+    QCoro::Task<platform::SecureStoreResult> read(QString key) override
+    {
+        ++calls;
+        if (broken)
+            co_return fail();
+        if (key == QLatin1String("__pellmar_secure_probe__") && probeReadsBack)
+            co_return platform::SecureStoreResult{platform::SecureStoreError::None, {}, *probeReadsBack};
+        if (!items.contains(key))
+            co_return platform::SecureStoreResult{platform::SecureStoreError::NotFound, QStringLiteral("not found"), {}};
+        co_return platform::SecureStoreResult{platform::SecureStoreError::None, {}, items.value(key)};
+    }
+    QCoro::Task<platform::SecureStoreResult> write(QString key, QString value) override
+    {
+        ++calls;
+        if (broken || (writesFail && key != QLatin1String("__pellmar_secure_probe__")))
+            co_return fail();
+        items.insert(key, value);
+        co_return platform::SecureStoreResult{};
+    }
+    QCoro::Task<platform::SecureStoreResult> remove(QString key) override
+    {
+        ++calls;
+        if (broken)
+            co_return fail();
+        items.remove(key);
+        co_return platform::SecureStoreResult{};
+    }
+    QString serviceName() const override { return QStringLiteral("pellmar-test"); }
+
+private:
+    static platform::SecureStoreResult fail()
+    {
+        return {platform::SecureStoreError::Unavailable, QStringLiteral("no keychain answers"), {}};
+    }
+};
+
+/// A fresh home with the JSON preferences and an in-memory keychain; the clock starts at real
+/// time so tokens issued by the fake server are fresh.
+class SessionTest : public AppTest {
+protected:
+    bool registerPlugins() const override { return false; }
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        auto &registry = platform::PlatformRegistry::instance();
+        registry.registrarForPlugin(QStringLiteral("PreferencesPlugin"))
+            .registerChannel(std::make_unique<runner::JsonFilePreferences>(platform::names::kPreferences));
+        auto keychain = std::make_unique<FakeSecureStorage>();
+        this->keychain = keychain.get();
+        registry.registrarForPlugin(QStringLiteral("SecureStoragePlugin")).registerChannel(std::move(keychain));
+        clock().setNowMs(QDateTime::currentMSecsSinceEpoch());
+        Logger::instance().clearRecent();
+    }
+    FakeSecureStorage *keychain = nullptr;
+};
 
 } // namespace pm::test

@@ -1,0 +1,159 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "AccountLookups.h"
+
+#include "BoundedWorkers.h"
+
+#include "core/Log.h"
+#include "services/api/PmApiClient.h"
+
+#include <QSet>
+
+#include <stdexcept>
+
+namespace pm::api {
+
+namespace {
+
+QString whatOf(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown failure");
+    }
+}
+
+Json parseObject(const QByteArray &body)
+{
+    QString why;
+    auto value = json::parse(QByteArrayView(body), &why);
+    if (!value)
+        throw std::runtime_error("reply is not JSON: " + why.toStdString());
+    if (!value->is_object())
+        throw std::runtime_error("reply is not a JSON object");
+    return std::move(*value);
+}
+
+UserProfile readProfile(const Json &object, const QString &base, const QString &uid, qint64 version)
+{
+    auto profile = UserProfile::fromJson(object, avatarAddress(base, uid), version);
+    if (!profile)
+        throw std::runtime_error("profile of uid " + uid.toStdString() + " cannot be read");
+    return std::move(*profile);
+}
+
+} // namespace
+
+QString avatarAddress(const QString &baseUrl, const QString &uid)
+{
+    return baseUrl + QStringLiteral("/avatar/get_avatar/user/") + uid;
+}
+
+QCoro::Task<std::optional<UserProfile>> getUserByUid(qint64 uid, qint64 avatarVersion)
+{
+    std::exception_ptr failure;
+    try {
+        auto &client = PmApiClient::instance();
+        const QString base = co_await client.baseUrl();
+        const HttpResponse response = co_await client.get(base + QStringLiteral("/auth/uid/") + QString::number(uid));
+        if (response.status != 200)
+            co_return std::nullopt;
+        const Json object = parseObject(response.body);
+        if (object.empty())
+            co_return std::nullopt;
+        co_return readProfile(object, base, QString::number(uid), avatarVersion);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    appLogger().error(QStringLiteral("getUserByUid %1 failed").arg(uid), whatOf(failure));
+    co_return std::nullopt;
+}
+
+QCoro::Task<QMap<qint64, std::optional<UserProfile>>> getUsersByUids(QList<qint64> uids)
+{
+    QList<qint64> ids;
+    QSet<qint64> seen;
+    for (qint64 uid : uids) {
+        if (uid > 0 && !seen.contains(uid)) {
+            seen.insert(uid);
+            ids.append(uid);
+        }
+    }
+    QMap<qint64, std::optional<UserProfile>> result;
+    if (ids.isEmpty())
+        co_return result;
+
+    std::exception_ptr failure;
+    try {
+        auto &client = PmApiClient::instance();
+        const QString base = co_await client.baseUrl();
+        QStringList batch;
+        for (qint64 uid : ids.mid(0, kUidBatchSize))
+            batch.append(QString::number(uid));
+        Json query = Json::object();
+        query["uids"] = json::toStd(batch.join(QLatin1Char(',')));
+        const QString url = PmApiClient::buildUrl(base, QStringLiteral("/auth/uids"), query).toString(QUrl::FullyEncoded);
+        const HttpResponse response = co_await client.get(url);
+        if (response.status == 200) {
+            const Json object = parseObject(response.body);
+            for (auto it = object.begin(); it != object.end(); ++it) {
+                bool ok = false;
+                const QString name = json::toQt(it.key());
+                const qint64 uid = name.toLongLong(&ok, 10);
+                if (!ok || !it.value().is_object())
+                    continue;
+                result.insert(uid, readProfile(it.value(), base, QString::number(uid), 0));
+            }
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        appLogger().warning(QStringLiteral("getUsersByUids failed, falling back to per-uid: ") + whatOf(failure));
+
+    QList<qint64> missing;
+    for (qint64 uid : ids) {
+        if (!result.contains(uid))
+            missing.append(uid);
+    }
+    // Workers write straight into this frame's map, which outlives them.
+    co_await info::runWithLimit(missing.size(), kParallelSingleLookups,
+                                [&result, &missing](qsizetype index) -> QCoro::Task<void> {
+                                    const qint64 uid = missing.at(index);
+                                    result.insert(uid, co_await getUserByUid(uid));
+                                });
+    co_return result;
+}
+
+QCoro::Task<std::optional<UserProfile>> getSelfProfile(std::optional<qint64> uid, std::optional<QString> password,
+                                                       qint64 avatarVersion)
+{
+    auto &client = PmApiClient::instance();
+    const auto reply = co_await client.secretPost(QStringLiteral("/auth/query_self"), Json::object(), uid, password);
+    if (!reply)
+        co_return std::nullopt;
+    std::exception_ptr failure;
+    try {
+        const auto object = PmApiClient::decodeJsonMap(reply);
+        const Json *uidMember = object ? json::member(*object, "uid") : nullptr;
+        if (!object || object->empty() || !uidMember || uidMember->is_null())
+            co_return std::nullopt;
+        QString uidText;
+        if (uidMember->is_number_float())
+            uidText = QString::number(static_cast<qint64>(uidMember->get<double>()));
+        else if (uidMember->is_string())
+            uidText = json::toQt(uidMember->get_ref<const std::string &>());
+        else
+            uidText = json::dumpString(*uidMember);
+        const QString base = co_await client.baseUrl();
+        co_return readProfile(*object, base, uidText, avatarVersion);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    appLogger().error(QStringLiteral("getSelfProfile parse failed"), whatOf(failure));
+    co_return std::nullopt;
+}
+
+} // namespace pm::api

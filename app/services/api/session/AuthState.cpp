@@ -1,0 +1,871 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "AuthState.h"
+
+#include "MultiInstanceGuard.h"
+#include "RsaKeyStore.h"
+#include "RsaKeyTrustService.h"
+#include "SecureCredentials.h"
+#include "SessionSettings.h"
+#include "core/Clock.h"
+#include "core/Log.h"
+#include "platform/Channels.h"
+#include "platform/PlatformRegistry.h"
+#include "platform/PreferencesChannel.h"
+#include "services/api/PmApiClient.h"
+#include "services/api/info/AccountLookups.h"
+#include "services/store/LocalMessageStore.h"
+
+#include <QJSEngine>
+#include <QPointer>
+
+namespace pm {
+
+namespace {
+
+const QString kLegacyAuthModeSetting = QStringLiteral("legacyAuthMode");
+// The preference keys an older version kept its secrets under (same names as in the keychain).
+const QString kPrefPassword = QStringLiteral("auth_password");
+
+platform::PreferencesChannel *prefs()
+{
+    auto *p = platform::channel<platform::PreferencesChannel>(platform::names::kPreferences);
+    return p && p->isAvailable() ? p : nullptr;
+}
+
+std::optional<QString> prefText(const QString &key)
+{
+    auto *p = prefs();
+    const QVariant v = p ? p->value(key) : QVariant();
+    if (v.typeId() != QMetaType::QString)
+        return std::nullopt;
+    return v.toString();
+}
+
+std::optional<qint64> prefInt(const QString &key)
+{
+    auto *p = prefs();
+    const QVariant v = p ? p->value(key) : QVariant();
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+        return v.toLongLong();
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+        if (v.toULongLong() > quint64(std::numeric_limits<qint64>::max()))
+            return std::nullopt;
+        return v.toLongLong();
+    case QMetaType::Double: {
+        const double d = v.toDouble();
+        if (d == double(qint64(d)))
+            return qint64(d);
+        return std::nullopt;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+void setPref(const QString &key, const QVariant &value)
+{
+    if (auto *p = prefs(); !p || !p->setValue(key, value))
+        appLogger().warning(QStringLiteral("AuthState: writing preference ") + key + QStringLiteral(" failed"));
+}
+
+void removePref(const QString &key)
+{
+    if (auto *p = prefs(); p && p->contains(key))
+        p->remove(key);
+}
+
+void setOrRemovePref(const QString &key, const std::optional<qint64> &value)
+{
+    if (value)
+        setPref(key, QVariant::fromValue<qint64>(*value));
+    else
+        removePref(key);
+}
+
+QString whatOf(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown failure");
+    }
+}
+
+// The restore and the renewal must tell a server that said no from one that never answered
+// (offline, time-out): only the first may cost the user the session.
+struct ProfileAnswer {
+    std::optional<UserProfile> profile;
+    bool reached = true;
+};
+
+QCoro::Task<ProfileAnswer> lookUpProfile(qint64 uid, qint64 avatarVersion)
+{
+    ProfileAnswer answer;
+    QString error;
+    try {
+        auto &client = PmApiClient::instance();
+        const QString base = co_await client.baseUrl();
+        const HttpResponse response = co_await client.get(base + QStringLiteral("/auth/uid/") + QString::number(uid));
+        if (response.status == 200) {
+            const auto object = json::parse(QByteArrayView(response.body));
+            if (object && object->is_object() && !object->empty())
+                answer.profile = UserProfile::fromJson(*object, api::avatarAddress(base, QString::number(uid)), avatarVersion);
+        }
+    } catch (const NetworkFailure &e) {
+        answer.reached = false;
+        error = QString::fromUtf8(e.what());
+    } catch (const std::exception &e) {
+        error = QString::fromUtf8(e.what());
+    }
+    if (!error.isNull())
+        appLogger().error(QStringLiteral("getUserByUid %1 failed").arg(uid), error);
+    co_return answer;
+}
+
+struct RenewalAnswer {
+    std::optional<LoginResult> result;
+    bool reached = true;
+};
+
+QCoro::Task<RenewalAnswer> requestRenewal(QString refreshToken)
+{
+    RenewalAnswer answer;
+    QString error;
+    try {
+        Json fields = Json::object();
+        fields["refresh_token"] = json::toStd(refreshToken);
+        // Forced password form without uid or password: the body carries no other credential.
+        const QString reply = co_await PmApiClient::instance().postEncrypted(
+            QStringLiteral("/auth/refresh"), std::move(fields), std::nullopt, std::nullopt, true);
+        if (const auto map = PmApiClient::decodeJsonMap(reply))
+            answer.result = LoginResult::fromTokenReply(*map);
+    } catch (const NetworkFailure &e) {
+        answer.reached = false;
+        error = QString::fromUtf8(e.what());
+    } catch (const std::exception &e) {
+        error = QString::fromUtf8(e.what());
+    }
+    if (!error.isNull())
+        appLogger().error(QStringLiteral("refreshToken failed"), error);
+    co_return answer;
+}
+
+QCoro::Task<QString> currentAuthority() { co_return co_await RsaKeyStore::currentAuthority(); }
+
+} // namespace
+
+AuthState::AuthState() : m_listenable(new AuthStateListenable(this))
+{
+    TokenRefreshManager::instance().setTarget(this);
+}
+
+AuthState::~AuthState()
+{
+    if (TokenRefreshManager::exists())
+        TokenRefreshManager::instance().setTarget(nullptr);
+}
+
+AuthState *AuthState::create(QQmlEngine *, QJSEngine *)
+{
+    auto *s = &instance();
+    QJSEngine::setObjectOwnership(s, QJSEngine::CppOwnership);
+    return s;
+}
+
+void AuthState::notifyAll()
+{
+    emit m_listenable->changed();
+    emit changed();
+}
+
+void AuthState::applyCredentialsToClient() const
+{
+    PmApiClient::instance().setCredentials(m_mode == PmAuthMode::legacy, m_token);
+}
+
+// --- Start-up ------------------------------------------------------------------------------
+
+QCoro::Task<void> AuthState::init()
+{
+    QPointer self(this);
+    m_savedUid = prefInt(kUidKey);
+    m_savedUsername = prefText(kUsernameKey);
+    m_tokenExpiresAt = prefInt(kTokenExpiresKey);
+    m_refreshExpiresAt = prefInt(kRefreshExpiresKey);
+    co_await loadStoredSecrets();
+    if (!self)
+        co_return;
+    if (m_savedUid && !m_token && !m_savedPassword) {
+        co_await reloadSecureCredentials();
+        if (!self)
+            co_return;
+    }
+    m_mode = m_token ? PmAuthMode::jwt : PmAuthMode::legacy;
+    PmApiClient::instance().setCredentials(!(m_mode == PmAuthMode::jwt && m_token), m_token);
+
+    auto &client = PmApiClient::instance();
+    client.setOnTokenExpired([] { return AuthState::instance().relogin(); });
+    client.setOnServerNote([](const QString &note) { AuthState::instance().setServerNote(note); });
+    RsaKeyTrustService::instance().installInto(client);
+
+    m_restoreStatus = RestoreStatus::idle;
+    m_restoreFailure = RestoreFailure::none;
+}
+
+QCoro::Task<void> AuthState::loadStoredSecrets()
+{
+    QPointer self(this);
+    auto &secure = SecureCredentials::instance();
+    const bool available = co_await secure.probe();
+    if (!self)
+        co_return;
+
+    // Copies an older version left in the clear preferences file.
+    QMap<QString, QString> copies;
+    for (const QString &key : SecureCredentials::keys()) {
+        if (auto v = prefText(key); v && !v->isEmpty())
+            copies.insert(key, *v);
+    }
+
+    if (!available) {
+        m_token = copies.contains(SecureCredentials::kToken) ? std::optional(copies[SecureCredentials::kToken]) : std::nullopt;
+        m_refreshToken = copies.contains(SecureCredentials::kRefreshToken)
+                             ? std::optional(copies[SecureCredentials::kRefreshToken])
+                             : std::nullopt;
+        m_savedPassword = copies.contains(SecureCredentials::kPassword) ? std::optional(copies[SecureCredentials::kPassword])
+                                                                         : std::nullopt;
+        // They serve this run from memory; a clear copy is never left behind.
+        for (const QString &key : SecureCredentials::keys())
+            removePref(key);
+        if (m_token || m_savedPassword) {
+            appLogger().warning(QStringLiteral("AuthState: secure storage unavailable; the saved credentials were taken "
+                                               "out of the preferences and are kept in memory for this run only"));
+        }
+        co_return;
+    }
+
+    const QMap<QString, QString> stored = co_await secure.readAll();
+    if (!self)
+        co_return;
+    auto pick = [&](const QString &key) -> std::optional<QString> {
+        if (copies.contains(key))
+            return copies[key];
+        const QString v = stored.value(key);
+        return v.isEmpty() ? std::nullopt : std::optional(v);
+    };
+    m_token = pick(SecureCredentials::kToken);
+    m_refreshToken = pick(SecureCredentials::kRefreshToken);
+    m_savedPassword = pick(SecureCredentials::kPassword);
+
+    for (const QString &key : SecureCredentials::keys()) {
+        if (!copies.contains(key)) {
+            removePref(key); // an empty leftover
+            continue;
+        }
+        bool moved = stored.value(key) == copies[key];
+        if (!moved) {
+            moved = co_await secure.write(key, copies[key]);
+            if (!self)
+                co_return;
+        }
+        if (!moved) {
+            appLogger().warning(QStringLiteral("AuthState: ") + key
+                                + QStringLiteral(" could not be moved into the secure storage; it is kept in memory "
+                                                 "for this run only"));
+        }
+        removePref(key);
+    }
+}
+
+QCoro::Task<void> AuthState::reloadSecureCredentials()
+{
+    QPointer self(this);
+    try {
+        if (!co_await SecureCredentials::instance().probe(true))
+            co_return;
+        if (!self)
+            co_return;
+        co_await loadStoredSecrets();
+        if (!self)
+            co_return;
+        m_mode = m_token ? PmAuthMode::jwt : PmAuthMode::legacy;
+        applyCredentialsToClient();
+    } catch (const std::exception &e) {
+        appLogger().warning(QStringLiteral("AuthState: reloading secure credentials failed: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+// --- Restore -------------------------------------------------------------------------------
+
+bool AuthState::restoreFailed(RestoreFailure reason, bool reject)
+{
+    if (reject) {
+        clearSessionFields();
+        PmApiClient::instance().setCredentials(true, std::nullopt);
+    }
+    m_restoreStatus = RestoreStatus::failed;
+    m_restoreFailure = reason;
+    notifyAll();
+    return false;
+}
+
+void AuthState::clearSessionFields()
+{
+    m_uid.reset();
+    m_password.reset();
+    m_token.reset();
+    m_tokenExpiresAt.reset();
+    m_refreshToken.reset();
+    m_refreshExpiresAt.reset();
+    m_profile.reset();
+}
+
+QCoro::Task<bool> AuthState::restoreSavedSession()
+{
+    if (!m_savedUid)
+        co_return false;
+    QPointer self(this);
+    const qint64 g = m_generation;
+    const qint64 savedUid = *m_savedUid;
+    m_restoreStatus = RestoreStatus::restoring;
+    notifyAll();
+
+    // A sign-in or logout while this restore waited owns the state now.
+    auto stale = [&] {
+        if (self && m_generation == g)
+            return false;
+        appLogger().info(QStringLiteral("AuthState.restoreSavedSession: session changed during restore, dropped."));
+        return true;
+    };
+
+    if (!m_savedPassword && !m_token) {
+        co_await reloadSecureCredentials();
+        if (stale())
+            co_return false;
+        if (!m_savedPassword && !m_token) {
+            appLogger().warning(QStringLiteral("AuthState.restoreSavedSession: no readable credentials for uid=")
+                                + QString::number(savedUid));
+            co_return restoreFailed(RestoreFailure::credentials, false);
+        }
+    }
+
+    std::exception_ptr failure;
+    try {
+        // No credential leaves before the key that seals it has been checked.
+        if (!co_await RsaKeyTrustService::instance().ensureCheckedSealingKey()) {
+            if (stale())
+                co_return false;
+            appLogger().warning(QStringLiteral("AuthState.restoreSavedSession: the server key could not be checked."));
+            co_return restoreFailed(RestoreFailure::network, false);
+        }
+        if (stale())
+            co_return false;
+
+        const bool legacyForced = session_settings::getBool(kLegacyAuthModeSetting, false);
+        const ProfileAnswer looked = co_await lookUpProfile(savedUid, m_profileRevision);
+        if (stale())
+            co_return false;
+        if (!looked.reached) {
+            appLogger().warning(QStringLiteral("AuthState.restoreSavedSession: network failure while loading the profile."));
+            co_return restoreFailed(RestoreFailure::network, false);
+        }
+        const std::optional<UserProfile> &profile = looked.profile;
+
+        if (!m_token || legacyForced) {
+            if (!m_savedPassword)
+                co_return restoreFailed(m_restoreFailure, true);
+            const LoginResult result = co_await api::login(savedUid, *m_savedPassword, true);
+            if (stale())
+                co_return false;
+            if (result.error == QLatin1String("networkError")) {
+                appLogger().warning(QStringLiteral("AuthState.restoreSavedSession: network failure during sign-in."));
+                co_return restoreFailed(RestoreFailure::network, false);
+            }
+            if (result.error || !profile) {
+                appLogger().warning(QStringLiteral("AuthState.restoreSavedSession: saved session was rejected by the server."));
+                co_return restoreFailed(RestoreFailure::credentials, true);
+            }
+            const QString authority = co_await currentAuthority();
+            if (stale())
+                co_return false;
+            if (!MultiInstanceGuard::instance().acquire(authority, savedUid, profile->username)) {
+                appLogger().info(QStringLiteral("AuthState.restoreSavedSession: (server, uid=") + QString::number(savedUid)
+                                 + QStringLiteral(") already held by another instance."));
+                co_return restoreFailed(RestoreFailure::duplicateSession, false);
+            }
+            const QString base = co_await PmApiClient::instance().baseUrl();
+            if (!self || m_generation != g) {
+                MultiInstanceGuard::instance().release();
+                appLogger().info(QStringLiteral("AuthState.restoreSavedSession: session changed during legacy restore, dropped."));
+                co_return false;
+            }
+            LocalMessageStore::instance().setScope(base, savedUid);
+            m_uid = savedUid;
+            m_password = m_savedPassword;
+            m_token.reset();
+            m_tokenExpiresAt.reset();
+            m_refreshToken.reset();
+            m_refreshExpiresAt.reset();
+            m_profile = profile;
+            m_mode = PmAuthMode::legacy;
+            if (!m_savedUsername)
+                m_savedUsername = profile->username;
+            PmApiClient::instance().setCredentials(true, std::nullopt);
+            m_restoreStatus = RestoreStatus::succeeded;
+            m_restoreFailure = RestoreFailure::none;
+            co_await persistCredentials(m_savedPassword, savedUid, m_savedUsername.value_or(QString()));
+            if (!self)
+                co_return true;
+            notifyAll();
+            (void)refreshProfile();
+            co_return true;
+        }
+
+        PmApiClient::instance().setCredentials(false, m_token);
+        const std::optional<bool> valid = co_await api::validateToken();
+        if (stale())
+            co_return false;
+        if (!valid) {
+            appLogger().warning(QStringLiteral("AuthState.restoreSavedSession: network failure during JWT validation."));
+            co_return restoreFailed(RestoreFailure::network, false);
+        }
+        bool ok = *valid;
+        if (!ok && m_refreshToken && !m_refreshToken->isEmpty()) {
+            if (!m_savedUsername && profile)
+                m_savedUsername = profile->username;
+            const RefreshOutcome outcome = co_await refreshAccessTokenDetailed(savedUid);
+            if (stale())
+                co_return false;
+            if (outcome == RefreshOutcome::unreachable) {
+                appLogger().warning(QStringLiteral("AuthState.restoreSavedSession: network failure during token refresh."));
+                co_return restoreFailed(RestoreFailure::network, false);
+            }
+            ok = outcome == RefreshOutcome::renewed;
+        }
+        if (ok && profile) {
+            const QString authority = co_await currentAuthority();
+            if (stale())
+                co_return false;
+            if (!MultiInstanceGuard::instance().acquire(authority, savedUid, profile->username)) {
+                appLogger().info(QStringLiteral("AuthState.restoreSavedSession: (server, uid=") + QString::number(savedUid)
+                                 + QStringLiteral(") already held by another instance."));
+                co_return restoreFailed(RestoreFailure::duplicateSession, false);
+            }
+            const QString base = co_await PmApiClient::instance().baseUrl();
+            if (!self || m_generation != g) {
+                MultiInstanceGuard::instance().release();
+                appLogger().info(QStringLiteral("AuthState.restoreSavedSession: session changed during restore, dropped."));
+                co_return false;
+            }
+            LocalMessageStore::instance().setScope(base, savedUid);
+            m_uid = savedUid;
+            m_password.reset();
+            m_profile = profile;
+            m_mode = PmAuthMode::jwt;
+            if (!m_savedUsername)
+                m_savedUsername = profile->username;
+            m_restoreStatus = RestoreStatus::succeeded;
+            m_restoreFailure = RestoreFailure::none;
+            TokenRefreshManager::instance().schedule(m_tokenExpiresAt);
+            notifyAll();
+            (void)refreshProfile();
+            co_return true;
+        }
+        appLogger().warning(QStringLiteral("AuthState.restoreSavedSession: saved JWT was rejected by the server."));
+        co_return restoreFailed(RestoreFailure::tokenExpired, true);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    appLogger().error(QStringLiteral("AuthState.restoreSavedSession failed"), whatOf(failure));
+    if (stale())
+        co_return false;
+    co_return restoreFailed(RestoreFailure::network, false);
+}
+
+void AuthState::dismissRestoreFailure()
+{
+    if (m_restoreStatus != RestoreStatus::failed)
+        return;
+    m_restoreStatus = RestoreStatus::idle;
+    m_restoreFailure = RestoreFailure::none;
+    emit changed();
+}
+
+// --- Sign-in -------------------------------------------------------------------------------
+
+QCoro::Task<std::optional<QString>> AuthState::commitSignIn(LoginResult result, UserProfile profile, qint64 uid,
+                                                            std::optional<QString> password)
+{
+    QPointer self(this);
+    const QString authority = co_await currentAuthority();
+    if (!self)
+        co_return QStringLiteral("networkError");
+    if (!MultiInstanceGuard::instance().acquire(authority, uid, profile.username)) {
+        if (result.token)
+            (void)api::logoutCurrentToken(*result.token);
+        co_return QStringLiteral("duplicateLogin");
+    }
+    m_jwtDowngraded = result.jwtUnsupported;
+    if (result.mode == PmAuthMode::jwt && result.token) {
+        m_token = result.token;
+        m_tokenExpiresAt = result.expiresAt;
+        m_refreshToken = result.refreshToken;
+        m_refreshExpiresAt = result.refreshExpiresAt;
+        m_mode = PmAuthMode::jwt;
+    } else {
+        m_token.reset();
+        m_tokenExpiresAt.reset();
+        m_refreshToken.reset();
+        m_refreshExpiresAt.reset();
+        m_mode = PmAuthMode::legacy;
+    }
+    m_password = password;
+    applyCredentialsToClient();
+
+    const QString base = co_await PmApiClient::instance().baseUrl();
+    if (!self)
+        co_return QStringLiteral("networkError");
+    ++m_generation;
+    LocalMessageStore::instance().setScope(base, uid);
+    m_uid = uid;
+    m_profile = profile;
+    m_savedUid = uid;
+    m_savedUsername = profile.username;
+    m_savedPassword = m_mode == PmAuthMode::legacy ? password : std::nullopt;
+    m_restoreStatus = RestoreStatus::idle;
+    m_restoreFailure = RestoreFailure::none;
+    co_await persistCredentials(m_savedPassword, uid, profile.username);
+    if (!self)
+        co_return std::nullopt;
+    if (m_mode == PmAuthMode::jwt)
+        TokenRefreshManager::instance().schedule(m_tokenExpiresAt);
+    notifyAll();
+    co_return std::nullopt;
+}
+
+AuthState::ExternalSignInSnapshot AuthState::captureForExternalSignIn() const
+{
+    return ExternalSignInSnapshot{m_token, m_mode, m_jwtDowngraded};
+}
+
+void AuthState::rollbackExternalSignIn(const ExternalSignInSnapshot &before, const std::optional<QString> &newToken,
+                                       bool completed)
+{
+    if (completed)
+        return;
+    PmApiClient::instance().setCredentials(before.mode == PmAuthMode::legacy, before.token);
+    m_token = before.token;
+    m_mode = before.mode;
+    m_jwtDowngraded = before.jwtDowngraded;
+    if (newToken)
+        (void)api::logoutCurrentToken(*newToken);
+}
+
+// --- Credentials in storage ----------------------------------------------------------------
+
+QCoro::Task<void> AuthState::storeSecret(QString key, QString value, bool secure)
+{
+    bool written = false;
+    if (secure)
+        written = co_await SecureCredentials::instance().write(key, value);
+    if (written) {
+        removePref(key);
+        co_return;
+    }
+    appLogger().warning(QStringLiteral("AuthState: ") + key + QStringLiteral(" not saved (")
+                        + (secure ? QStringLiteral("secure storage write failed") : QStringLiteral("secure storage unavailable"))
+                        + QStringLiteral("); it is kept in memory for this run only"));
+    removePref(key);
+}
+
+QCoro::Task<void> AuthState::deleteSecret(QString key, bool secure)
+{
+    if (secure)
+        co_await SecureCredentials::instance().remove(key);
+    removePref(key);
+}
+
+QCoro::Task<void> AuthState::persistCredentials(std::optional<QString> password, qint64 uid, QString username)
+{
+    QPointer self(this);
+    const qint64 g = m_generation;
+    // A logout while this waits has removed everything; nothing may be written back after it.
+    auto stale = [&] { return !self || m_generation != g; };
+
+    setPref(kUidKey, QVariant::fromValue<qint64>(uid));
+    setPref(kUsernameKey, username);
+    const bool secure = co_await SecureCredentials::instance().probe();
+    if (stale())
+        co_return;
+    if (m_mode == PmAuthMode::jwt && m_token) {
+        const QString token = *m_token;
+        const std::optional<QString> refresh = m_refreshToken;
+        const std::optional<qint64> tokenExpires = m_tokenExpiresAt;
+        const std::optional<qint64> refreshExpires = m_refreshExpiresAt;
+        co_await storeSecret(SecureCredentials::kToken, token, secure);
+        if (stale())
+            co_return;
+        setOrRemovePref(kTokenExpiresKey, tokenExpires);
+        if (!refresh || refresh->isEmpty()) {
+            co_await deleteSecret(SecureCredentials::kRefreshToken, secure);
+            if (stale())
+                co_return;
+            removePref(kRefreshExpiresKey);
+        } else {
+            co_await storeSecret(SecureCredentials::kRefreshToken, *refresh, secure);
+            if (stale())
+                co_return;
+            setOrRemovePref(kRefreshExpiresKey, refreshExpires);
+        }
+        co_await deleteSecret(SecureCredentials::kPassword, secure);
+        co_return;
+    }
+    if (password)
+        co_await storeSecret(SecureCredentials::kPassword, *password, secure);
+    else
+        co_await deleteSecret(SecureCredentials::kPassword, secure);
+    if (stale())
+        co_return;
+    co_await deleteSecret(SecureCredentials::kToken, secure);
+    if (stale())
+        co_return;
+    removePref(kTokenExpiresKey);
+    co_await deleteSecret(SecureCredentials::kRefreshToken, secure);
+    if (stale())
+        co_return;
+    removePref(kRefreshExpiresKey);
+}
+
+// --- Renewal -------------------------------------------------------------------------------
+
+QCoro::Task<bool> AuthState::refreshAccessToken(std::optional<qint64> uid)
+{
+    const RefreshOutcome outcome = co_await refreshAccessTokenDetailed(uid);
+    co_return outcome == RefreshOutcome::renewed;
+}
+
+QCoro::Task<RefreshOutcome> AuthState::refreshAccessTokenDetailed(std::optional<qint64> uid)
+{
+    const std::optional<qint64> who = uid ? uid : m_uid;
+    if (!who || m_mode != PmAuthMode::jwt)
+        co_return RefreshOutcome::refused;
+    QPointer self(this);
+    if (!m_pendingRefresh.isSet() || m_pendingRefresh.isSettled()) {
+        const qint64 u = *who;
+        m_pendingRefresh = SharedResult<RefreshOutcome>::start([this, u] { return runRefresh(u); },
+                                                               RefreshOutcome::unreachable);
+    }
+    const SharedResult<RefreshOutcome> pending = m_pendingRefresh;
+    const RefreshOutcome outcome = co_await pending.wait();
+    if (self && m_pendingRefresh.sameAs(pending))
+        m_pendingRefresh = {};
+    co_return outcome;
+}
+
+QCoro::Task<RefreshOutcome> AuthState::runRefresh(std::optional<qint64> uid)
+{
+    if (!m_refreshToken || m_refreshToken->isEmpty())
+        co_return RefreshOutcome::refused;
+    if (m_refreshExpiresAt && nowMs() / 1000 >= *m_refreshExpiresAt)
+        co_return RefreshOutcome::refused;
+    QPointer self(this);
+    const qint64 g = m_generation;
+    std::exception_ptr failure;
+    try {
+        const RenewalAnswer answer = co_await requestRenewal(*m_refreshToken);
+        if (!self || m_generation != g) {
+            appLogger().info(QStringLiteral("AuthState.refreshAccessToken: session changed, dropped."));
+            co_return RefreshOutcome::refused;
+        }
+        if (!answer.reached)
+            co_return RefreshOutcome::unreachable;
+        const std::optional<LoginResult> &result = answer.result;
+        if (!result || result->error || !result->token)
+            co_return RefreshOutcome::refused;
+        const bool applied = co_await applyLoginResult(*result, uid);
+        co_return applied ? RefreshOutcome::renewed : RefreshOutcome::refused;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    appLogger().error(QStringLiteral("AuthState.refreshAccessToken failed"), whatOf(failure));
+    co_return RefreshOutcome::unreachable;
+}
+
+QCoro::Task<bool> AuthState::applyLoginResult(LoginResult result, std::optional<qint64> uid)
+{
+    const std::optional<qint64> who = uid ? uid : m_uid;
+    if (!result.token || !who)
+        co_return false;
+    m_token = result.token;
+    m_tokenExpiresAt = result.expiresAt;
+    if (result.refreshToken)
+        m_refreshToken = result.refreshToken;
+    if (result.refreshExpiresAt)
+        m_refreshExpiresAt = result.refreshExpiresAt;
+    m_mode = PmAuthMode::jwt;
+    m_jwtDowngraded = false;
+    PmApiClient::instance().setCredentials(false, m_token);
+    const QString username = m_savedUsername ? *m_savedUsername : m_profile ? m_profile->username : QString();
+    co_await persistCredentials(std::nullopt, *who, username);
+    co_return true;
+}
+
+QCoro::Task<bool> AuthState::relogin()
+{
+    if (!m_uid || m_mode != PmAuthMode::jwt)
+        co_return false;
+    QPointer self(this);
+    const qint64 g = m_generation;
+    if (!m_pendingRelogin.isSet() || m_pendingRelogin.isSettled())
+        m_pendingRelogin = SharedResult<RefreshOutcome>::start([this] { return attemptRelogin(); }, RefreshOutcome::refused);
+    const SharedResult<RefreshOutcome> pending = m_pendingRelogin;
+    const RefreshOutcome outcome = co_await pending.wait();
+    if (!self)
+        co_return false;
+    if (m_pendingRelogin.sameAs(pending))
+        m_pendingRelogin = {};
+    // Only a refusal ends the session; a server out of reach or a session that already changed does not.
+    if (outcome == RefreshOutcome::refused && m_generation == g)
+        expireSession();
+    co_return outcome == RefreshOutcome::renewed;
+}
+
+QCoro::Task<RefreshOutcome> AuthState::attemptRelogin()
+{
+    QPointer self(this);
+    std::exception_ptr failure;
+    try {
+        const RefreshOutcome refreshed = co_await refreshAccessTokenDetailed();
+        if (!self)
+            co_return RefreshOutcome::refused;
+        if (refreshed == RefreshOutcome::renewed) {
+            TokenRefreshManager::instance().schedule(m_tokenExpiresAt);
+            co_return RefreshOutcome::renewed;
+        }
+        if (!m_password || !m_uid)
+            co_return refreshed;
+        const LoginResult result = co_await api::login(*m_uid, *m_password, false);
+        if (!self)
+            co_return RefreshOutcome::refused;
+        if (result.error == QLatin1String("networkError"))
+            co_return RefreshOutcome::unreachable;
+        if (result.error || !result.token)
+            co_return RefreshOutcome::refused;
+        if (!co_await applyLoginResult(result))
+            co_return RefreshOutcome::refused;
+        if (self)
+            TokenRefreshManager::instance().schedule(m_tokenExpiresAt);
+        co_return RefreshOutcome::renewed;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    appLogger().error(QStringLiteral("AuthState.relogin failed"), whatOf(failure));
+    co_return RefreshOutcome::refused;
+}
+
+// --- End of the session --------------------------------------------------------------------
+
+void AuthState::expireSession()
+{
+    if (m_sessionExpired)
+        return;
+    m_sessionExpired = true;
+    (void)logout();
+}
+
+void AuthState::clearSessionExpired()
+{
+    if (!m_sessionExpired)
+        return;
+    m_sessionExpired = false;
+    notifyAll();
+}
+
+QCoro::Task<void> AuthState::logout()
+{
+    TokenRefreshManager::instance().stop();
+    ++m_generation;
+    if (m_mode == PmAuthMode::jwt && m_token)
+        (void)api::logoutCurrentToken(*m_token);
+    clearSessionFields();
+    m_mode = PmAuthMode::jwt;
+    m_jwtDowngraded = false;
+    m_serverNote.reset();
+    m_serverNoteNotified = false;
+    m_savedUid.reset();
+    m_savedUsername.reset();
+    m_savedPassword.reset();
+    m_restoreStatus = RestoreStatus::idle;
+    m_restoreFailure = RestoreFailure::none;
+    PmApiClient::instance().setCredentials(true, std::nullopt);
+    notifyAll();
+    LocalMessageStore::instance().clearScope();
+    MultiInstanceGuard::instance().release();
+
+    // A sign-in that lands while the keychain is being cleared owns the keys it writes.
+    QPointer self(this);
+    const qint64 g = m_generation;
+    for (const QString &key : SecureCredentials::keys()) {
+        co_await SecureCredentials::instance().remove(key);
+        if (!self || m_generation != g)
+            co_return;
+    }
+    for (const QString &key : {kUidKey, kUsernameKey, kPrefPassword, SecureCredentials::kToken, kTokenExpiresKey,
+                               SecureCredentials::kRefreshToken, kRefreshExpiresKey})
+        removePref(key);
+}
+
+// --- Profile, notes, credentials -----------------------------------------------------------
+
+QCoro::Task<void> AuthState::refreshProfile()
+{
+    if (!m_uid)
+        co_return;
+    QPointer self(this);
+    const qint64 g = m_generation;
+    const qint64 uid = *m_uid;
+    try {
+        std::optional<UserProfile> p = co_await api::getSelfProfile(uid, password(), m_profileRevision);
+        if (!self || m_generation != g)
+            co_return;
+        if (!p)
+            p = co_await api::getUserByUid(uid, m_profileRevision);
+        if (!self || m_generation != g || !p)
+            co_return;
+        m_profile = p;
+        emit changed();
+    } catch (const std::exception &e) {
+        appLogger().error(QStringLiteral("AuthState.refreshProfile failed"), QString::fromUtf8(e.what()));
+    }
+}
+
+bool AuthState::isAdmin() const { return m_profile && m_profile->isAdminRole(); }
+
+bool AuthState::isBanned() const { return m_profile && m_profile->stat == QLatin1String("banned"); }
+
+std::optional<QString> AuthState::password() const
+{
+    if (m_password)
+        return m_password;
+    if (m_mode == PmAuthMode::jwt && m_token)
+        return QString();
+    return std::nullopt;
+}
+
+void AuthState::setServerNote(const QString &text)
+{
+    m_serverNote = text;
+    if (!m_serverNoteNotified) {
+        m_serverNoteNotified = true;
+        notifyAll();
+    }
+}
+
+} // namespace pm

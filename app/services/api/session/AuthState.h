@@ -1,0 +1,182 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "SingleFlight.h"
+#include "TokenRefreshManager.h"
+#include "core/Service.h"
+#include "models/UserProfile.h"
+#include "services/api/info/PmAuthMode.h"
+#include "services/api/info/SignInCalls.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QQmlEngine>
+#include <QString>
+
+#include <optional>
+
+namespace pm {
+
+/// Second change notifier of the session: hears sign-ins, sign-outs and restore changes, but
+/// not the profile refreshes, which notify AuthState alone.
+class AuthStateListenable : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Owned by AuthState")
+public:
+    using QObject::QObject;
+signals:
+    void changed();
+};
+
+/// The one record of who is signed in to the selected server and with which credentials.
+/// Restores the saved session at start, renews the access token, signs in again when the
+/// server reports an expired token, keeps the secrets in the keychain (never in a clear file)
+/// and ends the session.
+class AuthState : public QObject, public Service<AuthState>, public TokenRefreshTarget {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(bool signedIn READ signedIn NOTIFY changed)
+    Q_PROPERTY(RestoreStatus restoreStatus READ restoreStatus NOTIFY changed)
+    Q_PROPERTY(RestoreFailure restoreFailure READ restoreFailure NOTIFY changed)
+    Q_PROPERTY(bool sessionExpired READ sessionExpired NOTIFY changed)
+    Q_PROPERTY(QString serverNote READ serverNoteText NOTIFY changed)
+    Q_PROPERTY(QString savedUsername READ savedUsernameText NOTIFY changed)
+    Q_PROPERTY(bool admin READ isAdmin NOTIFY changed)
+    friend class Service<AuthState>;
+    AuthState();
+
+public:
+    ~AuthState() override;
+
+    enum class RestoreStatus { idle, restoring, succeeded, failed };
+    Q_ENUM(RestoreStatus)
+    enum class RestoreFailure { none, credentials, duplicateSession, network, tokenExpired };
+    Q_ENUM(RestoreFailure)
+
+    static AuthState *create(QQmlEngine *, QJSEngine *);
+
+    // Plain preference keys; the three secrets live in the keychain under the same names.
+    static inline const QString kUidKey = QStringLiteral("auth_uid");
+    static inline const QString kUsernameKey = QStringLiteral("auth_username");
+    static inline const QString kTokenExpiresKey = QStringLiteral("auth_token_expires_at");
+    static inline const QString kRefreshExpiresKey = QStringLiteral("auth_refresh_expires_at");
+
+    /// Start-up: reads the saved session fields and secrets, moves secrets an older version
+    /// left in the preferences into the keychain, hands the credentials to the API client.
+    QCoro::Task<void> init();
+    /// Turns the saved session into a standing one; true when it stands.
+    QCoro::Task<bool> restoreSavedSession();
+    /// Single-flight renewal after the server reported an expired token.
+    QCoro::Task<bool> relogin();
+    /// Single-flight access-token refresh.
+    QCoro::Task<bool> refreshAccessToken(std::optional<qint64> uid = std::nullopt);
+    /// The same refresh, telling a refusal from a server that could not be reached.
+    QCoro::Task<RefreshOutcome> refreshAccessTokenDetailed(std::optional<qint64> uid = std::nullopt);
+    /// Installs a token result; false without a token or uid. Does not notify.
+    QCoro::Task<bool> applyLoginResult(LoginResult result, std::optional<qint64> uid = std::nullopt);
+    QCoro::Task<void> persistCredentials(std::optional<QString> password, qint64 uid, QString username);
+
+    /// The shared last steps of a password or external sign-in, once the server accepted the
+    /// credentials and the profile is known. Answers "duplicateLogin" when another process
+    /// holds this account on this server, none on success.
+    QCoro::Task<std::optional<QString>> commitSignIn(LoginResult result, UserProfile profile, qint64 uid,
+                                                     std::optional<QString> password);
+
+    /// What an external sign-in captures before it starts, to undo itself on failure.
+    struct ExternalSignInSnapshot {
+        std::optional<QString> token;
+        PmAuthMode mode = PmAuthMode::jwt;
+        bool jwtDowngraded = false;
+    };
+    [[nodiscard]] ExternalSignInSnapshot captureForExternalSignIn() const;
+    void rollbackExternalSignIn(const ExternalSignInSnapshot &before, const std::optional<QString> &newToken,
+                                bool completed);
+
+    QCoro::Task<void> logout();
+    void expireSession() override;
+    Q_INVOKABLE void clearSessionExpired();
+    /// The root view's "OK" on a failed restore: back to idle.
+    Q_INVOKABLE void dismissRestoreFailure();
+
+    QCoro::Task<void> refreshProfile();
+    void bumpProfileRevision() { ++m_profileRevision; }
+    [[nodiscard]] bool isAdmin() const;
+    [[nodiscard]] bool isBanned() const;
+
+    /// The password credential for requests: the typed one, an empty text in token mode, else none.
+    [[nodiscard]] std::optional<QString> password() const;
+    void setServerNote(const QString &text);
+    void notifyAll();
+
+    // --- Reads ----------------------------------------------------------------------------
+    [[nodiscard]] bool signedIn() const { return m_uid.has_value() && m_profile.has_value(); }
+    [[nodiscard]] const std::optional<UserProfile> &profile() const { return m_profile; }
+    [[nodiscard]] std::optional<qint64> uid() const { return m_uid; }
+    [[nodiscard]] const std::optional<QString> &token() const { return m_token; }
+    [[nodiscard]] std::optional<qint64> tokenExpiresAt() const { return m_tokenExpiresAt; }
+    [[nodiscard]] const std::optional<QString> &refreshToken() const { return m_refreshToken; }
+    [[nodiscard]] std::optional<qint64> refreshExpiresAt() const { return m_refreshExpiresAt; }
+    [[nodiscard]] PmAuthMode mode() const { return m_mode; }
+    [[nodiscard]] qint64 generation() const { return m_generation; }
+    [[nodiscard]] bool jwtDowngraded() const { return m_jwtDowngraded; }
+    [[nodiscard]] const std::optional<QString> &serverNote() const { return m_serverNote; }
+    [[nodiscard]] std::optional<qint64> savedUid() const { return m_savedUid; }
+    [[nodiscard]] const std::optional<QString> &savedUsername() const { return m_savedUsername; }
+    [[nodiscard]] const std::optional<QString> &savedPassword() const { return m_savedPassword; }
+    [[nodiscard]] RestoreStatus restoreStatus() const { return m_restoreStatus; }
+    [[nodiscard]] RestoreFailure restoreFailure() const { return m_restoreFailure; }
+    [[nodiscard]] bool sessionExpired() const { return m_sessionExpired; }
+    [[nodiscard]] qint64 profileRevision() const { return m_profileRevision; }
+    [[nodiscard]] AuthStateListenable &listenable() { return *m_listenable; }
+
+    // TokenRefreshTarget
+    [[nodiscard]] std::optional<QString> currentRefreshToken() const override { return m_refreshToken; }
+    [[nodiscard]] std::optional<qint64> currentTokenExpiresAt() const override { return m_tokenExpiresAt; }
+    QCoro::Task<RefreshOutcome> renewAccessToken() override { return refreshAccessTokenDetailed(); }
+
+signals:
+    void changed();
+
+private:
+    enum class Relogin { renewed, refused, unreachable };
+
+    [[nodiscard]] QString serverNoteText() const { return m_serverNote.value_or(QString()); }
+    [[nodiscard]] QString savedUsernameText() const { return m_savedUsername.value_or(QString()); }
+
+    QCoro::Task<void> loadStoredSecrets();
+    QCoro::Task<void> reloadSecureCredentials();
+    QCoro::Task<RefreshOutcome> runRefresh(std::optional<qint64> uid);
+    QCoro::Task<RefreshOutcome> attemptRelogin();
+    QCoro::Task<void> storeSecret(QString key, QString value, bool secure);
+    QCoro::Task<void> deleteSecret(QString key, bool secure);
+    void applyCredentialsToClient() const;
+    void clearSessionFields();
+    bool restoreFailed(RestoreFailure reason, bool reject);
+
+    std::optional<UserProfile> m_profile;
+    std::optional<qint64> m_uid;
+    std::optional<QString> m_password;
+    std::optional<QString> m_token;
+    std::optional<qint64> m_tokenExpiresAt;
+    std::optional<QString> m_refreshToken;
+    std::optional<qint64> m_refreshExpiresAt;
+    PmAuthMode m_mode = PmAuthMode::jwt;
+    qint64 m_generation = 0;
+    bool m_jwtDowngraded = false;
+    std::optional<QString> m_serverNote;
+    bool m_serverNoteNotified = false;
+    SharedResult<RefreshOutcome> m_pendingRelogin;
+    std::optional<qint64> m_savedUid;
+    std::optional<QString> m_savedUsername;
+    std::optional<QString> m_savedPassword;
+    RestoreStatus m_restoreStatus = RestoreStatus::idle;
+    RestoreFailure m_restoreFailure = RestoreFailure::none;
+    bool m_sessionExpired = false;
+    qint64 m_profileRevision = 0;
+    AuthStateListenable *m_listenable = nullptr;
+    SharedResult<RefreshOutcome> m_pendingRefresh;
+};
+
+} // namespace pm

@@ -1,0 +1,552 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "FakeServer.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QSslSocket>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace pm::fake {
+
+namespace {
+
+constexpr qsizetype kMaxHeaderBytes = 64 * 1024;
+constexpr qsizetype kMaxBodyBytes = 64 * 1024 * 1024;
+
+std::vector<FakeServer::Registrar> &registrars()
+{
+    static std::vector<FakeServer::Registrar> list;
+    return list;
+}
+
+QByteArray reasonPhrase(int status)
+{
+    switch (status) {
+    case 200: return "OK";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 411: return "Length Required";
+    case 413: return "Payload Too Large";
+    case 500: return "Internal Server Error";
+    case 501: return "Not Implemented";
+    default: return "Status";
+    }
+}
+
+class TlsListener : public QTcpServer {
+public:
+    TlsListener(const TestPki &pki, QObject *parent) : QTcpServer(parent), m_pki(pki) {}
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        auto *socket = new QSslSocket(this);
+        if (!socket->setSocketDescriptor(descriptor)) {
+            delete socket;
+            return;
+        }
+        socket->setLocalCertificate(m_pki.serverCertificate);
+        socket->setPrivateKey(m_pki.serverKey);
+        socket->setProtocol(QSsl::TlsV1_2OrLater);
+        addPendingConnection(socket);
+        socket->startServerEncryption();
+    }
+
+private:
+    const TestPki &m_pki;
+};
+
+} // namespace
+
+// One client connection: reads HTTP/1.1 requests one after another and answers each in turn.
+class Connection : public QObject {
+public:
+    Connection(FakeServer &server, QTcpSocket *socket, bool tls)
+        : QObject(socket), m_server(&server), m_socket(socket), m_tls(tls)
+    {
+        connect(socket, &QTcpSocket::readyRead, this, &Connection::readMore);
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    }
+
+private:
+    void readMore()
+    {
+        m_buffer += m_socket->readAll();
+        next();
+    }
+
+    void fail(int status, const QByteArray &why)
+    {
+        m_buffer.clear();
+        m_busy = true; // nothing more is read from this connection
+        write(Response::text(why, status), true);
+        m_socket->disconnectFromHost();
+    }
+
+    void next()
+    {
+        if (m_busy || !m_server)
+            return;
+        // A request line starts with a method name; anything else (a TLS hello on the plain
+        // port, say) is refused at once, as a real server does.
+        if (!m_buffer.isEmpty() && !(m_buffer.front() >= 'A' && m_buffer.front() <= 'Z')) {
+            fail(400, "not an HTTP request");
+            return;
+        }
+        const qsizetype end = m_buffer.indexOf("\r\n\r\n");
+        if (end < 0) {
+            if (m_buffer.size() > kMaxHeaderBytes)
+                fail(413, "headers too large");
+            return;
+        }
+        const QList<QByteArray> lines = m_buffer.left(end).split('\n');
+        const QList<QByteArray> start = lines.value(0).trimmed().split(' ');
+        if (start.size() != 3 || !start.at(2).startsWith("HTTP/1.")) {
+            fail(400, "bad request line");
+            return;
+        }
+        Request request;
+        request.method = start.at(0);
+        request.tls = m_tls;
+        request.localPort = m_socket->localPort();
+        const QByteArray target = start.at(1);
+        const qsizetype q = target.indexOf('?');
+        request.path = QString::fromUtf8(QByteArray::fromPercentEncoding(q < 0 ? target : target.left(q)));
+        if (q >= 0)
+            request.query = QUrlQuery(QString::fromUtf8(target.mid(q + 1)));
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const QByteArray line = lines.at(i).trimmed();
+            const qsizetype colon = line.indexOf(':');
+            if (colon <= 0) {
+                fail(400, "bad header line");
+                return;
+            }
+            request.headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+        }
+        if (!request.header("Transfer-Encoding").isEmpty()) {
+            fail(501, "chunked bodies are not supported");
+            return;
+        }
+        bool ok = true;
+        const QByteArray lengthText = request.header("Content-Length");
+        const qint64 length = lengthText.isEmpty() ? 0 : lengthText.toLongLong(&ok);
+        if (!ok || length < 0 || length > kMaxBodyBytes) {
+            fail(400, "bad Content-Length");
+            return;
+        }
+        if (m_buffer.size() < end + 4 + length)
+            return;
+        request.body = m_buffer.mid(end + 4, length);
+        m_buffer.remove(0, end + 4 + length);
+        const bool close = request.header("Connection").compare("close", Qt::CaseInsensitive) == 0;
+        m_busy = true;
+        QPointer<Connection> self(this);
+        m_server->handle(request, [self, close](const Response &response) {
+            if (!self)
+                return;
+            if (response.drop) {
+                self->m_socket->abort();
+                return;
+            }
+            self->write(response, close);
+            self->m_busy = false;
+            if (close)
+                self->m_socket->disconnectFromHost();
+            else
+                self->next();
+        });
+    }
+
+    void write(const Response &response, bool close)
+    {
+        QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
+        out += "Content-Type: " + response.contentType + "\r\n";
+        out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+        for (const auto &[k, v] : response.extraHeaders)
+            out += k + ": " + v + "\r\n";
+        out += close ? "Connection: close\r\n" : "Connection: keep-alive\r\n";
+        out += "\r\n";
+        out += response.body;
+        m_socket->write(out);
+    }
+
+    QPointer<FakeServer> m_server;
+    QTcpSocket *m_socket;
+    bool m_tls;
+    bool m_busy = false;
+    QByteArray m_buffer;
+};
+
+QByteArray Request::header(QByteArrayView name) const
+{
+    for (const auto &[k, v] : headers) {
+        if (k.compare(name, Qt::CaseInsensitive) == 0)
+            return v;
+    }
+    return {};
+}
+
+Response Response::text(const QByteArray &body, int status)
+{
+    Response r;
+    r.status = status;
+    r.body = body;
+    return r;
+}
+
+Response Response::json(const Json &body, int status)
+{
+    Response r;
+    r.status = status;
+    r.contentType = "application/json";
+    r.body = QByteArray::fromStdString(body.dump());
+    return r;
+}
+
+SecretReply SecretReply::json(const Json &body, int status)
+{
+    SecretReply r;
+    r.text = QByteArray::fromStdString(body.dump());
+    r.status = status;
+    return r;
+}
+
+SecretReply SecretReply::plain(const QByteArray &text, int status)
+{
+    SecretReply r;
+    r.text = text;
+    r.status = status;
+    return r;
+}
+
+SecretReply SecretReply::error(const QString &code, const QString &message, int status)
+{
+    Json body = Json::object();
+    body["error"] = code.toStdString();
+    if (!message.isEmpty())
+        body["error_message"] = message.toStdString();
+    return json(body, status);
+}
+
+// --- State ---------------------------------------------------------------------------------
+
+qint64 FakeState::addAccount(const QString &username, const QString &password)
+{
+    const qint64 uid = m_nextUid++;
+    m_accounts[uid] = Account{uid, username, password, false};
+    return uid;
+}
+
+const Account *FakeState::account(qint64 uid) const
+{
+    const auto it = m_accounts.find(uid);
+    return it == m_accounts.end() ? nullptr : &it->second;
+}
+
+const Account *FakeState::accountByName(const QString &username) const
+{
+    for (const auto &[uid, a] : m_accounts) {
+        if (a.username == username)
+            return &a;
+    }
+    return nullptr;
+}
+
+TokenGrant FakeState::issueToken(qint64 uid)
+{
+    ++m_tokensIssued;
+    TokenGrant grant;
+    grant.token = QString::fromLatin1(secureRandom(24).toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    grant.refreshToken
+        = QString::fromLatin1(secureRandom(24).toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    grant.expiresAt = QDateTime::currentSecsSinceEpoch() + 3600;
+    grant.refreshExpiresIn = 30 * 24 * 3600;
+    m_tokens.insert(grant.token, TokenInfo{uid, false});
+    m_refreshTokens.insert(grant.refreshToken, uid);
+    return grant;
+}
+
+void FakeState::expireToken(const QString &token)
+{
+    if (auto it = m_tokens.find(token); it != m_tokens.end())
+        it->expired = true;
+}
+
+void FakeState::expireAllTokens()
+{
+    for (auto &t : m_tokens)
+        t.expired = true;
+}
+
+bool FakeState::revokeToken(const QString &token) { return m_tokens.remove(token) > 0; }
+
+std::optional<qint64> FakeState::refresh(const QString &refreshToken)
+{
+    const auto it = m_refreshTokens.find(refreshToken);
+    if (it == m_refreshTokens.end())
+        return std::nullopt;
+    const qint64 uid = *it;
+    m_refreshTokens.erase(it); // refresh tokens are single use
+    return uid;
+}
+
+FakeState::TokenState FakeState::tokenState(const QString &token, qint64 *uid) const
+{
+    const auto it = m_tokens.constFind(token);
+    if (it == m_tokens.constEnd())
+        return TokenState::Unknown;
+    if (uid)
+        *uid = it->uid;
+    return it->expired ? TokenState::Expired : TokenState::Valid;
+}
+
+// --- Server --------------------------------------------------------------------------------
+
+int FakeServer::addRegistrar(Registrar registrar)
+{
+    registrars().push_back(registrar);
+    return int(registrars().size());
+}
+
+FakeServer::FakeServer(QObject *parent)
+    : QObject(parent), m_keys(ServerKeyPair::shared()), m_pki(TestPki::shared())
+{
+    for (Registrar r : registrars())
+        r(*this);
+}
+
+FakeServer::~FakeServer() = default;
+
+bool FakeServer::start(quint16 httpPort, quint16 httpsPort, quint16 tcpPort)
+{
+    if (!m_dir.isValid())
+        return false;
+    m_caPath = m_dir.filePath(QStringLiteral("test-ca.pem"));
+    QFile ca(m_caPath);
+    if (!ca.open(QIODevice::WriteOnly) || ca.write(m_pki.caCertificate.toPem()) < 0)
+        return false;
+    ca.close();
+
+    m_http = new QTcpServer(this);
+    m_https = new TlsListener(m_pki, this);
+    m_tcp = new QTcpServer(this);
+    if (!m_http->listen(QHostAddress::LocalHost, httpPort) || !m_https->listen(QHostAddress::LocalHost, httpsPort)
+        || !m_tcp->listen(QHostAddress::LocalHost, tcpPort))
+        return false;
+    connect(m_http, &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket *s = m_http->nextPendingConnection())
+            new Connection(*this, s, false);
+    });
+    connect(m_https, &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket *s = m_https->nextPendingConnection())
+            new Connection(*this, s, true);
+    });
+    connect(m_tcp, &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket *s = m_tcp->nextPendingConnection()) {
+            ++m_realtimeConnections;
+            connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+            note(QStringLiteral("realtime socket: connection accepted; its handshake and frames are not "
+                                "implemented yet, so nothing is answered"));
+        }
+    });
+
+    m_info = Json::object();
+    m_info["server_name"] = "Pellmar Fake Server";
+    m_info["port_api"] = m_http->serverPort();
+    m_info["port_tcp"] = m_tcp->serverPort();
+    m_info["captcha"] = false;
+    m_info["captcha_provider"] = "image";
+    m_info["email_activate"] = false;
+    m_info["allow_register"] = true;
+    m_info["legacy_auth_enabled"] = true;
+    m_info["jwt_expires_seconds"] = 3600;
+    m_info["media_features"] = true;
+    m_info["features"] = {{"chat",
+                           {{"private_chat", true},
+                            {"group_chat", true},
+                            {"group_create", true},
+                            {"friend_request", true},
+                            {"read_receipt", true}}},
+                          {"forum", true},
+                          {"sticker", true},
+                          {"announcement", true},
+                          {"presence", true}};
+    note(QStringLiteral("listening: http %1, https %2, realtime tcp %3")
+             .arg(m_http->serverPort())
+             .arg(m_https->serverPort())
+             .arg(m_tcp->serverPort()));
+    return true;
+}
+
+quint16 FakeServer::httpPort() const { return m_http ? m_http->serverPort() : 0; }
+quint16 FakeServer::httpsPort() const { return m_https ? m_https->serverPort() : 0; }
+quint16 FakeServer::tcpPort() const { return m_tcp ? m_tcp->serverPort() : 0; }
+
+QString FakeServer::httpUrl(const QString &host) const
+{
+    return QStringLiteral("http://%1:%2").arg(host).arg(httpPort());
+}
+
+QString FakeServer::httpsUrl(const QString &host) const
+{
+    return QStringLiteral("https://%1:%2").arg(host).arg(httpsPort());
+}
+
+void FakeServer::rotateKey() { m_keys = ServerKeyPair::generate(); }
+
+void FakeServer::route(const QByteArray &method, const QString &path, Handler handler)
+{
+    m_routes[{method, path}] = std::move(handler);
+}
+
+void FakeServer::prefixRoute(const QByteArray &method, const QString &prefix, Handler handler)
+{
+    m_prefixRoutes.emplace_back(std::make_pair(method, prefix), std::move(handler));
+}
+
+bool FakeServer::hasRoute(const QByteArray &method, const QString &path) const
+{
+    return m_routes.count({method, path}) > 0;
+}
+
+void FakeServer::secretRoute(const QString &path, SecretHandler handler)
+{
+    // The envelope is opened (and the reply sealed) in dispatch; the stored handler only marks
+    // the path, the secret handler sits in a table of its own.
+    m_routes[{QByteArray("POST"), path}] = nullptr;
+    m_secret[path] = std::move(handler);
+}
+
+int FakeServer::count(const QString &path) const
+{
+    return int(std::count_if(m_log.begin(), m_log.end(), [&](const LoggedRequest &r) { return r.request.path == path; }));
+}
+
+QList<LoggedRequest> FakeServer::requestsTo(const QString &path) const
+{
+    QList<LoggedRequest> out;
+    for (const auto &r : m_log) {
+        if (r.request.path == path)
+            out.append(r);
+    }
+    return out;
+}
+
+Caller FakeServer::authenticate(const Json &inner) const
+{
+    Caller caller;
+    const auto uidIt = inner.find("uid");
+    const std::optional<qint64> uid = uidIt != inner.end() && uidIt->is_number_integer()
+        ? std::optional<qint64>(uidIt->get<qint64>())
+        : std::nullopt;
+    if (const auto t = inner.find("token"); t != inner.end() && t->is_string()) {
+        qint64 owner = 0;
+        switch (m_state.tokenState(QString::fromStdString(t->get<std::string>()), &owner)) {
+        case FakeState::TokenState::Unknown:
+            caller.refusal = SecretReply::error(QStringLiteral("AUTH_TOKEN_INVALID"), QStringLiteral("invalid token"));
+            return caller;
+        case FakeState::TokenState::Expired:
+            caller.refusal = SecretReply::error(QStringLiteral("AUTH_TOKEN_EXPIRED"), QStringLiteral("token expired"));
+            return caller;
+        case FakeState::TokenState::Valid:
+            break;
+        }
+        if (uid && *uid != owner) {
+            caller.refusal = SecretReply::error(QStringLiteral("AUTH_FAILED"), QStringLiteral("token and uid differ"));
+            return caller;
+        }
+        caller.account = m_state.account(owner);
+        return caller;
+    }
+    const auto pw = inner.find("password");
+    if (uid && pw != inner.end() && pw->is_string()) {
+        const Account *a = m_state.account(*uid);
+        if (a && a->password == QString::fromStdString(pw->get<std::string>())) {
+            caller.account = a;
+            return caller;
+        }
+        caller.refusal = SecretReply::error(QStringLiteral("AUTH_FAILED"), QStringLiteral("wrong uid or password"));
+        return caller;
+    }
+    caller.refusal = SecretReply::error(QStringLiteral("AUTH_REQUIRED"), QStringLiteral("credentials missing"));
+    return caller;
+}
+
+void FakeServer::note(const QString &line) { emit logLine(line); }
+
+void FakeServer::handle(const Request &request, std::function<void(const Response &)> respond)
+{
+    LoggedRequest entry;
+    entry.request = request;
+    const Response response = dispatch(request, entry);
+    entry.status = response.status;
+    m_log.append(entry);
+    note(QStringLiteral("%1 %2%3 -> %4%5")
+             .arg(QString::fromLatin1(request.method), request.path,
+                  request.tls ? QStringLiteral(" (tls)") : QString())
+             .arg(response.status)
+             .arg(entry.envelopeError.isEmpty() ? QString() : QStringLiteral(" [") + entry.envelopeError + QLatin1Char(']')));
+    emit requestHandled(request.path, response.status);
+    if (response.hang)
+        return;
+    if (response.delayMs > 0) {
+        QTimer::singleShot(response.delayMs, this, [respond, response] { respond(response); });
+        return;
+    }
+    respond(response);
+}
+
+Response FakeServer::dispatch(const Request &request, LoggedRequest &entry)
+{
+    if (request.method == "POST") {
+        if (const auto it = m_secret.find(request.path); it != m_secret.end()) {
+            OpenedEnvelope opened;
+            try {
+                opened = openEnvelope(request.body, m_keys);
+            } catch (const std::exception &e) {
+                entry.envelopeError = QString::fromUtf8(e.what());
+                return Response::text("invalid envelope", 400);
+            }
+            entry.innerText = opened.innerText;
+            const auto inner = Json::parse(opened.innerText.constData(), opened.innerText.constData() + opened.innerText.size(),
+                                           nullptr, false);
+            if (inner.is_discarded() || !inner.is_object()) {
+                entry.envelopeError = QStringLiteral("inner text is not a JSON object");
+                return Response::text("invalid envelope", 400);
+            }
+            entry.inner = inner;
+            // Every client request carries detail_error: true (after its own fields, unless the
+            // caller named it first).
+            const auto detail = inner.find("detail_error");
+            if (detail == inner.end() || *detail != true) {
+                entry.envelopeError = QStringLiteral("detail_error is missing or not true");
+                return Response::text("invalid envelope", 400);
+            }
+            const SecretReply reply = it->second(SecretCall{request, inner, *this, opened.aesKey});
+            if (reply.raw)
+                return *reply.raw;
+            Response r;
+            r.status = reply.status;
+            r.contentType = "application/json";
+            r.body = sealReply(reply.text, opened.aesKey);
+            r.delayMs = reply.delayMs;
+            return r;
+        }
+    }
+    if (const auto it = m_routes.find({request.method, request.path}); it != m_routes.end() && it->second)
+        return it->second(*this, request);
+    for (const auto &[key, handler] : m_prefixRoutes) {
+        if (key.first == request.method && request.path.startsWith(key.second))
+            return handler(*this, request);
+    }
+    const bool otherMethod = std::any_of(m_routes.begin(), m_routes.end(),
+                                         [&](const auto &r) { return r.first.second == request.path; });
+    return otherMethod ? Response::text("method not allowed", 405) : Response::text("not found", 404);
+}
+
+} // namespace pm::fake

@@ -1,0 +1,236 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// A protocol-faithful stand-in for the chat server, for tests and the demo run: plain HTTP and
+// HTTPS on 127.0.0.1 (certificates from a test authority made at start), the encrypted
+// envelope on POST paths, a handler table by path, a log of every request, in-memory accounts,
+// and the realtime socket's TCP listener.
+
+#include "FakeCrypto.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPair>
+#include <QPointer>
+#include <QSslCertificate>
+#include <QString>
+#include <QTemporaryDir>
+#include <QUrlQuery>
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QTcpServer;
+class QTcpSocket;
+
+namespace pm::fake {
+
+using Json = nlohmann::ordered_json;
+using Headers = QList<QPair<QByteArray, QByteArray>>;
+
+struct Request {
+    QByteArray method;
+    QString path;     // without the query
+    QUrlQuery query;
+    Headers headers;
+    QByteArray body;
+    bool tls = false;
+    quint16 localPort = 0;
+
+    [[nodiscard]] QByteArray header(QByteArrayView name) const;
+};
+
+struct Response {
+    int status = 200;
+    QByteArray contentType = "text/plain; charset=utf-8";
+    QByteArray body;
+    Headers extraHeaders;
+    int delayMs = 0;     // answer after this long (real time)
+    bool hang = false;   // never answer; the connection stays open
+    bool drop = false;   // close the connection without an answer
+
+    static Response text(const QByteArray &body, int status = 200);
+    static Response json(const Json &body, int status = 200);
+};
+
+/// One request as the server saw it; for envelope paths also what was inside.
+struct LoggedRequest {
+    Request request;
+    std::optional<Json> inner;   // the opened inner JSON
+    QByteArray innerText;        // its exact text
+    QString envelopeError;       // why it could not be opened, when it could not
+    int status = 0;
+};
+
+struct Account {
+    qint64 uid = 0;
+    QString username;
+    QString password;
+    bool banned = false;
+};
+
+struct TokenGrant {
+    QString token;
+    QString refreshToken;
+    qint64 expiresAt = 0;       // seconds since the epoch
+    qint64 refreshExpiresIn = 0; // seconds after expiresAt
+};
+
+/// In-memory data the endpoints share. Later endpoints add their own tables here.
+class FakeState {
+public:
+    qint64 addAccount(const QString &username, const QString &password);
+    [[nodiscard]] const Account *account(qint64 uid) const;
+    [[nodiscard]] const Account *accountByName(const QString &username) const;
+
+    TokenGrant issueToken(qint64 uid);
+    /// Marks a token (or every token) expired: requests carrying it get the expired-token reply.
+    void expireToken(const QString &token);
+    void expireAllTokens();
+    bool revokeToken(const QString &token);
+    [[nodiscard]] std::optional<qint64> refresh(const QString &refreshToken);
+    [[nodiscard]] int tokensIssued() const { return m_tokensIssued; }
+
+    enum class TokenState { Unknown, Valid, Expired };
+    [[nodiscard]] TokenState tokenState(const QString &token, qint64 *uid = nullptr) const;
+
+    /// Free-form tables for endpoints that need a little state of their own.
+    Json &table(const QString &name) { return m_tables[name]; }
+
+private:
+    struct TokenInfo {
+        qint64 uid = 0;
+        bool expired = false;
+    };
+    std::map<qint64, Account> m_accounts;
+    qint64 m_nextUid = 10001;
+    QHash<QString, TokenInfo> m_tokens;
+    QHash<QString, qint64> m_refreshTokens;
+    int m_tokensIssued = 0;
+    std::map<QString, Json> m_tables;
+};
+
+class FakeServer;
+
+/// A POST path whose body is an envelope. The handler gets the opened inner JSON and answers a
+/// reply text, which the server seals under the request's AES key.
+struct SecretCall {
+    const Request &request;
+    const Json &inner;
+    FakeServer &server;
+    const QByteArray &aesKey; // the request's key, for replies built by hand
+};
+struct SecretReply {
+    QByteArray text;
+    int status = 200;
+    int delayMs = 0;
+    std::optional<Response> raw; // sent as it is, unsealed (for replies that are not envelopes)
+
+    static SecretReply json(const Json &body, int status = 200);
+    static SecretReply plain(const QByteArray &text, int status = 200);
+    static SecretReply error(const QString &code, const QString &message = {}, int status = 200);
+};
+
+/// Who a request's credentials name, or the error reply to send instead.
+struct Caller {
+    const Account *account = nullptr;
+    std::optional<SecretReply> refusal;
+};
+
+class FakeServer : public QObject {
+    Q_OBJECT
+public:
+    using Handler = std::function<Response(FakeServer &, const Request &)>;
+    using SecretHandler = std::function<SecretReply(const SecretCall &)>;
+
+    explicit FakeServer(QObject *parent = nullptr);
+    ~FakeServer() override;
+
+    /// Listens on 127.0.0.1; 0 picks a free port. Writes the CA certificate file.
+    bool start(quint16 httpPort = 0, quint16 httpsPort = 0, quint16 tcpPort = 0);
+
+    [[nodiscard]] quint16 httpPort() const;
+    [[nodiscard]] quint16 httpsPort() const;
+    [[nodiscard]] quint16 tcpPort() const;
+    [[nodiscard]] QString httpUrl(const QString &host = QStringLiteral("127.0.0.1")) const;
+    [[nodiscard]] QString httpsUrl(const QString &host = QStringLiteral("localhost")) const;
+    [[nodiscard]] const QSslCertificate &caCertificate() const { return m_pki.caCertificate; }
+    [[nodiscard]] QString caCertificatePath() const { return m_caPath; }
+
+    // --- Keys -------------------------------------------------------------------------------
+    [[nodiscard]] QString publicKeyPem() const { return m_keys.publicKeyPem(); }
+    [[nodiscard]] const ServerKeyPair &keyPair() const { return m_keys; }
+    /// A new envelope key pair, as after a server re-install.
+    void rotateKey();
+
+    // --- Handler table ----------------------------------------------------------------------
+    /// Adds or replaces the handler of method and path.
+    void route(const QByteArray &method, const QString &path, Handler handler);
+    /// Adds or replaces an envelope POST path.
+    void secretRoute(const QString &path, SecretHandler handler);
+    /// Paths starting with prefix (for "/auth/username/" + name and the like).
+    void prefixRoute(const QByteArray &method, const QString &prefix, Handler handler);
+    [[nodiscard]] bool hasRoute(const QByteArray &method, const QString &path) const;
+
+    /// Checks the credential fields of an opened envelope: a valid token (with a matching uid
+    /// when one is given) or uid and password. Expired tokens get the expired-token reply.
+    [[nodiscard]] Caller authenticate(const Json &inner) const;
+
+    // --- Log and state ----------------------------------------------------------------------
+    [[nodiscard]] const QList<LoggedRequest> &requests() const { return m_log; }
+    [[nodiscard]] int count(const QString &path) const;
+    [[nodiscard]] QList<LoggedRequest> requestsTo(const QString &path) const;
+    void clearLog() { m_log.clear(); }
+    FakeState &state() { return m_state; }
+    [[nodiscard]] const FakeState &state() const { return m_state; }
+
+    /// The /info reply; tests may change members.
+    Json &info() { return m_info; }
+    [[nodiscard]] int realtimeConnections() const { return m_realtimeConnections; }
+
+    /// Registers the built-in endpoint files (each file adds itself with PM_FAKE_ENDPOINTS).
+    using Registrar = void (*)(FakeServer &);
+    static int addRegistrar(Registrar registrar);
+
+signals:
+    void requestHandled(const QString &path, int status);
+    void logLine(const QString &line);
+
+private:
+    friend class Connection;
+    void handle(const Request &request, std::function<void(const Response &)> respond);
+    Response dispatch(const Request &request, LoggedRequest &entry);
+    void note(const QString &line);
+
+    ServerKeyPair m_keys;
+    TestPki m_pki;
+    QTemporaryDir m_dir;
+    QString m_caPath;
+    QTcpServer *m_http = nullptr;
+    QTcpServer *m_https = nullptr;
+    QTcpServer *m_tcp = nullptr;
+    std::map<std::pair<QByteArray, QString>, Handler> m_routes;
+    std::vector<std::pair<std::pair<QByteArray, QString>, Handler>> m_prefixRoutes;
+    std::map<QString, SecretHandler> m_secret;
+    QList<LoggedRequest> m_log;
+    FakeState m_state;
+    Json m_info;
+    int m_realtimeConnections = 0;
+};
+
+} // namespace pm::fake
+
+/// Adds a file's endpoints to every fake server: PM_FAKE_ENDPOINTS(auth) { server.secretRoute(...); }
+#define PM_FAKE_ENDPOINTS(name)                                                                          \
+    static void pmFakeEndpoints_##name(::pm::fake::FakeServer &server);                                  \
+    [[maybe_unused]] static const int pmFakeEndpointsAdded_##name                                        \
+        = ::pm::fake::FakeServer::addRegistrar(&pmFakeEndpoints_##name);                                 \
+    static void pmFakeEndpoints_##name(::pm::fake::FakeServer &server)

@@ -1,0 +1,546 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "AwaitTask.h"
+#include "FakeServer.h"
+#include "SessionTestSupport.h"
+#include "services/api/PmApiClient.h"
+#include "services/api/ServerEntry.h"
+#include "services/api/info/SignInCalls.h"
+#include "services/api/session/AuthState.h"
+#include "services/api/session/MultiInstanceGuard.h"
+#include "services/api/session/RsaKeyStore.h"
+#include "services/api/session/RsaKeyTrustService.h"
+#include "services/api/session/SecureCredentials.h"
+#include "services/api/session/TokenRefreshManager.h"
+#include "services/store/LocalMessageStore.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+#include <QTcpServer>
+
+using namespace pm;
+using namespace pm::test;
+using Status = AuthState::RestoreStatus;
+using Failure = AuthState::RestoreFailure;
+
+namespace {
+
+class AuthStateTest : public SessionTest {
+protected:
+    void SetUp() override
+    {
+        SessionTest::SetUp();
+        server = std::make_unique<fake::FakeServer>();
+        ASSERT_TRUE(server->start());
+        selectServer(QString::number(server->httpPort()));
+        uid = server->state().addAccount(QStringLiteral("alice"), QStringLiteral("pw-alice"));
+    }
+    void TearDown() override
+    {
+        AppTest::TearDown();
+        server.reset();
+    }
+
+    static void selectServer(const QString &port)
+    {
+        ServerEntry entry;
+        entry.displayName = QStringLiteral("fake");
+        entry.address = QStringLiteral("127.0.0.1");
+        entry.apiPort = port;
+        prefs().setValue(serverkeys::kServersV2, QStringList{json::dumpString(entry.toJson())});
+        prefs().setValue(serverkeys::kSelectedIndex, qint64(0));
+        PmApiClient::instance().clearCachedServerState();
+    }
+    static QString closedPort()
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        return QString::number(probe.serverPort());
+    }
+    QString authority() const { return QStringLiteral("127.0.0.1:") + QString::number(server->httpPort()); }
+
+    static AuthState &auth() { return AuthState::instance(); }
+
+    /// What an earlier run left: the plain keys in the preferences, the secrets in the keychain.
+    void saveSession(std::optional<QString> token, std::optional<QString> refresh = {},
+                     std::optional<QString> password = {}, std::optional<qint64> expiresAt = {})
+    {
+        prefs().setValue(QStringLiteral("auth_uid"), uid);
+        prefs().setValue(QStringLiteral("auth_username"), QStringLiteral("alice"));
+        if (expiresAt)
+            prefs().setValue(QStringLiteral("auth_token_expires_at"), *expiresAt);
+        if (token)
+            keychain->items.insert(QStringLiteral("auth_token"), *token);
+        if (refresh)
+            keychain->items.insert(QStringLiteral("auth_refresh_token"), *refresh);
+        if (password)
+            keychain->items.insert(QStringLiteral("auth_password"), *password);
+    }
+    bool restore()
+    {
+        EXPECT_TRUE(awaitVoid(auth().init(), 10'000));
+        const auto ok = awaitTask(auth().restoreSavedSession(), 15'000);
+        EXPECT_TRUE(ok.has_value()) << "restore did not finish";
+        return ok.value_or(false);
+    }
+    /// A password sign-in up to the shared commit.
+    std::optional<QString> signIn(bool forceLegacy = false)
+    {
+        EXPECT_TRUE(awaitVoid(auth().init(), 10'000));
+        const LoginResult result = *awaitTask(api::login(uid, QStringLiteral("pw-alice"), forceLegacy), 10'000);
+        EXPECT_FALSE(result.error) << result.error.value_or(QString()).toStdString();
+        UserProfile profile;
+        profile.uid = QString::number(uid);
+        profile.username = QStringLiteral("alice");
+        return *awaitTask(auth().commitSignIn(result, profile, uid, QStringLiteral("pw-alice")), 10'000);
+    }
+    QByteArray prefsFile() const { return readFile(prefs().filePath()); }
+    void expectNoSecretInPrefs(const QStringList &secrets) const
+    {
+        const QByteArray file = prefsFile();
+        for (const QString &s : secrets) {
+            ASSERT_FALSE(s.isEmpty());
+            EXPECT_FALSE(file.contains(s.toUtf8())) << "secret in the preferences file: " << s.toStdString();
+        }
+        for (const char *key : {"\"auth_token\"", "\"auth_refresh_token\"", "\"auth_password\""})
+            EXPECT_FALSE(file.contains(key)) << key;
+    }
+
+    std::unique_ptr<fake::FakeServer> server;
+    qint64 uid = 0;
+};
+
+/// A second client process that holds a (server, uid) pair in the shared registry.
+class Holder {
+public:
+    Holder(const QString &home, const QString &authority, qint64 uid)
+    {
+        m_process.setProgram(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("session_guard_peer")));
+        m_process.setArguments({home});
+        m_process.start();
+        m_process.waitForStarted(10'000);
+        m_process.write(QStringLiteral("acquire %1 %2 alice\n").arg(authority).arg(uid).toUtf8());
+        while (!m_process.canReadLine() && m_process.waitForReadyRead(20'000)) {
+        }
+        granted = m_process.readLine().trimmed() == "granted";
+    }
+    ~Holder()
+    {
+        m_process.kill();
+        m_process.waitForFinished(10'000);
+    }
+    bool granted = false;
+
+private:
+    QProcess m_process;
+};
+
+} // namespace
+
+// --- Restoring a saved session -----------------------------------------------------------
+
+TEST_F(AuthStateTest, ValidTokenRestoresAndSealsWithTheKeyThatWasChecked)
+{
+    const auto grant = server->state().issueToken(uid);
+    saveSession(grant.token, grant.refreshToken, {}, grant.expiresAt);
+    int notifications = 0;
+    QObject::connect(&auth().listenable(), &AuthStateListenable::changed, [&] { ++notifications; });
+
+    ASSERT_TRUE(restore());
+    EXPECT_EQ(auth().restoreStatus(), Status::succeeded);
+    EXPECT_EQ(auth().restoreFailure(), Failure::none);
+    EXPECT_EQ(auth().uid(), uid);
+    ASSERT_TRUE(auth().profile());
+    EXPECT_EQ(auth().profile()->username, QStringLiteral("alice"));
+    EXPECT_EQ(auth().mode(), PmAuthMode::jwt);
+    EXPECT_EQ(auth().password(), QString()); // token mode: an empty password credential
+    EXPECT_TRUE(LocalMessageStore::instance().hasScope());
+    EXPECT_EQ(notifications, 2); // restoring, succeeded
+    // The next renewal is planned 5 minutes before the token runs out.
+    EXPECT_NEAR(double(TokenRefreshManager::instance().scheduledInMs()),
+                double(grant.expiresAt * 1000 - clock().nowMs() - 5 * 60'000), 1000.0);
+
+    // One key fetch: the key shown at the first-connection prompt is the one that sealed the requests.
+    EXPECT_EQ(server->count(QStringLiteral("/get_rsa_pub")), 1);
+    EXPECT_EQ(server->count(QStringLiteral("/auth/validate")), 1);
+    EXPECT_EQ(server->count(QStringLiteral("/auth/login")), 0);
+    const auto pending = RsaKeyTrustService::instance().takePendingFirstKey();
+    ASSERT_TRUE(pending);
+    EXPECT_TRUE(pending->wantsFirstConnectPrompt());
+    EXPECT_EQ(pending->liveFingerprint(), keyFingerprint(server->publicKeyPem()));
+}
+
+TEST_F(AuthStateTest, InvalidTokenWithAWorkingRefreshRestores)
+{
+    const auto grant = server->state().issueToken(uid);
+    saveSession(QStringLiteral("stale-token"), grant.refreshToken);
+    ASSERT_TRUE(restore());
+    EXPECT_EQ(auth().restoreStatus(), Status::succeeded);
+    EXPECT_EQ(server->count(QStringLiteral("/auth/refresh")), 1);
+    ASSERT_TRUE(auth().token());
+    EXPECT_NE(*auth().token(), QStringLiteral("stale-token"));
+    EXPECT_EQ(keychain->items.value(QStringLiteral("auth_token")), *auth().token());
+    EXPECT_EQ(keychain->items.value(QStringLiteral("auth_refresh_token")), *auth().refreshToken());
+    EXPECT_NE(*auth().refreshToken(), grant.refreshToken);
+    expectNoSecretInPrefs({*auth().token(), *auth().refreshToken()});
+    // The refresh body carries the refresh token and no other credential.
+    const auto refresh = server->requestsTo(QStringLiteral("/auth/refresh")).at(0);
+    ASSERT_TRUE(refresh.inner);
+    EXPECT_FALSE(refresh.inner->contains("token"));
+    EXPECT_FALSE(refresh.inner->contains("password"));
+}
+
+TEST_F(AuthStateTest, RejectedTokenClearsTheSessionButKeepsWhatIsStored)
+{
+    saveSession(QStringLiteral("stale-token"), QStringLiteral("unknown-refresh"));
+    EXPECT_FALSE(restore());
+    EXPECT_EQ(auth().restoreStatus(), Status::failed);
+    EXPECT_EQ(auth().restoreFailure(), Failure::tokenExpired);
+    EXPECT_FALSE(auth().token());
+    EXPECT_FALSE(auth().uid());
+    EXPECT_EQ(logCount(QStringLiteral("AuthState.restoreSavedSession: saved JWT was rejected by the server.")), 1);
+    // Retry reads the stored session again.
+    EXPECT_EQ(auth().savedUid(), uid);
+    EXPECT_EQ(prefs().value(QStringLiteral("auth_uid")).toLongLong(), uid);
+    EXPECT_EQ(keychain->items.value(QStringLiteral("auth_token")), QStringLiteral("stale-token"));
+    EXPECT_EQ(*awaitTask(auth().restoreSavedSession(), 15'000), false);
+    EXPECT_EQ(auth().restoreFailure(), Failure::tokenExpired);
+    EXPECT_EQ(server->count(QStringLiteral("/auth/validate")), 2);
+}
+
+TEST_F(AuthStateTest, UnreachableServerIsANetworkFailureAndKeepsTheSession)
+{
+    const auto grant = server->state().issueToken(uid);
+    saveSession(grant.token, grant.refreshToken);
+    // With the server's key pinned the check has its answer; the validation then finds no server.
+    const QString port = closedPort();
+    ASSERT_TRUE(*awaitTask(RsaKeyStore::instance().saveKey(server->publicKeyPem(), QStringLiteral("127.0.0.1:") + port)));
+    selectServer(port);
+    EXPECT_FALSE(restore());
+    EXPECT_EQ(auth().restoreStatus(), Status::failed);
+    EXPECT_EQ(auth().restoreFailure(), Failure::network);
+    EXPECT_EQ(auth().token(), grant.token); // kept for the retry
+    EXPECT_EQ(keychain->items.value(QStringLiteral("auth_token")), grant.token);
+}
+
+TEST_F(AuthStateTest, NoCredentialLeavesBeforeTheServerKeyIsChecked)
+{
+    const auto grant = server->state().issueToken(uid);
+    saveSession(grant.token, grant.refreshToken);
+    server->route("GET", QStringLiteral("/get_rsa_pub"), [](fake::FakeServer &, const fake::Request &) {
+        return fake::Response::text("not a key");
+    });
+    EXPECT_FALSE(restore());
+    EXPECT_EQ(auth().restoreFailure(), Failure::network);
+    EXPECT_EQ(server->count(QStringLiteral("/auth/validate")), 0);
+    EXPECT_EQ(server->count(QStringLiteral("/auth/login")), 0);
+    EXPECT_EQ(auth().token(), grant.token);
+}
+
+TEST_F(AuthStateTest, ProfileRequestWithoutAnswerIsANetworkFailure)
+{
+    const auto grant = server->state().issueToken(uid);
+    saveSession(grant.token, grant.refreshToken);
+    server->route("GET", QStringLiteral("/auth/uid/") + QString::number(uid), [](fake::FakeServer &, const fake::Request &) {
+        fake::Response r;
+        r.drop = true;
+        return r;
+    });
+    EXPECT_FALSE(restore());
+    EXPECT_EQ(auth().restoreFailure(), Failure::network);
+    EXPECT_EQ(auth().token(), grant.token);
+    EXPECT_EQ(server->count(QStringLiteral("/auth/validate")), 0);
+}
+
+TEST_F(AuthStateTest, NothingReadableFailsWithCredentialsAndKeepsTheUid)
+{
+    saveSession(std::nullopt);
+    EXPECT_FALSE(restore());
+    EXPECT_EQ(auth().restoreStatus(), Status::failed);
+    EXPECT_EQ(auth().restoreFailure(), Failure::credentials);
+    EXPECT_EQ(prefs().value(QStringLiteral("auth_uid")).toLongLong(), uid);
+    EXPECT_EQ(logCount(QStringLiteral("AuthState.restoreSavedSession: no readable credentials for uid=")
+                       + QString::number(uid)),
+              1);
+    EXPECT_EQ(server->requests().size(), 0);
+}
+
+TEST_F(AuthStateTest, NoSavedUidChangesNothing)
+{
+    EXPECT_FALSE(restore());
+    EXPECT_EQ(auth().restoreStatus(), Status::idle);
+    EXPECT_EQ(server->requests().size(), 0);
+}
+
+TEST_F(AuthStateTest, LegacyPasswordRestoresAndAWrongOneIsRejected)
+{
+    saveSession(std::nullopt, std::nullopt, QStringLiteral("pw-alice"));
+    ASSERT_TRUE(restore());
+    EXPECT_EQ(auth().mode(), PmAuthMode::legacy);
+    EXPECT_EQ(auth().password(), QStringLiteral("pw-alice"));
+    const auto login = server->requestsTo(QStringLiteral("/auth/login")).at(0);
+    EXPECT_FALSE(login.inner->contains("jwt")); // forced legacy form
+    EXPECT_EQ(keychain->items.value(QStringLiteral("auth_password")), QStringLiteral("pw-alice"));
+    expectNoSecretInPrefs({QStringLiteral("pw-alice")});
+
+    awaitVoid(auth().logout());
+    saveSession(std::nullopt, std::nullopt, QStringLiteral("wrong"));
+    EXPECT_FALSE(restore());
+    EXPECT_EQ(auth().restoreFailure(), Failure::credentials);
+    EXPECT_FALSE(auth().uid());
+    EXPECT_EQ(logCount(QStringLiteral("AuthState.restoreSavedSession: saved session was rejected by the server.")), 1);
+}
+
+TEST_F(AuthStateTest, LegacyForcedWhileOnlyATokenIsStored)
+{
+    prefs().setValue(QStringLiteral("legacyAuthMode"), true);
+    const auto grant = server->state().issueToken(uid);
+    saveSession(grant.token, grant.refreshToken);
+    EXPECT_FALSE(restore());
+    EXPECT_EQ(auth().restoreStatus(), Status::failed);
+    EXPECT_EQ(auth().restoreFailure(), Failure::none);
+    EXPECT_FALSE(auth().token());
+    EXPECT_EQ(server->count(QStringLiteral("/auth/login")), 0);
+}
+
+TEST_F(AuthStateTest, AccountHeldByAnotherProcessIsNotRestoredHere)
+{
+    prefs().setValue(QStringLiteral("allowMultipleInstances"), true);
+    Holder other(homePath(), authority(), uid);
+    ASSERT_TRUE(other.granted);
+    const auto grant = server->state().issueToken(uid);
+    saveSession(grant.token, grant.refreshToken);
+    EXPECT_FALSE(restore());
+    EXPECT_EQ(auth().restoreStatus(), Status::failed);
+    EXPECT_EQ(auth().restoreFailure(), Failure::duplicateSession);
+    EXPECT_EQ(auth().token(), grant.token);
+    EXPECT_FALSE(auth().uid());
+    EXPECT_EQ(logCount(QStringLiteral("AuthState.restoreSavedSession: (server, uid=") + QString::number(uid)
+                       + QStringLiteral(") already held by another instance.")),
+              1);
+}
+
+TEST_F(AuthStateTest, LogoutWhileTheRestoreWaitsDropsItsResult)
+{
+    const auto grant = server->state().issueToken(uid);
+    saveSession(grant.token, grant.refreshToken);
+    prefs().setValue(QStringLiteral("allowMultipleInstances"), true);
+    server->secretRoute(QStringLiteral("/auth/validate"), [](const fake::SecretCall &) {
+        auto reply = fake::SecretReply::json(fake::Json{{"valid", true}});
+        reply.delayMs = 300;
+        return reply;
+    });
+    ASSERT_TRUE(awaitVoid(auth().init()));
+    std::optional<bool> restored;
+    auto running = [&]() -> QCoro::Task<void> { restored = co_await auth().restoreSavedSession(); }();
+    ASSERT_TRUE(waitUntil([&] { return server->count(QStringLiteral("/auth/validate")) == 1; }, 10'000));
+    EXPECT_EQ(auth().restoreStatus(), Status::restoring);
+    awaitVoid(auth().logout());
+    ASSERT_TRUE(waitUntil([&] { return restored.has_value(); }, 10'000));
+    EXPECT_FALSE(*restored);
+    EXPECT_EQ(auth().restoreStatus(), Status::idle);
+    EXPECT_FALSE(auth().uid());
+    EXPECT_FALSE(LocalMessageStore::instance().hasScope());
+    EXPECT_FALSE(MultiInstanceGuard::instance().ownEntry());
+    EXPECT_EQ(logCount(QStringLiteral("AuthState.restoreSavedSession: session changed during restore, dropped.")), 1);
+}
+
+// --- Signing in, renewing, signing out ---------------------------------------------------
+
+TEST_F(AuthStateTest, TokenSignInKeepsEverySecretOutOfThePreferencesFile)
+{
+    ASSERT_EQ(signIn(), std::nullopt);
+    EXPECT_EQ(auth().generation(), 1);
+    EXPECT_EQ(auth().uid(), uid);
+    EXPECT_EQ(auth().savedUid(), uid);
+    EXPECT_EQ(auth().savedPassword(), std::nullopt);
+    EXPECT_EQ(auth().mode(), PmAuthMode::jwt);
+    EXPECT_TRUE(TokenRefreshManager::instance().isScheduled());
+    ASSERT_TRUE(auth().token() && auth().refreshToken());
+    EXPECT_EQ(keychain->items.value(QStringLiteral("auth_token")), *auth().token());
+    EXPECT_EQ(keychain->items.value(QStringLiteral("auth_refresh_token")), *auth().refreshToken());
+    EXPECT_FALSE(keychain->items.contains(QStringLiteral("auth_password")));
+    expectNoSecretInPrefs({*auth().token(), *auth().refreshToken(), QStringLiteral("pw-alice")});
+    EXPECT_TRUE(prefsFile().contains("\"auth_uid\""));
+    EXPECT_TRUE(prefsFile().contains("\"auth_token_expires_at\""));
+}
+
+TEST_F(AuthStateTest, ServerWithoutTokensFallsBackToLegacyAndKeepsThePasswordInTheKeychain)
+{
+    server->secretRoute(QStringLiteral("/auth/login"), [](const fake::SecretCall &) { return fake::SecretReply::plain("True"); });
+    ASSERT_EQ(signIn(), std::nullopt);
+    EXPECT_TRUE(auth().jwtDowngraded());
+    EXPECT_EQ(auth().mode(), PmAuthMode::legacy);
+    EXPECT_EQ(auth().savedPassword(), QStringLiteral("pw-alice"));
+    EXPECT_EQ(keychain->items.value(QStringLiteral("auth_password")), QStringLiteral("pw-alice"));
+    EXPECT_FALSE(TokenRefreshManager::instance().isScheduled());
+    expectNoSecretInPrefs({QStringLiteral("pw-alice")});
+}
+
+TEST_F(AuthStateTest, SignInRefusedWhenAnotherProcessHoldsTheAccount)
+{
+    prefs().setValue(QStringLiteral("allowMultipleInstances"), true);
+    Holder other(homePath(), authority(), uid);
+    ASSERT_TRUE(other.granted);
+    EXPECT_EQ(signIn(), QStringLiteral("duplicateLogin"));
+    EXPECT_FALSE(auth().uid());
+    EXPECT_FALSE(auth().token());
+    EXPECT_EQ(auth().generation(), 0);
+    EXPECT_FALSE(keychain->items.contains(QStringLiteral("auth_token")));
+    // The token the server handed out is revoked.
+    ASSERT_TRUE(waitUntil([&] { return server->count(QStringLiteral("/auth/logout")) == 1; }, 10'000));
+}
+
+TEST_F(AuthStateTest, TenExpiredRepliesShareOneRenewal)
+{
+    ASSERT_EQ(signIn(), std::nullopt);
+    const QString before = *auth().token();
+    server->state().expireAllTokens();
+    server->clearLog();
+    int answered = 0;
+    std::vector<QCoro::Task<void>> calls;
+    for (int i = 0; i < 10; ++i) {
+        calls.push_back([&]() -> QCoro::Task<void> {
+            const auto reply = co_await PmApiClient::instance().secretPost(QStringLiteral("/auth/query_self"), Json::object(),
+                                                                           auth().uid(), auth().password());
+            if (reply && reply->contains(QStringLiteral("alice")))
+                ++answered;
+        }());
+    }
+    ASSERT_TRUE(waitUntil([&] { return answered == 10; }, 15'000)) << answered;
+    EXPECT_EQ(server->count(QStringLiteral("/auth/refresh")), 1);
+    EXPECT_LE(server->count(QStringLiteral("/auth/login")), 1);
+    EXPECT_NE(*auth().token(), before);
+    EXPECT_FALSE(auth().sessionExpired());
+}
+
+TEST_F(AuthStateTest, RefreshTokenPastItsExpiryIsNotSent)
+{
+    ASSERT_EQ(signIn(), std::nullopt);
+    LoginResult stale;
+    stale.mode = PmAuthMode::jwt;
+    stale.token = auth().token();
+    stale.refreshToken = QStringLiteral("r");
+    stale.refreshExpiresAt = clock().nowMs() / 1000 - 1;
+    ASSERT_TRUE(*awaitTask(auth().applyLoginResult(stale)));
+    server->clearLog();
+    EXPECT_FALSE(*awaitTask(auth().refreshAccessToken()));
+    EXPECT_EQ(server->count(QStringLiteral("/auth/refresh")), 0);
+}
+
+TEST_F(AuthStateTest, RenewalWithoutAnswerKeepsTheUserSignedInARefusalEndsTheSession)
+{
+    ASSERT_EQ(signIn(), std::nullopt);
+    // Offline: neither the refresh nor the sign-in again reaches anybody.
+    const QString port = QString::number(server->httpPort());
+    selectServer(closedPort());
+    EXPECT_FALSE(*awaitTask(auth().relogin(), 15'000));
+    EXPECT_FALSE(auth().sessionExpired());
+    EXPECT_EQ(auth().uid(), uid);
+
+    // Back online, but the server has forgotten the refresh token and the password is wrong now.
+    selectServer(port);
+    server->state().expireAllTokens();
+    LoginResult forgotten;
+    forgotten.mode = PmAuthMode::jwt;
+    forgotten.token = auth().token();
+    forgotten.refreshToken = QStringLiteral("forgotten");
+    ASSERT_TRUE(*awaitTask(auth().applyLoginResult(forgotten)));
+    server->secretRoute(QStringLiteral("/auth/login"),
+                        [](const fake::SecretCall &) { return fake::SecretReply::error(QStringLiteral("AUTH_FAILED")); });
+    int notified = 0;
+    QObject::connect(&auth().listenable(), &AuthStateListenable::changed, [&] { ++notified; });
+    EXPECT_FALSE(*awaitTask(auth().relogin(), 15'000));
+    EXPECT_TRUE(auth().sessionExpired());
+    EXPECT_FALSE(auth().uid());
+    EXPECT_GE(notified, 1);
+}
+
+TEST_F(AuthStateTest, ExpiringTwiceLogsOutOnce)
+{
+    ASSERT_EQ(signIn(), std::nullopt);
+    server->clearLog();
+    auth().expireSession();
+    auth().expireSession();
+    ASSERT_TRUE(waitUntil([&] { return server->count(QStringLiteral("/auth/logout")) >= 1; }, 10'000));
+    processEvents();
+    EXPECT_EQ(server->count(QStringLiteral("/auth/logout")), 1);
+    EXPECT_TRUE(auth().sessionExpired());
+    auth().clearSessionExpired();
+    EXPECT_FALSE(auth().sessionExpired());
+}
+
+TEST_F(AuthStateTest, LogoutRemovesEveryTraceOfTheSession)
+{
+    prefs().setValue(QStringLiteral("allowMultipleInstances"), true);
+    ASSERT_EQ(signIn(), std::nullopt);
+    const QString token = *auth().token();
+    ASSERT_TRUE(MultiInstanceGuard::instance().ownEntry());
+    const qint64 generation = auth().generation();
+
+    awaitVoid(auth().logout());
+    EXPECT_EQ(auth().generation(), generation + 1);
+    EXPECT_FALSE(auth().uid());
+    EXPECT_FALSE(auth().token());
+    EXPECT_FALSE(auth().savedUid());
+    EXPECT_EQ(auth().mode(), PmAuthMode::jwt);
+    EXPECT_FALSE(TokenRefreshManager::instance().isScheduled());
+    EXPECT_FALSE(LocalMessageStore::instance().hasScope());
+    EXPECT_FALSE(MultiInstanceGuard::instance().ownEntry());
+    EXPECT_TRUE(MultiInstanceGuard::readRegistry().empty());
+    EXPECT_TRUE(keychain->items.isEmpty());
+    EXPECT_FALSE(prefsFile().contains("auth_"));
+    EXPECT_EQ(PmApiClient::instance().token(), std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return server->count(QStringLiteral("/auth/logout")) == 1; }, 10'000));
+    EXPECT_EQ(json::toQt(server->requestsTo(QStringLiteral("/auth/logout")).at(0).inner->value("token", std::string())), token);
+}
+
+// --- Secrets an older version left in the preferences ------------------------------------
+
+TEST_F(AuthStateTest, PreferencesCopyWinsAndMovesIntoTheKeychain)
+{
+    const auto grant = server->state().issueToken(uid);
+    saveSession(QStringLiteral("older-keychain-token"), grant.refreshToken);
+    prefs().setValue(QStringLiteral("auth_token"), grant.token);
+    prefs().setValue(QStringLiteral("auth_password"), QString()); // an empty leftover
+    ASSERT_TRUE(prefsFile().contains(grant.token.toUtf8()));
+
+    ASSERT_TRUE(awaitVoid(auth().init()));
+    EXPECT_EQ(auth().token(), grant.token);
+    EXPECT_EQ(keychain->items.value(QStringLiteral("auth_token")), grant.token);
+    expectNoSecretInPrefs({grant.token, grant.refreshToken});
+    EXPECT_TRUE(*awaitTask(auth().restoreSavedSession(), 15'000));
+}
+
+TEST_F(AuthStateTest, WithoutAKeychainSecretsLiveInMemoryForThisRunOnly)
+{
+    keychain->broken = true;
+    const auto grant = server->state().issueToken(uid);
+    prefs().setValue(QStringLiteral("auth_uid"), uid);
+    prefs().setValue(QStringLiteral("auth_token"), grant.token);
+    prefs().setValue(QStringLiteral("auth_refresh_token"), grant.refreshToken);
+
+    // This run still uses the old copy, and the copy is gone from the file at once.
+    ASSERT_TRUE(restore());
+    expectNoSecretInPrefs({grant.token, grant.refreshToken});
+    EXPECT_EQ(SecureCredentials::instance().status(), SecureCredentials::Status::unavailable);
+    EXPECT_TRUE(SecureCredentials::instance().credentialsInsecure());
+
+    // A sign-in writes nothing secret anywhere.
+    ASSERT_EQ(signIn(), std::nullopt);
+    expectNoSecretInPrefs({*auth().token(), *auth().refreshToken(), QStringLiteral("pw-alice")});
+    EXPECT_GE(logCount(QStringLiteral("secure storage unavailable")), 1);
+
+    // The next start finds no secret and asks for a sign-in.
+    ServiceRegistry::destroyAllForTests();
+    EXPECT_FALSE(restore());
+    EXPECT_EQ(auth().restoreFailure(), Failure::credentials);
+}
+
+TEST_F(AuthStateTest, KeychainThatRefusesAWriteLeavesNoClearCopy)
+{
+    keychain->writesFail = true;
+    ASSERT_EQ(signIn(), std::nullopt);
+    expectNoSecretInPrefs({*auth().token(), *auth().refreshToken()});
+    EXPECT_GE(logCount(QStringLiteral("auth_token not saved (secure storage write failed)")), 1);
+}
