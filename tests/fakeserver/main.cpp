@@ -8,7 +8,35 @@
 #include <QSaveFile>
 #include <QTextStream>
 
+#include <QSocketNotifier>
+
+#include <csignal>
 #include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int g_signalPipe[2] = {-1, -1};
+
+void onSignal(int)
+{
+    const char c = 1;
+    [[maybe_unused]] const auto n = ::write(g_signalPipe[1], &c, 1);
+}
+
+// SIGTERM and SIGINT end the event loop normally, so the certificate folder is removed.
+void quitOnSignals(QCoreApplication &app)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [&app] { app.quit(); });
+    std::signal(SIGTERM, onSignal);
+    std::signal(SIGINT, onSignal);
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -25,6 +53,7 @@ int main(int argc, char **argv)
     const QCommandLineOption tcpPort(QStringLiteral("tcp-port"), QStringLiteral("Realtime socket port (0: any)."), QStringLiteral("port"), QStringLiteral("0"));
     parser.addOptions({demo, infoFile, httpPort, httpsPort, tcpPort});
     parser.process(app);
+    quitOnSignals(app);
 
     pm::fake::FakeServer server;
     QObject::connect(&server, &pm::fake::FakeServer::logLine, [](const QString &line) {
