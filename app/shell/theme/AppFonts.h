@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+namespace pm {
+
+namespace fonts {
+/// The default UI family as the settings name it; Debian ships it as "Noto Sans CJK SC".
+inline constexpr auto kDefaultFamily = "Noto Sans SC";
+inline constexpr auto kCjkFamily = "Noto Sans CJK SC";
+inline constexpr auto kIconFamily = "Material Icons";
+
+/// Makes the default family and the icon font available (once per process): registers the font
+/// files when the system does not know the families and maps "Noto Sans SC" to the CJK family.
+void ensureAppFonts();
+/// Whether a family can be drawn with (after ensureAppFonts).
+[[nodiscard]] bool hasFamily(const QString &family);
+} // namespace fonts
+
+/// Code points of the Material Icons font that the shared views draw.
+class MaterialIcons : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(QString family READ family CONSTANT)
+    Q_PROPERTY(QString info MEMBER info CONSTANT)
+    Q_PROPERTY(QString error MEMBER error CONSTANT)
+    Q_PROPERTY(QString errorOutline MEMBER errorOutline CONSTANT)
+    Q_PROPERTY(QString checkCircle MEMBER checkCircle CONSTANT)
+    Q_PROPERTY(QString person MEMBER person CONSTANT)
+    Q_PROPERTY(QString refresh MEMBER refresh CONSTANT)
+    Q_PROPERTY(QString inbox MEMBER inbox CONSTANT)
+    Q_PROPERTY(QString deleteForever MEMBER deleteForever CONSTANT)
+    Q_PROPERTY(QString edit MEMBER edit CONSTANT)
+    Q_PROPERTY(QString warning MEMBER warning CONSTANT)
+public:
+    explicit MaterialIcons(QObject *parent = nullptr);
+    [[nodiscard]] QString family() const { return QString::fromLatin1(fonts::kIconFamily); }
+
+    const QString info = QChar(0xe88e);
+    const QString error = QChar(0xe000);
+    const QString errorOutline = QChar(0xe001);
+    const QString checkCircle = QChar(0xe86c);
+    const QString person = QChar(0xe7fd);
+    const QString refresh = QChar(0xe5d5);
+    const QString inbox = QChar(0xe156);
+    const QString deleteForever = QChar(0xe92b);
+    const QString edit = QChar(0xe3c9);
+    const QString warning = QChar(0xe002);
+};
+
+} // namespace pm

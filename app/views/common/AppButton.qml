@@ -1,0 +1,56 @@
+import QtQuick
+import QtQuick.Controls
+import Pellmar
+
+// The app's button in the theme's colours: "filled" (primary actions) or "text"; destructive ones
+// in the error colours. An optional leading icon glyph.
+Button {
+    id: control
+    property string kind: "text"
+    property bool destructive: false
+    property string leadingIcon
+
+    highlighted: kind === "filled"
+    flat: kind === "text"
+    font.capitalization: Font.MixedCase
+    font.weight: Font.Medium
+    leftPadding: kind === "filled" ? 24 : 12
+    rightPadding: leftPadding
+
+    readonly property color fillColor: kind === "filled"
+        ? (destructive ? AppTheme.colors.error : AppTheme.colors.primary) : "transparent"
+    readonly property color inkColor: kind === "filled"
+        ? (destructive ? AppTheme.colors.onError : AppTheme.colors.onPrimary)
+        : (destructive ? AppTheme.colors.error : AppTheme.colors.primary)
+
+    contentItem: Row {
+        spacing: 8
+        IconGlyph {
+            visible: control.leadingIcon !== ""
+            anchors.verticalCenter: parent.verticalCenter
+            size: 18
+            text: control.leadingIcon
+            color: control.inkColor
+        }
+        Label {
+            anchors.verticalCenter: parent.verticalCenter
+            text: control.text
+            font: control.font
+            color: control.inkColor
+            opacity: control.enabled ? 1 : 0.38
+        }
+    }
+    background: Rectangle {
+        implicitWidth: 64
+        implicitHeight: 40
+        radius: 20
+        color: control.fillColor
+        // Hover and press overlay of the ink colour.
+        Rectangle {
+            anchors.fill: parent
+            radius: parent.radius
+            color: control.inkColor
+            opacity: control.pressed ? 0.12 : (control.hovered || control.visualFocus ? 0.08 : 0)
+        }
+    }
+}

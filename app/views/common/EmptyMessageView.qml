@@ -1,0 +1,12 @@
+import QtQuick
+import Pellmar
+
+// A scrollable empty state with only an icon and a message.
+EmptyStateView {
+    objectName: "emptyMessageView"
+    property string message
+    title: message
+    subtitle: ""
+    compact: false
+    scrollable: true
+}

@@ -1,0 +1,83 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Pellmar
+
+// Icon, title, optional subtitle and action, centred; scrollable keeps it pullable in place of a list.
+Item {
+    id: view
+    objectName: "emptyStateView"
+    property string icon: MaterialIcons.inbox
+    property string title
+    property string subtitle
+    property Item action
+    property bool compact: false
+    property bool scrollable: false
+
+    implicitWidth: Math.min(420, column.implicitWidth + 64)
+    implicitHeight: column.implicitHeight + (compact ? 32 : 48)
+
+    onActionChanged: if (action) action.parent = actionHolder
+
+    Flickable {
+        id: flick
+        anchors.fill: parent
+        interactive: view.scrollable
+        // Always scrolls (also when the content fits), so the area can still be pulled.
+        contentHeight: view.scrollable ? Math.max(height + 1, content.height) : height
+        boundsBehavior: view.scrollable ? Flickable.DragAndOvershootBounds : Flickable.StopAtBounds
+
+        Item {
+            id: content
+            width: flick.width
+            height: Math.max(flick.height, column.implicitHeight + (view.compact ? 32 : 48))
+
+            ColumnLayout {
+                id: column
+                anchors.centerIn: parent
+                width: Math.min(420, content.width) - 64
+                spacing: 0
+
+                IconGlyph {
+                    objectName: "emptyStateIcon"
+                    Layout.alignment: Qt.AlignHCenter
+                    size: view.compact ? 28 : 44
+                    text: view.icon
+                    color: AppTheme.colors.outline
+                }
+                Item { implicitHeight: view.compact ? 8 : 16 }
+                Label {
+                    objectName: "emptyStateTitle"
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    text: view.title
+                    font.pixelSize: view.compact ? 14 : 16
+                    font.weight: Font.DemiBold
+                    color: AppTheme.colors.onSurface
+                }
+                Item { visible: subtitleLabel.visible; implicitHeight: 8 }
+                Label {
+                    id: subtitleLabel
+                    objectName: "emptyStateSubtitle"
+                    visible: view.subtitle !== ""
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    text: view.subtitle
+                    font.pixelSize: 12
+                    color: AppTheme.colors.onSurfaceVariant
+                }
+                Item { visible: view.action !== null; implicitHeight: view.compact ? 12 : 20 }
+                Item {
+                    id: actionHolder
+                    objectName: "emptyStateAction"
+                    visible: view.action !== null
+                    Layout.alignment: Qt.AlignHCenter
+                    implicitWidth: view.action ? view.action.implicitWidth : 0
+                    implicitHeight: view.action ? view.action.implicitHeight : 0
+                }
+            }
+        }
+    }
+}

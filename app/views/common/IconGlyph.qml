@@ -1,0 +1,14 @@
+import QtQuick
+import Pellmar
+
+// One glyph of the Material Icons font.
+Text {
+    property real size: 24
+    font.family: MaterialIcons.family
+    font.pixelSize: size
+    width: size
+    height: size
+    horizontalAlignment: Text.AlignHCenter
+    verticalAlignment: Text.AlignVCenter
+    textFormat: Text.PlainText
+}

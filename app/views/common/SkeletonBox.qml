@@ -1,0 +1,24 @@
+import QtQuick
+import Pellmar
+
+// A placeholder box whose fill pulses between two surface colours (steady when animations are off).
+Rectangle {
+    id: box
+    objectName: "skeletonBox"
+    property real pulse: 0
+    readonly property real blend: 0.35 + 0.35 * (AppTheme.animationsEnabled ? pulse : 0.5)
+    readonly property color from: AppTheme.colors.surfaceContainerHighest
+    readonly property color to: AppTheme.colors.surfaceContainerHigh
+    implicitWidth: parent ? parent.width : 100
+    implicitHeight: 14
+    radius: 12
+    color: Qt.rgba(from.r + (to.r - from.r) * blend, from.g + (to.g - from.g) * blend,
+                   from.b + (to.b - from.b) * blend, from.a + (to.a - from.a) * blend)
+
+    SequentialAnimation on pulse {
+        running: AppTheme.animationsEnabled && box.visible
+        loops: Animation.Infinite
+        NumberAnimation { from: 0; to: 1; duration: 1100 }
+        NumberAnimation { from: 1; to: 0; duration: 1100 }
+    }
+}

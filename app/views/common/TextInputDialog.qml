@@ -1,0 +1,105 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Pellmar
+
+// A dialog with one text field: `submitted(text)` yields the trimmed text, `cancelled()` none.
+Dialog {
+    id: dialog
+    objectName: "textInputDialog"
+    property string hint
+    property string cancelLabel: "Cancel"
+    property string confirmLabel: "OK"
+    property string icon: MaterialIcons.edit
+    property string initialText
+    property int maxLines: 1
+    property bool allowEmpty: false
+    readonly property string currentText: maxLines > 1 ? area.text : field.text
+
+    signal submitted(string text)
+    signal cancelled()
+
+    modal: true
+    anchors.centerIn: parent
+    // Popups sit in the window's overlay: the theme is handed over explicitly.
+    font.family: AppTheme.fontFamily
+    Material.theme: AppTheme.dark ? Material.Dark : Material.Light
+    Material.accent: AppTheme.colors.primary
+    Material.primary: AppTheme.colors.primary
+    Material.foreground: AppTheme.colors.onSurface
+    Material.background: AppTheme.current.raisedSurface
+    background: Rectangle { radius: 28; color: AppTheme.current.raisedSurface }
+    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 138 / 255) }
+    width: Math.min(480, parent ? parent.width - 80 : 480)
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+
+    function submit() {
+        const value = TextInputRules.submitted(currentText, allowEmpty)
+        if (value === undefined)
+            return
+        priv.done = true
+        close()
+        submitted(value)
+    }
+
+    QtObject {
+        id: priv
+        property bool done: false
+    }
+
+    onAboutToShow: {
+        priv.done = false
+        field.text = initialText
+        area.text = initialText
+    }
+    onOpened: (maxLines > 1 ? area : field).forceActiveFocus()
+    onClosed: if (!priv.done) cancelled()
+
+    contentItem: RowLayout {
+        spacing: 12
+        IconGlyph {
+            Layout.alignment: Qt.AlignTop
+            size: 24
+            text: dialog.icon
+            color: AppTheme.colors.onSurfaceVariant
+        }
+        TextField {
+            id: field
+            objectName: "textInputField"
+            visible: dialog.maxLines <= 1
+            Layout.fillWidth: true
+            placeholderText: dialog.hint
+            onAccepted: dialog.submit()
+        }
+        ScrollView {
+            visible: dialog.maxLines > 1
+            Layout.fillWidth: true
+            Layout.preferredHeight: Math.min(area.implicitHeight, area.font.pixelSize * 1.5 * Math.max(1, dialog.maxLines) + 16)
+            TextArea {
+                id: area
+                objectName: "textInputArea"
+                placeholderText: dialog.hint
+                wrapMode: TextArea.Wrap
+            }
+        }
+    }
+
+    footer: RowLayout {
+        spacing: 8
+        Item { Layout.fillWidth: true }
+        AppButton {
+            objectName: "textInputCancel"
+            text: dialog.cancelLabel
+            kind: "text"
+            onClicked: dialog.close()
+        }
+        AppButton {
+            objectName: "textInputConfirm"
+            text: dialog.confirmLabel
+            kind: "filled"
+            onClicked: dialog.submit()
+        }
+        Item { implicitWidth: 16 }
+    }
+}

@@ -1,0 +1,223 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "AwaitTask.h"
+#include "ItemTree.h"
+#include "QmlHarness.h"
+#include "TestApp.h"
+#include "views/common/HoldToConfirmState.h"
+#include "views/common/SmallViewSupport.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <cmath>
+
+using namespace pm;
+
+TEST(SmallViews, DecodeSizeForRatio)
+{
+    using O = std::optional<double>;
+    using R = std::pair<std::optional<int>, std::optional<int>>;
+    const struct {
+        O width, height;
+        double ratio;
+        R expected;
+    } cases[] = {
+        {std::nullopt, 50, 2, {std::nullopt, 100}},
+        {0, 10, 2, {std::nullopt, 20}},
+        {-5, std::nullopt, 2, {std::nullopt, std::nullopt}},
+        {std::nan(""), 12, 1, {std::nullopt, 12}},
+        {10.25, 10.75, 2, {21, 22}}, // halves away from zero
+        {33.3, 40, 1.5, {50, 60}},
+        {40, 40, 3, {120, 120}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(decodeSizeForRatio(c.width, c.height, c.ratio), c.expected)
+            << c.width.value_or(-1) << " x " << c.height.value_or(-1) << " @" << c.ratio;
+
+    ImageSizing sizing;
+    EXPECT_EQ(sizing.decodeSize(QVariant(), 50, 2), QSize(0, 100));
+    EXPECT_EQ(sizing.decodeSize(40, 40, 2), QSize(80, 80));
+}
+
+TEST(SmallViews, ResizedImageFitsTheBoxAndNeverGrows)
+{
+    const struct {
+        QSize original;
+        std::optional<int> width, height;
+        QSize expected;
+    } cases[] = {
+        {{1000, 500}, 200, std::nullopt, {200, 100}},
+        {{1000, 500}, std::nullopt, 100, {200, 100}},
+        {{1000, 500}, 100, 100, {100, 50}},
+        {{100, 50}, 400, 400, {100, 50}},
+        {{1000, 500}, std::nullopt, std::nullopt, {1000, 500}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(resizedImageSize(c.original, c.width, c.height), c.expected);
+}
+
+TEST(SmallViews, SubmittedTextIsTrimmed)
+{
+    EXPECT_EQ(submittedText(QStringLiteral("  hello  "), false), QStringLiteral("hello"));
+    EXPECT_EQ(submittedText(QStringLiteral("   "), false), std::nullopt);
+    EXPECT_EQ(submittedText(QStringLiteral(" \n "), true), QString());
+    EXPECT_EQ(submittedText(QStringLiteral("a b"), false), QStringLiteral("a b"));
+}
+
+class SmallViewsTest : public test::AppTest {
+protected:
+    test::QmlHarness harness;
+    bool load(const QByteArray &body)
+    {
+        return harness.loadText("import QtQuick\nimport QtQuick.Controls\nimport Pellmar\nThemeScope {\n"
+                                "id: root\nwidth: 640; height: 480\n"
+                                + body + "\n}\n");
+    }
+    // The window content: popups live in its overlay, outside the root item.
+    QQuickItem *item(const char *name) { return test::findItem(harness.view().contentItem(), QString::fromLatin1(name)); }
+};
+
+TEST_F(SmallViewsTest, HoldToConfirmNeedsThirtyTicks)
+{
+    HoldToConfirmState hold;
+    QSignalSpy confirmed(&hold, &HoldToConfirmState::confirmed);
+    hold.press();
+    advance(1450);
+    EXPECT_NEAR(hold.progress(), 29.0 / 30, 1e-9);
+    hold.release();
+    EXPECT_EQ(hold.progress(), 0);
+    advance(1000);
+    EXPECT_EQ(confirmed.count(), 0);
+
+    hold.press();
+    advance(1500);
+    EXPECT_EQ(confirmed.count(), 1);
+    EXPECT_EQ(hold.progress(), 1);
+    advance(2000); // still pressed
+    EXPECT_EQ(confirmed.count(), 1);
+    hold.release();
+    EXPECT_EQ(hold.progress(), 0);
+}
+
+TEST_F(SmallViewsTest, HoldToConfirmButtonUnderThePointer)
+{
+    ASSERT_TRUE(load(R"(
+property int confirms: 0
+HoldToConfirmButton { objectName: "hold"; anchors.centerIn: parent; label: "Delete account"; onConfirmed: root.confirms++ }
+)")) << harness.errors().toStdString();
+    QQuickItem *button = item("hold");
+    const QPoint centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
+    QTest::mousePress(&harness.view(), Qt::LeftButton, Qt::NoModifier, centre);
+    advance(750);
+    EXPECT_NEAR(button->property("progress").toDouble(), 0.5, 1e-9);
+    EXPECT_TRUE(item("holdProgressBar")->isVisible());
+    advance(750);
+    EXPECT_EQ(harness.root()->property("confirms").toInt(), 1);
+    QTest::mouseRelease(&harness.view(), Qt::LeftButton, Qt::NoModifier, centre);
+    processEvents();
+    EXPECT_EQ(button->property("progress").toDouble(), 0);
+    EXPECT_FALSE(item("holdProgressBar")->isVisible());
+}
+
+TEST_F(SmallViewsTest, TextInputDialogYieldsTrimmedTextAndRespectsAllowEmpty)
+{
+    for (bool allowEmpty : {false, true}) {
+        ASSERT_TRUE(load(QByteArray(R"(
+property var outcome: "none"
+TextInputDialog {
+    objectName: "dialog"; title: "Rename"; hint: "Name"; initialText: "old"
+    allowEmpty: )") + (allowEmpty ? "true" : "false") + R"(
+    onSubmitted: (text) => root.outcome = text
+    onCancelled: root.outcome = "cancelled"
+}
+)")) << harness.errors().toStdString();
+        QObject *dialog = harness.root()->findChild<QObject *>(QStringLiteral("dialog"));
+        ASSERT_NE(dialog, nullptr);
+        QMetaObject::invokeMethod(dialog, "open");
+        QQuickItem *field = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] {
+            field = item("textInputField");
+            return field && field->hasActiveFocus();
+        }));
+        EXPECT_EQ(field->property("text").toString(), QStringLiteral("old"));
+        field->setProperty("text", QStringLiteral("   "));
+        harness.click(item("textInputConfirm"));
+        processEvents();
+        if (!allowEmpty) {
+            EXPECT_TRUE(dialog->property("visible").toBool()) << "blank text is ignored";
+            EXPECT_EQ(harness.root()->property("outcome").toString(), QStringLiteral("none"));
+            field->setProperty("text", QString());
+            harness.typeText(field, QStringLiteral("  hi there  "));
+            harness.keyClick(Qt::Key_Return);
+            ASSERT_TRUE(test::waitUntil([&] { return harness.root()->property("outcome").toString() != QLatin1String("none"); }));
+            EXPECT_EQ(harness.root()->property("outcome").toString(), QStringLiteral("hi there"));
+        } else {
+            ASSERT_TRUE(test::waitUntil([&] { return harness.root()->property("outcome").toString() != QLatin1String("none"); }));
+            EXPECT_EQ(harness.root()->property("outcome").toString(), QString());
+        }
+    }
+}
+
+TEST_F(SmallViewsTest, TextInputDialogCancelYieldsNothing)
+{
+    ASSERT_TRUE(load(R"(
+property var outcome: "none"
+TextInputDialog { objectName: "dialog"; onSubmitted: (t) => root.outcome = t; onCancelled: root.outcome = "cancelled" }
+)")) << harness.errors().toStdString();
+    QMetaObject::invokeMethod(harness.root()->findChild<QObject *>(QStringLiteral("dialog")), "open");
+    ASSERT_TRUE(test::waitUntil([&] { return item("textInputCancel") && item("textInputCancel")->isVisible(); }));
+    QTest::qWait(300);
+    harness.click(item("textInputCancel"));
+    ASSERT_TRUE(test::waitUntil([&] { return harness.root()->property("outcome").toString() == QLatin1String("cancelled"); }));
+}
+
+TEST_F(SmallViewsTest, EmptyErrorAvatarAndFooterShowOnlyWhatTheyAreGiven)
+{
+    ASSERT_TRUE(load(R"(
+property int retries: 0
+Column {
+    width: 600
+    EmptyStateView { objectName: "plain"; width: 600; height: 150; title: "Nothing here"; subtitle: "" }
+    EmptyStateView { objectName: "full"; width: 600; height: 200; title: "No chats"; subtitle: "Start one"
+                     action: Button { objectName: "emptyAction"; text: "New chat" } }
+    ErrorStateView { objectName: "error"; width: 600; height: 260; message: "Load failed"; retryLabel: "Retry"
+                     onRetry: root.retries++ }
+    UserAvatar { objectName: "noImage"; url: ""; avatarRadius: 16 }
+    LoadMoreFooter { objectName: "loading"; width: 600; loading: true }
+    LoadMoreFooter { objectName: "more"; width: 600; loading: false; hasMore: true }
+    LoadMoreFooter { objectName: "end"; width: 600; loading: false; hasMore: false }
+}
+)")) << harness.errors().toStdString();
+    auto visibleIn = [&](const char *parent, const char *child) {
+        QQuickItem *p = item(parent);
+        QQuickItem *c = p ? test::findItem(p, QString::fromLatin1(child)) : nullptr;
+        return c && c->isVisible();
+    };
+    EXPECT_FALSE(visibleIn("plain", "emptyStateSubtitle"));
+    EXPECT_FALSE(visibleIn("plain", "emptyStateAction"));
+    EXPECT_TRUE(visibleIn("full", "emptyStateSubtitle"));
+    EXPECT_TRUE(visibleIn("full", "emptyAction"));
+    EXPECT_FALSE(visibleIn("error", "errorStateDetail"));
+    harness.click(test::findItem(item("error"), QStringLiteral("errorStateRetry")));
+    EXPECT_EQ(harness.root()->property("retries").toInt(), 1);
+
+    EXPECT_TRUE(visibleIn("noImage", "userAvatarIcon"));
+    EXPECT_FALSE(visibleIn("noImage", "userAvatarImage"));
+    EXPECT_EQ(item("noImage")->width(), 32);
+
+    EXPECT_EQ(item("loading")->implicitHeight(), 52);
+    EXPECT_EQ(item("more")->implicitHeight(), 0);
+    EXPECT_TRUE(visibleIn("end", "loadMoreEnd"));
+    EXPECT_EQ(test::findItem(item("end"), QStringLiteral("loadMoreEnd"))->property("text").toString(),
+              QStringLiteral("No more"));
+}
+
+TEST_F(SmallViewsTest, CopyTextToClipboard)
+{
+    const auto ok = test::awaitTask(copyTextToClipboard(QStringLiteral("复制 me")));
+    ASSERT_TRUE(ok.has_value());
+    EXPECT_TRUE(*ok);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("复制 me"));
+}
