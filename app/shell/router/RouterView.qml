@@ -3,6 +3,7 @@ import QtQuick.Controls
 import Pellmar
 
 // Shows the router's top page: inside the main shell for branch pages, on its own for plain pages.
+// Everything it shows sits behind the app lock.
 Item {
     id: view
     objectName: "routerView"
@@ -16,11 +17,26 @@ Item {
         language: view.language
     }
 
+    RoutedScreens { id: screens }
+
     Component {
         id: pageComponent
         Loader {
+            id: pageLoader
             property var entry: view.page
-            sourceComponent: entry.errorKey !== "" ? errorPage : placeholder
+            sourceComponent: entry.errorKey !== "" ? errorPage : (screens.components[entry.screen] || placeholder)
+            onLoaded: {
+                if (sourceComponent === placeholder || sourceComponent === errorPage)
+                    return
+                if ("router" in item)
+                    item.router = view.router
+                if ("language" in item)
+                    item.language = Qt.binding(() => view.language)
+                if ("args" in item)
+                    item.args = Qt.binding(() => pageLoader.entry.args)
+                if ("location" in item)
+                    item.location = Qt.binding(() => pageLoader.entry.location)
+            }
             Component {
                 id: placeholder
                 PlaceholderScreen {
@@ -36,21 +52,26 @@ Item {
         }
     }
 
-    MainShell {
-        id: shell
+    AppLockGate {
         anchors.fill: parent
-        visible: view.router.currentBranch >= 0
-        shellState: shellState
+        language: view.language
+
+        MainShell {
+            id: shell
+            anchors.fill: parent
+            visible: view.router.currentBranch >= 0
+            shellState: shellState
+            Loader {
+                anchors.fill: parent
+                active: shell.visible
+                sourceComponent: pageComponent
+            }
+        }
+
         Loader {
             anchors.fill: parent
-            active: shell.visible
+            active: view.router.currentBranch < 0
             sourceComponent: pageComponent
         }
-    }
-
-    Loader {
-        anchors.fill: parent
-        active: view.router.currentBranch < 0
-        sourceComponent: pageComponent
     }
 }

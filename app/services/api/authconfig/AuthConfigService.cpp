@@ -4,6 +4,7 @@
 #include "core/Clock.h"
 #include "core/Log.h"
 #include "services/api/PmApiClient.h"
+#include "services/api/info/ServerInfoFetch.h"
 
 #include <QUrlQuery>
 
@@ -12,10 +13,8 @@ namespace pm {
 namespace {
 AuthConfigService::InfoFetcher &fetcherSlot()
 {
-    static AuthConfigService::InfoFetcher fetcher = []() -> QCoro::Task<std::optional<ServerInfo>> {
-        appLogger().warning(QStringLiteral("AuthConfigService: no server information source wired"));
-        co_return std::nullopt;
-    };
+    // The /info fetch of the current server; tests may put another source in its place.
+    static AuthConfigService::InfoFetcher fetcher = [] { return api::fetchServerInfo(); };
     return fetcher;
 }
 } // namespace
