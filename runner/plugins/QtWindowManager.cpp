@@ -126,8 +126,11 @@ void QtWindowManager::setFrame(const QRectF &frame)
 
 void QtWindowManager::setSize(const QSizeF &size)
 {
-    if (m_window)
-        m_window->resize(size.toSize());
+    if (!m_window)
+        return;
+    // The size is the frame's, like frame(): what is saved from frame() comes back the same.
+    const QMargins m = m_window->frameMargins();
+    m_window->resize(size.toSize() - QSize(m.left() + m.right(), m.top() + m.bottom()));
 }
 
 void QtWindowManager::setPosition(const QPointF &position)

@@ -441,9 +441,8 @@ Caller FakeServer::authenticate(const Json &inner) const
 {
     Caller caller;
     const auto uidIt = inner.find("uid");
-    const std::optional<qint64> uid = uidIt != inner.end() && uidIt->is_number_integer()
-        ? std::optional<qint64>(uidIt->get<qint64>())
-        : std::nullopt;
+    const bool hasUid = uidIt != inner.end() && uidIt->is_number_integer();
+    const qint64 uid = hasUid ? uidIt->get<qint64>() : 0;
     if (const auto t = inner.find("token"); t != inner.end() && t->is_string()) {
         qint64 owner = 0;
         switch (m_state.tokenState(QString::fromStdString(t->get<std::string>()), &owner)) {
@@ -456,7 +455,7 @@ Caller FakeServer::authenticate(const Json &inner) const
         case FakeState::TokenState::Valid:
             break;
         }
-        if (uid && *uid != owner) {
+        if (hasUid && uid != owner) {
             caller.refusal = SecretReply::error(QStringLiteral("AUTH_FAILED"), QStringLiteral("token and uid differ"));
             return caller;
         }
@@ -464,8 +463,8 @@ Caller FakeServer::authenticate(const Json &inner) const
         return caller;
     }
     const auto pw = inner.find("password");
-    if (uid && pw != inner.end() && pw->is_string()) {
-        const Account *a = m_state.account(*uid);
+    if (hasUid && pw != inner.end() && pw->is_string()) {
+        const Account *a = m_state.account(uid);
         if (a && a->password == QString::fromStdString(pw->get<std::string>())) {
             caller.account = a;
             return caller;

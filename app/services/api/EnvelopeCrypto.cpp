@@ -4,6 +4,8 @@
 #include <QCryptographicHash>
 #include <QStringDecoder>
 
+#include <array>
+
 #include <openssl/core_names.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
@@ -229,15 +231,74 @@ QString sha256Hex(const QString &text)
     return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
+QByteArray base64Encode(QByteArrayView data)
+{
+    QByteArray out(qsizetype((data.size() + 2) / 3 * 4), Qt::Uninitialized);
+    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char *>(out.data()),
+                                  reinterpret_cast<const unsigned char *>(data.data()), int(data.size()));
+    out.truncate(n);
+    return out;
+}
+
+namespace {
+
+// Four tables with each sextet already shifted into place; an invalid character sets bit 24,
+// so a whole quad is checked with one test.
+struct Base64Tables {
+    std::array<quint32, 256> t[4];
+    Base64Tables()
+    {
+        const char *alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        for (auto &table : t)
+            table.fill(1u << 24);
+        for (quint32 i = 0; i < 64; ++i) {
+            const auto c = static_cast<unsigned char>(alphabet[i]);
+            t[0][c] = i << 18;
+            t[1][c] = i << 12;
+            t[2][c] = i << 6;
+            t[3][c] = i;
+        }
+    }
+};
+
+} // namespace
+
 QByteArray base64Decode(QByteArrayView text)
 {
-    auto result = QByteArray::fromBase64Encoding(text.toByteArray(), QByteArray::AbortOnBase64DecodingErrors);
-    if (result.decodingStatus != QByteArray::Base64DecodingStatus::Ok)
+    // Strict: whole quads of the standard alphabet, "=" only as final padding.
+    static const Base64Tables tables;
+    const auto &t = tables.t;
+    const qsizetype size = text.size();
+    if (size % 4 != 0)
+        throw CryptoError("bad base64 length");
+    if (size == 0)
+        return {};
+    const auto *in = reinterpret_cast<const unsigned char *>(text.data());
+    int pad = 0;
+    if (in[size - 1] == '=')
+        pad = in[size - 2] == '=' ? 2 : 1;
+    QByteArray out(size / 4 * 3 - pad, Qt::Uninitialized);
+    auto *o = reinterpret_cast<unsigned char *>(out.data());
+    const qsizetype full = pad ? size - 4 : size;
+    quint32 invalid = 0;
+    for (qsizetype i = 0; i < full; i += 4, o += 3) {
+        const quint32 v = t[0][in[i]] | t[1][in[i + 1]] | t[2][in[i + 2]] | t[3][in[i + 3]];
+        invalid |= v;
+        o[0] = static_cast<unsigned char>(v >> 16);
+        o[1] = static_cast<unsigned char>(v >> 8);
+        o[2] = static_cast<unsigned char>(v);
+    }
+    if (pad) {
+        const qsizetype i = size - 4;
+        const quint32 v = t[0][in[i]] | t[1][in[i + 1]] | (pad == 2 ? 0 : t[2][in[i + 2]]);
+        invalid |= v;
+        o[0] = static_cast<unsigned char>(v >> 16);
+        if (pad == 1)
+            o[1] = static_cast<unsigned char>(v >> 8);
+    }
+    if (invalid & (1u << 24))
         throw CryptoError("bad base64");
-    // Qt accepts unpadded input; the wire form is always padded.
-    if (text.size() % 4 != 0)
-        throw CryptoError("bad base64 padding");
-    return std::move(result.decoded);
+    return out;
 }
 
 QString decodeUtf8Strict(QByteArrayView bytes)

@@ -52,6 +52,7 @@ inline constexpr int kAesIvBytes = 16;
 [[nodiscard]] QString sha256Hex(const QString &text);
 
 /// Standard base64 (RFC 4648, padded); decoding rejects anything else.
+[[nodiscard]] QByteArray base64Encode(QByteArrayView data);
 [[nodiscard]] QByteArray base64Decode(QByteArrayView text);
 /// Strict UTF-8: malformed input throws CryptoError.
 [[nodiscard]] QString decodeUtf8Strict(QByteArrayView bytes);

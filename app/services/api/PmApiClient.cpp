@@ -2,6 +2,7 @@
 #include "PmApiClient.h"
 
 #include "ApiError.h"
+#include "EnvelopeCodec.h"
 #include "core/Log.h"
 #include "platform/Channels.h"
 #include "platform/PlatformRegistry.h"
@@ -384,36 +385,51 @@ EncryptedRequest PmApiClient::sealEnvelope(const Json &inner, const RsaPublicKey
     request.url = std::move(url);
     request.aesKey = randomAesKey();
     const QByteArray iv = randomIv();
-    const QByteArray content = aesCbcEncrypt(json::dump(inner), request.aesKey, iv);
+    const QByteArray content = aesCbcEncrypt(envelope::compactJson(inner), request.aesKey, iv);
     const QByteArray wrapped = rsaOaepEncrypt(request.aesKey, key);
     // Base64 needs no escaping, so the envelope is written directly.
     request.body.reserve(content.size() * 4 / 3 + wrapped.size() * 4 / 3 + 64);
     request.body += "{\"iv\":\"";
-    request.body += iv.toBase64();
+    request.body += base64Encode(iv);
     request.body += "\",\"key\":\"";
-    request.body += wrapped.toBase64();
+    request.body += base64Encode(wrapped);
     request.body += "\",\"content\":\"";
-    request.body += content.toBase64();
+    request.body += base64Encode(content);
     request.body += "\"}";
     return request;
 }
 
 QString PmApiClient::decryptResponse(QByteArrayView reply, QByteArrayView aesKey)
 {
-    QString error;
-    const auto parsed = json::parse(reply, &error);
-    if (!parsed)
-        throw CryptoError("reply is not JSON: " + error.toStdString());
-    if (!parsed->is_object())
-        throw CryptoError("reply is not an envelope");
-    const auto iv = parsed->find("iv");
-    const auto content = parsed->find("content");
-    if (iv == parsed->end() || !iv->is_string() || content == parsed->end() || !content->is_string())
+    std::optional<QByteArrayView> iv;
+    std::optional<QByteArrayView> content;
+    std::string ivText;
+    std::string contentText;
+    if (const auto parts = envelope::scanFlatReply(reply)) {
+        iv = parts->iv;
+        content = parts->content;
+    } else {
+        // The parser's message quotes the text it read; replies stay out of the log.
+        const auto parsed = json::parse(reply);
+        if (!parsed)
+            throw CryptoError("reply is not JSON");
+        if (!parsed->is_object())
+            throw CryptoError("reply is not an envelope");
+        const auto ivMember = parsed->find("iv");
+        const auto contentMember = parsed->find("content");
+        if (ivMember != parsed->end() && ivMember->is_string()) {
+            ivText = ivMember->get<std::string>();
+            iv = QByteArrayView(ivText.data(), qsizetype(ivText.size()));
+        }
+        if (contentMember != parsed->end() && contentMember->is_string()) {
+            contentText = contentMember->get<std::string>();
+            content = QByteArrayView(contentText.data(), qsizetype(contentText.size()));
+        }
+    }
+    if (!iv || !content)
         throw CryptoError("reply envelope lacks iv or content");
-    const std::string &ivText = iv->get_ref<const std::string &>();
-    const std::string &contentText = content->get_ref<const std::string &>();
-    const QByteArray ivBytes = base64Decode(QByteArrayView(ivText.data(), qsizetype(ivText.size())));
-    const QByteArray cipher = base64Decode(QByteArrayView(contentText.data(), qsizetype(contentText.size())));
+    const QByteArray ivBytes = base64Decode(*iv);
+    const QByteArray cipher = base64Decode(*content);
     return decodeUtf8Strict(aesCbcDecrypt(cipher, aesKey, ivBytes));
 }
 
@@ -496,10 +512,9 @@ std::optional<Json> PmApiClient::decodeJsonMap(const std::optional<QString> &tex
     const QString trimmed = text->trimmed();
     if (!trimmed.startsWith(QLatin1Char('{')))
         return std::nullopt;
-    QString error;
-    auto value = json::parse(trimmed, &error);
+    auto value = json::parse(trimmed);
     if (!value)
-        throw std::runtime_error("reply is not valid JSON: " + error.toStdString());
+        throw std::runtime_error("reply is not valid JSON");
     if (!value->is_object())
         return std::nullopt;
     return value;

@@ -3,6 +3,7 @@
 
 #include "core/Log.h"
 #include "core/Paths.h"
+#include "models/RecordReaders.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -144,17 +145,20 @@ std::shared_ptr<sql::Connection> openConnection(const store::DbIdentity &id)
 
 } // namespace
 
-LocalMessageStore::LocalMessageStore()
+LocalMessageStore::LocalMessageStore() : m_searchConnections(std::make_unique<store::SearchWorkerConnections>())
 {
     m_dbPool.setMaxThreadCount(1);
     m_dbPool.setExpiryTimeout(-1);
-    m_searchPool.setMaxThreadCount(2);
+    // One search thread that keeps its own connections (see SearchWorkerConnections).
+    m_searchPool.setMaxThreadCount(1);
+    m_searchPool.setExpiryTimeout(-1);
 }
 
 LocalMessageStore::~LocalMessageStore()
 {
     m_searchPool.waitForDone();
     m_dbPool.waitForDone();
+    m_searchConnections.reset();
 }
 
 void LocalMessageStore::setScope(const QString &baseUrl, qint64 uid)
@@ -201,6 +205,13 @@ QCoro::Task<sql::Connection *> LocalMessageStore::openDatabase(QString serverKey
                 m_connections.emplace(key, out->db);
             return out;
         });
+        // A continuation whose future has already finished runs right away, before this line.
+        if (settled.isFinished()) {
+            const std::shared_ptr<OpenOutcome> out = settled.result();
+            if (out->error)
+                std::rethrow_exception(out->error);
+            co_return out->db.get();
+        }
         pending = m_pendingOpens.insert(key, settled);
     }
     const QFuture<std::shared_ptr<OpenOutcome>> waiting = *pending;
@@ -214,12 +225,13 @@ QCoro::Task<std::optional<QString>> LocalMessageStore::databasePath()
 {
     const Scope s = scope();
     sql::Connection *db = co_await openDatabase(s.serverKey, s.uid);
-    co_return co_await onDb([db]() -> std::optional<QString> {
+    auto job = dbJob([db]() -> std::optional<QString> {
         sql::Statement st = db->prepare("PRAGMA database_list");
         if (!st.step())
             return std::nullopt;
         return st.text(2);
     });
+    co_return takeResult(co_await job);
 }
 
 QCoro::Task<qint64> LocalMessageStore::databaseSize()
@@ -238,13 +250,14 @@ QCoro::Task<void> LocalMessageStore::saveBatch(QString roomId, QList<ChatMessage
     const Scope s = scope();
     try {
         sql::Connection *db = co_await openDatabase(s.serverKey, s.uid);
-        co_await onDb([db, s, roomId, messages] {
+        auto job = dbJob([db, s, roomId, messages] {
             const store::DbIdentity id{s.serverKey, s.uid};
             sql::Transaction tx(*db);
             for (const ChatMessage &m : messages)
                 upsertMessage(*db, id, roomId, m);
             tx.commit();
         });
+        takeResult(co_await job);
     } catch (const std::exception &e) {
         appLogger().error(QString::fromLatin1(logText), errorText(e));
     }
@@ -252,7 +265,8 @@ QCoro::Task<void> LocalMessageStore::saveBatch(QString roomId, QList<ChatMessage
 
 QCoro::Task<void> LocalMessageStore::saveMessages(QString roomId, QList<ChatMessage> messages)
 {
-    co_await saveBatch(std::move(roomId), std::move(messages), "LocalMessageStore saveMessages error");
+    auto batch = saveBatch(std::move(roomId), std::move(messages), "LocalMessageStore saveMessages error");
+    co_await batch;
 }
 
 QCoro::Task<void> LocalMessageStore::appendMessages(QString roomId, QList<ChatMessage> messages)
@@ -261,7 +275,8 @@ QCoro::Task<void> LocalMessageStore::appendMessages(QString roomId, QList<ChatMe
     Q_UNUSED(s);
     if (messages.isEmpty())
         co_return;
-    co_await saveBatch(std::move(roomId), std::move(messages), "LocalMessageStore appendMessages error");
+    auto batch = saveBatch(std::move(roomId), std::move(messages), "LocalMessageStore appendMessages error");
+    co_await batch;
 }
 
 QCoro::Task<void> LocalMessageStore::saveMessage(QString roomId, ChatMessage message)
@@ -269,7 +284,8 @@ QCoro::Task<void> LocalMessageStore::saveMessage(QString roomId, ChatMessage mes
     const Scope s = scope();
     try {
         sql::Connection *db = co_await openDatabase(s.serverKey, s.uid);
-        co_await onDb([db, s, roomId, message] { upsertMessage(*db, {s.serverKey, s.uid}, roomId, message); });
+        auto job = dbJob([db, s, roomId, message] { upsertMessage(*db, {s.serverKey, s.uid}, roomId, message); });
+        takeResult(co_await job);
     } catch (const std::exception &e) {
         appLogger().error(QStringLiteral("LocalMessageStore saveMessage error"), errorText(e));
     }
@@ -281,7 +297,7 @@ QCoro::Task<QList<ChatMessage>> LocalMessageStore::loadMessages(QString roomId, 
     const Scope s = scope();
     try {
         sql::Connection *db = co_await openDatabase(s.serverKey, s.uid);
-        co_return co_await onDb([db, s, roomId, before, limit] {
+        auto job = dbJob([db, s, roomId, before, limit] {
             std::string sql = "SELECT payload FROM messages WHERE server_key = ? AND uid = ? AND room_id = ?";
             if (before)
                 sql += " AND (timestamp < ? OR (timestamp = ? AND message_key < ?))";
@@ -308,6 +324,7 @@ QCoro::Task<QList<ChatMessage>> LocalMessageStore::loadMessages(QString roomId, 
             }
             return messages;
         });
+        co_return takeResult(co_await job);
     } catch (const std::exception &e) {
         appLogger().error(QStringLiteral("LocalMessageStore loadMessages error"), errorText(e));
     }
@@ -319,7 +336,7 @@ QCoro::Task<std::optional<ChatMessage>> LocalMessageStore::findMessageByMid(QStr
     const Scope s = scope();
     try {
         sql::Connection *db = co_await openDatabase(s.serverKey, s.uid);
-        co_return co_await onDb([db, s, roomId, mid]() -> std::optional<ChatMessage> {
+        auto job = dbJob([db, s, roomId, mid]() -> std::optional<ChatMessage> {
             auto st = db->cached("SELECT payload FROM messages WHERE server_key = ? AND uid = ? AND room_id = ? "
                                  "AND message_key = ?");
             st->bindAll(s.serverKey, s.uid, roomId, QStringLiteral("id:") + QString::number(mid));
@@ -331,6 +348,7 @@ QCoro::Task<std::optional<ChatMessage>> LocalMessageStore::findMessageByMid(QStr
                 throw std::runtime_error(error.toStdString());
             return m;
         });
+        co_return takeResult(co_await job);
     } catch (const std::exception &e) {
         appLogger().error(QStringLiteral("LocalMessageStore findMessageByMid error"), errorText(e));
     }
@@ -341,7 +359,7 @@ QCoro::Task<std::vector<std::pair<QString, RoomStorageUsage>>> LocalMessageStore
 {
     const Scope s = scope();
     sql::Connection *db = co_await openDatabase(s.serverKey, s.uid);
-    co_return co_await onDb([db, s] {
+    auto job = dbJob([db, s] {
         auto st = db->cached("SELECT room_id, COUNT(*) AS message_count, "
                              "COALESCE(SUM(LENGTH(payload)), 0) AS payload_bytes FROM messages "
                              "WHERE server_key = ? AND uid = ? GROUP BY room_id ORDER BY payload_bytes DESC");
@@ -351,6 +369,7 @@ QCoro::Task<std::vector<std::pair<QString, RoomStorageUsage>>> LocalMessageStore
             out.emplace_back(st->text(0), RoomStorageUsage{st->int64(1), st->int64(2)});
         return out;
     });
+    co_return takeResult(co_await job);
 }
 
 QCoro::Task<void> LocalMessageStore::deleteWhere(std::string_view condition, QString roomId, QString messageKey)
@@ -358,7 +377,7 @@ QCoro::Task<void> LocalMessageStore::deleteWhere(std::string_view condition, QSt
     const Scope s = scope();
     sql::Connection *db = co_await openDatabase(s.serverKey, s.uid);
     const std::string where(condition);
-    co_await onDb([db, s, where, roomId, messageKey] {
+    auto job = dbJob([db, s, where, roomId, messageKey] {
         const auto bindScope = [&](sql::Statement &st) {
             st.bindAll(s.serverKey, s.uid);
             if (!roomId.isNull())
@@ -379,38 +398,43 @@ QCoro::Task<void> LocalMessageStore::deleteWhere(std::string_view condition, QSt
             // A leftover search row no longer matches: search joins it to its message.
         }
     });
+    takeResult(co_await job);
 }
 
 QCoro::Task<void> LocalMessageStore::deleteMessage(QString roomId, ChatMessage message)
 {
-    co_await deleteWhere("server_key = ? AND uid = ? AND room_id = ? AND message_key = ?", std::move(roomId),
-                         message.cacheKey());
+    auto work = deleteWhere("server_key = ? AND uid = ? AND room_id = ? AND message_key = ?", std::move(roomId),
+                            message.cacheKey());
+    co_await work;
 }
 
 QCoro::Task<void> LocalMessageStore::deleteRoomMessages(QString roomId)
 {
-    co_await deleteWhere("server_key = ? AND uid = ? AND room_id = ?", std::move(roomId), QString());
+    auto work = deleteWhere("server_key = ? AND uid = ? AND room_id = ?", std::move(roomId), QString());
+    co_await work;
 }
 
 QCoro::Task<void> LocalMessageStore::deleteAllMessages()
 {
-    co_await deleteWhere("server_key = ? AND uid = ?", QString(), QString());
+    auto work = deleteWhere("server_key = ? AND uid = ?", QString(), QString());
+    co_await work;
 }
 
 QCoro::Task<void> LocalMessageStore::writeSyncSeq(QString roomId, qint64 seq)
 {
     const Scope s = scope();
     sql::Connection *db = co_await openDatabase(s.serverKey, s.uid);
-    co_await onDb([db, roomId, seq] {
+    auto job = dbJob([db, roomId, seq] {
         store::writeMetadata(*db, QStringLiteral("sync_seq:") + roomId, QString::number(seq));
     });
+    takeResult(co_await job);
 }
 
 QCoro::Task<std::optional<qint64>> LocalMessageStore::readIntMetadata(QString key)
 {
     const Scope s = scope();
     sql::Connection *db = co_await openDatabase(s.serverKey, s.uid);
-    co_return co_await onDb([db, key]() -> std::optional<qint64> {
+    auto job = dbJob([db, key]() -> std::optional<qint64> {
         const auto value = store::readMetadata(*db, key);
         if (!value)
             return std::nullopt;
@@ -418,45 +442,50 @@ QCoro::Task<std::optional<qint64>> LocalMessageStore::readIntMetadata(QString ke
         const qint64 n = value->toLongLong(&ok);
         return ok ? std::optional(n) : std::nullopt;
     });
+    co_return takeResult(co_await job);
 }
 
 QCoro::Task<std::optional<qint64>> LocalMessageStore::readSyncSeq(QString roomId)
 {
-    co_return co_await readIntMetadata(QStringLiteral("sync_seq:") + roomId);
+    auto read = readIntMetadata(QStringLiteral("sync_seq:") + roomId);
+    co_return co_await read;
 }
 
 QCoro::Task<std::optional<qint64>> LocalMessageStore::readSyncMid(QString roomId)
 {
-    co_return co_await readIntMetadata(QStringLiteral("sync_mid:") + roomId);
+    auto read = readIntMetadata(QStringLiteral("sync_mid:") + roomId);
+    co_return co_await read;
 }
 
 QCoro::Task<void> LocalMessageStore::markSyncEnabled(QString roomId)
 {
     const Scope s = scope();
     sql::Connection *db = co_await openDatabase(s.serverKey, s.uid);
-    co_await onDb([db, roomId] {
+    auto job = dbJob([db, roomId] {
         store::writeMetadata(*db, QStringLiteral("sync_enabled:") + roomId, QStringLiteral("1"));
     });
+    takeResult(co_await job);
 }
 
 QCoro::Task<QSet<QString>> LocalMessageStore::loadSyncEnabledRooms()
 {
     const Scope s = scope();
     sql::Connection *db = co_await openDatabase(s.serverKey, s.uid);
-    co_return co_await onDb([db] {
+    auto job = dbJob([db] {
         auto st = db->cached("SELECT key FROM metadata WHERE key LIKE 'sync_enabled:%'");
         QSet<QString> rooms;
         while (st->step())
             rooms.insert(st->text(0).mid(13));
         return rooms;
     });
+    co_return takeResult(co_await job);
 }
 
-QCoro::Task<QList<StoredSearchHit>> LocalMessageStore::searchMessages(QString query)
+QCoro::Task<QList<MessageSearchHit>> LocalMessageStore::searchMessages(QString query)
 {
     const QString trimmed = query.trimmed();
     if (trimmed.isEmpty())
-        co_return QList<StoredSearchHit>();
+        co_return QList<MessageSearchHit>();
     const Scope s = scope();
     sql::Connection *db = co_await openDatabase(s.serverKey, s.uid);
     const QString path = databaseFilePath(s.serverKey, s.uid);
@@ -465,27 +494,29 @@ QCoro::Task<QList<StoredSearchHit>> LocalMessageStore::searchMessages(QString qu
         QString error;
         bool failed = false;
     };
-    WorkerResult result = co_await QtConcurrent::run(&m_searchPool, [path, s, trimmed] {
+    auto worker = QtConcurrent::run(&m_searchPool, [connections = m_searchConnections.get(), path, s, trimmed] {
         WorkerResult r;
         try {
-            r.rows = store::runSearchQuery(path, s.serverKey, s.uid, trimmed);
+            r.rows = connections->run(path, s.serverKey, s.uid, trimmed);
         } catch (const std::exception &e) {
             r.failed = true;
             r.error = errorText(e);
         }
         return r;
     });
+    WorkerResult result = co_await worker;
     if (result.failed) {
         appLogger().warning(QStringLiteral("LocalMessageStore: isolate search failed, falling back: ") + result.error);
-        result.rows = co_await onDb(
+        auto job = dbJob(
             [db, s, trimmed] { return store::searchOnConnection(*db, s.serverKey, s.uid, trimmed, false); });
+        result.rows = takeResult(co_await job);
     }
-    QList<StoredSearchHit> hits;
+    QList<MessageSearchHit> hits;
     hits.reserve(result.rows.size());
     for (const store::SearchRow &row : std::as_const(result.rows)) {
         QString ignored;
         if (auto m = decodeStored(row.payload, s.uid, &ignored))
-            hits.append(StoredSearchHit{row.roomId, std::move(*m)});
+            hits.append(MessageSearchHit{row.roomId, std::move(*m)});
     }
     co_return hits;
 }
@@ -494,7 +525,7 @@ QCoro::Task<Json> LocalMessageStore::exportSnapshot()
 {
     const Scope s = scope();
     sql::Connection *db = co_await openDatabase(s.serverKey, s.uid);
-    co_return co_await onDb([db, s] {
+    auto job = dbJob([db, s] {
         Json messages = Json::array();
         sql::Statement st = db->prepare("SELECT room_id, message_key, timestamp, payload FROM messages "
                                         "WHERE server_key = ? AND uid = ? ORDER BY timestamp ASC");
@@ -519,6 +550,7 @@ QCoro::Task<Json> LocalMessageStore::exportSnapshot()
         out["messages"] = std::move(messages);
         return out;
     });
+    co_return takeResult(co_await job);
 }
 
 namespace {
@@ -534,15 +566,7 @@ std::optional<std::string> textOf(const Json &v)
 qint64 timeOf(const Json &element)
 {
     const auto it = element.find("timestamp");
-    if (it == element.end())
-        return 0;
-    if (it->is_number_integer())
-        return it->get<qint64>();
-    if (it->is_number_float())
-        return static_cast<qint64>(it->get<double>());
-    bool ok = false;
-    const qint64 n = QString::fromStdString(it->is_string() ? it->get<std::string>() : it->dump()).toLongLong(&ok);
-    return ok ? n : 0;
+    return it == element.end() ? 0 : parseLooseInt(*it).value_or(0);
 }
 } // namespace
 
@@ -554,7 +578,7 @@ QCoro::Task<int> LocalMessageStore::importSnapshot(Json backup)
     if (!backup.is_object() || messages == backup.end() || !messages->is_array())
         co_return 0;
     Json list = std::move(*messages);
-    co_return co_await onDb([db, s, list = std::move(list)] {
+    auto job = dbJob([db, s, list = std::move(list)] {
         sql::Transaction tx(*db);
         auto insert = db->cached("INSERT OR REPLACE INTO messages(server_key, uid, room_id, message_key, "
                                  "timestamp, payload) VALUES (?, ?, ?, ?, ?, ?)");
@@ -585,6 +609,7 @@ QCoro::Task<int> LocalMessageStore::importSnapshot(Json backup)
         tx.commit();
         return count;
     });
+    co_return takeResult(co_await job);
 }
 
 } // namespace pm

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "models/ChatMessage.h"
+#include "models/RoomRecords.h"
 #include "MessageDbSchema.h"
 #include "MessageSearchQuery.h"
 #include "StoreSqlite.h"
@@ -30,6 +31,26 @@
 
 namespace pm {
 
+/// What a job on the store thread produced: its value or its exception.
+template <typename R>
+struct DbOutcome {
+    std::optional<R> value;
+    std::exception_ptr error;
+};
+template <>
+struct DbOutcome<void> {
+    std::exception_ptr error;
+};
+
+template <typename R>
+R takeResult(const std::shared_ptr<DbOutcome<R>> &out)
+{
+    if (out->error)
+        std::rethrow_exception(out->error);
+    if constexpr (!std::is_void_v<R>)
+        return std::move(*out->value);
+}
+
 /// Thrown by every store operation while no account is signed in.
 class StoreStateError : public std::logic_error {
 public:
@@ -42,14 +63,8 @@ struct RoomStorageUsage {
     bool operator==(const RoomStorageUsage &) const = default;
 };
 
-/// One hit of a local search: the room and the stored message.
-struct StoredSearchHit {
-    QString roomId;
-    ChatMessage message;
-};
-
 /// Every message the client has seen, in one SQLite file per server and user. All SQL of the
-/// main connection runs, in call order, on one store thread; search runs on a worker of its own
+/// main connection runs, in call order, on one store thread; search runs on a thread of its own
 /// with its own connection. The UI thread only awaits results.
 class LocalMessageStore : public QObject, public Service<LocalMessageStore> {
     Q_OBJECT
@@ -99,7 +114,7 @@ public:
     QCoro::Task<QSet<QString>> loadSyncEnabledRooms();
 
     /// At most 200 hits, newest first.
-    QCoro::Task<QList<StoredSearchHit>> searchMessages(QString query);
+    QCoro::Task<QList<MessageSearchHit>> searchMessages(QString query);
 
     /// {server, uid, messages: [{roomId, messageKey, timestamp, payload}]}, oldest first.
     QCoro::Task<Json> exportSnapshot();
@@ -107,8 +122,10 @@ public:
     QCoro::Task<int> importSnapshot(Json backup);
 
 private:
+    /// Queues work for the store thread. Callers keep the future in a local before awaiting
+    /// it: GCC 12 destroys some temporaries of a co_await expression twice.
     template <typename Fn>
-    auto onDb(Fn fn) -> QCoro::Task<std::invoke_result_t<Fn &>>;
+    auto dbJob(Fn fn) -> QFuture<std::shared_ptr<DbOutcome<std::invoke_result_t<Fn &>>>>;
 
     QCoro::Task<void> saveBatch(QString roomId, QList<ChatMessage> messages, const char *logText);
     QCoro::Task<void> deleteWhere(std::string_view condition, QString roomId, QString messageKey);
@@ -122,42 +139,26 @@ private:
     std::map<QString, std::shared_ptr<sql::Connection>> m_connections; // kept for the process's life
     QHash<QString, QFuture<std::shared_ptr<OpenOutcome>>> m_pendingOpens;
     QThreadPool m_dbPool;     // one thread: the main connections' statements, in call order
-    QThreadPool m_searchPool; // search workers, each with its own connection
+    QThreadPool m_searchPool; // the search thread, with connections of its own
+    std::unique_ptr<store::SearchWorkerConnections> m_searchConnections;
 };
 
 template <typename Fn>
-auto LocalMessageStore::onDb(Fn fn) -> QCoro::Task<std::invoke_result_t<Fn &>>
+auto LocalMessageStore::dbJob(Fn fn) -> QFuture<std::shared_ptr<DbOutcome<std::invoke_result_t<Fn &>>>>
 {
     using R = std::invoke_result_t<Fn &>;
-    if constexpr (std::is_void_v<R>) {
-        std::exception_ptr error = co_await QtConcurrent::run(&m_dbPool, [fn = std::move(fn)]() mutable {
-            try {
+    return QtConcurrent::run(&m_dbPool, [fn = std::move(fn)]() mutable {
+        auto out = std::make_shared<DbOutcome<R>>();
+        try {
+            if constexpr (std::is_void_v<R>)
                 fn();
-                return std::exception_ptr();
-            } catch (...) {
-                return std::current_exception();
-            }
-        });
-        if (error)
-            std::rethrow_exception(error);
-    } else {
-        struct Outcome {
-            std::optional<R> value;
-            std::exception_ptr error;
-        };
-        auto outcome = co_await QtConcurrent::run(&m_dbPool, [fn = std::move(fn)]() mutable {
-            auto out = std::make_shared<Outcome>();
-            try {
+            else
                 out->value.emplace(fn());
-            } catch (...) {
-                out->error = std::current_exception();
-            }
-            return out;
-        });
-        if (outcome->error)
-            std::rethrow_exception(outcome->error);
-        co_return std::move(*outcome->value);
-    }
+        } catch (...) {
+            out->error = std::current_exception();
+        }
+        return out;
+    });
 }
 
 } // namespace pm

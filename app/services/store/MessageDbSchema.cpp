@@ -3,11 +3,16 @@
 
 #include "core/Json.h"
 #include "core/Log.h"
+#include "models/RecordReaders.h"
+
+#include <sqlite3.h>
 
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QUrl>
+
+#include <atomic>
 
 namespace pm::store {
 
@@ -42,21 +47,6 @@ constexpr std::string_view kUpsertSearchFromPayload =
     "json_extract(?5, '$.content'), '') ELSE '' END) "
     "ON CONFLICT(server_key, uid, room_id, message_key) "
     "DO UPDATE SET text = excluded.text WHERE message_search.text IS NOT excluded.text";
-
-std::optional<qint64> looseInt(const Json &v)
-{
-    if (v.is_number_integer())
-        return v.get<qint64>();
-    if (v.is_number_float())
-        return static_cast<qint64>(v.get<double>());
-    if (v.is_string()) {
-        bool ok = false;
-        const qint64 n = QString::fromStdString(v.get<std::string>()).trimmed().toLongLong(&ok);
-        if (ok)
-            return n;
-    }
-    return std::nullopt;
-}
 
 } // namespace
 
@@ -98,8 +88,16 @@ QString scopeKey(const QString &serverKey, qint64 uid)
     return serverKey + QChar(u'\0') + QString::number(uid);
 }
 
+namespace {
+std::atomic<bool> g_withoutFts{false};
+}
+
+void simulateMissingFullTextForTests(bool on) { g_withoutFts = on; }
+
 void configureConnection(sql::Connection &db)
 {
+    if (g_withoutFts)
+        sqlite3_drop_modules(db.handle(), nullptr);
     db.exec("PRAGMA busy_timeout = 10000");
     db.exec("PRAGMA journal_mode = WAL");
     db.exec("PRAGMA synchronous = NORMAL");
@@ -276,7 +274,7 @@ void migrateSyncPoints(sql::Connection &db, const DbIdentity &id)
             const auto it = payload->find("mid");
             if (it == payload->end())
                 continue;
-            const auto mid = looseInt(*it);
+            const auto mid = parseLooseInt(*it);
             if (!mid || *mid < 1)
                 continue;
             const QString room = rows.text(0);

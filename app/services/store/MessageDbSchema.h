@@ -45,6 +45,8 @@ struct MessageRow {
 };
 
 void configureConnection(sql::Connection &db);
+/// Test hook: connections opened from now on behave as with a library without FTS5.
+void simulateMissingFullTextForTests(bool on);
 void createBaseSchema(sql::Connection &db);
 /// False (with a warning) when the library cannot make the full-text table.
 bool createSearchSchema(sql::Connection &db);

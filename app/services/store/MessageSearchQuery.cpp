@@ -48,13 +48,17 @@ QList<SearchRow> scanMessagesByText(sql::Connection &db, const QString &serverKe
 
 QList<SearchRow> ftsSearch(sql::Connection &db, const QString &serverKey, qint64 uid, const QString &query)
 {
+    // The newest matches are chosen on (rowid, time) alone and only those rows' payloads are
+    // read: sorting every match with its payload costs far more when a word is common.
     sql::Statement st = db.prepare(
-        "SELECT m.room_id, m.payload FROM message_search_fts f "
+        "SELECT m.room_id, m.payload FROM ("
+        "SELECT hit.rowid AS hit_rowid, hit.timestamp AS hit_time FROM message_search_fts f "
         "JOIN message_search s ON s.rowid = f.rowid "
-        "JOIN messages m ON m.server_key = s.server_key AND m.uid = s.uid "
-        "AND m.room_id = s.room_id AND m.message_key = s.message_key "
+        "JOIN messages hit ON hit.server_key = s.server_key AND hit.uid = s.uid "
+        "AND hit.room_id = s.room_id AND hit.message_key = s.message_key "
         "WHERE message_search_fts MATCH ? AND s.server_key = ? AND s.uid = ? "
-        "ORDER BY m.timestamp DESC LIMIT ?");
+        "ORDER BY hit.timestamp DESC LIMIT ?) newest "
+        "JOIN messages m ON m.rowid = newest.hit_rowid ORDER BY newest.hit_time DESC");
     st.bindAll(quoteFtsPhrase(query), serverKey, uid, kSearchLimit);
     return collect(st);
 }
@@ -79,6 +83,25 @@ QList<SearchRow> runSearchQuery(const QString &path, const QString &serverKey, q
     sql::Connection db(path, sql::OpenMode::ReadWrite);
     db.exec("PRAGMA busy_timeout = 10000");
     return searchOnConnection(db, serverKey, uid, query, true);
+}
+
+SearchWorkerConnections::~SearchWorkerConnections() = default;
+
+QList<SearchRow> SearchWorkerConnections::run(const QString &path, const QString &serverKey, qint64 uid,
+                                              const QString &query)
+{
+    auto it = m_connections.find(path);
+    if (it == m_connections.end()) {
+        auto db = std::make_unique<sql::Connection>(path, sql::OpenMode::ReadWrite);
+        db->exec("PRAGMA busy_timeout = 10000");
+        it = m_connections.emplace(path, std::move(db)).first;
+    }
+    try {
+        return searchOnConnection(*it->second, serverKey, uid, query, true);
+    } catch (...) {
+        m_connections.erase(it); // a broken connection is not used again
+        throw;
+    }
 }
 
 } // namespace pm::store

@@ -7,6 +7,9 @@
 #include <QList>
 #include <QString>
 
+#include <map>
+#include <memory>
+
 // The search's SQL, shared by the worker and the main connection's fallback. Only plain values
 // go in and come out, so the worker never touches anything of the UI thread.
 namespace pm::store {
@@ -35,5 +38,22 @@ struct SearchRow {
 /// The worker's body: its own connection to the file, closed before it returns or throws.
 [[nodiscard]] QList<SearchRow> runSearchQuery(const QString &path, const QString &serverKey, qint64 uid,
                                               const QString &query);
+
+/// The search thread's own connections, one per file, kept between searches so that each one
+/// starts with a warm page cache. Used only from that one thread.
+class SearchWorkerConnections {
+public:
+    SearchWorkerConnections() = default;
+    ~SearchWorkerConnections();
+    SearchWorkerConnections(const SearchWorkerConnections &) = delete;
+    SearchWorkerConnections &operator=(const SearchWorkerConnections &) = delete;
+
+    /// As runSearchQuery, on the kept connection; a connection that fails is closed.
+    [[nodiscard]] QList<SearchRow> run(const QString &path, const QString &serverKey, qint64 uid,
+                                       const QString &query);
+
+private:
+    std::map<QString, std::unique_ptr<sql::Connection>> m_connections;
+};
 
 } // namespace pm::store

@@ -8,7 +8,23 @@
 #include "platform/PlatformRegistry.h"
 #include "platform/PreferencesChannel.h"
 #include "platform/WindowChannels.h"
+#include "services/api/IpOverride.h"
+#include "services/api/applock/AppLockService.h"
+#include "services/api/authconfig/AuthConfigService.h"
+#include "services/api/info/FeatureFlags.h"
+#include "services/api/info/InfoServiceHooks.h"
+#include "services/api/info/SecurityNotice.h"
+#include "services/api/info/ServerInfoFetch.h"
+#include "services/api/session/AuthState.h"
+#include "shell/alerts/AlertService.h"
+#include "shell/alerts/SnackbarService.h"
 #include "shell/instance/SingleInstanceServer.h"
+#include "shell/window/TrayService.h"
+#include "shell/window/WindowFocusNotifier.h"
+#include "shell/navigation/ShellState.h"
+#include "shell/root/AuthSessionPort.h"
+#include "shell/root/ClientAppState.h"
+#include "shell/root/RootStandIns.h"
 #include "shell/l10n/AppLocalizations.h"
 #include "shell/l10n/L10n.h"
 #include "shell/settings/SettingsStore.h"
@@ -38,7 +54,45 @@ platform::WindowManagerChannel *windowManager()
     return (w && w->isAvailable()) ? w : nullptr;
 }
 
-const QString kPlaceholderUrl = QStringLiteral("qrc:/Pellmar/shell/startup/StartupPlaceholderPage.qml");
+const QString kRootViewUrl = QStringLiteral("qrc:/Pellmar/shell/root/RootView.qml");
+
+// The sources the router, the shell and the root view read: the server's switches, the session's
+// role and the layout settings.
+void wireRootSources()
+{
+    root::ClientAppState::setSwitchesProvider([] {
+        const auto &f = FeatureFlags::instance().features();
+        router::FeatureSwitches s;
+        s.forum = f.forum;
+        s.announcement = f.announcement;
+        s.privateChat = f.privateChat;
+        s.groupChat = f.groupChat;
+        return s;
+    });
+    root::ClientAppState::setUpdateSetupHandledReader(
+        [] { return SettingsStore::instance().get(settings::appUpdateSetupHandled); });
+    shell::ShellState::setFactsProvider([] {
+        shell::ShellFacts facts;
+        const auto &f = FeatureFlags::instance().features();
+        facts.features.forum = f.forum;
+        facts.features.announcement = f.announcement;
+        facts.features.privateChat = f.privateChat;
+        facts.features.groupChat = f.groupChat;
+        const auto &profile = AuthState::instance().profile();
+        facts.hasProfile = profile.has_value();
+        facts.role = profile ? profile->stat : QString();
+        return facts;
+    });
+    shell::ShellState::setLayoutProvider([] {
+        const SettingsStore &s = SettingsStore::instance();
+        shell::LayoutSettings l;
+        l.layoutMode = s.get(settings::layoutMode);
+        l.wideScreenThreshold = static_cast<double>(s.get(settings::wideScreenThreshold));
+        l.splitScreenThreshold = static_cast<double>(s.get(settings::splitScreenThreshold));
+        l.singlePageStyle = s.get(settings::singlePageStyle);
+        return l;
+    });
+}
 
 } // namespace
 
@@ -97,8 +151,10 @@ QCoro::Task<void> DefaultStartupHooks::loadSettings() { return SettingsStore::in
 
 QCoro::Task<void> DefaultStartupHooks::loadSecurityNotices()
 {
-    notBuiltYet(QStringLiteral("Security notices"), QStringLiteral("dismissed flags not loaded"));
-    co_return;
+    // The API client reaches the banner and the notices from its first request on.
+    installInfoServiceHooks();
+    AuthConfigService::setInfoFetcher([] { return api::fetchServerInfo(); });
+    co_await SecurityNotice::instance().loadDismissals();
 }
 
 std::optional<QString> DefaultStartupHooks::chosenFontFamily()
@@ -115,31 +171,35 @@ QCoro::Task<void> DefaultStartupHooks::loadFontFamily(QString family)
 
 QCoro::Task<void> DefaultStartupHooks::loadAppLockState()
 {
-    notBuiltYet(QStringLiteral("AppLockService"), QStringLiteral("app lock state not read"));
+    AppLockService::instance().load();
     co_return;
 }
 
 QCoro::Task<void> DefaultStartupHooks::seedIpOverride()
 {
-    notBuiltYet(QStringLiteral("IP override"), QStringLiteral("seed not loaded"));
+    // The seed never stops the start-up.
+    try {
+        IpOverrideStore::instance().seedDomains();
+    } catch (const std::exception &e) {
+        appLogger().debug(QStringLiteral("IP override seed skipped"), QString::fromUtf8(e.what()));
+    }
     co_return;
 }
 
 QCoro::Task<void> DefaultStartupHooks::initWindowFocusNotifier()
 {
-    notBuiltYet(QStringLiteral("WindowFocusNotifier"), QStringLiteral("focus is not tracked"));
-    co_return;
+    co_await WindowFocusNotifier::instance().initialize();
 }
 
 QCoro::Task<void> DefaultStartupHooks::applyIpOverride()
 {
-    notBuiltYet(QStringLiteral("IP override"), QStringLiteral("nothing applied to the API client"));
+    IpOverrideStore::instance().apply();
     co_return;
 }
 
 QCoro::Task<void> DefaultStartupHooks::loadFeatureFlags()
 {
-    notBuiltYet(QStringLiteral("FeatureFlags"), QStringLiteral("no cached switches loaded"));
+    FeatureFlags::instance().loadCached();
     co_return;
 }
 
@@ -158,69 +218,74 @@ QCoro::Task<void> DefaultStartupHooks::initWindowManager()
 
 QCoro::Task<void> DefaultStartupHooks::initTray()
 {
-    notBuiltYet(QStringLiteral("TrayService"), QStringLiteral("no tray icon"));
-    co_return;
+    TrayService::instance().setLockAction([] { AppLockService::instance().lockNow(); });
+    co_await TrayService::instance().init();
 }
 
 void DefaultStartupHooks::connectShowWindow()
 {
-    // Stands in for TrayService.showWindow: the runner's reopen path brings the window back.
     SingleInstanceServer::instance().setShowAction([] {
-        auto *wm = windowManager();
-        if (!wm)
-            return;
-        wm->reopen();
-        wm->show(true);
-        wm->focus();
-        appLogger().info(QStringLiteral("TrayService not built yet; window brought to the front through the window manager"));
+        TrayService::instance().show();
+        appLogger().info(QStringLiteral("Hand-over from a second copy: window brought to the front"));
     });
 }
 
 QCoro::Task<void> DefaultStartupHooks::setupTray()
 {
-    notBuiltYet(QStringLiteral("TrayService.setupTray"), QStringLiteral("no tray menu; closing the window hides it"));
-    // With close requests handed to the program, something must answer them: until the tray
-    // exists the window just hides (the program keeps running; starting it again shows it).
-    auto *wm = windowManager();
-    if (wm && !wm->property("pmCloseHides").toBool()) {
-        wm->setProperty("pmCloseHides", true);
-        QObject::connect(wm, &platform::WindowManagerChannel::closeRequested, wm, [wm] {
-            appLogger().info(QStringLiteral("TrayService not built yet; close request hides the window"));
-            wm->hide();
-        });
-    }
-    co_return;
+    co_await TrayService::instance().setupTray();
 }
 
 bool DefaultStartupHooks::wasLeftInTray()
 {
     auto *prefs = platform::PlatformRegistry::instance().get<platform::PreferencesChannel>(platform::names::kPreferences);
-    const QVariant v = prefs ? prefs->value(QStringLiteral("was_in_tray")) : QVariant();
+    const QVariant v = prefs ? prefs->value(QString::fromLatin1(TrayService::kWasInTray)) : QVariant();
     return v.metaType().id() == QMetaType::Bool && v.toBool();
 }
 
-void DefaultStartupHooks::setWindowFocused(bool focused)
-{
-    notBuiltYet(QStringLiteral("WindowFocusNotifier"), QStringLiteral("focus %1 not recorded").arg(focused ? "true" : "false"));
-}
+void DefaultStartupHooks::setWindowFocused(bool focused) { WindowFocusNotifier::instance().setValue(focused); }
 
 QCoro::Task<SavedSessionFacts> DefaultStartupHooks::initAuthState()
 {
-    notBuiltYet(QStringLiteral("AuthState"), QStringLiteral("no saved session read"));
-    co_return SavedSessionFacts{};
+    auto &auth = AuthState::instance();
+    co_await auth.init();
+    SavedSessionFacts facts;
+    facts.hasSavedUid = auth.savedUid().has_value();
+    facts.hasSecret = (auth.savedPassword() && !auth.savedPassword()->isEmpty()) || (auth.token() && !auth.token()->isEmpty());
+    co_return facts;
 }
 
 void DefaultStartupHooks::mountRootView(QQuickView &view, ClientApp *app)
 {
-    L10n::instance().setActive(&windowLocalizations(SettingsStore::instance().get(settings::language),
-                                                    QLocale::system().uiLanguages()));
-    view.setInitialProperties({{QStringLiteral("clientApp"), QVariant::fromValue(app)}});
-    view.setSource(QUrl(kPlaceholderUrl));
+    const AppLocalizations &l10n =
+        windowLocalizations(SettingsStore::instance().get(settings::language), QLocale::system().uiLanguages());
+    L10n::instance().setActive(&l10n);
+    wireRootSources();
+
+    // Lives as long as the window's content.
+    static root::LoggingSessionServices services;
+    auto *session = new root::AuthSessionPort(&view);
+    auto *state = new root::ClientAppState(root::ClientAppFacts{app->isFirstLaunch(), app->loggedIn(),
+                                                                app->hasSavedUser(), app->prefsRepaired()},
+                                           session, &services, &view);
+    state->setLanguage(l10n.localeName());
+    QObject::connect(state, &root::ClientAppState::snackbarRequested, state,
+                     [](const QString &text) { SnackbarService::instance().show(text); });
+    QObject::connect(state, &root::ClientAppState::infoAlertRequested, state, [](const QString &text) {
+        [](QString message) -> QCoro::Task<void> {
+            const QVariant answer = co_await AlertService::instance().showInfoAlert(message);
+            Q_UNUSED(answer);
+        }(text);
+    });
+    view.setInitialProperties({{QStringLiteral("appState"), QVariant::fromValue(state)}});
+    view.setSource(QUrl(kRootViewUrl));
     if (view.status() == QQuickView::Error) {
+        for (const auto &e : view.errors())
+            appLogger().error(QStringLiteral("ClientApp: root view failed to load"), e.toString());
         view.setInitialProperties({});
         view.setSource(QUrl(renderFailedViewUrl()));
+        return;
     }
-    notBuiltYet(QStringLiteral("Root view"), QStringLiteral("placeholder page shown for ") + app->firstRoute());
+    session->setDialogContext(view.rootObject());
 }
 
 } // namespace pm

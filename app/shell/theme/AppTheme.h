@@ -40,10 +40,34 @@ class AppTheme : public QObject, public Service<AppTheme> {
     Q_PROPERTY(QUrl backgroundImage READ backgroundImage NOTIFY changed)
     Q_PROPERTY(bool animationsEnabled READ animationsEnabled NOTIFY changed)
     Q_PROPERTY(int colorAnimationMs READ colorAnimationMs CONSTANT)
+    // Component shapes shared by every screen.
+    Q_PROPERTY(int cardRadius MEMBER kCardRadius CONSTANT)
+    Q_PROPERTY(int cardMargin MEMBER kCardMargin CONSTANT)
+    Q_PROPERTY(int dialogRadius MEMBER kDialogRadius CONSTANT)
+    Q_PROPERTY(int sheetRadius MEMBER kSheetRadius CONSTANT)
+    Q_PROPERTY(int menuRadius MEMBER kMenuRadius CONSTANT)
+    Q_PROPERTY(int snackBarRadius MEMBER kSnackBarRadius CONSTANT)
+    Q_PROPERTY(int listTileRadius MEMBER kListTileRadius CONSTANT)
+    Q_PROPERTY(int chipRadius MEMBER kChipRadius CONSTANT)
+    Q_PROPERTY(int appBarHeight MEMBER kAppBarHeight CONSTANT)
+    Q_PROPERTY(int scrollbarThickness MEMBER kScrollbarThickness CONSTANT)
+    Q_PROPERTY(int scrollbarActiveThickness MEMBER kScrollbarActiveThickness CONSTANT)
     friend class Service<AppTheme>;
 
 public:
     static AppTheme *create(QQmlEngine *, QJSEngine *);
+
+    static constexpr int kCardRadius = 20;
+    static constexpr int kCardMargin = 4;
+    static constexpr int kDialogRadius = 28;
+    static constexpr int kSheetRadius = 28;
+    static constexpr int kMenuRadius = 20;
+    static constexpr int kSnackBarRadius = 12;
+    static constexpr int kListTileRadius = 12;
+    static constexpr int kChipRadius = 12;
+    static constexpr int kAppBarHeight = 56;
+    static constexpr int kScrollbarThickness = 4;
+    static constexpr int kScrollbarActiveThickness = 8;
 
     [[nodiscard]] bool dark() const { return m_current.dark; }
     [[nodiscard]] const AppThemeData &current() const { return m_current; }

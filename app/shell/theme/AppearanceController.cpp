@@ -18,6 +18,8 @@ const QStringList kColors{QStringLiteral("blue"),   QStringLiteral("red"),    QS
 AppearanceController::AppearanceController() : m_store(&SettingsStore::instance())
 {
     connect(m_store, &SettingsStore::changed, this, &AppearanceController::changed);
+    // Read before the store was loaded, every value was its default: read them again.
+    connect(m_store, &SettingsStore::loadedChanged, this, &AppearanceController::changed);
 }
 
 AppearanceController *AppearanceController::create(QQmlEngine *, QJSEngine *)

@@ -99,3 +99,39 @@ TEST(EnvelopeCrypto, Sha256HexAndStrictDecoding)
         EXPECT_THROW((void)decodeUtf8Strict(bad), CryptoError);
     }
 }
+
+#include "services/api/EnvelopeCodec.h"
+
+TEST(EnvelopeCodec, CompactJsonMatchesTheGeneralWriter)
+{
+    const std::vector<Json> values = {
+        Json::parse(R"({"a":1,"b":[true,null,2.5,-3],"c":{"d":"e"},"k":"v"})"),
+        Json{{"text", "tab\there \"quoted\" back\\slash"}, {"ctl", std::string("\x01\x1f", 2)}},
+        Json{{"名", "值 ünïcode"}, {"emoji", "😀"}},
+        Json{{"bad", std::string("ok\xff\xfe")}}, // invalid UTF-8 is replaced the same way
+        Json{{"big", 9007199254740993LL}, {"neg", -0.0}, {"tiny", 1e-300}},
+        Json::object(),
+        Json::array(),
+    };
+    for (const auto &v : values) {
+        SCOPED_TRACE(v.dump(-1, ' ', false, Json::error_handler_t::replace));
+        EXPECT_EQ(envelope::compactJson(v), json::dump(v));
+    }
+}
+
+TEST(EnvelopeCodec, FlatReplyScanAgreesWithAFullParseOrStepsAside)
+{
+    const auto flat = envelope::scanFlatReply(R"( {"iv":"AAAA", "x":"y" ,"content":"QQ=="} )");
+    ASSERT_TRUE(flat);
+    EXPECT_EQ(*flat->iv, QByteArrayView("AAAA"));
+    EXPECT_EQ(*flat->content, QByteArrayView("QQ=="));
+    const auto missing = envelope::scanFlatReply(R"({"content":"QQ=="})");
+    ASSERT_TRUE(missing);
+    EXPECT_FALSE(missing->iv);
+    // Anything outside the flat form goes to the full parser.
+    for (const char *other : {R"({"iv":5,"content":"QQ=="})", R"({"iv":"A\u0041","content":""})", R"({"iv":"a","iv":"b"})",
+                              R"([1])", R"({"iv":"a"} x)", R"({"iv":"a",})", "", R"({"iv":"é"})"}) {
+        SCOPED_TRACE(other);
+        EXPECT_FALSE(envelope::scanFlatReply(other));
+    }
+}

@@ -186,3 +186,26 @@ ThemeScope {
     harness.click(button(1));
     EXPECT_TRUE(test::waitUntil([&] { return harness.root()->property("outcome").toString() == QLatin1String("yes"); }));
 }
+
+class AlertWithoutLayerTest : public test::AppTest {};
+
+TEST_F(AlertWithoutLayerTest, OpensOverTheMainWindowWhenNoRootFrameHostsAlerts)
+{
+    mainWindow().setResizeMode(QQuickView::SizeRootObjectToView);
+    mainWindow().setSource(QUrl(QStringLiteral("qrc:/Pellmar/views/common/ThemeScope.qml")));
+    mainWindow().resize(900, 700);
+    mainWindow().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&mainWindow()));
+    auto task = AlertService::instance().showInfoAlert(QStringLiteral("No frame yet"));
+    QQuickItem *ok = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        ok = test::findItem(mainWindow().contentItem(), QStringLiteral("alertButton_0"), true);
+        return ok && AlertService::instance().openCount() == 1;
+    }));
+    QTest::qWait(200);
+    QTest::mouseClick(&mainWindow(), Qt::LeftButton, Qt::NoModifier,
+                      ok->mapToScene(QPointF(ok->width() / 2, ok->height() / 2)).toPoint());
+    const auto result = test::awaitTask(std::move(task), 3000);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_FALSE(result->isValid());
+}

@@ -1,5 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The program's own start-up wiring, run for real against the test's window.
+#include "ItemTree.h"
+#include "shell/root/ClientAppState.h"
+#include "shell/window/TrayService.h"
+#include "shell/window/WindowFocusNotifier.h"
 #include "shell/startup/Startup.h"
 
 #include "AwaitTask.h"
@@ -49,7 +53,7 @@ protected:
     }
 };
 
-TEST_F(StartupWiringTest, ProgramStartsToThePlaceholderWithTheFirstRoute)
+TEST_F(StartupWiringTest, ProgramStartsToTheRootViewAtTheFirstRoute)
 {
     QFile f(prefs().filePath());
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -60,31 +64,40 @@ TEST_F(StartupWiringTest, ProgramStartsToThePlaceholderWithTheFirstRoute)
     EXPECT_TRUE(logged(LogLevel::Info, QStringLiteral("Pellmar Client started!")));
     EXPECT_FALSE(logged(LogLevel::Error, QStringLiteral("Unhandled async error")));
     // Each service that is not built yet says so in its place.
-    for (const char *service : {"Security notices", "AppLockService", "IP override", "WindowFocusNotifier", "FeatureFlags",
-                                "FileCacheService", "TrayService", "AuthState", "Root view"})
+    for (const char *service : {"FileCacheService"})
         EXPECT_TRUE(logged(LogLevel::Info, QString::fromLatin1(service) + QStringLiteral(" not built yet"))) << service;
 
     ASSERT_NE(mainWindow().rootObject(), nullptr);
-    EXPECT_EQ(mainWindow().rootObject()->objectName(), QStringLiteral("startupPlaceholderPage"));
+    EXPECT_EQ(mainWindow().rootObject()->objectName(), QStringLiteral("rootView"));
     // The damaged file was reset, so the language and the first-launch flag are gone with it.
-    EXPECT_TRUE(textOf("placeholderRoute").endsWith(QStringLiteral("/welcome"))) << textOf("placeholderRoute").toStdString();
-    EXPECT_TRUE(textOf("placeholderNote").contains(QStringLiteral("placeholder"), Qt::CaseInsensitive));
-    auto *repaired = mainWindow().rootObject()->findChild<QQuickItem *>(QStringLiteral("placeholderRepaired"));
-    ASSERT_NE(repaired, nullptr);
-    EXPECT_TRUE(repaired->isVisible());
+    auto *state = qvariant_cast<root::ClientAppState *>(mainWindow().rootObject()->property("appState"));
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(state->router()->location(), QStringLiteral("/welcome"));
+    EXPECT_TRUE(QStringList({"en", "zh", "och"}).contains(state->language()));
+    // The repaired-settings alert follows the first frame, in the root view's alert layer.
+    QQuickItem *message = nullptr;
+    EXPECT_TRUE(test::waitUntil([&] {
+        message = test::findItem(mainWindow().rootObject(), QStringLiteral("alertPlainMessage"), true);
+        if (!message)
+            message = test::findItem(mainWindow().rootObject(), QStringLiteral("alertMessage"), true);
+        return message != nullptr;
+    }));
+    if (message) {
+        EXPECT_TRUE(message->property("text").toString().contains(state->text(QStringLiteral("repaired"))));
+    }
     ASSERT_NE(startupClientApp(), nullptr);
     EXPECT_TRUE(startupClientApp()->prefsRepaired());
     EXPECT_TRUE(mainWindow().isVisible());
 }
 
-TEST_F(StartupWiringTest, CloseRequestHidesTheWindowUntilTheTrayExists)
+TEST_F(StartupWiringTest, CloseRequestsGoToTheTrayService)
 {
     ASSERT_TRUE(awaitVoid(guardedRun([this]() { return runStartup(mainWindow(), defaultStartupHooks()); }), 15000));
     ASSERT_TRUE(test::waitUntil([&] { return mainWindow().isVisible(); }));
     auto *wm = platform::PlatformRegistry::instance().get<platform::WindowManagerChannel>(platform::names::kWindowManager);
-    wm->close();
-    processEvents();
-    EXPECT_FALSE(mainWindow().isVisible());
+    EXPECT_TRUE(wm->isPreventClose());
+    EXPECT_TRUE(TrayService::instance().trayReady());
+    EXPECT_TRUE(WindowFocusNotifier::instance().value());
 }
 
 TEST(MediaPlayer, LibmpvInitialisesAndAFailureDoesNotStopTheStartUp)

@@ -1,7 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AwaitTask.h"
+#include "ItemTree.h"
+#include "QmlHarness.h"
 #include "TestApp.h"
 #include "core/Log.h"
+#include "platform/Channels.h"
+#include "platform/PlatformRegistry.h"
+#include "platform/PreferencesChannel.h"
 #include "shell/settings/SettingsStore.h"
 #include "shell/theme/AppFonts.h"
 #include "shell/theme/AppTheme.h"
@@ -130,6 +135,20 @@ TEST_F(AppearanceTest, UnknownNamesAndMissingFilesFallBackToTheDefaultsAndAreLog
     EXPECT_EQ(theme().backgroundImage(), QUrl::fromLocalFile(image));
     EXPECT_EQ(theme().current().pageBackground.alpha(), 0);
     EXPECT_EQ(theme().current().appBarBackground.alpha(), 0);
+
+    // The backdrop behind the pages carries it.
+    test::QmlHarness harness;
+    ASSERT_TRUE(harness.loadText("import QtQuick\nimport Pellmar\nItem { AppBackdrop { objectName: \"backdrop\"; anchors.fill: parent } }"))
+        << harness.errors().toStdString();
+    QQuickItem *backdrop = harness.find(QStringLiteral("backdrop"));
+    ASSERT_NE(backdrop, nullptr);
+    EXPECT_TRUE(backdrop->isVisible());
+    QQuickItem *picture = test::findItem(backdrop, QStringLiteral("appBackdropImage"));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->property("source").toUrl(), QUrl::fromLocalFile(image));
+    EXPECT_DOUBLE_EQ(picture->opacity(), 0.2);
+    set("backgroundImagePath", "");
+    EXPECT_FALSE(backdrop->isVisible());
 }
 
 TEST_F(AppearanceTest, FontsResolveToRealFamilies)
@@ -147,4 +166,16 @@ TEST_F(AppearanceTest, FontsResolveToRealFamilies)
     EXPECT_TRUE(fonts::hasFamily(QStringLiteral("Noto Sans SC")));
     EXPECT_TRUE(fonts::hasFamily(QStringLiteral("Material Icons")));
     EXPECT_EQ(QFontInfo(QFont(QStringLiteral("Noto Sans SC"))).family(), QStringLiteral("Noto Sans CJK SC"));
+}
+
+class AppearanceBeforeLoadTest : public test::AppTest {};
+
+TEST_F(AppearanceBeforeLoadTest, ThemeCreatedBeforeTheStoreLoadsPicksUpTheStoredValues)
+{
+    platform::channel<platform::PreferencesChannel>(platform::names::kPreferences)
+        ->setValue(QStringLiteral("theme"), QStringLiteral("dark"));
+    EXPECT_FALSE(AppTheme::instance().snapshot().mode == ThemeMode::Dark) << "not loaded: the default";
+    ASSERT_TRUE(test::awaitVoid(SettingsStore::instance().ensureLoaded()));
+    EXPECT_EQ(AppTheme::instance().snapshot().mode, ThemeMode::Dark);
+    EXPECT_TRUE(AppTheme::instance().dark());
 }

@@ -2,6 +2,7 @@
 // The tray on a real X display (the test session's Xvfb), first without a tray host, then with trayer.
 #include "AwaitTask.h"
 #include "TestApp.h"
+#include "views/common/DisplaySession.h"
 #include "core/Service.h"
 #include "platform/Channels.h"
 #include "platform/PlatformRegistry.h"
@@ -20,14 +21,7 @@ using namespace pm;
 namespace {
 
 // Before the application object exists: the xcb platform on the session's display.
-const bool kOnDisplay = [] {
-    const QByteArray display = qgetenv("PM_TEST_DISPLAY");
-    if (display.isEmpty())
-        return false;
-    qputenv("DISPLAY", display);
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    return true;
-}();
+const bool kOnDisplay = test::useTestDisplay("xcb", false);
 
 class TrayHostTest : public test::AppTest {
 protected:

@@ -65,6 +65,10 @@ TEST_F(TrayServiceTest, SavesTheFrameOnWindowEventsButNotWhileMinimised)
     EXPECT_EQ(pref(TrayService::kWindowWidth).toDouble(), frame.width());
     EXPECT_EQ(pref(TrayService::kWindowHeight).toDouble(), frame.height());
     EXPECT_FALSE(pref(TrayService::kWindowMaximized).toBool());
+    // What is saved restores the same frame, decorations and all.
+    wm().setSize(QSizeF(pref(TrayService::kWindowWidth).toDouble(), pref(TrayService::kWindowHeight).toDouble()));
+    processEvents();
+    EXPECT_EQ(mainWindow().frameGeometry().size(), frame.size());
 
     // A resize is saved by itself.
     mainWindow().resize(1000, 760);

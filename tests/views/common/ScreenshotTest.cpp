@@ -3,6 +3,7 @@
 // kept under <build>/screenshots for CI. On the test session's display the views render with the
 // full Material look (rhi); elsewhere with the software renderer.
 #include "AwaitTask.h"
+#include "DisplaySession.h"
 #include "QmlHarness.h"
 #include "TestApp.h"
 #include "shell/alerts/SnackbarService.h"
@@ -20,14 +21,7 @@ using namespace pm;
 
 namespace {
 
-const bool kFullRendering = [] {
-    const QByteArray display = qgetenv("PM_TEST_DISPLAY");
-    if (display.isEmpty())
-        return false;
-    qputenv("DISPLAY", display);
-    qputenv("QT_QUICK_BACKEND", "rhi");
-    return true;
-}();
+const bool kFullRendering = test::useTestDisplay("offscreen", true);
 
 struct Shot {
     const char *name;

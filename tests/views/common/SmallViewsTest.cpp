@@ -221,3 +221,45 @@ TEST_F(SmallViewsTest, CopyTextToClipboard)
     EXPECT_TRUE(*ok);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("复制 me"));
 }
+
+TEST_F(SmallViewsTest, BottomSheetYieldsWhatItsContentClosesItWith)
+{
+    ASSERT_TRUE(load(R"(
+property var outcome: "pending"
+AppBottomSheet {
+    objectName: "sheet"
+    builder: Component {
+        Item {
+            signal closeRequested(var result)
+            implicitHeight: 120
+            Button { objectName: "pick"; anchors.centerIn: parent; text: "Pick"; onClicked: parent.closeRequested("picked") }
+        }
+    }
+    onFinished: (result) => root.outcome = result === undefined ? "none" : result
+}
+)")) << harness.errors().toStdString();
+    QObject *sheet = harness.root()->findChild<QObject *>(QStringLiteral("sheet"));
+    ASSERT_NE(sheet, nullptr);
+    QMetaObject::invokeMethod(sheet, "open");
+    ASSERT_TRUE(test::waitUntil([&] { return sheet->property("position").toDouble() == 1.0; }));
+    harness.click(item("pick"));
+    ASSERT_TRUE(test::waitUntil([&] { return harness.root()->property("outcome").toString() != QLatin1String("pending"); }));
+    EXPECT_EQ(harness.root()->property("outcome").toString(), QStringLiteral("picked"));
+}
+
+TEST_F(SmallViewsTest, EmptyListSectionFillsTheListAndStillScrolls)
+{
+    ASSERT_TRUE(load(R"(
+EmptyStateListSection {
+    objectName: "section"; anchors.fill: parent
+    child: EmptyMessageView { objectName: "empty"; message: "No sessions"; icon: MaterialIcons.inbox }
+}
+)")) << harness.errors().toStdString();
+    QQuickItem *list = item("section");
+    QQuickItem *empty = item("empty");
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->height(), list->height());
+    EXPECT_GT(list->property("contentHeight").toDouble(), list->height()) << "can be pulled";
+    EXPECT_TRUE(test::findItem(empty, QStringLiteral("emptyStateTitle"))->property("text").toString() == QLatin1String("No sessions"));
+}

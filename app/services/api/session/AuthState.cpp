@@ -288,7 +288,8 @@ QCoro::Task<void> AuthState::reloadSecureCredentials()
 {
     QPointer self(this);
     try {
-        if (!co_await SecureCredentials::instance().probe(true))
+        const bool awaited1 = co_await SecureCredentials::instance().probe(true);
+        if (!awaited1)
             co_return;
         if (!self)
             co_return;
@@ -359,7 +360,8 @@ QCoro::Task<bool> AuthState::restoreSavedSession()
     std::exception_ptr failure;
     try {
         // No credential leaves before the key that seals it has been checked.
-        if (!co_await RsaKeyTrustService::instance().ensureCheckedSealingKey()) {
+        const bool awaited2 = co_await RsaKeyTrustService::instance().ensureCheckedSealingKey();
+        if (!awaited2) {
             if (stale())
                 co_return false;
             appLogger().warning(QStringLiteral("AuthState.restoreSavedSession: the server key could not be checked."));
@@ -758,7 +760,8 @@ QCoro::Task<RefreshOutcome> AuthState::attemptRelogin()
             co_return RefreshOutcome::unreachable;
         if (result.error || !result.token)
             co_return RefreshOutcome::refused;
-        if (!co_await applyLoginResult(result))
+        const bool awaited3 = co_await applyLoginResult(result);
+        if (!awaited3)
             co_return RefreshOutcome::refused;
         if (self)
             TokenRefreshManager::instance().schedule(m_tokenExpiresAt);

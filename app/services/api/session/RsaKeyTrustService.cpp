@@ -2,6 +2,9 @@
 #include "RsaKeyTrustService.h"
 
 #include "RsaKeyStore.h"
+#include "ServerKeyDialogs.h"
+
+#include <QQuickItem>
 #include "core/Log.h"
 #include "services/api/EnvelopeCrypto.h"
 #include "services/api/PmApiClient.h"
@@ -78,6 +81,62 @@ std::optional<QString> RsaKeyTrustService::sealingKeyFor(const QString &authorit
 void RsaKeyTrustService::installInto(PmApiClient &client)
 {
     client.setBoundKeyLookup([](const QString &authority) { return RsaKeyTrustService::instance().sealingKeyFor(authority); });
+}
+
+QCoro::Task<RestoreKeyVerdict> RsaKeyTrustService::verifyBeforeRestore(QPointer<QQuickItem> context)
+{
+    RestoreKeyVerdict verdict;
+    QString failure;
+    try {
+        const std::optional<QString> live = co_await fetchRsaPublicKeyPem();
+        const RsaKeyCheckResult result = co_await check(live);
+        result.log();
+        switch (result.kind()) {
+        case RsaKeyCheckKind::firstTime:
+            verdict.pendingFirstKey = result;
+            co_return verdict;
+        case RsaKeyCheckKind::matches:
+            co_return verdict;
+        case RsaKeyCheckKind::changed:
+            break;
+        }
+        if (!context) {
+            verdict.proceed = false;
+            co_return verdict;
+        }
+        const bool replace = co_await server_key_dialogs::showKeyChanged(
+            context, result.liveFingerprint().value_or(QString()), result.savedFingerprint().value_or(QString()));
+        if (!replace) {
+            verdict.proceed = false;
+            co_return verdict;
+        }
+        co_await RsaKeyStore::instance().saveKey(*result.livePem());
+        co_return verdict;
+    } catch (const std::exception &e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    // The restore still seals only with a checked key, so going on here sends nothing unchecked.
+    appLogger().warning(QStringLiteral("RSA key verification before session restore failed"), failure);
+    co_return verdict;
+}
+
+QCoro::Task<bool> RsaKeyTrustService::promptFirstConnect(QPointer<QQuickItem> context, RsaKeyCheckResult result)
+{
+    if (!result.wantsFirstConnectPrompt())
+        co_return true;
+    const RsaFirstConnectChoice choice
+        = co_await server_key_dialogs::showFirstConnect(context, result.liveFingerprint().value_or(QString()));
+    switch (choice) {
+    case RsaFirstConnectChoice::save:
+        co_await RsaKeyStore::instance().saveKey(*result.livePem());
+        co_return true;
+    case RsaFirstConnectChoice::dontSave:
+        co_await RsaKeyStore::instance().dismissCurrent();
+        co_return true;
+    case RsaFirstConnectChoice::disconnect:
+        break;
+    }
+    co_return false;
 }
 
 std::optional<RsaKeyCheckResult> RsaKeyTrustService::takePendingFirstKey() { return std::exchange(m_pendingFirstKey, std::nullopt); }

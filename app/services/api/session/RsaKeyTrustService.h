@@ -7,12 +7,22 @@
 #include <QCoro/QCoroTask>
 #include <QHash>
 #include <QObject>
+#include <QPointer>
+#include <QQuickItem>
+
+
 
 #include <optional>
 
 namespace pm {
 
 class PmApiClient;
+
+/// What the key check before restoring a saved session decided.
+struct RestoreKeyVerdict {
+    bool proceed = true;                              // false: the user refused a changed key
+    std::optional<RsaKeyCheckResult> pendingFirstKey; // a first contact to ask about after the restore
+};
 
 /// Compares the key a server presents with the key the user accepted for it, and makes sure
 /// requests are sealed only with a key that went through that check: the pinned key, or for a
@@ -42,6 +52,13 @@ public:
     [[nodiscard]] std::optional<QString> sealingKeyFor(const QString &authority);
     /// Lets the API client seal with sealingKeyFor.
     void installInto(PmApiClient &client);
+
+    /// Before the saved session is restored: a changed key is put to the user, who may accept
+    /// it (saved) or refuse it (no restore); a first contact is kept for the prompt afterwards.
+    QCoro::Task<RestoreKeyVerdict> verifyBeforeRestore(QPointer<QQuickItem> context);
+    /// The first-connection prompt after a restore or sign-in, acted on: save, dismiss, or false
+    /// for "Disconnect from Server" (the caller then signs out).
+    QCoro::Task<bool> promptFirstConnect(QPointer<QQuickItem> context, RsaKeyCheckResult result);
 
     /// A first-contact result left by ensureCheckedSealingKey for the prompt after sign-in.
     [[nodiscard]] std::optional<RsaKeyCheckResult> takePendingFirstKey();

@@ -98,7 +98,8 @@ QCoro::Task<bool> SecureCredentials::probe(bool force)
 
 QCoro::Task<std::optional<QString>> SecureCredentials::read(QString key)
 {
-    if (!co_await probe())
+    const bool awaited1 = co_await probe();
+    if (!awaited1)
         co_return std::nullopt;
     auto *store = channel();
     if (!store)
@@ -116,7 +117,8 @@ QCoro::Task<std::optional<QString>> SecureCredentials::read(QString key)
 QCoro::Task<QMap<QString, QString>> SecureCredentials::readAll()
 {
     QMap<QString, QString> values;
-    if (!co_await probe())
+    const bool awaited2 = co_await probe();
+    if (!awaited2)
         co_return values;
     for (const QString &key : keys()) {
         if (auto v = co_await read(key))
@@ -127,7 +129,8 @@ QCoro::Task<QMap<QString, QString>> SecureCredentials::readAll()
 
 QCoro::Task<bool> SecureCredentials::write(QString key, QString value)
 {
-    if (!co_await probe())
+    const bool awaited3 = co_await probe();
+    if (!awaited3)
         co_return false;
     auto *store = channel();
     if (!store)
@@ -142,7 +145,8 @@ QCoro::Task<bool> SecureCredentials::write(QString key, QString value)
 
 QCoro::Task<void> SecureCredentials::remove(QString key)
 {
-    if (!co_await probe())
+    const bool awaited4 = co_await probe();
+    if (!awaited4)
         co_return;
     auto *store = channel();
     if (!store)

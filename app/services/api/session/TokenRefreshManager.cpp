@@ -121,7 +121,7 @@ QCoro::Task<bool> TokenRefreshManager::attempt()
         error = QStringLiteral("unknown error");
     }
     // A run that outlived a stop (logout) leaves no trace.
-    if (!self || m_epoch != epoch)
+    if (!self || m_epoch != epoch || !m_target)
         co_return false;
     if (threw) {
         appLogger().error(QStringLiteral("TokenRefreshManager: refresh error (") + QString::number(m_refusals)

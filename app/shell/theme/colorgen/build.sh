@@ -7,11 +7,14 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(cd "$here/../../../.." && pwd)"
 out="${1:-$root/.cache/npm/colorgen}"
 bundle="$out/material-color.js"
+mkdir -p "$out"
+# One bundler at a time (two presets may configure at once).
+exec 9>"$out.lock"
+flock 9
 if [[ -f "$bundle" && "$bundle" -nt "$here/package-lock.json" && "$bundle" -nt "$here/entry.js" ]]; then
     exit 0
 fi
-command -v npm >/dev/null || { echo "colorgen: npm is missing (apt-get install npm)" >&2; exit 1; }
-mkdir -p "$out"
+command -v npm >/dev/null || { echo "colorgen: npm is missing (scripts/packages.txt: nodejs)" >&2; exit 1; }
 cp "$here/package.json" "$here/package-lock.json" "$here/entry.js" "$out/"
 (cd "$out" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
 # Qt 6.4's engine has no globalThis; the banner provides it.

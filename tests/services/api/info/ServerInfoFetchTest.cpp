@@ -76,11 +76,19 @@ TEST_F(ServerInfoFetchTest, HttpsEntryServedOverHttpRaisesTheFallbackNotice)
         done = true;
     };
     auto running = body();
-    test::waitUntil([] { return false; }, 200);
-    advance(PmApiClient::kProbeTimeoutMs);
+    // Keep moving the clock until the try has run out (the base URL is then worked out and
+    // checked), however slow the machine; the GET of /info that follows runs on untouched time.
+    auto &notice = SecurityNotice::instance();
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            if (!notice.fallbackActive())
+                clock().advance(PmApiClient::kProbeTimeoutMs);
+            return notice.fallbackActive();
+        },
+        20'000));
     ASSERT_TRUE(test::waitUntil([&] { return done; }));
     ASSERT_TRUE(info);
-    EXPECT_TRUE(SecurityNotice::instance().fallbackActive());
+    EXPECT_TRUE(notice.fallbackActive());
     PmApiClient::instance().clearCachedServerState();
     EXPECT_FALSE(SecurityNotice::instance().fallbackActive());
 }

@@ -208,6 +208,17 @@ TEST_F(AuthStateTest, RejectedTokenClearsTheSessionButKeepsWhatIsStored)
     EXPECT_EQ(server->count(QStringLiteral("/auth/validate")), 2);
 }
 
+TEST_F(AuthStateTest, PinnedKeySealsEveryRequestWithoutAskingTheServerForIt)
+{
+    // The pin is found under the same authority the client derives from its base URL.
+    ASSERT_TRUE(*awaitTask(RsaKeyStore::instance().saveKey(server->publicKeyPem(), authority())));
+    const auto grant = server->state().issueToken(uid);
+    saveSession(grant.token, grant.refreshToken);
+    ASSERT_TRUE(restore());
+    EXPECT_EQ(server->count(QStringLiteral("/get_rsa_pub")), 0);
+    EXPECT_FALSE(RsaKeyTrustService::instance().takePendingFirstKey());
+}
+
 TEST_F(AuthStateTest, UnreachableServerIsANetworkFailureAndKeepsTheSession)
 {
     const auto grant = server->state().issueToken(uid);
@@ -332,7 +343,9 @@ TEST_F(AuthStateTest, LogoutWhileTheRestoreWaitsDropsItsResult)
     });
     ASSERT_TRUE(awaitVoid(auth().init()));
     std::optional<bool> restored;
-    auto running = [&]() -> QCoro::Task<void> { restored = co_await auth().restoreSavedSession(); }();
+    // The coroutine's lambda must outlive it: a named closure, not a temporary.
+    auto body = [&]() -> QCoro::Task<void> { restored = co_await auth().restoreSavedSession(); };
+    auto running = body();
     ASSERT_TRUE(waitUntil([&] { return server->count(QStringLiteral("/auth/validate")) == 1; }, 10'000));
     EXPECT_EQ(auth().restoreStatus(), Status::restoring);
     awaitVoid(auth().logout());
@@ -398,15 +411,15 @@ TEST_F(AuthStateTest, TenExpiredRepliesShareOneRenewal)
     server->state().expireAllTokens();
     server->clearLog();
     int answered = 0;
+    auto request = [&]() -> QCoro::Task<void> {
+        const auto reply = co_await PmApiClient::instance().secretPost(QStringLiteral("/auth/query_self"), Json::object(),
+                                                                       auth().uid(), auth().password());
+        if (reply && reply->contains(QStringLiteral("alice")))
+            ++answered;
+    };
     std::vector<QCoro::Task<void>> calls;
-    for (int i = 0; i < 10; ++i) {
-        calls.push_back([&]() -> QCoro::Task<void> {
-            const auto reply = co_await PmApiClient::instance().secretPost(QStringLiteral("/auth/query_self"), Json::object(),
-                                                                           auth().uid(), auth().password());
-            if (reply && reply->contains(QStringLiteral("alice")))
-                ++answered;
-        }());
-    }
+    for (int i = 0; i < 10; ++i)
+        calls.push_back(request());
     ASSERT_TRUE(waitUntil([&] { return answered == 10; }, 15'000)) << answered;
     EXPECT_EQ(server->count(QStringLiteral("/auth/refresh")), 1);
     EXPECT_LE(server->count(QStringLiteral("/auth/login")), 1);
@@ -426,6 +439,23 @@ TEST_F(AuthStateTest, RefreshTokenPastItsExpiryIsNotSent)
     server->clearLog();
     EXPECT_FALSE(*awaitTask(auth().refreshAccessToken()));
     EXPECT_EQ(server->count(QStringLiteral("/auth/refresh")), 0);
+}
+
+TEST_F(AuthStateTest, UnknownRefreshLifetimeIsTriedWhateverTheTime)
+{
+    // A login reply with "expires_at" but no "refresh_expires_in".
+    server->secretRoute(QStringLiteral("/auth/login"), [](const fake::SecretCall &call) {
+        const auto grant = call.server.state().issueToken(call.inner.value("uid", qint64(0)));
+        return fake::SecretReply::json(fake::Json{{"token", grant.token.toStdString()},
+                                                  {"expires_at", grant.expiresAt},
+                                                  {"refresh_token", grant.refreshToken.toStdString()}});
+    });
+    ASSERT_EQ(signIn(), std::nullopt);
+    EXPECT_EQ(auth().refreshExpiresAt(), std::nullopt);
+    EXPECT_FALSE(prefsFile().contains("auth_refresh_expires_at"));
+    clock().setNowMs(clock().nowMs() + 400LL * 24 * 3600'000);
+    EXPECT_TRUE(*awaitTask(auth().refreshAccessToken(), 15'000));
+    EXPECT_EQ(server->count(QStringLiteral("/auth/refresh")), 1);
 }
 
 TEST_F(AuthStateTest, RenewalWithoutAnswerKeepsTheUserSignedInARefusalEndsTheSession)
@@ -543,4 +573,57 @@ TEST_F(AuthStateTest, KeychainThatRefusesAWriteLeavesNoClearCopy)
     ASSERT_EQ(signIn(), std::nullopt);
     expectNoSecretInPrefs({*auth().token(), *auth().refreshToken()});
     EXPECT_GE(logCount(QStringLiteral("auth_token not saved (secure storage write failed)")), 1);
+}
+
+TEST_F(AuthStateTest, ServerNoteIsAnnouncedOncePerSession)
+{
+    int n = 0;
+    server->secretRoute(QStringLiteral("/auth/query_self"), [&n](const fake::SecretCall &) {
+        return fake::SecretReply::json(fake::Json{{"username", "alice"}, {"note", "maintenance " + std::to_string(++n)}});
+    });
+    ASSERT_EQ(signIn(), std::nullopt);
+    int notified = 0;
+    QObject::connect(&auth().listenable(), &AuthStateListenable::changed, [&] { ++notified; });
+    auto ask = [&] {
+        return awaitTask(PmApiClient::instance().secretPost(QStringLiteral("/auth/query_self"), Json::object(), auth().uid(),
+                                                            auth().password()));
+    };
+    ask();
+    ask();
+    EXPECT_EQ(notified, 1);
+    ASSERT_TRUE(auth().serverNote());
+    EXPECT_TRUE(auth().serverNote()->startsWith(QStringLiteral("maintenance ")));
+    const QString latest = *auth().serverNote();
+    ask();
+    EXPECT_NE(*auth().serverNote(), latest); // later notes replace the text quietly
+    EXPECT_EQ(notified, 1);
+
+    awaitVoid(auth().logout());
+    EXPECT_FALSE(auth().serverNote());
+    ASSERT_EQ(signIn(), std::nullopt);
+    notified = 0;
+    ask();
+    EXPECT_EQ(notified, 1);
+}
+
+TEST_F(AuthStateTest, FailedExternalSignInPutsTheFormerCredentialsBackAndRevokesTheNewToken)
+{
+    ASSERT_EQ(signIn(), std::nullopt);
+    const QString before = *auth().token();
+    const auto snapshot = auth().captureForExternalSignIn();
+    const QString fresh = server->state().issueToken(uid).token;
+    PmApiClient::instance().setCredentials(false, fresh); // the flow installed its token to fetch the profile
+    server->clearLog();
+
+    auth().rollbackExternalSignIn(snapshot, fresh, false);
+    EXPECT_EQ(auth().token(), before);
+    EXPECT_EQ(PmApiClient::instance().token(), before);
+    EXPECT_FALSE(PmApiClient::instance().legacyMode());
+    ASSERT_TRUE(waitUntil([&] { return server->count(QStringLiteral("/auth/logout")) == 1; }, 10'000));
+    EXPECT_EQ(json::toQt(server->requestsTo(QStringLiteral("/auth/logout")).at(0).inner->value("token", std::string())), fresh);
+
+    // Once the sign-in has completed there is nothing to undo.
+    auth().rollbackExternalSignIn(snapshot, fresh, true);
+    processEvents();
+    EXPECT_EQ(server->count(QStringLiteral("/auth/logout")), 1);
 }

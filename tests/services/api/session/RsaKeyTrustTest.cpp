@@ -187,6 +187,11 @@ TEST_F(RsaKeyTrustTest, TrustDecisionsFollowWhatTheUserChose)
     // Pins are per server: the same key elsewhere is a first contact.
     EXPECT_EQ(trust.check(QStringLiteral("chat.example"), other).kind(), RsaKeyCheckKind::firstTime);
 
+    // A pin that is no key at all is never taken for the server's key: the user is asked again.
+    prefs().setValue(QStringLiteral("savedRsaKeysV1"), QStringLiteral("{\"garbled.example\":\"not a key\"}"));
+    ServiceRegistry::destroyAllForTests();
+    EXPECT_EQ(RsaKeyTrustService::instance().check(QStringLiteral("garbled.example"), other).kind(), RsaKeyCheckKind::changed);
+
     changed.log();
     EXPECT_EQ(logCount(QStringLiteral("RsaKeyTrustService check: changed (live=") + keyFingerprint(other)
                        + QStringLiteral(", saved=") + keyFingerprint(key) + QLatin1Char(')')),

@@ -1,0 +1,96 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "AuthSessionPort.h"
+
+#include "services/api/session/AuthState.h"
+#include "services/api/session/RsaKeyTrustService.h"
+
+namespace pm::root {
+
+AuthSessionPort::AuthSessionPort(QObject *parent) : SessionPort(parent)
+{
+    auto &auth = AuthState::instance();
+    connect(&auth.listenable(), &AuthStateListenable::changed, this, &SessionPort::sessionChanged);
+    connect(&auth, &AuthState::changed, this, &SessionPort::changed);
+}
+
+bool AuthSessionPort::signedIn() const { return AuthState::instance().signedIn(); }
+
+router::SessionFacts AuthSessionPort::routeFacts() const
+{
+    const auto &a = AuthState::instance();
+    router::SessionFacts f;
+    f.hasProfile = a.profile().has_value();
+    f.hasUid = a.uid().has_value();
+    f.hasSavedUid = a.savedUid().has_value();
+    f.hasSavedPassword = a.savedPassword().has_value() && !a.savedPassword()->isEmpty();
+    f.hasToken = a.token().has_value() && !a.token()->isEmpty();
+    f.role = a.profile() ? a.profile()->stat : QString();
+    return f;
+}
+
+bool AuthSessionPort::hasSavedUser() const { return AuthState::instance().savedUid().has_value(); }
+
+SessionPort::RestoreStatus AuthSessionPort::restoreStatus() const
+{
+    switch (AuthState::instance().restoreStatus()) {
+    case AuthState::RestoreStatus::restoring: return RestoreStatus::Restoring;
+    case AuthState::RestoreStatus::succeeded: return RestoreStatus::Succeeded;
+    case AuthState::RestoreStatus::failed: return RestoreStatus::Failed;
+    case AuthState::RestoreStatus::idle: break;
+    }
+    return RestoreStatus::Idle;
+}
+
+SessionPort::RestoreFailure AuthSessionPort::restoreFailure() const
+{
+    switch (AuthState::instance().restoreFailure()) {
+    case AuthState::RestoreFailure::credentials: return RestoreFailure::Credentials;
+    case AuthState::RestoreFailure::duplicateSession: return RestoreFailure::DuplicateSession;
+    case AuthState::RestoreFailure::network: return RestoreFailure::Network;
+    case AuthState::RestoreFailure::tokenExpired: return RestoreFailure::TokenExpired;
+    case AuthState::RestoreFailure::none: break;
+    }
+    return RestoreFailure::None;
+}
+
+bool AuthSessionPort::sessionExpired() const { return AuthState::instance().sessionExpired(); }
+void AuthSessionPort::clearSessionExpired() { AuthState::instance().clearSessionExpired(); }
+void AuthSessionPort::dismissRestoreFailure() { AuthState::instance().dismissRestoreFailure(); }
+QString AuthSessionPort::serverNote() const { return AuthState::instance().serverNote().value_or(QString()); }
+
+QCoro::Task<bool> AuthSessionPort::restoreSavedSession()
+{
+    const bool ok = co_await AuthState::instance().restoreSavedSession();
+    co_return ok;
+}
+
+QCoro::Task<bool> AuthSessionPort::verifyBeforeRestore()
+{
+    QPointer<AuthSessionPort> self(this);
+    const RestoreKeyVerdict verdict = co_await RsaKeyTrustService::instance().verifyBeforeRestore(m_context);
+    if (!verdict.proceed)
+        co_return false;
+    if (verdict.pendingFirstKey) {
+        // The first-connection prompt follows a restore that succeeded.
+        const RsaKeyCheckResult pending = *verdict.pendingFirstKey;
+        QPointer<QQuickItem> context = m_context;
+        QObject::connect(
+            &AuthState::instance().listenable(), &AuthStateListenable::changed, this,
+            [self, pending, context]() {
+                if (!self || !AuthState::instance().signedIn() || self->property("pmFirstKeyAsked").toBool())
+                    return;
+                self->setProperty("pmFirstKeyAsked", true);
+                [](RsaKeyCheckResult result, QPointer<QQuickItem> ctx) -> QCoro::Task<void> {
+                    const bool keep = co_await RsaKeyTrustService::instance().promptFirstConnect(ctx, result);
+                    if (!keep)
+                        co_await AuthState::instance().logout();
+                }(pending, context);
+            },
+            Qt::QueuedConnection);
+    }
+    co_return true;
+}
+
+QCoro::Task<void> AuthSessionPort::logout() { co_await AuthState::instance().logout(); }
+
+} // namespace pm::root

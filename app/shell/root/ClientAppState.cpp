@@ -1,0 +1,282 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ClientAppState.h"
+
+#include "core/Clock.h"
+#include "core/Log.h"
+
+namespace pm::root {
+
+namespace {
+ClientAppState::SwitchesProvider &switchesProvider()
+{
+    static ClientAppState::SwitchesProvider p = [] { return router::FeatureSwitches{}; };
+    return p;
+}
+ClientAppState::FlagReader &updateSetupHandled()
+{
+    static ClientAppState::FlagReader r = [] { return false; };
+    return r;
+}
+
+// The order the session services start in, and the order they stop in.
+const QStringList kStartOrder{
+    QStringLiteral("ChatDataService.attachToSession"), QStringLiteral("PresenceService.start"),
+    QStringLiteral("ChatWsService.connect"),           QStringLiteral("NotificationService.start"),
+    QStringLiteral("ForumPendingService.start"),       QStringLiteral("TicketInboxService.start"),
+};
+const QStringList kStopOrder{
+    QStringLiteral("NotificationService.stop"),    QStringLiteral("ForumPendingService.stop"),
+    QStringLiteral("AppNotificationService.clearAll"), QStringLiteral("PresenceService.clear"),
+    QStringLiteral("ChatWsService.disconnect"),    QStringLiteral("ChatDataService.reset"),
+    QStringLiteral("BackgroundNotificationBridge.clear"),
+};
+} // namespace
+
+void ClientAppState::setSwitchesProvider(SwitchesProvider provider)
+{
+    switchesProvider() = provider ? std::move(provider) : SwitchesProvider([] { return router::FeatureSwitches{}; });
+}
+void ClientAppState::setUpdateSetupHandledReader(FlagReader reader)
+{
+    updateSetupHandled() = reader ? std::move(reader) : FlagReader([] { return false; });
+}
+
+ClientAppState::ClientAppState(ClientAppFacts facts, SessionPort *session, SessionServicesPort *services,
+                               QObject *parent)
+    : QObject(parent), m_facts(facts), m_session(session), m_services(services)
+{
+    QPointer<SessionPort> port(session);
+    m_router = std::make_unique<router::AppRouter>(facts.isFirstLaunch, facts.loggedIn, [port] {
+        router::RouteEnvironment env;
+        if (port)
+            env.session = port->routeFacts();
+        env.features = switchesProvider()();
+        return env;
+    });
+    m_wasLoggedIn = session && session->signedIn();
+    if (session) {
+        connect(session, &SessionPort::sessionChanged, this, &ClientAppState::onSessionChanged);
+        connect(session, &SessionPort::changed, this, &ClientAppState::onAuthNote);
+        connect(session, &SessionPort::changed, this, &ClientAppState::changed);
+        // The router re-evaluates its redirects on every session change.
+        connect(session, &SessionPort::sessionChanged, m_router.get(), &router::AppRouter::refresh);
+    }
+}
+
+ClientAppState::~ClientAppState() { dispose(); }
+
+void ClientAppState::setLanguage(const QString &language)
+{
+    if (language == m_language)
+        return;
+    m_language = language;
+    emit changed();
+}
+
+QString ClientAppState::text(const QString &key) const
+{
+    struct Row {
+        const char *key, *en, *zh, *och;
+    };
+    static const Row rows[] = {
+        {"expired", "Login session expired, please sign in again", "登录已过期，请重新登录", "登錄已過期，請重新登錄"},
+        {"restoringTitle", "Connecting", "正在连接", "連中"},
+        {"restoringText", "Restoring your saved session and verifying your login. Please wait.",
+         "正在恢复已保存的会话并验证登录状态，请稍候。", "方復已存之會話，驗登入之態，暫候。"},
+        {"failedTitle", "Unable to use saved session", "无法使用已保存会话", "無法用已存會話"},
+        {"duplicate",
+         "This account is already signed in on this server by another instance, so the saved session was not restored here.",
+         "该账号已在另一实例中登录此服务器，本实例未恢复已保存的会话。", "此賬號已為它例所據，故本例不復存其舊會話。"},
+        {"network", "Network connection failed. Please check your network and try again.",
+         "网络连接失败，请检查网络后重试", "網絡連接失敗，請檢查網絡後重試"},
+        {"other", "This session can't be used on the server. Check your network connection or login credentials.",
+         "无法在服务器使用该会话，请检查网络连接或登录凭据", "服器不能用此會話，請察網絡之連與登入之憑。"},
+        {"retry", "Retry", "重试", "重試"},
+        {"repaired", "Local settings seem corrupted and have been reset.", "本地设置似乎损坏，已重置", "本地設置似已損，已復"},
+    };
+    for (const Row &r : rows) {
+        if (key == QLatin1String(r.key)) {
+            if (m_language == QLatin1String("en"))
+                return QString::fromUtf8(r.en);
+            if (m_language == QLatin1String("och"))
+                return QString::fromUtf8(r.och);
+            return QString::fromUtf8(r.zh);
+        }
+    }
+    return key;
+}
+
+QString ClientAppState::overlay() const
+{
+    if (!m_facts.hasSavedUser || !m_session)
+        return {};
+    switch (m_session->restoreStatus()) {
+    case SessionPort::RestoreStatus::Restoring: return QStringLiteral("restoring");
+    case SessionPort::RestoreStatus::Failed: return QStringLiteral("failed");
+    default: return {};
+    }
+}
+
+QString ClientAppState::overlayTitle() const
+{
+    const QString o = overlay();
+    if (o == QLatin1String("restoring"))
+        return text(QStringLiteral("restoringTitle"));
+    if (o == QLatin1String("failed"))
+        return text(QStringLiteral("failedTitle"));
+    return {};
+}
+
+QString ClientAppState::overlayText() const
+{
+    const QString o = overlay();
+    if (o == QLatin1String("restoring"))
+        return text(QStringLiteral("restoringText"));
+    if (o != QLatin1String("failed"))
+        return {};
+    switch (m_session->restoreFailure()) {
+    case SessionPort::RestoreFailure::DuplicateSession: return text(QStringLiteral("duplicate"));
+    case SessionPort::RestoreFailure::Network: return text(QStringLiteral("network"));
+    default: return text(QStringLiteral("other"));
+    }
+}
+
+bool ClientAppState::retryOffered() const
+{
+    return overlay() == QLatin1String("failed")
+        && m_session->restoreFailure() != SessionPort::RestoreFailure::DuplicateSession;
+}
+
+void ClientAppState::afterFirstFrame()
+{
+    if (m_disposed)
+        return;
+    // A notification that launched the program has no route on this desktop build.
+    restoreSession();
+    startSessionServices();
+    // The update-setup prompt: only for someone who is or was signed in, and never over the first screens.
+    const QString path = m_router->location().section(u'?', 0, 0);
+    const bool onSetupScreen = path == QLatin1String("/updates/setup") || path == QLatin1String("/permissions/onboarding")
+        || path == QLatin1String("/welcome");
+    if (!updateSetupHandled()() && m_session && (m_session->signedIn() || m_facts.hasSavedUser) && !onSetupScreen
+        && !updateSetupHandled()()) {
+        appLogger().info(QStringLiteral("Showing update preference setup."));
+        m_router->push(QStringLiteral("/updates/setup"));
+    }
+    appLogger().info(QStringLiteral("ClientApp: automatic update check not built yet"));
+}
+
+QCoro::Task<void> ClientAppState::restoreSession()
+{
+    if (m_restoreStarted || !m_facts.hasSavedUser || !m_session)
+        co_return;
+    m_restoreStarted = true;
+    QPointer<ClientAppState> self(this);
+    QPointer<SessionPort> session(m_session);
+    const bool trusted = co_await session->verifyBeforeRestore();
+    if (!self || !session || !trusted)
+        co_return;
+    emit changed();
+    const bool ok = co_await session->restoreSavedSession();
+    if (!self)
+        co_return;
+    Q_UNUSED(ok);
+    emit changed();
+}
+
+void ClientAppState::startSessionServices()
+{
+    if (!m_session || !m_session->signedIn() || !m_services)
+        return;
+    for (const QString &step : kStartOrder)
+        m_services->run(step);
+}
+
+void ClientAppState::onSessionChanged()
+{
+    if (m_disposed || !m_session)
+        return;
+    if (m_session->sessionExpired()) {
+        m_session->clearSessionExpired();
+        emit snackbarRequested(text(QStringLiteral("expired")));
+        m_router->go(QStringLiteral("/login"));
+    }
+    const bool now = m_session->signedIn();
+    emit changed();
+    if (now == m_wasLoggedIn)
+        return;
+    m_wasLoggedIn = now;
+    if (now) {
+        startSessionServices();
+    } else if (m_services) {
+        for (const QString &step : kStopOrder)
+            m_services->run(step);
+    }
+}
+
+void ClientAppState::onAuthNote()
+{
+    if (m_disposed || !m_session)
+        return;
+    const QString note = m_session->serverNote();
+    if (note.isEmpty()) {
+        m_noteShown = false;
+        return;
+    }
+    if (m_noteShown)
+        return;
+    m_noteShown = true;
+    emit snackbarRequested(note);
+}
+
+void ClientAppState::openCallRoute(qint64 uid) { m_router->push(callRoutePath(uid)); }
+
+void ClientAppState::overlayOk()
+{
+    if (!m_session)
+        return;
+    if (m_session->restoreStatus() == SessionPort::RestoreStatus::Failed)
+        m_session->dismissRestoreFailure();
+    m_router->go(QStringLiteral("/login"));
+    emit changed();
+}
+
+void ClientAppState::overlayRetry()
+{
+    if (!m_session || !retryOffered())
+        return;
+    QPointer<SessionPort> session(m_session);
+    // The retry runs without the key check; its states drive the overlay.
+    [](QPointer<SessionPort> s) -> QCoro::Task<void> {
+        if (s) {
+            const bool ok = co_await s->restoreSavedSession();
+            Q_UNUSED(ok);
+        }
+    }(session);
+    emit changed();
+}
+
+void ClientAppState::checkRepairedAlert()
+{
+    if (!m_facts.prefsRepaired || m_prefsAlertShown || !overlay().isEmpty())
+        return;
+    m_prefsAlertShown = true;
+    // After the frame being built: a queued call, not a timer.
+    QMetaObject::invokeMethod(
+        this, [this] { emit infoAlertRequested(text(QStringLiteral("repaired"))); }, Qt::QueuedConnection);
+}
+
+void ClientAppState::dispose()
+{
+    if (m_disposed)
+        return;
+    m_disposed = true;
+    if (m_session)
+        disconnect(m_session, nullptr, this, nullptr);
+    if (m_services) {
+        m_services->run(QStringLiteral("NotificationService.stop"));
+        m_services->run(QStringLiteral("ForumPendingService.stop"));
+    }
+}
+
+} // namespace pm::root

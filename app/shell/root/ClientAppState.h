@@ -1,0 +1,102 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "RootPorts.h"
+#include "shell/router/AppRouter.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+
+namespace pm::root {
+
+/// The four facts the start-up hands the root view.
+struct ClientAppFacts {
+    bool isFirstLaunch = true;
+    bool loggedIn = false;
+    bool hasSavedUser = false;
+    bool prefsRepaired = false;
+};
+
+/// The root view's state: owns the router, drives the session lifecycle (restore after the first frame,
+/// session services started and stopped in order, expiry, the server note, incoming calls) and decides
+/// what the session overlay shows.
+class ClientAppState : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("created by the start-up")
+    Q_PROPERTY(pm::router::AppRouter *router READ router CONSTANT)
+    Q_PROPERTY(QString language READ language WRITE setLanguage NOTIFY changed)
+    Q_PROPERTY(QString overlay READ overlay NOTIFY changed)          // "", "restoring", "failed"
+    Q_PROPERTY(QString overlayTitle READ overlayTitle NOTIFY changed)
+    Q_PROPERTY(QString overlayText READ overlayText NOTIFY changed)
+    Q_PROPERTY(bool retryOffered READ retryOffered NOTIFY changed)
+    Q_PROPERTY(QString retryText READ retryText NOTIFY changed)
+
+public:
+    ClientAppState(ClientAppFacts facts, SessionPort *session, SessionServicesPort *services,
+                   QObject *parent = nullptr);
+
+    /// Where the server's feature switches come from (all on until the server says otherwise).
+    using SwitchesProvider = std::function<router::FeatureSwitches()>;
+    static void setSwitchesProvider(SwitchesProvider provider);
+    /// Whether the update-setup prompt was handled already (the settings store answers).
+    using FlagReader = std::function<bool()>;
+    static void setUpdateSetupHandledReader(FlagReader reader);
+    ~ClientAppState() override;
+
+    [[nodiscard]] router::AppRouter *router() const { return m_router.get(); }
+    [[nodiscard]] QString language() const { return m_language; }
+    void setLanguage(const QString &language);
+
+    [[nodiscard]] QString overlay() const;
+    [[nodiscard]] QString overlayTitle() const;
+    [[nodiscard]] QString overlayText() const;
+    [[nodiscard]] bool retryOffered() const;
+    [[nodiscard]] QString retryText() const { return text(QStringLiteral("retry")); }
+
+    /// After the first frame: restore, session services, the post-start prompts.
+    Q_INVOKABLE void afterFirstFrame();
+    QCoro::Task<void> restoreSession();
+    void startSessionServices();
+    Q_INVOKABLE void openCallRoute(qint64 uid);
+    /// The failure card's buttons.
+    Q_INVOKABLE void overlayOk();
+    Q_INVOKABLE void overlayRetry();
+    /// A build of the frame: shows the repaired-settings alert once, when no restore runs or failed.
+    Q_INVOKABLE void checkRepairedAlert();
+    void dispose();
+
+    /// The texts of the root view by key, in the current language.
+    [[nodiscard]] QString text(const QString &key) const;
+
+    [[nodiscard]] static QString callRoutePath(qint64 uid) { return QStringLiteral("/call/") + QString::number(uid); }
+    [[nodiscard]] bool restoreStarted() const { return m_restoreStarted; }
+
+signals:
+    void changed();
+    /// An info snackbar message for the host.
+    void snackbarRequested(const QString &text);
+    /// An info alert for the host.
+    void infoAlertRequested(const QString &text);
+
+private:
+    void onSessionChanged();
+    void onAuthNote();
+
+    ClientAppFacts m_facts;
+    QPointer<SessionPort> m_session;
+    SessionServicesPort *m_services;
+    std::unique_ptr<router::AppRouter> m_router;
+    QString m_language = QStringLiteral("zh");
+    bool m_wasLoggedIn = false;
+    bool m_restoreStarted = false;
+    bool m_noteShown = false;
+    bool m_prefsAlertShown = false;
+    bool m_disposed = false;
+};
+
+} // namespace pm::root

@@ -1,0 +1,27 @@
+import QtQuick
+import Pellmar
+
+// The chosen background image behind all pages: the surface colour, and over it a layer of the
+// surface at 85 % carrying the image (cover, centred) at opacity 0.2. Nothing without an image.
+Rectangle {
+    id: backdrop
+    objectName: "appBackdrop"
+    visible: AppTheme.current.hasBackgroundImage
+    color: AppTheme.colors.surface
+
+    Rectangle {
+        anchors.fill: parent
+        readonly property color surface: AppTheme.colors.surface
+        color: Qt.rgba(surface.r, surface.g, surface.b, 0.85)
+        Image {
+            objectName: "appBackdropImage"
+            anchors.fill: parent
+            source: AppTheme.backgroundImage
+            fillMode: Image.PreserveAspectCrop
+            horizontalAlignment: Image.AlignHCenter
+            verticalAlignment: Image.AlignVCenter
+            asynchronous: true
+            opacity: 0.2
+        }
+    }
+}

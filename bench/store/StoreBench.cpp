@@ -1,0 +1,312 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Fills a message database through the store's own save path and compares it with bare SQL
+// over the same schema: saving (batches of 100), search (3 to 8 characters) and the latest page.
+//   store_bench [--messages=1000000] [--queries=200] [--seed=20261221] [--dir=PATH]
+#include "core/Log.h"
+#include "core/Paths.h"
+#include "models/ChatMessage.h"
+#include "services/store/LocalMessageStore.h"
+#include "services/store/MessageDbSchema.h"
+#include "services/store/MessageSearchQuery.h"
+#include "services/store/StoreSqlite.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr int kBatch = 100;
+constexpr int kRooms = 200;
+const QString kBaseUrl = QStringLiteral("https://bench.example.com/api");
+constexpr qint64 kUid = 1;
+
+template <typename T>
+T wait(QCoro::Task<T> task)
+{
+    std::optional<T> result;
+    QEventLoop loop;
+    auto run = [&]() -> QCoro::Task<void> {
+        result.emplace(co_await task);
+        loop.quit();
+    };
+    auto running = run();
+    if (!result)
+        loop.exec();
+    return std::move(*result);
+}
+
+void wait(QCoro::Task<void> task)
+{
+    bool done = false;
+    QEventLoop loop;
+    auto run = [&]() -> QCoro::Task<void> {
+        co_await task;
+        done = true;
+        loop.quit();
+    };
+    auto running = run();
+    if (!done)
+        loop.exec();
+}
+
+// Deterministic chat-like texts: English, Chinese, or both, 20 to 200 characters.
+class TextMaker {
+public:
+    explicit TextMaker(quint64 seed) : m_rng(seed)
+    {
+        for (const char *w : {"deploy", "server", "merge", "review", "lunch", "meeting", "update", "release",
+                              "build", "test", "coffee", "tomorrow", "please", "thanks", "branch", "client",
+                              "design", "ticket", "network", "database", "search", "message", "weekend",
+                              "photo", "video", "call", "later", "today", "quick", "question", "answer",
+                              "fixed", "broken", "config", "window", "screen", "again", "hello", "world"})
+            m_words << QString::fromLatin1(w);
+        const QString han = QStringLiteral(
+            "我们你他她的是了在有和不这个人中大为上们来到时要就出会可也对生能而子那得于着下自之年过发后作里用道行所然家"
+            "种事成方多经么去法学如都同现当没动面起看定天分还进好小部其些主样理心本前开但因只从想实日军者意无力它与长把机"
+            "十民第公此已工使情明性知全三又关点正业外将两高间由问很最重并物手应战向头文体政美相见被利什二等产或新己制身果"
+            "加西斯月话合回特代内信表化老给世位次度门任常先海通教儿原东声提立及比员解水名真论处走义各入几口认条平系气题活"
+            "服务器代码审查合并部署会议午饭明天周末照片视频电话问题回答修复配置窗口屏幕");
+        for (QChar c : han)
+            m_han << c;
+    }
+
+    QString next()
+    {
+        const int target = pick(20, 200);
+        const int kind = pick(0, 9); // 0..5 English, 6..8 Chinese, 9 both
+        QString text;
+        while (text.size() < target) {
+            const bool english = kind <= 5 || (kind == 9 && pick(0, 1) == 0);
+            if (english) {
+                if (!text.isEmpty())
+                    text += QLatin1Char(' ');
+                text += m_words.at(pick(0, int(m_words.size()) - 1));
+                if (pick(0, 9) == 0)
+                    text += QString::number(pick(0, 999));
+            } else {
+                for (int n = pick(2, 6); n > 0; --n)
+                    text += m_han.at(pick(0, int(m_han.size()) - 1));
+                if (pick(0, 5) == 0)
+                    text += QStringLiteral("，");
+            }
+        }
+        return text.left(target);
+    }
+
+    int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(m_rng); }
+
+private:
+    std::mt19937_64 m_rng;
+    QStringList m_words;
+    QList<QChar> m_han;
+};
+
+struct Batch {
+    QString room;
+    QList<pm::ChatMessage> messages;
+};
+
+std::vector<Batch> makeBatches(qint64 count, quint64 seed, QStringList *texts)
+{
+    TextMaker maker(seed);
+    std::vector<Batch> batches;
+    qint64 ts = 1'700'000'000'000LL;
+    for (qint64 made = 0; made < count;) {
+        Batch b;
+        b.room = (maker.pick(0, 1) ? QStringLiteral("G") : QStringLiteral("U")) + QString::number(maker.pick(1, kRooms));
+        for (int i = 0; i < kBatch && made < count; ++i, ++made) {
+            pm::ChatMessageData d;
+            d.id = QString::number(made + 1);
+            d.mid = made + 1;
+            d.senderUid = maker.pick(1, 50);
+            d.isMe = d.senderUid == kUid;
+            d.senderName = QStringLiteral("User %1").arg(*d.senderUid);
+            d.text = maker.next();
+            ts += maker.pick(0, 3000);
+            d.timestampMs = ts;
+            d.roomSeq = made + 1;
+            if (texts && made % 997 == 0)
+                texts->append(d.text);
+            b.messages.append(pm::ChatMessage(std::move(d)));
+        }
+        batches.push_back(std::move(b));
+    }
+    return batches;
+}
+
+struct Stats {
+    double p50 = 0, p95 = 0;
+};
+
+Stats stats(std::vector<double> ms)
+{
+    if (ms.empty())
+        return {};
+    std::sort(ms.begin(), ms.end());
+    const auto at = [&](double q) { return ms[std::min(ms.size() - 1, size_t(q * double(ms.size())))]; };
+    return {at(0.50), at(0.95)};
+}
+
+qint64 option(const QStringList &args, const QString &name, qint64 fallback)
+{
+    for (const QString &a : args) {
+        if (a.startsWith(QStringLiteral("--") + name + QLatin1Char('=')))
+            return a.mid(name.size() + 3).toLongLong();
+    }
+    return fallback;
+}
+
+QString textOption(const QStringList &args, const QString &name)
+{
+    for (const QString &a : args) {
+        if (a.startsWith(QStringLiteral("--") + name + QLatin1Char('=')))
+            return a.mid(name.size() + 3);
+    }
+    return {};
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const qint64 count = option(args, QStringLiteral("messages"), 1'000'000);
+    const int queries = int(option(args, QStringLiteral("queries"), 200));
+    const quint64 seed = quint64(option(args, QStringLiteral("seed"), 20261221));
+    QTemporaryDir tmp;
+    const QString dir = textOption(args, QStringLiteral("dir")).isEmpty() ? tmp.path() : textOption(args, QStringLiteral("dir"));
+    pm::paths::setHome(dir);
+    pm::appLogger().setEchoToStderr(false);
+    pm::appLogger().setMinimumLevel(pm::LogLevel::Warning);
+
+    QStringList samples;
+    std::printf("generating %lld messages (seed %llu)\n", static_cast<long long>(count),
+                static_cast<unsigned long long>(seed));
+    std::fflush(stdout);
+    const std::vector<Batch> batches = makeBatches(count, seed, &samples);
+
+    // Bare batched inserts into the same schema: precomputed rows, one transaction per batch.
+    double bareSeconds = 0;
+    {
+        pm::sql::Connection db(QDir(dir).filePath(QStringLiteral("bare.sqlite3")), pm::sql::OpenMode::ReadWriteCreate);
+        pm::store::configureConnection(db);
+        pm::store::createBaseSchema(db);
+        pm::store::createSearchSchema(db);
+        struct Row {
+            QByteArray room, key, payload, text;
+            qint64 ts;
+        };
+        std::vector<std::vector<Row>> rows;
+        rows.reserve(batches.size());
+        for (const Batch &b : batches) {
+            std::vector<Row> r;
+            for (const auto &m : b.messages)
+                r.push_back({b.room.toUtf8(), m.cacheKey().toUtf8(), pm::json::dump(m.toJson()), m.text().toUtf8(),
+                             m.timestampMs()});
+            rows.push_back(std::move(r));
+        }
+        const QByteArray server = kBaseUrl.toUtf8();
+        QElapsedTimer t;
+        t.start();
+        for (const auto &batch : rows) {
+            pm::sql::Transaction tx(db);
+            auto msg = db.cached("INSERT INTO messages(server_key, uid, room_id, message_key, timestamp, payload) "
+                                 "VALUES (?, ?, ?, ?, ?, ?)");
+            auto search = db.cached("INSERT INTO message_search(server_key, uid, room_id, message_key, text) "
+                                    "VALUES (?, ?, ?, ?, ?)");
+            for (const Row &r : batch) {
+                msg->bindAll(server, kUid, r.room, r.key, r.ts, r.payload);
+                msg->run();
+                msg->reset();
+                search->bindAll(server, kUid, r.room, r.key, r.text);
+                search->run();
+                search->reset();
+            }
+            tx.commit();
+        }
+        bareSeconds = double(t.nsecsElapsed()) / 1e9;
+    }
+
+    auto &store = pm::LocalMessageStore::instance();
+    store.setScope(kBaseUrl, kUid);
+    wait(store.openDatabase(pm::store::normalizeServerKey(kBaseUrl), kUid));
+    QElapsedTimer t;
+    t.start();
+    for (const Batch &b : batches)
+        wait(store.saveMessages(b.room, b.messages));
+    const double storeSeconds = double(t.nsecsElapsed()) / 1e9;
+    std::printf("save, batches of %d: store %.0f msg/s, bare inserts %.0f msg/s, time ratio %.2f (goal <= 1.5)\n",
+                kBatch, double(count) / storeSeconds, double(count) / bareSeconds, storeSeconds / bareSeconds);
+    std::fflush(stdout);
+
+    // Queries: 3 to 8 characters cut from stored texts.
+    TextMaker cutter(seed + 1);
+    QStringList qs;
+    while (qs.size() < queries && !samples.isEmpty()) {
+        const QString s = samples.at(cutter.pick(0, int(samples.size()) - 1));
+        const int len = cutter.pick(3, 8);
+        if (s.size() < len)
+            continue;
+        const QString q = s.mid(cutter.pick(0, int(s.size()) - len), len).trimmed();
+        if (q.toUcs4().size() >= 3)
+            qs << q;
+    }
+    const QString serverKey = pm::store::normalizeServerKey(kBaseUrl);
+    pm::sql::Connection bare(pm::LocalMessageStore::databaseFilePath(serverKey, kUid), pm::sql::OpenMode::ReadWrite);
+    bare.exec("PRAGMA busy_timeout = 10000");
+    std::vector<double> bareMs, storeMs, workerMs, decodeMs;
+    const QString path = pm::LocalMessageStore::databaseFilePath(serverKey, kUid);
+    for (const QString &q : qs) {
+        QElapsedTimer b;
+        b.start();
+        const auto rows = pm::store::ftsSearch(bare, serverKey, kUid, q);
+        bareMs.push_back(double(b.nsecsElapsed()) / 1e6);
+        QElapsedTimer w;
+        w.start();
+        const auto wrows = pm::store::runSearchQuery(path, serverKey, kUid, q);
+        workerMs.push_back(double(w.nsecsElapsed()) / 1e6);
+        QElapsedTimer dtimer;
+        dtimer.start();
+        for (const auto &r : wrows) {
+            auto parsed = pm::json::parse(QByteArrayView(r.payload));
+            auto m = pm::ChatMessage::fromJson(*parsed, kUid);
+            Q_UNUSED(m);
+        }
+        decodeMs.push_back(double(dtimer.nsecsElapsed()) / 1e6);
+        QElapsedTimer s;
+        s.start();
+        const auto hits = wait(store.searchMessages(q));
+        storeMs.push_back(double(s.nsecsElapsed()) / 1e6);
+        if (hits.size() != rows.size())
+            std::printf("  mismatch for \"%s\": %lld vs %lld\n", qPrintable(q), static_cast<long long>(hits.size()),
+                        static_cast<long long>(rows.size()));
+    }
+    const Stats sb = stats(bareMs), ss = stats(storeMs), sw = stats(workerMs);
+    std::printf("  worker body with a fresh connection per search, no decoding: p50 %.2f ms p95 %.2f ms\n", sw.p50, sw.p95);
+    const Stats sd = stats(decodeMs);
+    std::printf("  decoding alone: p50 %.2f ms p95 %.2f ms\n", sd.p50, sd.p95);
+    std::printf("search (%lld queries): store p50 %.2f ms p95 %.2f ms; bare FTS5 p50 %.2f ms p95 %.2f ms; "
+                "ratio p50 %.2f p95 %.2f (goal <= 1.3)\n",
+                static_cast<long long>(qs.size()), ss.p50, ss.p95, sb.p50, sb.p95, ss.p50 / sb.p50, ss.p95 / sb.p95);
+
+    std::vector<double> pageMs;
+    for (int r = 1; r <= kRooms; ++r) {
+        QElapsedTimer p;
+        p.start();
+        const auto page = wait(store.loadMessages(QStringLiteral("G%1").arg(r), std::nullopt, 50));
+        pageMs.push_back(double(p.nsecsElapsed()) / 1e6);
+        Q_UNUSED(page);
+    }
+    const Stats sp = stats(pageMs);
+    std::printf("latest 50 of one room: p50 %.3f ms p95 %.3f ms\n", sp.p50, sp.p95);
+    return 0;
+}

@@ -1,0 +1,119 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "StoreTestSupport.h"
+
+#include "services/store/MessageSearchQuery.h"
+
+#include <QFile>
+
+namespace pm::test {
+namespace {
+
+QStringList hitTexts(const QList<MessageSearchHit> &hits)
+{
+    QStringList out;
+    for (const auto &h : hits)
+        out << h.message.text();
+    return out;
+}
+
+TEST(FtsPhrase, QuotesAreDoubledAndWrapped)
+{
+    EXPECT_EQ(store::quoteFtsPhrase("say\""), "\"say\"\"\"");
+    EXPECT_EQ(store::quoteFtsPhrase("a OR b*"), "\"a OR b*\"");
+}
+
+class StoreSearch : public StoreTest {
+protected:
+    void SetUp() override
+    {
+        StoreTest::SetUp();
+        await(store().saveMessages("G1", {
+            makeMessage("1", 1000, "Hello world"),
+            makeMessage("2", 2000, "he said \"hi\""),
+            makeMessage("3", 3000, "我们明天见面吧"),
+            makeMessage("4", 4000, "say\" what"),
+            makeMessage("5", 5000, "a OR b* NEAR(x)"),
+        }));
+        await(store().saveMessages("U9", {makeMessage("6", 6000, "明天 hello again")}));
+    }
+};
+
+TEST_F(StoreSearch, QueriesOfEveryLengthFindTheirMessagesNewestFirst)
+{
+    struct Case {
+        QString query;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"  he  ", {"明天 hello again", "he said \"hi\"", "Hello world"}}, // short: the scan, case-folded
+        {"HELLO", {"明天 hello again", "Hello world"}},                    // the index, case-folded
+        {"明天", {"明天 hello again", "我们明天见面吧"}},                    // two Chinese characters
+        {"明天见", {"我们明天见面吧"}},                                    // three: the index
+        {"say\"", {"say\" what"}},                                          // a quote taken literally
+        {"OR b*", {"a OR b* NEAR(x)"}},                                     // operators taken literally
+        {"NEAR(", {"a OR b* NEAR(x)"}},
+        {"nothing like it", {}},
+        {"   ", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.query.toStdString());
+        EXPECT_EQ(hitTexts(await(store().searchMessages(c.query))), c.expected);
+    }
+    const auto hits = await(store().searchMessages("again"));
+    ASSERT_EQ(hits.size(), 1);
+    EXPECT_EQ(hits.first().roomId, "U9");
+}
+
+// The index is read for three characters or more, the stored payloads below that.
+TEST_F(StoreSearch, LengthChoosesIndexOrScan)
+{
+    DbProbe probe(dbPath());
+    probe.db.exec("UPDATE message_search SET text = 'index only text' WHERE message_key = 'id:1'");
+    EXPECT_EQ(hitTexts(await(store().searchMessages("index only"))), QStringList{"Hello world"});
+    EXPECT_TRUE(await(store().searchMessages("world")).isEmpty());
+    EXPECT_EQ(hitTexts(await(store().searchMessages("wo"))), QStringList{"Hello world"});
+    EXPECT_TRUE(probe.intact());
+}
+
+TEST_F(StoreSearch, MissingIndexFallsBackToTheScan)
+{
+    DbProbe(dbPath()).db.exec("DROP TABLE message_search_fts");
+    EXPECT_EQ(hitTexts(await(store().searchMessages("world"))), QStringList{"Hello world"});
+}
+
+TEST_F(StoreSearch, WorkerFailureFallsBackToTheMainConnection)
+{
+    // The main connection keeps the file open; the worker cannot open it any more.
+    for (const char *suffix : {"", "-wal", "-shm"})
+        QFile::remove(dbPath() + suffix);
+    EXPECT_EQ(hitTexts(await(store().searchMessages("world"))), QStringList{"Hello world"});
+    EXPECT_TRUE(logged(LogLevel::Warning, "LocalMessageStore: isolate search failed, falling back: "));
+}
+
+TEST_F(StoreSearch, DeletedAndForeignMessagesDoNotMatch)
+{
+    DbProbe probe(dbPath());
+    insertRawMessage(probe.db, kServerKey, 7, "G1", "id:70", 9000, payloadOf(makeMessage("70", 9000, "hello from another account")));
+    probe.db.exec("INSERT INTO message_search VALUES ('https://chat.example.com/api', 7, 'G1', 'id:70', "
+                  "'hello from another account')");
+    await(store().deleteMessage("G1", makeMessage("1", 1000, "")));
+    EXPECT_EQ(hitTexts(await(store().searchMessages("hello"))), QStringList{"明天 hello again"});
+    EXPECT_EQ(hitTexts(await(store().searchMessages("he"))), (QStringList{"明天 hello again", "he said \"hi\""}));
+}
+
+TEST_F(StoreSearch, ManyMatchesGiveTheNewest200)
+{
+    QList<ChatMessage> many;
+    for (int i = 0; i < 250; ++i)
+        many << makeMessage(QString::number(1000 + i), 10'000 + i, QString("bulk item %1").arg(i));
+    await(store().saveMessages("G3", many));
+    for (const QString &query : {QString("bulk"), QString("bu")}) {
+        const auto hits = await(store().searchMessages(query));
+        ASSERT_EQ(hits.size(), 200);
+        EXPECT_EQ(hits.first().message.text(), "bulk item 249");
+        EXPECT_EQ(hits.last().message.text(), "bulk item 50");
+    }
+}
+
+} // namespace
+} // namespace pm::test
