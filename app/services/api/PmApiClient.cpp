@@ -84,7 +84,8 @@ QCoro::Task<QString> PmApiClient::resolveBaseUrl(std::optional<ServerEntry> entr
     const QString port = entry && !entry->apiPort.isEmpty() ? entry->apiPort : kDefaultApiPort;
     if (entry && entry->useHttps) {
         const QString candidate = QStringLiteral("https://") + host + QLatin1Char(':') + port;
-        if (co_await probeUrl(candidate + QStringLiteral("/info")))
+        const bool reachable = co_await probeUrl(candidate + QStringLiteral("/info"));
+        if (reachable)
             co_return candidate;
     }
     co_return QStringLiteral("http://") + host + QLatin1Char(':') + port;

@@ -3,7 +3,6 @@ import QtQuick.Controls
 import Pellmar
 
 // Shows the router's top page: inside the main shell for branch pages, on its own for plain pages.
-// Everything it shows sits behind the app lock.
 Item {
     id: view
     objectName: "routerView"
@@ -52,26 +51,21 @@ Item {
         }
     }
 
-    AppLockGate {
+    MainShell {
+        id: shell
         anchors.fill: parent
-        language: view.language
-
-        MainShell {
-            id: shell
-            anchors.fill: parent
-            visible: view.router.currentBranch >= 0
-            shellState: shellState
-            Loader {
-                anchors.fill: parent
-                active: shell.visible
-                sourceComponent: pageComponent
-            }
-        }
-
+        visible: view.router.currentBranch >= 0
+        shellState: shellState
         Loader {
             anchors.fill: parent
-            active: view.router.currentBranch < 0
+            active: shell.visible
             sourceComponent: pageComponent
         }
+    }
+
+    Loader {
+        anchors.fill: parent
+        active: view.router.currentBranch < 0
+        sourceComponent: pageComponent
     }
 }

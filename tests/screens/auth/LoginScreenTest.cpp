@@ -25,11 +25,18 @@ Item {
     id: root
     width: 900; height: 800
     required property AppRouter appRouter
+    // As the root view puts them: title bar, lock gate, snackbars and alerts.
     SnackbarHost {
         anchors.fill: parent
-        RouterView { anchors.fill: parent; language: "en"; router: root.appRouter }
+        ShellFrame {
+            anchors.fill: parent
+            page: AppLockGate {
+                language: "en"
+                RouterView { anchors.fill: parent; language: "en"; router: root.appRouter }
+            }
+        }
+        AlertLayer {}
     }
-    AlertLayer {}
 })";
 
 class LoginScreenTest : public LoginTest {

@@ -7,6 +7,8 @@
 #include "core/Json.h"
 #include "services/api/PmApiClient.h"
 #include "services/api/ServerEntry.h"
+#include "services/api/authconfig/AuthConfigService.h"
+#include "services/api/info/ServerInfoFetch.h"
 #include "services/api/session/AuthState.h"
 #include "shell/router/AppRouter.h"
 
@@ -63,6 +65,8 @@ protected:
         saveServerList({loopbackEntry(*server)});
         uid = server->state().addAccount(QStringLiteral("alice"), QStringLiteral("pw-alice"));
         ASSERT_TRUE(awaitVoid(AuthState::instance().init(), 10'000));
+        // As the start-up wires it.
+        AuthConfigService::setInfoFetcher([] { return api::fetchServerInfo(); });
     }
     void TearDown() override
     {

@@ -4,7 +4,6 @@
 #include "core/Clock.h"
 #include "core/Log.h"
 #include "services/api/PmApiClient.h"
-#include "services/api/info/ServerInfoFetch.h"
 
 #include <QUrlQuery>
 
@@ -13,8 +12,10 @@ namespace pm {
 namespace {
 AuthConfigService::InfoFetcher &fetcherSlot()
 {
-    // The /info fetch of the current server; tests may put another source in its place.
-    static AuthConfigService::InfoFetcher fetcher = [] { return api::fetchServerInfo(); };
+    static AuthConfigService::InfoFetcher fetcher = []() -> QCoro::Task<std::optional<ServerInfo>> {
+        appLogger().warning(QStringLiteral("AuthConfigService: no server information source wired"));
+        co_return std::nullopt;
+    };
     return fetcher;
 }
 } // namespace
