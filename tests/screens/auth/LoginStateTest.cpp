@@ -4,6 +4,7 @@
 #include "screens/auth/LoginState.h"
 #include "services/api/session/RsaKeyStore.h"
 #include "services/api/session/RsaKeyTrustService.h"
+#include "services/api/authconfig/AuthConfigService.h"
 #include "shell/alerts/SnackbarService.h"
 #include "shell/l10n/AppLocalizations.h"
 #include "shell/l10n/L10n.h"
@@ -265,6 +266,24 @@ TEST_F(LoginStateTest, BrandingNamesTheServer)
     server->info()["server_name"] = "Fake Chat";
     state->open();
     EXPECT_TRUE(waitUntil([&] { return state->serverName() == QStringLiteral("Fake Chat"); }, 10'000));
+}
+
+TEST_F(LoginStateTest, ExternalOptionsFollowTheServersPlatform)
+{
+    auto state = makeState();
+    state->open();
+    EXPECT_TRUE(waitUntil([&] { return server->count(QStringLiteral("/info")) >= 3; }, 10'000));
+    processEvents();
+    EXPECT_FALSE(state->showExternalSection());
+
+    server->info()["external_auth_url"] = server->httpUrl().toStdString();
+    server->info()["external_auth_providers"] = Json::array({{{"id", "github"}, {"name", "GitHub"}}});
+    ASSERT_TRUE(awaitVoid(state->runReloadAuthOptions(), 10'000));
+    EXPECT_TRUE(state->showExternalSection());
+    EXPECT_TRUE(AuthConfigService::instance().hasMethods());
+    ASSERT_EQ(state->providers().size(), 1);
+    EXPECT_EQ(state->providers()[0].toMap().value(QStringLiteral("name")).toString(), QStringLiteral("GitHub"));
+    EXPECT_EQ(server->count(QStringLiteral("/.well-known/auth-config")), 1);
 }
 
 } // namespace
