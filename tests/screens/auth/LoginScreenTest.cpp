@@ -110,10 +110,11 @@ TEST_F(LoginScreenTest, TypeAServerAUserAndAPasswordAndLandOnTheShell)
     EXPECT_EQ(savedServerTexts().size(), 2);
     EXPECT_TRUE(waitUntil([&] { return textOf("loginTitle") == QStringLiteral("Pellmar Fake Server"); }, 10'000));
     // The sheet stays open after an add until the user taps beside it.
-    // The user closes the sheet once the new server shows.
+    // The sheet stays open under the closed dialog; the user taps beside it.
     EXPECT_TRUE(waitUntil([&] { return h.findVisible(QStringLiteral("serverAddressField")) == nullptr; }));
-    if (QObject *sheet = h.root()->findChild<QObject *>(QStringLiteral("serverPickerSheet")))
-        QMetaObject::invokeMethod(sheet, "close");
+    QTest::qWait(300);
+    ASSERT_NE(h.findVisible(QStringLiteral("addServerButton")), nullptr);
+    QTest::mouseClick(&h.view(), Qt::LeftButton, Qt::NoModifier, QPoint(450, 100));
     EXPECT_TRUE(waitUntil([&] { return h.findVisible(QStringLiteral("addServerButton")) == nullptr; }));
 
     // The user name and the password, then "Login".

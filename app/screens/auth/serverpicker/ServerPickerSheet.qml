@@ -13,6 +13,8 @@ AppBottomSheet {
     property int rowSelected: 0
 
     height: Math.max(200, (parent ? parent.height : 600) * 0.5)
+    // Taps inside the add and edit dialogs are not taps beside the sheet: it stays open under them.
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     onAboutToShow: {
         rows = listState.servers
         rowSelected = listState.selectedIndex
