@@ -174,13 +174,13 @@ Page {
                     }
                 }
 
-                Button {
+                AppButton {
                     id: loginButton
                     objectName: "loginButton"
                     Layout.fillWidth: true
                     Layout.topMargin: 24
                     Layout.preferredHeight: 48
-                    highlighted: true
+                    kind: "filled"
                     enabled: !login.isLoading
                     text: login.isLoading ? "" : login.text("login")
                     onClicked: login.submit()
@@ -202,11 +202,10 @@ Page {
                     Layout.fillWidth: true
                     Layout.topMargin: 12
                     spacing: 0
-                    Button {
+                    OutlinedButton {
                         objectName: "externalSignInButton"
                         Layout.fillWidth: true
                         Layout.preferredHeight: 48
-                        flat: true
                         enabled: login.waitingForBrowser || !login.isLoading
                         text: login.text(login.waitingForBrowser ? "manualTicket" : "externalSignIn")
                         onClicked: login.waitingForBrowser ? login.cancelBrowserWait() : login.startExternalSignIn("")
@@ -241,12 +240,13 @@ Page {
                             spacing: 12
                             Repeater {
                                 model: login.providers
-                                Button {
+                                OutlinedButton {
                                     required property var modelData
                                     objectName: "providerButton_" + modelData.id
                                     height: 44
                                     width: Math.min(260, implicitWidth)
-                                    flat: true
+                                    leftPadding: 18
+                                    rightPadding: 18
                                     enabled: !login.isLoading
                                     text: modelData.name
                                     ToolTip.visible: hovered
@@ -259,13 +259,12 @@ Page {
                     Item { implicitHeight: 12 }
                 }
 
-                Button {
+                OutlinedButton {
                     objectName: "registerButton"
                     visible: login.registerVisible
                     Layout.fillWidth: true
                     Layout.topMargin: 12
                     Layout.preferredHeight: 48
-                    flat: true
                     text: login.text("register")
                     onClicked: login.openRegister()
                 }
@@ -340,6 +339,29 @@ Page {
                     text: login.text(login.hasInternet ? "connectedNote" : "disconnectedNote")
                 }
             }
+        }
+    }
+
+    component OutlinedButton: Button {
+        id: outlined
+        font.capitalization: Font.MixedCase
+        font.weight: Font.Medium
+        contentItem: Label {
+            text: outlined.text
+            font: outlined.font
+            color: AppTheme.colors.primary
+            opacity: outlined.enabled ? 1 : 0.38
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            elide: Text.ElideRight
+            maximumLineCount: 2
+            wrapMode: Text.Wrap
+        }
+        background: Rectangle {
+            implicitHeight: 44
+            radius: height / 2
+            color: outlined.pressed ? Qt.rgba(0, 0, 0, 0.06) : "transparent"
+            border.color: AppTheme.colors.outline
         }
     }
 
