@@ -252,6 +252,21 @@ TEST_F(ServerListStateTest, BoundKeyIsTheKeyRequestsAreSealedWith)
     ASSERT_TRUE(awaitVoid(state.editServer(state.selectedIndex(), entry, QString()), 10'000));
     EXPECT_EQ(state.boundKeyFor(serverpicker::entryToMap(entry)), QString());
     EXPECT_FALSE(RsaKeyStore::instance().getSaved(authority()).has_value());
+
+    // Bound over HTTPS on the default port, removed with HTTPS switched off: nothing is left.
+    ServerEntry secure;
+    secure.displayName = QStringLiteral("secure");
+    secure.address = QStringLiteral("secure.example");
+    secure.apiPort = QStringLiteral("443");
+    secure.useHttps = true;
+    ASSERT_TRUE(awaitVoid(state.addServer(secure, server->publicKeyPem()), 10'000));
+    EXPECT_TRUE(RsaKeyStore::instance().getSaved(QStringLiteral("secure.example")).has_value());
+    EXPECT_TRUE(RsaKeyStore::instance().getSaved(QStringLiteral("secure.example:443")).has_value());
+    ServerEntry plain = secure;
+    plain.useHttps = false;
+    ASSERT_TRUE(awaitVoid(state.editServer(state.selectedIndex(), plain, QString()), 10'000));
+    EXPECT_FALSE(RsaKeyStore::instance().getSaved(QStringLiteral("secure.example")).has_value());
+    EXPECT_FALSE(RsaKeyStore::instance().getSaved(QStringLiteral("secure.example:443")).has_value());
 }
 
 TEST_F(ServerListStateTest, KeyFieldAcceptsBlankOrARealPublicKey)

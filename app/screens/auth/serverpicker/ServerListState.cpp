@@ -322,6 +322,10 @@ QCoro::Task<void> ServerListState::editServer(int index, ServerEntry entry, QStr
     if (index < 0 || index >= m_servers.size())
         co_return;
     QPointer self(this);
+    if (keyText.trimmed().isEmpty()) // the binding goes under the switches it was made with too
+        co_await bindKey(m_servers.at(index), keyText, true);
+    if (!self)
+        co_return;
     co_await bindKey(entry, keyText, true);
     if (!self)
         co_return;
