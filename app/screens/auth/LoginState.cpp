@@ -490,7 +490,11 @@ QCoro::Task<bool> LoginState::confirmChangedKey(RsaKeyCheckResult result)
 QCoro::Task<bool> LoginState::promptFirstConnectKey()
 {
     QPointer self(this);
-    const std::optional<RsaKeyCheckResult> check = std::exchange(m_pendingKeyCheck, std::nullopt);
+    std::optional<RsaKeyCheckResult> check = std::exchange(m_pendingKeyCheck, std::nullopt);
+    // A key first fetched by the sign-in itself (the check before it got no answer) is asked about too.
+    std::optional<RsaKeyCheckResult> fetchedBySignIn = RsaKeyTrustService::instance().takePendingFirstKey();
+    if ((!check || !check->wantsFirstConnectPrompt()) && fetchedBySignIn)
+        check = std::move(fetchedBySignIn);
     if (!check || !check->wantsFirstConnectPrompt())
         co_return true;
     m_promptLive = check->liveFingerprint().value_or(QString());

@@ -80,6 +80,20 @@ TEST_F(LoginStateTest, SignInAsksAboutTheNewKeyThenOpensTheShell)
     EXPECT_TRUE(keyChangedShown.isEmpty());
 }
 
+TEST_F(LoginStateTest, KeyFirstFetchedByTheSignInIsAskedAboutToo)
+{
+    auto calls = std::make_shared<int>(0);
+    server->route("GET", QStringLiteral("/get_rsa_pub"), [calls](fake::FakeServer &s, const fake::Request &) {
+        return ++*calls == 1 ? fake::Response::text("", 503) : fake::Response::text(s.publicKeyPem().toUtf8());
+    });
+    auto state = makeState();
+    submit(*state, QStringLiteral("alice"), QStringLiteral("pw-alice"));
+    EXPECT_EQ(AuthState::instance().uid(), uid);
+    ASSERT_EQ(firstConnectShown.size(), 1);
+    EXPECT_EQ(firstConnectShown[0], keyFingerprint(server->publicKeyPem()));
+    EXPECT_FALSE(RsaKeyTrustService::instance().takePendingFirstKey().has_value());
+}
+
 TEST_F(LoginStateTest, DisconnectInTheKeyPromptEndsTheSessionAndStaysOnLogin)
 {
     firstConnectChoice = RsaFirstConnectChoice::disconnect;
