@@ -52,6 +52,19 @@ protected:
         ASSERT_TRUE(awaitVoid(state.runSubmit(), 20'000));
     }
     static QString snackbar() { return SnackbarService::instance().messageText(); }
+    /// Opens the screen and lets the loads it starts (branding, options, server info) finish.
+    void openAndSettle(LoginState &state)
+    {
+        int config = 0;
+        int branding = 0;
+        auto c1 = QObject::connect(&AuthConfigService::instance(), &AuthConfigService::changed, [&] { ++config; });
+        auto c2 = QObject::connect(&ServerBrandingService::instance(), &ServerBrandingService::changed, [&] { ++branding; });
+        state.open();
+        EXPECT_TRUE(waitUntil([&] { return config > 0 && branding > 0 && state.allowRegister().has_value(); }, 15'000));
+        QObject::disconnect(c1);
+        QObject::disconnect(c2);
+        processEvents();
+    }
 
     std::unique_ptr<router::AppRouter> appRouter;
     QStringList firstConnectShown;
@@ -193,7 +206,7 @@ TEST_F(LoginStateTest, StoredPasswordIsNeverRevealedNorHandedOn)
     ASSERT_EQ(AuthState::instance().savedPassword(), QStringLiteral("pw-alice"));
 
     auto state = makeState();
-    state->open();
+    openAndSettle(*state);
     EXPECT_EQ(state->username(), QStringLiteral("alice"));
     EXPECT_EQ(state->password(), QStringLiteral("pw-alice"));
     EXPECT_TRUE(state->passwordPrefilled());
@@ -209,7 +222,7 @@ TEST_F(LoginStateTest, StoredPasswordIsNeverRevealedNorHandedOn)
     EXPECT_FALSE(state->obscurePassword());
 
     auto other = makeState();
-    other->open();
+    openAndSettle(*other);
     other->beginPasswordEdit();
     EXPECT_EQ(other->password(), QString());
     EXPECT_FALSE(other->passwordPrefilled());
@@ -237,9 +250,9 @@ TEST_F(LoginStateTest, RegisterShowsUntilTheServerSaysNo)
     auto state = makeState();
     EXPECT_TRUE(state->registerVisible());
     server->info()["allow_register"] = false;
-    state->open();
     EXPECT_TRUE(state->registerVisible()); // not known yet
-    EXPECT_TRUE(waitUntil([&] { return !state->registerVisible(); }, 10'000));
+    openAndSettle(*state);
+    EXPECT_FALSE(state->registerVisible());
 }
 
 TEST_F(LoginStateTest, OnlyMobileWifiOrEthernetCountAsInternet)
@@ -278,16 +291,14 @@ TEST_F(LoginStateTest, BrandingNamesTheServer)
     EXPECT_EQ(state->serverName(), QStringLiteral("Pellmar"));
     EXPECT_EQ(state->logoUrl(), QString());
     server->info()["server_name"] = "Fake Chat";
-    state->open();
-    EXPECT_TRUE(waitUntil([&] { return state->serverName() == QStringLiteral("Fake Chat"); }, 10'000));
+    openAndSettle(*state);
+    EXPECT_EQ(state->serverName(), QStringLiteral("Fake Chat"));
 }
 
 TEST_F(LoginStateTest, ExternalOptionsFollowTheServersPlatform)
 {
     auto state = makeState();
-    state->open();
-    EXPECT_TRUE(waitUntil([&] { return server->count(QStringLiteral("/info")) >= 3; }, 10'000));
-    processEvents();
+    openAndSettle(*state);
     EXPECT_FALSE(state->showExternalSection());
 
     server->info()["external_auth_url"] = server->httpUrl().toStdString();
