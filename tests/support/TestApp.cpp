@@ -31,6 +31,10 @@ void AppTest::SetUp()
 
 void AppTest::TearDown()
 {
+    // Views go first: their teardown still talks to the services they were built on.
+    if (m_window)
+        m_window->setSource(QUrl());
+    processEvents();
     ServiceRegistry::destroyAllForTests();
     processEvents();
     platform::PlatformRegistry::instance().clear();

@@ -52,7 +52,7 @@ Item {
                 anchors.fill: parent
                 Label { text: "\ue0e1"; font.family: "Material Icons"; font.pixelSize: 20 }
                 Label { text: shell.shellState.banText; Layout.fillWidth: true; wrapMode: Text.Wrap }
-                Button { objectName: "banLogout"; text: shell.shellState.logoutText; flat: true }
+                Button { objectName: "banLogout"; text: shell.shellState.logoutText; flat: true; onClicked: shell.shellState.logout() }
             }
         }
 

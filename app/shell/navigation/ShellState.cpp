@@ -17,6 +17,12 @@ ShellState::CountsProvider &countsProvider()
     static ShellState::CountsProvider p = [] { return BadgeCounts{}; };
     return p;
 }
+std::function<void()> &logoutAction()
+{
+    static std::function<void()> a = [] {};
+    return a;
+}
+
 ShellState::LayoutProvider &layoutProvider()
 {
     static ShellState::LayoutProvider p = [] { return LayoutSettings{}; };
@@ -25,6 +31,13 @@ ShellState::LayoutProvider &layoutProvider()
 } // namespace
 
 void ShellState::setLayoutProvider(LayoutProvider provider) { layoutProvider() = std::move(provider); }
+void ShellState::setLogoutAction(std::function<void()> action) { logoutAction() = std::move(action); }
+void ShellState::logout()
+{
+    if (logoutAction())
+        logoutAction()();
+}
+BadgeCounts ShellState::counts() { return countsProvider()(); }
 LayoutSettings ShellState::layoutSettings() { return layoutProvider()(); }
 
 ShellState::ShellState(QObject *parent) : QObject(parent) {}

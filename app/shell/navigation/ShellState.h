@@ -54,6 +54,12 @@ public:
     [[nodiscard]] QString banText() const { return shellText(QStringLiteral("banned"), m_language); }
     [[nodiscard]] QString logoutText() const { return shellText(QStringLiteral("logout"), m_language); }
 
+    /// The ban banner's "Logout".
+    static void setLogoutAction(std::function<void()> action);
+    Q_INVOKABLE void logout();
+    /// The badge counts as the services report them now.
+    [[nodiscard]] static BadgeCounts counts();
+
     /// A tap on entry i of the rail or bar.
     Q_INVOKABLE void select(int index);
     /// A source (session, switches, badge services) changed.

@@ -35,6 +35,7 @@ class ClientAppState : public QObject {
     Q_PROPERTY(QString overlayText READ overlayText NOTIFY changed)
     Q_PROPERTY(bool retryOffered READ retryOffered NOTIFY changed)
     Q_PROPERTY(QString retryText READ retryText NOTIFY changed)
+    Q_PROPERTY(bool signedIn READ signedIn NOTIFY changed)
 
 public:
     ClientAppState(ClientAppFacts facts, SessionPort *session, SessionServicesPort *services,
@@ -57,6 +58,7 @@ public:
     [[nodiscard]] QString overlayText() const;
     [[nodiscard]] bool retryOffered() const;
     [[nodiscard]] QString retryText() const { return text(QStringLiteral("retry")); }
+    [[nodiscard]] bool signedIn() const { return m_session && m_session->signedIn(); }
 
     /// After the first frame: restore, session services, the post-start prompts.
     Q_INVOKABLE void afterFirstFrame();

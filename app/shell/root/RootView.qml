@@ -9,6 +9,8 @@ Item {
     id: root
     objectName: "rootView"
     required property ClientAppState appState
+    // Nothing of the user's data shows over the unlock screen.
+    readonly property bool locked: AppLockService.locked
 
     // Title bar and app lock cover every page, the sign-in screens too; snackbars and alerts sit on top.
     SnackbarHost {
@@ -25,7 +27,19 @@ Item {
                 }
             }
         }
-        AlertLayer {}
+        // Above the page: the connection banner and the security notices.
+        FrameNoticesView {
+            anchors.top: parent.top
+            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.topMargin: 52
+            width: Math.min(parent.width - 32, 560)
+            visible: !root.locked
+            source: FrameNotices {
+                language: root.appState.language
+                signedIn: root.appState.signedIn
+            }
+        }
+        AlertLayer { visible: !root.locked }
     }
 
     // Covers the window while a saved session is restored or could not be restored.
@@ -95,6 +109,8 @@ Item {
     }
 
     Component.onCompleted: Qt.callLater(function() {
+        if (!root || !root.appState)
+            return
         root.appState.checkRepairedAlert()
         root.appState.afterFirstFrame()
     })

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AppRouter.h"
 
+#include "RouteObserver.h"
 #include "core/Log.h"
 
 namespace pm::router {
@@ -128,7 +129,10 @@ void AppRouter::go(const QString &location, const QVariant &extra)
 
 void AppRouter::push(const QString &location, const QVariant &extra)
 {
+    const QString covered = this->location();
     place(resolve(location, extra, m_environment()), true);
+    if (!covered.isEmpty() && covered != this->location())
+        RouteObserver::instance().pagePushedOver(covered);
     locationMayHaveChanged();
 }
 
@@ -136,6 +140,7 @@ bool AppRouter::pop()
 {
     if (!m_plain.isEmpty() && (m_plain.size() > 1 || m_shellBuilt)) {
         m_plain.removeLast();
+        RouteObserver::instance().pagePoppedOff(location());
         locationMayHaveChanged();
         return true;
     }
@@ -143,6 +148,7 @@ bool AppRouter::pop()
         auto &stack = m_branches[static_cast<size_t>(m_branch)];
         if (stack.size() > 1) {
             stack.removeLast();
+            RouteObserver::instance().pagePoppedOff(location());
             locationMayHaveChanged();
             return true;
         }

@@ -83,6 +83,9 @@ void wireRootSources()
         facts.role = profile ? profile->stat : QString();
         return facts;
     });
+    shell::ShellState::setLogoutAction([] {
+        [] () -> QCoro::Task<void> { co_await AuthState::instance().logout(); }();
+    });
     shell::ShellState::setLayoutProvider([] {
         const SettingsStore &s = SettingsStore::instance();
         shell::LayoutSettings l;

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/Log.h"
 #include "shell/router/AppRouter.h"
+#include "shell/router/RouteObserver.h"
+
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -99,4 +102,24 @@ TEST_F(AppRouterTest, LocationChangesAreLoggedOnce)
         if (e.message.startsWith(QStringLiteral("Route: ")))
             lines << e.message;
     EXPECT_EQ(lines, (QStringList{"Route: null -> /login", "Route: /login -> /about"}));
+}
+
+TEST_F(AppRouterTest, ObserverHearsWhenAPageIsCoveredAndUncovered)
+{
+    signIn();
+    AppRouter r(false, true, [this] { return env; });
+    r.go(QStringLiteral("/chat/U7"));
+    QObject view;
+    RouteObserver::instance().subscribe(&view, QStringLiteral("/chat/U7"));
+    QSignalSpy covered(&RouteObserver::instance(), &RouteObserver::covered);
+    QSignalSpy uncovered(&RouteObserver::instance(), &RouteObserver::uncovered);
+    r.push(QStringLiteral("/settings"));
+    ASSERT_EQ(covered.count(), 1);
+    EXPECT_EQ(covered.at(0).at(0).toString(), QStringLiteral("/chat/U7"));
+    r.pop();
+    ASSERT_EQ(uncovered.count(), 1);
+    EXPECT_EQ(uncovered.at(0).at(0).toString(), QStringLiteral("/chat/U7"));
+    EXPECT_EQ(RouteObserver::instance().subscriberCount(QStringLiteral("/chat/U7")), 1);
+    RouteObserver::instance().unsubscribe(&view);
+    EXPECT_EQ(RouteObserver::instance().subscriberCount(QStringLiteral("/chat/U7")), 0);
 }

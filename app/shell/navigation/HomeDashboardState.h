@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "ShellLayout.h"
+#include "shell/router/AppRouter.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+namespace pm::shell {
+
+/// The account page's "what needs attention" card: one tile per pending thing, or the empty state.
+class HomeDashboardState : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(pm::router::AppRouter *router READ router WRITE setRouter NOTIFY changed)
+    Q_PROPERTY(QString language READ language WRITE setLanguage NOTIFY changed)
+    Q_PROPERTY(QVariantList tiles READ tiles NOTIFY changed)
+    Q_PROPERTY(QString emptyTitle READ emptyTitle NOTIFY changed)
+    Q_PROPERTY(QString viewAllText READ viewAllText NOTIFY changed)
+public:
+    explicit HomeDashboardState(QObject *parent = nullptr);
+
+    [[nodiscard]] router::AppRouter *router() const { return m_router; }
+    void setRouter(router::AppRouter *r);
+    [[nodiscard]] QString language() const { return m_language; }
+    void setLanguage(const QString &language);
+    [[nodiscard]] QVariantList tiles() const;
+    [[nodiscard]] QString emptyTitle() const { return shellText(QStringLiteral("nothingPending"), m_language); }
+    [[nodiscard]] QString viewAllText() const { return shellText(QStringLiteral("viewAllNotifications"), m_language); }
+
+    /// A tile goes to its place; the empty card pushes the notifications page.
+    Q_INVOKABLE void openTile(const QString &route);
+    Q_INVOKABLE void openAllNotifications();
+    /// A badge service changed.
+    Q_INVOKABLE void refresh() { emit changed(); }
+
+signals:
+    void changed();
+
+private:
+    QPointer<router::AppRouter> m_router;
+    QString m_language = QStringLiteral("zh");
+};
+
+} // namespace pm::shell

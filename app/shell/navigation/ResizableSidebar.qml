@@ -1,0 +1,96 @@
+import QtQuick
+import QtQuick.Controls
+import Pellmar
+
+// A list pane and a detail pane side by side on expanded windows, with a handle that resizes the list,
+// collapses it to a strip and expands it again; only the detail pane on narrower windows.
+Item {
+    id: sidebarView
+    objectName: "resizableSidebar"
+    property Item sidebar
+    property Item detail
+    property bool split: true
+    property string storageKey: "forum"
+    property string handleLabel: "Drag to resize panels"
+    readonly property bool expanded: shellState.isExpanded(width)
+    readonly property real paneWidth: split ? (sidebarState.collapsed ? sidebarState.collapsedWidth : sidebarState.width) : width
+
+    ShellState { id: shellState }
+    SidebarState {
+        id: sidebarState
+        objectName: "sidebarState"
+        storageKey: sidebarView.storageKey
+        Component.onCompleted: load()
+    }
+
+    onSidebarChanged: place()
+    onDetailChanged: place()
+    onExpandedChanged: place()
+    function place() {
+        if (sidebar) { sidebar.parent = listHolder; sidebar.anchors.fill = listHolder; sidebar.visible = expanded }
+        if (detail) { detail.parent = expanded ? detailHolder : sidebarView; detail.anchors.fill = expanded ? detailHolder : sidebarView }
+    }
+
+    Item {
+        id: listHolder
+        objectName: "sidebarList"
+        visible: sidebarView.expanded
+        x: 0
+        y: sidebarView.split ? 12 : 0
+        width: sidebarView.paneWidth
+        height: parent.height - y
+        clip: true
+        Behavior on width { enabled: !sidebarState.dragging; NumberAnimation { duration: 220; easing.type: Easing.OutCubic } }
+    }
+
+    Item {
+        id: handle
+        objectName: "sidebarHandle"
+        visible: sidebarView.expanded && sidebarView.split
+        x: listHolder.width
+        width: 12
+        height: parent.height
+        Accessible.name: sidebarView.handleLabel
+
+        Rectangle {
+            anchors.centerIn: parent
+            radius: 2
+            width: (sidebarState.hovering || sidebarState.collapsed) ? 3 : 1
+            height: sidebarState.collapsed ? 32 : 44
+            color: sidebarState.hovering ? AppTheme.colors.primary : Qt.rgba(AppTheme.colors.outline.r, AppTheme.colors.outline.g,
+                                                                     AppTheme.colors.outline.b, 0.16)
+            Behavior on width { NumberAnimation { duration: 150 } }
+            Behavior on height { NumberAnimation { duration: 150 } }
+        }
+        HoverHandler {
+            cursorShape: Qt.SizeHorCursor
+            onHoveredChanged: sidebarState.hovering = hovered
+        }
+        TapHandler { onTapped: sidebarState.tapHandle() }
+        DragHandler {
+            id: drag
+            target: null
+            xAxis.enabled: true
+            yAxis.enabled: false
+            property real last: 0
+            onActiveChanged: {
+                if (active) { last = 0 } else { sidebarState.dragEnd() }
+            }
+            onTranslationChanged: {
+                sidebarState.dragUpdate(translation.x - last)
+                last = translation.x
+            }
+        }
+    }
+
+    Item {
+        id: detailHolder
+        objectName: "sidebarDetail"
+        visible: sidebarView.expanded && sidebarView.split
+        x: handle.x + handle.width
+        y: 12
+        width: parent.width - x - 12
+        height: parent.height - y
+        clip: true
+    }
+}
