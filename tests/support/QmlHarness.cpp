@@ -74,6 +74,8 @@ QList<QQuickItem *> QmlHarness::findAll(const QString &objectName) const
 {
     QList<QQuickItem *> out;
     collect(root(), objectName, out);
+    // Items placed beside the root: popups in the window's overlay, covers over the whole window.
+    collect(m_view->contentItem(), objectName, out);
     return out;
 }
 

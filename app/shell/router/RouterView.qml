@@ -16,11 +16,26 @@ Item {
         language: view.language
     }
 
+    RoutedScreens { id: screens }
+
     Component {
         id: pageComponent
         Loader {
+            id: pageLoader
             property var entry: view.page
-            sourceComponent: entry.errorKey !== "" ? errorPage : placeholder
+            sourceComponent: entry.errorKey !== "" ? errorPage : (screens.components[entry.screen] || placeholder)
+            onLoaded: {
+                if (sourceComponent === placeholder || sourceComponent === errorPage)
+                    return
+                if ("router" in item)
+                    item.router = view.router
+                if ("language" in item)
+                    item.language = Qt.binding(() => view.language)
+                if ("args" in item)
+                    item.args = Qt.binding(() => pageLoader.entry.args)
+                if ("location" in item)
+                    item.location = Qt.binding(() => pageLoader.entry.location)
+            }
             Component {
                 id: placeholder
                 PlaceholderScreen {

@@ -83,6 +83,17 @@ QCoro::Task<bool> RsaKeyStore::saveKey(QString pem)
     co_return co_await saveKey(pem, authority);
 }
 
+QCoro::Task<void> RsaKeyStore::removeKey(QString authority)
+{
+    ensureLoaded();
+    if (!m_savedKeys.remove(authority))
+        co_return;
+    QPointer self(this);
+    co_await writeSavedKeys();
+    if (self)
+        emit changed();
+}
+
 QCoro::Task<void> RsaKeyStore::dismiss(QString authority)
 {
     ensureLoaded();

@@ -38,6 +38,8 @@ public:
     QCoro::Task<bool> saveKey(QString pem, QString authority);
     /// saveKey for the current server.
     QCoro::Task<bool> saveKey(QString pem);
+    /// Forgets the key bound to authority (the server editor's emptied key field).
+    QCoro::Task<void> removeKey(QString authority);
     /// Remembers that the user declined to save the key of authority.
     QCoro::Task<void> dismiss(QString authority);
     /// dismiss for the current server.

@@ -1,0 +1,35 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Pellmar
+
+// A label over a key fingerprint in a monospace box.
+ColumnLayout {
+    id: row
+    property string label
+    property string fingerprint
+    spacing: 4
+
+    Label {
+        text: row.label
+        font.weight: Font.DemiBold
+        color: AppTheme.colors.onSurfaceVariant
+    }
+    Rectangle {
+        Layout.fillWidth: true
+        implicitHeight: value.implicitHeight + 16
+        radius: 8
+        color: AppTheme.colors.surfaceContainerHighest
+        Label {
+            id: value
+            objectName: "keyFingerprint"
+            anchors.fill: parent
+            anchors.margins: 8
+            text: row.fingerprint
+            font.family: "monospace"
+            wrapMode: Text.WrapAnywhere
+            textFormat: Text.PlainText
+            color: AppTheme.colors.onSurface
+        }
+    }
+}

@@ -1,0 +1,410 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Pellmar
+
+// Where a user without a session signs in: the server, user name and password, the external
+// sign-in, registration, password reset, settings and the network status.
+Page {
+    id: screen
+    objectName: "loginScreen"
+    property AppRouter router
+    property string language: "zh"
+    property var args: ({})
+    property string location
+
+    LoginState {
+        id: login
+        router: screen.router
+        firstConnectContent: firstConnectBody
+        keyChangedContent: keyChangedBody
+    }
+    Component.onCompleted: login.open()
+
+    header: ToolBar {
+        background: Rectangle { color: AppTheme.colors.surface }
+        RowLayout {
+            anchors.fill: parent
+            anchors.leftMargin: 16
+            Label {
+                objectName: "loginTitle"
+                Layout.fillWidth: true
+                text: login.serverName
+                font.pixelSize: 20
+                elide: Text.ElideRight
+                color: AppTheme.colors.onSurface
+            }
+            ToolButton {
+                objectName: "loginSettingsButton"
+                text: "\ue8b8" // settings
+                font.family: MaterialIcons.family
+                font.pixelSize: 22
+                ToolTip.visible: hovered
+                ToolTip.text: login.text("settings")
+                onClicked: login.openSettings()
+            }
+        }
+    }
+
+    background: Rectangle { color: AppTheme.colors.background }
+
+    Flickable {
+        anchors.fill: parent
+        contentHeight: Math.max(height, cardFrame.implicitHeight + 32)
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+
+        Pane {
+            id: cardFrame
+            objectName: "loginCard"
+            width: Math.min(400, screen.width - 32)
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: Math.max(16, (parent.height - implicitHeight) / 2)
+            padding: 24
+            background: Rectangle {
+                radius: 16
+                color: AppTheme.colors.surfaceContainerLow
+                border.color: AppTheme.colors.outlineVariant
+            }
+
+            ColumnLayout {
+                width: parent.width
+                spacing: 0
+
+                // Header: the server's logo (the built-in one without or when it fails) and name.
+                Rectangle {
+                    Layout.alignment: Qt.AlignHCenter
+                    implicitWidth: 64
+                    implicitHeight: 64
+                    radius: 16
+                    clip: true
+                    color: remoteLogo.visible ? "white" : "transparent"
+                    Image {
+                        id: remoteLogo
+                        objectName: "serverLogo"
+                        anchors.fill: parent
+                        anchors.margins: 6
+                        visible: login.logoUrl !== "" && status === Image.Ready
+                        source: login.logoUrl
+                        fillMode: Image.PreserveAspectFit
+                        asynchronous: true
+                    }
+                    Image {
+                        objectName: "builtInLogo"
+                        anchors.fill: parent
+                        visible: !remoteLogo.visible
+                        source: "qrc:/Pellmar/assets/logo.png"
+                        fillMode: Image.PreserveAspectFit
+                    }
+                }
+                Label {
+                    objectName: "loginServerName"
+                    Layout.alignment: Qt.AlignHCenter
+                    Layout.topMargin: 16
+                    text: login.serverName
+                    font.weight: Font.Bold
+                    font.pixelSize: 18
+                }
+
+                ServerListScreen {
+                    id: serverList
+                    Layout.fillWidth: true
+                    Layout.topMargin: 24
+                    onServerChanged: login.reloadAuthOptions()
+                }
+
+                TextField {
+                    id: usernameField
+                    objectName: "usernameField"
+                    Layout.fillWidth: true
+                    Layout.topMargin: 24
+                    placeholderText: login.text("username")
+                    leftPadding: 40
+                    text: login.username
+                    onTextEdited: login.username = text
+                    onAccepted: passwordField.forceActiveFocus()
+                    KeyNavigation.tab: passwordField
+                    IconGlyph {
+                        x: 10
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: MaterialIcons.person
+                        size: 20
+                        color: AppTheme.colors.onSurfaceVariant
+                    }
+                }
+                TextField {
+                    id: passwordField
+                    objectName: "passwordField"
+                    Layout.fillWidth: true
+                    Layout.topMargin: 16
+                    placeholderText: login.text("password")
+                    leftPadding: 40
+                    rightPadding: 44
+                    echoMode: login.obscurePassword ? TextInput.Password : TextInput.Normal
+                    passwordCharacter: "•"
+                    text: login.password
+                    // The first key of an edit drops a stored password, so only typed text can be revealed.
+                    Keys.onPressed: (event) => {
+                        if (login.passwordPrefilled && (event.text !== "" || event.key === Qt.Key_Backspace
+                                                        || event.key === Qt.Key_Delete))
+                            login.beginPasswordEdit()
+                    }
+                    onTextEdited: login.password = text
+                    onAccepted: if (!login.isLoading) login.submit()
+                    IconGlyph {
+                        x: 10
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "\ue897" // lock
+                        size: 20
+                        color: AppTheme.colors.onSurfaceVariant
+                    }
+                    ToolButton {
+                        objectName: "revealPasswordButton"
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        enabled: !login.passwordPrefilled
+                        text: login.obscurePassword ? "\ue8f4" : "\ue8f5" // visibility / visibility_off
+                        font.family: MaterialIcons.family
+                        font.pixelSize: 20
+                        focusPolicy: Qt.NoFocus
+                        ToolTip.visible: hovered
+                        ToolTip.text: login.text(login.obscurePassword ? "showPassword" : "hidePassword")
+                        onClicked: login.obscurePassword = !login.obscurePassword
+                    }
+                }
+
+                AppButton {
+                    id: loginButton
+                    objectName: "loginButton"
+                    Layout.fillWidth: true
+                    Layout.topMargin: 24
+                    Layout.preferredHeight: 48
+                    kind: "filled"
+                    enabled: !login.isLoading
+                    text: login.isLoading ? "" : login.text("login")
+                    onClicked: login.submit()
+                    BusyIndicator {
+                        objectName: "loginProgress"
+                        anchors.centerIn: parent
+                        visible: login.isLoading
+                        running: visible
+                        implicitWidth: 20
+                        implicitHeight: 20
+                        padding: 0
+                    }
+                }
+
+                // External sign-in: shown when the server names an authentication platform.
+                ColumnLayout {
+                    objectName: "externalSection"
+                    visible: login.showExternalSection
+                    Layout.fillWidth: true
+                    Layout.topMargin: 12
+                    spacing: 0
+                    OutlinedButton {
+                        objectName: "externalSignInButton"
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: 48
+                        enabled: login.waitingForBrowser || !login.isLoading
+                        text: login.text(login.waitingForBrowser ? "manualTicket" : "externalSignIn")
+                        onClicked: login.waitingForBrowser ? login.cancelBrowserWait() : login.startExternalSignIn("")
+                    }
+                    RowLayout {
+                        visible: login.waitingForBrowser
+                        Layout.fillWidth: true
+                        Layout.topMargin: 8
+                        BusyIndicator { implicitWidth: 14; implicitHeight: 14; padding: 0; running: parent.visible }
+                        Label {
+                            Layout.fillWidth: true
+                            text: login.text("waitingBrowser")
+                            font.pixelSize: 12
+                            color: AppTheme.colors.onSurfaceVariant
+                            wrapMode: Text.Wrap
+                        }
+                        AppButton { text: login.text("cancel"); onClicked: login.cancelBrowserWait() }
+                    }
+                    ColumnLayout {
+                        visible: login.providers.length > 0
+                        Layout.fillWidth: true
+                        Layout.topMargin: 16
+                        spacing: 12
+                        RowLayout {
+                            Layout.fillWidth: true
+                            Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: AppTheme.colors.outlineVariant }
+                            Label { text: login.text("or"); color: AppTheme.colors.onSurfaceVariant }
+                            Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: AppTheme.colors.outlineVariant }
+                        }
+                        Flow {
+                            Layout.fillWidth: true
+                            spacing: 12
+                            Repeater {
+                                model: login.providers
+                                OutlinedButton {
+                                    required property var modelData
+                                    objectName: "providerButton_" + modelData.id
+                                    height: 44
+                                    width: Math.min(260, implicitWidth)
+                                    leftPadding: 18
+                                    rightPadding: 18
+                                    enabled: !login.isLoading
+                                    text: modelData.name
+                                    ToolTip.visible: hovered
+                                    ToolTip.text: modelData.name
+                                    onClicked: login.startExternalSignIn(modelData.id)
+                                }
+                            }
+                        }
+                    }
+                    Item { implicitHeight: 12 }
+                }
+
+                OutlinedButton {
+                    objectName: "registerButton"
+                    visible: login.registerVisible
+                    Layout.fillWidth: true
+                    Layout.topMargin: 12
+                    Layout.preferredHeight: 48
+                    text: login.text("register")
+                    onClicked: login.openRegister()
+                }
+                AppButton {
+                    objectName: "forgotPasswordButton"
+                    Layout.alignment: Qt.AlignHCenter
+                    Layout.topMargin: 4
+                    text: login.text("forgot")
+                    onClicked: login.openForgotPassword()
+                }
+            }
+        }
+    }
+
+    // Network status, floating at the bottom right.
+    RoundButton {
+        id: networkButton
+        objectName: "networkStatusButton"
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 24
+        padding: 12
+        text: login.hasInternet ? "\ue63e" : "\ue648" // wifi / wifi_off
+        font.family: MaterialIcons.family
+        font.pixelSize: 24
+        Material.foreground: login.hasInternet ? AppTheme.colors.primary : AppTheme.colors.error
+        onClicked: networkSheet.open()
+    }
+
+    AppBottomSheet {
+        id: networkSheet
+        objectName: "networkStatusSheet"
+        parent: Overlay.overlay
+        builder: Component {
+            ColumnLayout {
+                spacing: 0
+                Rectangle {
+                    Layout.alignment: Qt.AlignHCenter
+                    Layout.topMargin: 24
+                    implicitWidth: 80
+                    implicitHeight: 80
+                    radius: 40
+                    color: login.hasInternet ? AppTheme.colors.primaryContainer : AppTheme.colors.errorContainer
+                    IconGlyph {
+                        anchors.centerIn: parent
+                        size: 48
+                        text: login.hasInternet ? "\ue63e" : "\ue648"
+                        color: login.hasInternet ? AppTheme.colors.primary : AppTheme.colors.error
+                    }
+                }
+                Label {
+                    Layout.alignment: Qt.AlignHCenter
+                    Layout.topMargin: 24
+                    text: login.text("networkStatus")
+                    font.weight: Font.Bold
+                    font.pixelSize: 18
+                }
+                Label {
+                    objectName: "networkStatusText"
+                    Layout.alignment: Qt.AlignHCenter
+                    Layout.topMargin: 8
+                    text: login.text(login.hasInternet ? "connected" : "disconnected")
+                    font.weight: Font.DemiBold
+                    color: login.hasInternet ? AppTheme.colors.primary : AppTheme.colors.error
+                }
+                Label {
+                    Layout.fillWidth: true
+                    Layout.margins: 24
+                    Layout.topMargin: 16
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    text: login.text(login.hasInternet ? "connectedNote" : "disconnectedNote")
+                }
+            }
+        }
+    }
+
+    component OutlinedButton: Button {
+        id: outlined
+        font.capitalization: Font.MixedCase
+        font.weight: Font.Medium
+        contentItem: Label {
+            text: outlined.text
+            font: outlined.font
+            color: AppTheme.colors.primary
+            opacity: outlined.enabled ? 1 : 0.38
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            elide: Text.ElideRight
+            maximumLineCount: 2
+            wrapMode: Text.Wrap
+        }
+        background: Rectangle {
+            implicitHeight: 44
+            radius: height / 2
+            color: outlined.pressed ? Qt.rgba(0, 0, 0, 0.06) : "transparent"
+            border.color: AppTheme.colors.outline
+        }
+    }
+
+    Component {
+        id: firstConnectBody
+        ColumnLayout {
+            spacing: 0
+            KeyFingerprintRow {
+                Layout.fillWidth: true
+                label: login.text("keySha")
+                fingerprint: login.promptLiveFingerprint
+            }
+            Label {
+                Layout.fillWidth: true
+                Layout.topMargin: 16
+                wrapMode: Text.Wrap
+                text: login.text("firstConnectNote")
+                color: AppTheme.colors.onSurfaceVariant
+            }
+        }
+    }
+    Component {
+        id: keyChangedBody
+        ColumnLayout {
+            spacing: 0
+            KeyFingerprintRow {
+                Layout.fillWidth: true
+                label: login.text("newKeySha")
+                fingerprint: login.promptLiveFingerprint
+            }
+            KeyFingerprintRow {
+                Layout.fillWidth: true
+                Layout.topMargin: 8
+                label: login.text("oldKeySha")
+                fingerprint: login.promptSavedFingerprint
+            }
+            Label {
+                Layout.fillWidth: true
+                Layout.topMargin: 16
+                wrapMode: Text.Wrap
+                text: login.text("keyChangedNote")
+                color: AppTheme.colors.onSurfaceVariant
+            }
+        }
+    }
+}

@@ -1,0 +1,520 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "LoginState.h"
+
+#include "core/Log.h"
+#include "platform/Channels.h"
+#include "platform/PlatformRegistry.h"
+#include "platform/SystemInfoChannels.h"
+#include "services/api/authconfig/AuthConfigService.h"
+#include "services/api/info/ServerInfoFetch.h"
+#include "services/api/session/AuthState.h"
+#include "services/api/session/PasswordLogin.h"
+#include "services/api/session/RsaKeyStore.h"
+#include "services/api/session/RsaKeyTrustService.h"
+#include "shell/alerts/AlertService.h"
+#include "shell/alerts/SnackbarService.h"
+#include "shell/l10n/L10n.h"
+
+#include <QHash>
+
+namespace pm {
+
+namespace {
+
+struct Texts {
+    const char *en;
+    const char *zh;
+    const char *och;
+};
+
+QString pick(const Texts &t)
+{
+    return L10n::instance().pick(QString::fromUtf8(t.en), QString::fromUtf8(t.zh), QString::fromUtf8(t.och));
+}
+
+const QHash<QString, Texts> &outcomeTexts()
+{
+    static const QHash<QString, Texts> t = {
+        {QStringLiteral("emptyFields"), {"Please enter username and password", "请输入用户名和密码", "請輸入名號與密碼"}},
+        {QStringLiteral("userNotFound"), {"User not found", "用户不存在", "戶不存"}},
+        {QStringLiteral("invalidCredentials"), {"Incorrect password", "密码错误", "密碼有誤"}},
+        {QStringLiteral("sessionLimitReached"), {"Too many logged-in devices", "登录设备数量已达上限", "登入裝置數量已達上限"}},
+        {QStringLiteral("duplicateLogin"),
+         {"This account is already signed in on this server by another instance.", "该账号已在另一实例中登录此服务器。",
+          "此賬號已於它例登入此伺服器。"}},
+        {QStringLiteral("pendingActivation"),
+         {"Account not activated yet, please verify your email", "账号尚未激活，请先完成邮箱验证", "帳未啟，請先驗其郵"}},
+        {QStringLiteral("accountBanned"),
+         {"This account has been banned", "账号已被封禁，如有异议可在登录页查看帮助或联系管理员", "帳號已被封禁"}},
+        {QStringLiteral("networkError"), {"Network error, please try again", "网络错误，请重试", "網絡有誤，請重試"}},
+        {QStringLiteral("serverError"), {"Server error, please try again later", "服务器错误，请稍后重试", "伺服器錯誤，請稍後重試"}},
+        {QStringLiteral("jwtDowngraded"),
+         {"This server does not support JWT auth. Automatically fell back to legacy login (UID + PASSWORD)",
+          "该服务器不支持 JWT 认证，已自动降级为兼容登录（UID + PASSWORD）",
+          "此伺服器不支援 JWT 認證，已自動降級為相容登入（UID + PASSWORD）"}},
+    };
+    return t;
+}
+
+const QHash<QString, Texts> &labelTexts()
+{
+    static const QHash<QString, Texts> t = {
+        {QStringLiteral("settings"), {"Settings", "设置", "設置"}},
+        {QStringLiteral("username"), {"Username", "用户名", "名號"}},
+        {QStringLiteral("password"), {"Password", "密码", "密碼"}},
+        {QStringLiteral("login"), {"Login", "登录", "登入"}},
+        {QStringLiteral("register"), {"Register", "注册", "註冊"}},
+        {QStringLiteral("forgot"), {"Forgot password?", "忘记密码？", "忘密碼乎？"}},
+        {QStringLiteral("showPassword"), {"Show password", "显示密码", "顯密碼"}},
+        {QStringLiteral("hidePassword"), {"Hide password", "隐藏密码", "隱密碼"}},
+        {QStringLiteral("externalSignIn"), {"Sign in with Pellmar Auth", "使用 Pellmar Auth 登录", "以 Pellmar Auth 登入"}},
+        {QStringLiteral("manualTicket"), {"Enter ticket manually", "手动输入票据", "手輸票據"}},
+        {QStringLiteral("waitingBrowser"),
+         {"Waiting for the browser to hand the ticket back…", "正在等待浏览器交回票据…", "候瀏覽器交還票據…"}},
+        {QStringLiteral("cancel"), {"Cancel", "取消", "罷"}},
+        {QStringLiteral("or"), {"or", "或", "或"}},
+        {QStringLiteral("networkStatus"), {"Network Status", "网络状态", "網絡之狀"}},
+        {QStringLiteral("connected"), {"Connected to Internet", "已连接到互联网", "已連互聯網"}},
+        {QStringLiteral("disconnected"), {"Disconnected from Internet", "未连接到互联网", "未連互聯網"}},
+        {QStringLiteral("connectedNote"),
+         {"You are connected to the internet and can connect to Pellmar servers on the public network",
+          "你已连接到互联网，可以连接公网上的 Pellmar 服务器", "汝已連互聯網，可連公網之 Pellmar 伺服器"}},
+        {QStringLiteral("disconnectedNote"),
+         {"You are disconnected from the internet and can only connect to local network servers",
+          "你未连接到互联网，只能连接局域网内的服务器", "汝未連互聯網，唯可連局域之伺服器"}},
+        // Key dialogs.
+        {QStringLiteral("firstConnectTitle"),
+         {"This appears to be your first connection to this server. Save the RSA encryption key?",
+          "这似乎是你初次连接到该服务器，是否保存 RSA 加密密钥？", "此似為初次連接此伺服器，是否保存 RSA 加密密鑰？"}},
+        {QStringLiteral("keySha"), {"Key SHA", "密钥 SHA", "密鑰 SHA"}},
+        {QStringLiteral("firstConnectNote"),
+         {"Once saved, the client verifies the server key on every connection to protect against man-in-the-middle attacks.",
+          "保存后，客户端将在每次连接时校验服务器密钥是否一致，防止中间人攻击。",
+          "保存後，客戶端將於每次連接時校驗伺服器密鑰是否一致，以防中間人攻擊。"}},
+        {QStringLiteral("disconnect"), {"Disconnect from Server", "断开服务器连接", "斷開伺服器連接"}},
+        {QStringLiteral("dontSave"), {"Don't Save", "不保存", "不保存"}},
+        {QStringLiteral("saveKey"), {"Save Key", "保存密钥", "保存密鑰"}},
+        {QStringLiteral("keyChangedTitle"),
+         {"Warning: Server RSA Encryption Key Changed", "警告：服务器 RSA 加密密钥变更", "警告：伺服器 RSA 加密密鑰已變更"}},
+        {QStringLiteral("newKeySha"), {"New RSA key SHA", "新的 RSA 密钥的 SHA", "新 RSA 密鑰之 SHA"}},
+        {QStringLiteral("oldKeySha"), {"Old RSA key SHA", "旧的 RSA 密钥的 SHA", "舊 RSA 密鑰之 SHA"}},
+        {QStringLiteral("keyChangedNote"),
+         {"Note: A MitM attacker could tamper with the RSA key to intercept communications between you and the server. "
+          "Please confirm the key change with the server administrator!",
+          "请注意：MitM 攻击者可能通过篡改 RSA 密钥获取您与服务器间的通信，请向服务器管理员确认密钥变更！",
+          "請注意：MitM 攻擊者可能藉篡改 RSA 密鑰以竊取您與伺服器間之通信，請向伺服器管理員確認密鑰變更！"}},
+        {QStringLiteral("replaceKey"), {"Replace with New Key", "使用新密钥替换旧的", "以新密鑰替換舊者"}},
+    };
+    return t;
+}
+
+QString label(const QString &key)
+{
+    const auto it = labelTexts().constFind(key);
+    return it == labelTexts().constEnd() ? key : pick(*it);
+}
+
+// --- The key dialogs as alerts -----------------------------------------------------------------
+
+QCoro::Task<RsaFirstConnectChoice> alertFirstConnect(LoginState *state, QString fingerprint)
+{
+    AlertOptions o;
+    o.tone = PellmarAlertTone::Info;
+    o.title = label(QStringLiteral("firstConnectTitle"));
+    o.content = state ? state->firstConnectContent() : nullptr;
+    if (!o.content)
+        o.message = label(QStringLiteral("keySha")) + QStringLiteral(":\n") + fingerprint + QStringLiteral("\n\n")
+                    + label(QStringLiteral("firstConnectNote"));
+    o.actions = {AlertAction{label(QStringLiteral("disconnect")), QStringLiteral("disconnect")},
+                 AlertAction{label(QStringLiteral("dontSave")), QStringLiteral("dontSave")},
+                 AlertAction{label(QStringLiteral("saveKey")), QStringLiteral("save"), true}};
+    const QVariant value = co_await AlertService::instance().showPellmarAlert(o);
+    const QString choice = value.toString();
+    if (choice == QLatin1String("save"))
+        co_return RsaFirstConnectChoice::save;
+    if (choice == QLatin1String("disconnect"))
+        co_return RsaFirstConnectChoice::disconnect;
+    co_return RsaFirstConnectChoice::dontSave; // closed without a button too
+}
+
+QCoro::Task<bool> alertKeyChanged(LoginState *state, QString liveFp, QString savedFp)
+{
+    AlertOptions o;
+    o.tone = PellmarAlertTone::Error;
+    o.title = label(QStringLiteral("keyChangedTitle"));
+    o.content = state ? state->keyChangedContent() : nullptr;
+    if (!o.content)
+        o.message = label(QStringLiteral("newKeySha")) + QStringLiteral(":\n") + liveFp + QStringLiteral("\n")
+                    + label(QStringLiteral("oldKeySha")) + QStringLiteral(":\n") + savedFp + QStringLiteral("\n\n")
+                    + label(QStringLiteral("keyChangedNote"));
+    o.actions = {AlertAction{label(QStringLiteral("replaceKey")), true, false, true},
+                 AlertAction{label(QStringLiteral("disconnect")), false, true}};
+    const QVariant value = co_await AlertService::instance().showPellmarAlert(o);
+    co_return value.metaType().id() == QMetaType::Bool && value.toBool();
+}
+
+LoginState::FirstConnectPrompt &firstConnectPrompt()
+{
+    static LoginState::FirstConnectPrompt p = alertFirstConnect;
+    return p;
+}
+
+LoginState::KeyChangedPrompt &keyChangedPrompt()
+{
+    static LoginState::KeyChangedPrompt p = alertKeyChanged;
+    return p;
+}
+
+platform::ConnectivityChannel *connectivityChannel()
+{
+    return platform::channel<platform::ConnectivityChannel>(platform::names::kConnectivity);
+}
+
+} // namespace
+
+void LoginState::setKeyPrompts(FirstConnectPrompt firstConnect, KeyChangedPrompt keyChanged)
+{
+    firstConnectPrompt() = std::move(firstConnect);
+    keyChangedPrompt() = std::move(keyChanged);
+}
+
+void LoginState::resetKeyPrompts() { setKeyPrompts(alertFirstConnect, alertKeyChanged); }
+
+LoginState::LoginState(QObject *parent) : QObject(parent), m_connectivity({int(platform::ConnectionKind::None)})
+{
+    connect(&ServerBrandingService::instance(), &ServerBrandingService::changed, this, &LoginState::changed);
+    connect(&AuthConfigService::instance(), &AuthConfigService::changed, this, &LoginState::changed);
+}
+
+LoginState::~LoginState() = default;
+
+void LoginState::setRouter(router::AppRouter *router)
+{
+    if (m_router == router)
+        return;
+    m_router = router;
+    emit changed();
+}
+
+void LoginState::setUsername(const QString &text)
+{
+    if (m_username == text)
+        return;
+    m_username = text;
+    emit changed();
+}
+
+void LoginState::setPassword(const QString &text)
+{
+    if (m_password == text && !m_passwordPrefilled)
+        return;
+    if (m_passwordPrefilled) {
+        // Whatever the edit kept of the stored password goes: the field then holds only what
+        // the user typed, and only that may ever be revealed.
+        m_passwordPrefilled = false;
+        m_password = text.startsWith(m_password) ? text.mid(m_password.size()) : QString();
+        m_obscurePassword = true;
+    } else {
+        m_password = text;
+    }
+    emit changed();
+}
+
+void LoginState::beginPasswordEdit()
+{
+    if (!m_passwordPrefilled)
+        return;
+    m_passwordPrefilled = false;
+    m_password.clear();
+    m_obscurePassword = true;
+    emit changed();
+}
+
+void LoginState::setObscurePassword(bool obscure)
+{
+    if (!obscure && m_passwordPrefilled)
+        return; // the stored password is never shown
+    if (m_obscurePassword == obscure)
+        return;
+    m_obscurePassword = obscure;
+    emit changed();
+}
+
+bool LoginState::hasInternet() const
+{
+    using K = platform::ConnectionKind;
+    for (int k : m_connectivity) {
+        if (k == int(K::Mobile) || k == int(K::Wifi) || k == int(K::Ethernet))
+            return true;
+    }
+    return false;
+}
+
+QString LoginState::serverName() const
+{
+    const auto &name = ServerBrandingService::instance().serverName();
+    return name && !name->isEmpty() ? *name : QStringLiteral("Pellmar");
+}
+
+QString LoginState::logoUrl() const { return ServerBrandingService::instance().logoUrl().value_or(QString()); }
+
+bool LoginState::showExternalSection() const
+{
+    const auto &c = AuthConfigService::instance();
+    return c.hasMethods() || c.hasAuthBase();
+}
+
+QVariantList LoginState::providers() const
+{
+    QVariantList out;
+    for (const ExternalAuthProvider &p : AuthConfigService::instance().providers())
+        out.append(QVariantMap{{QStringLiteral("id"), p.id}, {QStringLiteral("name"), p.name}});
+    return out;
+}
+
+QString LoginState::text(const QString &key) const { return label(key); }
+
+QString LoginState::messageFor(const QString &code)
+{
+    const auto it = outcomeTexts().constFind(code);
+    return pick(it == outcomeTexts().constEnd() ? outcomeTexts().value(QStringLiteral("serverError")) : *it);
+}
+
+QVariantMap LoginState::registerExtra() const
+{
+    QVariantMap extra;
+    extra.insert(QStringLiteral("username"), m_username.trimmed().isEmpty() ? QVariant() : QVariant(m_username));
+    // A stored password is not handed on: only what the user typed.
+    const bool typed = !m_passwordPrefilled && !m_password.trimmed().isEmpty();
+    extra.insert(QStringLiteral("password"), typed ? QVariant(m_password) : QVariant());
+    return extra;
+}
+
+// --- Opening -----------------------------------------------------------------------------------
+
+void LoginState::open()
+{
+    if (m_opened)
+        return;
+    m_opened = true;
+    auto &auth = AuthState::instance();
+    if (auth.savedUsername())
+        m_username = *auth.savedUsername();
+    else if (auth.profile())
+        m_username = auth.profile()->username;
+    if (auth.savedPassword() && !auth.savedPassword()->isEmpty()) {
+        m_password = *auth.savedPassword();
+        m_passwordPrefilled = true;
+    }
+    emit changed();
+    checkConnectivity();
+    listenConnectivity();
+    (void)ServerBrandingService::instance().refresh();
+    (void)AuthConfigService::instance().load(false);
+    (void)loadServerInfo();
+}
+
+void LoginState::setConnectivity(const QList<int> &kinds)
+{
+    m_connectivity = kinds;
+    emit changed();
+}
+
+void LoginState::checkConnectivity()
+{
+    auto *monitor = connectivityChannel();
+    const auto current = monitor && monitor->isAvailable() ? monitor->current() : std::nullopt;
+    if (!current) {
+        appLogger().error(QStringLiteral("Failed to check connectivity"),
+                          monitor ? monitor->unavailableReason() : QStringLiteral("no connectivity monitor"));
+        return;
+    }
+    QList<int> kinds;
+    for (auto k : *current)
+        kinds.append(int(k));
+    setConnectivity(kinds);
+}
+
+void LoginState::listenConnectivity()
+{
+    auto *monitor = connectivityChannel();
+    if (!monitor)
+        return;
+    // The connection ends with this object, which is the screen's life.
+    connect(monitor, &platform::ConnectivityChannel::changed, this, [this](const QList<platform::ConnectionKind> &list) {
+        QList<int> kinds;
+        for (auto k : list)
+            kinds.append(int(k));
+        setConnectivity(kinds);
+    });
+}
+
+QCoro::Task<void> LoginState::loadServerInfo()
+{
+    QPointer self(this);
+    const std::optional<ServerInfo> info = co_await api::fetchServerInfo();
+    if (!self || !info)
+        co_return;
+    m_allowRegister = info->allow_register;
+    emit changed();
+}
+
+void LoginState::reloadAuthOptions() { (void)runReloadAuthOptions(); }
+
+QCoro::Task<void> LoginState::runReloadAuthOptions()
+{
+    QPointer self(this);
+    try {
+        (void)co_await AuthConfigService::instance().load(true);
+    } catch (const std::exception &e) {
+        appLogger().warning(QStringLiteral("LoginState.reloadAuthOptions: options not loaded"), QString::fromUtf8(e.what()));
+    }
+    if (!self)
+        co_return;
+    co_await loadServerInfo();
+}
+
+// --- Navigation ----------------------------------------------------------------------------------
+
+void LoginState::navigate(const QString &location, bool replace, const QVariant &extra)
+{
+    if (!m_router) {
+        appLogger().warning(QStringLiteral("LoginState: no router to open ") + location);
+        return;
+    }
+    if (replace)
+        m_router->go(location, extra);
+    else
+        m_router->push(location, extra);
+}
+
+void LoginState::openRegister() { navigate(QStringLiteral("/register"), false, registerExtra()); }
+void LoginState::openForgotPassword() { navigate(QStringLiteral("/forgot-password"), false); }
+void LoginState::openSettings() { navigate(QStringLiteral("/settings"), false); }
+
+void LoginState::startExternalSignIn(const QString &providerId)
+{
+    appLogger().info(QStringLiteral("LoginState.startExternalSignIn: external sign-in not built yet")
+                     + (providerId.isEmpty() ? QString() : QStringLiteral(" (provider ") + providerId + QLatin1Char(')')));
+}
+
+void LoginState::cancelBrowserWait()
+{
+    ++m_browserWaitGeneration;
+    m_waitingForBrowser = false;
+    emit changed();
+}
+
+// --- Sign-in -------------------------------------------------------------------------------------
+
+void LoginState::submit() { (void)runSubmit(); }
+
+QCoro::Task<void> LoginState::runSubmit()
+{
+    if (m_isLoading)
+        co_return;
+    QPointer self(this);
+    const QString username = m_username.trimmed();
+    const QString password = m_password; // as typed: blanks are part of it
+    if (username.isEmpty() || password.isEmpty()) {
+        SnackbarService::instance().show(messageFor(QStringLiteral("emptyFields")));
+        co_return;
+    }
+    m_isLoading = true;
+    emit changed();
+
+    const bool ok = co_await verifyBeforeLogin();
+    if (!self)
+        co_return;
+    if (!ok) {
+        m_isLoading = false; // the user refused the changed key: no message
+        emit changed();
+        co_return;
+    }
+
+    const std::optional<QString> code = co_await passwordLogin(username, password);
+    if (!self)
+        co_return;
+    m_isLoading = false;
+    emit changed();
+    if (code) {
+        SnackbarService::instance().show(messageFor(*code));
+        co_return;
+    }
+    // No password manager hook on this platform: the autofill context has nothing to save into.
+    appLogger().debug(QStringLiteral("LoginState: no autofill service on this platform"));
+    if (AuthState::instance().jwtDowngraded())
+        SnackbarService::instance().show(messageFor(QStringLiteral("jwtDowngraded")));
+    const bool proceed = co_await promptFirstConnectKey();
+    if (!self || !proceed)
+        co_return;
+    navigate(QStringLiteral("/"), true);
+}
+
+QCoro::Task<bool> LoginState::verifyBeforeLogin()
+{
+    QPointer self(this);
+    try {
+        auto &trust = RsaKeyTrustService::instance();
+        const std::optional<QString> pem = co_await trust.fetchRsaPublicKeyPem();
+        const RsaKeyCheckResult result = co_await trust.check(pem);
+        result.log();
+        if (!self)
+            co_return false;
+        if (result.kind() == RsaKeyCheckKind::changed) {
+            const bool accepted = co_await confirmChangedKey(result);
+            co_return accepted;
+        }
+        if (result.kind() == RsaKeyCheckKind::firstTime)
+            m_pendingKeyCheck = result;
+        co_return true;
+    } catch (const std::exception &e) {
+        appLogger().warning(QStringLiteral("RSA key verification before login failed"), QString::fromUtf8(e.what()));
+    }
+    co_return true;
+}
+
+QCoro::Task<bool> LoginState::confirmChangedKey(RsaKeyCheckResult result)
+{
+    QPointer self(this);
+    m_promptLive = result.liveFingerprint().value_or(QString());
+    m_promptSaved = result.savedFingerprint().value_or(QString());
+    emit changed();
+    const bool accepted = co_await keyChangedPrompt()(this, m_promptLive, m_promptSaved);
+    if (!self || !accepted)
+        co_return false;
+    co_await RsaKeyStore::instance().saveKey(result.livePem().value_or(QString()));
+    co_return true;
+}
+
+QCoro::Task<bool> LoginState::promptFirstConnectKey()
+{
+    QPointer self(this);
+    std::optional<RsaKeyCheckResult> check = std::exchange(m_pendingKeyCheck, std::nullopt);
+    // A key first fetched by the sign-in itself (the check before it got no answer) is asked about too.
+    std::optional<RsaKeyCheckResult> fetchedBySignIn = RsaKeyTrustService::instance().takePendingFirstKey();
+    if ((!check || !check->wantsFirstConnectPrompt()) && fetchedBySignIn)
+        check = std::move(fetchedBySignIn);
+    if (!check || !check->wantsFirstConnectPrompt())
+        co_return true;
+    m_promptLive = check->liveFingerprint().value_or(QString());
+    m_promptSaved.clear();
+    emit changed();
+    const RsaFirstConnectChoice choice = co_await firstConnectPrompt()(this, m_promptLive);
+    if (!self)
+        co_return false;
+    switch (choice) {
+    case RsaFirstConnectChoice::disconnect:
+        co_await AuthState::instance().logout();
+        co_return false;
+    case RsaFirstConnectChoice::dontSave:
+        co_await RsaKeyStore::instance().dismissCurrent();
+        break;
+    case RsaFirstConnectChoice::save:
+        co_await RsaKeyStore::instance().saveKey(check->livePem().value_or(QString()));
+        break;
+    }
+    co_return true;
+}
+
+} // namespace pm

@@ -1,0 +1,133 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "services/api/session/RsaKeyTrust.h"
+#include "shell/router/AppRouter.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QQmlComponent>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <optional>
+
+namespace pm {
+
+/// State of the login screen: the two fields, the sign-in with its key checks and outcome
+/// texts, the server's branding and registration switch, the external sign-in options and the
+/// network status. Lives as long as the screen; every step that waited checks it still does.
+class LoginState : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(pm::router::AppRouter *router READ router WRITE setRouter NOTIFY changed)
+    Q_PROPERTY(QString username READ username WRITE setUsername NOTIFY changed)
+    Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY changed)
+    /// The field still holds the stored password: it is never revealed.
+    Q_PROPERTY(bool passwordPrefilled READ passwordPrefilled NOTIFY changed)
+    Q_PROPERTY(bool obscurePassword READ obscurePassword WRITE setObscurePassword NOTIFY changed)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY changed)
+    Q_PROPERTY(bool registerVisible READ registerVisible NOTIFY changed)
+    Q_PROPERTY(bool hasInternet READ hasInternet NOTIFY changed)
+    Q_PROPERTY(QString serverName READ serverName NOTIFY changed)
+    Q_PROPERTY(QString logoUrl READ logoUrl NOTIFY changed)
+    Q_PROPERTY(bool showExternalSection READ showExternalSection NOTIFY changed)
+    Q_PROPERTY(QVariantList providers READ providers NOTIFY changed)
+    Q_PROPERTY(bool waitingForBrowser READ waitingForBrowser NOTIFY changed)
+    // The two key dialogs: their bodies come from the view, the fingerprints from here.
+    Q_PROPERTY(QQmlComponent *firstConnectContent READ firstConnectContent WRITE setFirstConnectContent NOTIFY changed)
+    Q_PROPERTY(QQmlComponent *keyChangedContent READ keyChangedContent WRITE setKeyChangedContent NOTIFY changed)
+    Q_PROPERTY(QString promptLiveFingerprint READ promptLiveFingerprint NOTIFY changed)
+    Q_PROPERTY(QString promptSavedFingerprint READ promptSavedFingerprint NOTIFY changed)
+public:
+    explicit LoginState(QObject *parent = nullptr);
+    ~LoginState() override;
+
+    /// The two key decisions. Tests put their own in place of the alerts.
+    using FirstConnectPrompt = std::function<QCoro::Task<RsaFirstConnectChoice>(LoginState *, QString fingerprint)>;
+    using KeyChangedPrompt = std::function<QCoro::Task<bool>(LoginState *, QString liveFp, QString savedFp)>;
+    static void setKeyPrompts(FirstConnectPrompt firstConnect, KeyChangedPrompt keyChanged);
+    static void resetKeyPrompts();
+
+    [[nodiscard]] router::AppRouter *router() const { return m_router; }
+    void setRouter(router::AppRouter *router);
+    [[nodiscard]] QString username() const { return m_username; }
+    void setUsername(const QString &text);
+    [[nodiscard]] QString password() const { return m_password; }
+    /// A change from the view; the first edit of a prefilled password drops the stored one.
+    void setPassword(const QString &text);
+    [[nodiscard]] bool passwordPrefilled() const { return m_passwordPrefilled; }
+    [[nodiscard]] bool obscurePassword() const { return m_obscurePassword || m_passwordPrefilled; }
+    void setObscurePassword(bool obscure);
+    [[nodiscard]] bool isLoading() const { return m_isLoading; }
+    [[nodiscard]] std::optional<bool> allowRegister() const { return m_allowRegister; }
+    [[nodiscard]] bool registerVisible() const { return m_allowRegister.value_or(true); }
+    [[nodiscard]] bool hasInternet() const;
+    [[nodiscard]] QString serverName() const;
+    [[nodiscard]] QString logoUrl() const;
+    [[nodiscard]] bool showExternalSection() const;
+    [[nodiscard]] QVariantList providers() const;
+    [[nodiscard]] bool waitingForBrowser() const { return m_waitingForBrowser; }
+    [[nodiscard]] QQmlComponent *firstConnectContent() const { return m_firstConnectContent; }
+    void setFirstConnectContent(QQmlComponent *c) { m_firstConnectContent = c; emit changed(); }
+    [[nodiscard]] QQmlComponent *keyChangedContent() const { return m_keyChangedContent; }
+    void setKeyChangedContent(QQmlComponent *c) { m_keyChangedContent = c; emit changed(); }
+    [[nodiscard]] QString promptLiveFingerprint() const { return m_promptLive; }
+    [[nodiscard]] QString promptSavedFingerprint() const { return m_promptSaved; }
+
+    /// Opening: fills the fields, follows the network, starts the branding, options and info loads.
+    Q_INVOKABLE void open();
+    /// The first key stroke into a prefilled password field: the field starts empty.
+    Q_INVOKABLE void beginPasswordEdit();
+    Q_INVOKABLE void submit();
+    Q_INVOKABLE void reloadAuthOptions();
+    Q_INVOKABLE void openRegister();
+    Q_INVOKABLE void openForgotPassword();
+    Q_INVOKABLE void openSettings();
+    Q_INVOKABLE void startExternalSignIn(const QString &providerId = {});
+    Q_INVOKABLE void cancelBrowserWait();
+    /// The screen's labels in the window's language.
+    Q_INVOKABLE QString text(const QString &key) const;
+
+    QCoro::Task<void> runSubmit();
+    QCoro::Task<void> runReloadAuthOptions();
+    QCoro::Task<bool> verifyBeforeLogin();
+    QCoro::Task<bool> confirmChangedKey(RsaKeyCheckResult result);
+    QCoro::Task<bool> promptFirstConnectKey();
+
+    /// The message of a sign-in outcome code.
+    [[nodiscard]] static QString messageFor(const QString &code);
+    /// The arguments the Register button hands to the registration screen.
+    [[nodiscard]] QVariantMap registerExtra() const;
+    void setConnectivity(const QList<int> &kinds);
+
+signals:
+    void changed();
+
+private:
+    void checkConnectivity();
+    void listenConnectivity();
+    QCoro::Task<void> loadServerInfo();
+    void navigate(const QString &location, bool replace, const QVariant &extra = {});
+
+    QPointer<router::AppRouter> m_router;
+    QString m_username;
+    QString m_password;
+    bool m_passwordPrefilled = false;
+    bool m_obscurePassword = true;
+    bool m_isLoading = false;
+    bool m_waitingForBrowser = false;
+    qint64 m_browserWaitGeneration = 0;
+    QList<int> m_connectivity;
+    std::optional<RsaKeyCheckResult> m_pendingKeyCheck;
+    std::optional<bool> m_allowRegister;
+    bool m_opened = false;
+    QPointer<QQmlComponent> m_firstConnectContent;
+    QPointer<QQmlComponent> m_keyChangedContent;
+    QString m_promptLive;
+    QString m_promptSaved;
+};
+
+} // namespace pm

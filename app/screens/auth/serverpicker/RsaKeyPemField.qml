@@ -1,0 +1,56 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Pellmar
+
+// The optional server key of the server editor: checked as it is typed, its fingerprint shown
+// while it is a valid key.
+ColumnLayout {
+    id: field
+    required property ServerListState listState
+    property alias text: area.text
+    readonly property bool blank: area.text.trim() === ""
+    readonly property bool valid: listState.isValidKey(area.text)
+    readonly property string fingerprint: blank || !valid ? "" : listState.keyFingerprint(area.text)
+    spacing: 4
+
+    Label {
+        text: field.listState.text("keyLabel")
+        color: AppTheme.colors.onSurfaceVariant
+    }
+    ScrollView {
+        Layout.fillWidth: true
+        Layout.preferredHeight: Math.min(Math.max(area.implicitHeight, 3 * 18 + 16), 6 * 18 + 16)
+        TextArea {
+            id: area
+            objectName: "rsaKeyField"
+            font.family: "monospace"
+            font.pixelSize: 12
+            wrapMode: TextEdit.WrapAnywhere
+            placeholderText: "-----BEGIN PUBLIC KEY-----"
+        }
+    }
+    Label {
+        Layout.fillWidth: true
+        wrapMode: Text.Wrap
+        font.pixelSize: 12
+        text: field.listState.text("keyHelp")
+        color: AppTheme.colors.onSurfaceVariant
+    }
+    Label {
+        objectName: "rsaKeyError"
+        visible: !field.blank && !field.valid
+        Layout.fillWidth: true
+        wrapMode: Text.Wrap
+        font.pixelSize: 12
+        text: field.listState.text("invalidKey")
+        color: AppTheme.colors.error
+    }
+    KeyFingerprintRow {
+        objectName: "rsaKeyFingerprint"
+        visible: field.fingerprint !== ""
+        Layout.fillWidth: true
+        label: field.listState.text("keySha") + ":"
+        fingerprint: field.fingerprint
+    }
+}

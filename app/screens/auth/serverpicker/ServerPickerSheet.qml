@@ -1,0 +1,154 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Pellmar
+
+// The list of server entries in a bottom sheet: pick, add, edit or delete one. It keeps its own
+// copy of the list, taken when it opens, so each change shows at once.
+AppBottomSheet {
+    id: sheet
+    objectName: "serverPickerSheet"
+    required property ServerListState listState
+    property var rows: []
+    property int rowSelected: 0
+
+    height: Math.max(200, (parent ? parent.height : 600) * 0.5)
+    // Taps inside the add and edit dialogs are not taps beside the sheet: it stays open under them.
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    onAboutToShow: {
+        rows = listState.servers
+        rowSelected = listState.selectedIndex
+    }
+
+    function deleteRow(index) {
+        if (rows.length <= 1)
+            return
+        const copy = rows.slice()
+        copy.splice(index, 1)
+        let selected = rowSelected
+        if (index < selected)
+            selected -= 1
+        if (selected >= copy.length)
+            selected = copy.length - 1
+        rows = copy
+        rowSelected = selected
+        listState.remove(index)
+    }
+
+    ServerEditDialog {
+        id: editor
+        parent: Overlay.overlay
+        listState: sheet.listState
+        onSubmitted: (entry, keyText) => {
+            const copy = sheet.rows.slice()
+            if (editing) {
+                copy[editIndex] = entry
+                sheet.rows = copy
+                sheet.listState.edit(editIndex, entry, keyText)
+            } else {
+                copy.push(entry)
+                sheet.rows = copy
+                sheet.rowSelected = copy.length - 1
+                sheet.listState.add(entry, keyText)
+            }
+        }
+    }
+
+    builder: Component {
+        ColumnLayout {
+            spacing: 0
+            Rectangle {
+                Layout.alignment: Qt.AlignHCenter
+                Layout.topMargin: 8
+                implicitWidth: 32
+                implicitHeight: 4
+                radius: 2
+                color: AppTheme.colors.outlineVariant
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                Layout.margins: 16
+                Label {
+                    Layout.fillWidth: true
+                    text: sheet.listState.text("selectServer")
+                    font.pixelSize: 20
+                    font.weight: Font.DemiBold
+                }
+                AppButton {
+                    objectName: "addServerButton"
+                    leadingIcon: "\ue145" // add
+                    text: sheet.listState.text("addServer")
+                    onClicked: editor.openAdd()
+                }
+            }
+            ListView {
+                id: list
+                objectName: "serverRows"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                Layout.preferredHeight: Math.max(contentHeight, 120)
+                clip: true
+                model: sheet.rows
+                delegate: ItemDelegate {
+                    id: row
+                    required property var modelData
+                    required property int index
+                    objectName: "serverRow_" + index
+                    width: ListView.view.width
+                    onClicked: {
+                        sheet.rowSelected = index
+                        sheet.listState.select(index)
+                        sheet.close()
+                    }
+                    contentItem: RowLayout {
+                        spacing: 12
+                        IconGlyph { text: "\ue875"; size: 24; color: AppTheme.colors.onSurfaceVariant } // dns
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            spacing: 2
+                            Label {
+                                objectName: "serverRowName"
+                                Layout.fillWidth: true
+                                text: row.modelData.displayName
+                                font.weight: row.index === sheet.rowSelected ? Font.Bold : Font.Normal
+                                elide: Text.ElideRight
+                            }
+                            Label {
+                                visible: row.modelData.address !== ""
+                                Layout.fillWidth: true
+                                text: row.modelData.address
+                                font.pixelSize: 12
+                                color: AppTheme.colors.onSurfaceVariant
+                                elide: Text.ElideRight
+                            }
+                        }
+                        IconGlyph {
+                            objectName: "serverRowCheck"
+                            visible: row.index === sheet.rowSelected
+                            text: "\ue5ca" // check
+                            size: 20
+                            color: AppTheme.colors.primary
+                        }
+                        ToolButton {
+                            objectName: "editServerButton_" + row.index
+                            text: MaterialIcons.edit
+                            font.family: MaterialIcons.family
+                            ToolTip.visible: hovered
+                            ToolTip.text: sheet.listState.text("editServer")
+                            onClicked: editor.openEdit(row.index, row.modelData)
+                        }
+                        ToolButton {
+                            objectName: "deleteServerButton_" + row.index
+                            visible: sheet.rows.length > 1
+                            text: "\ue872" // delete
+                            font.family: MaterialIcons.family
+                            ToolTip.visible: hovered
+                            ToolTip.text: sheet.listState.text("deleteServer")
+                            onClicked: sheet.deleteRow(row.index)
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,117 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "PasswordLogin.h"
+
+#include "AuthState.h"
+#include "RsaKeyTrustService.h"
+#include "SessionSettings.h"
+#include "core/Log.h"
+#include "services/api/PmApiClient.h"
+#include "services/api/info/AccountLookups.h"
+#include "services/api/info/SignInCalls.h"
+
+#include <QUrl>
+
+#include <stdexcept>
+
+namespace pm {
+
+namespace {
+
+QString whatOf(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown failure");
+    }
+}
+
+} // namespace
+
+namespace api {
+
+QCoro::Task<std::optional<UserProfile>> getUserByUsername(QString username)
+{
+    std::exception_ptr failure;
+    try {
+        auto &client = PmApiClient::instance();
+        const QString base = co_await client.baseUrl();
+        // One path component: blanks, slashes and the rest stay inside it.
+        const QString url = base + QStringLiteral("/auth/username/")
+                            + QString::fromLatin1(QUrl::toPercentEncoding(username));
+        const HttpResponse response = co_await client.get(url);
+        if (response.status != 200)
+            co_return std::nullopt;
+        QString why;
+        const auto value = json::parse(QByteArrayView(response.body), &why);
+        if (!value)
+            throw std::runtime_error("reply is not JSON: " + why.toStdString());
+        if (!value->is_object())
+            throw std::runtime_error("reply is not a JSON object");
+        if (value->empty())
+            co_return std::nullopt;
+        auto profile = UserProfile::fromJson(*value);
+        if (!profile)
+            throw std::runtime_error("profile cannot be read");
+        profile->avatar = avatarAddress(base, profile->uid);
+        co_return profile;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    appLogger().error(QStringLiteral("getUserByUsername %1 failed").arg(username), whatOf(failure));
+    co_return std::nullopt;
+}
+
+} // namespace api
+
+QString signInCodeFor(const QString &loginError)
+{
+    if (loginError == QLatin1String("authFailed"))
+        return QStringLiteral("invalidCredentials");
+    if (loginError == QLatin1String("tokenLimitReached"))
+        return QStringLiteral("sessionLimitReached");
+    if (loginError == QLatin1String("pendingActivation") || loginError == QLatin1String("accountBanned"))
+        return loginError;
+    return QStringLiteral("networkError");
+}
+
+QCoro::Task<std::optional<QString>> passwordLogin(QString username, QString password)
+{
+    std::exception_ptr failure;
+    try {
+        const std::optional<UserProfile> profile = co_await api::getUserByUsername(username);
+        if (!profile)
+            co_return QStringLiteral("userNotFound");
+        bool isNumber = false;
+        const qint64 uid = profile->uid.toLongLong(&isNumber, 10);
+        if (!isNumber)
+            co_return QStringLiteral("serverError");
+
+        // The password is sealed only with a key that went through the trust check.
+        const bool keyChecked = co_await RsaKeyTrustService::instance().ensureCheckedSealingKey();
+        if (!keyChecked) {
+            appLogger().warning(QStringLiteral("AuthState.login: the server key could not be checked"));
+            co_return QStringLiteral("networkError");
+        }
+
+        const bool forceLegacy = session_settings::getBool(QStringLiteral("legacyAuthMode"), false);
+        const LoginResult result = co_await api::login(uid, password, forceLegacy);
+        if (result.error)
+            co_return signInCodeFor(*result.error);
+
+        const std::optional<QString> committed = co_await AuthState::instance().commitSignIn(result, *profile, uid, password);
+        if (committed == QLatin1String("duplicateLogin")) {
+            appLogger().info(QStringLiteral("AuthState.login: (server, uid=") + QString::number(uid)
+                             + QStringLiteral(") already held by another instance; rejecting."));
+        }
+        co_return committed;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    appLogger().error(QStringLiteral("AuthState.login failed"), whatOf(failure));
+    co_return QStringLiteral("networkError");
+}
+
+} // namespace pm

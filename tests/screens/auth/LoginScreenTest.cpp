@@ -1,0 +1,221 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The real QML login screen on the offscreen platform, driven like a user against the fake server.
+#include "LoginTestSupport.h"
+#include "QmlHarness.h"
+#include "services/api/applock/AppLockService.h"
+#include "services/api/session/RsaKeyStore.h"
+#include "services/api/session/RsaKeyTrust.h"
+#include "shell/alerts/AlertService.h"
+#include "shell/alerts/SnackbarService.h"
+#include "shell/l10n/AppLocalizations.h"
+#include "shell/l10n/L10n.h"
+
+#include <QQuickWindow>
+#include <QTest>
+
+using namespace pm;
+using namespace pm::test;
+
+namespace {
+
+const QByteArray kRootQml = R"(
+import QtQuick
+import Pellmar
+Item {
+    id: root
+    width: 900; height: 800
+    required property AppRouter appRouter
+    // As the root view puts them: title bar, lock gate, snackbars and alerts.
+    SnackbarHost {
+        anchors.fill: parent
+        ShellFrame {
+            anchors.fill: parent
+            page: AppLockGate {
+                language: "en"
+                RouterView { anchors.fill: parent; language: "en"; router: root.appRouter }
+            }
+        }
+        AlertLayer {}
+    }
+})";
+
+class LoginScreenTest : public LoginTest {
+protected:
+    void SetUp() override
+    {
+        LoginTest::SetUp();
+        L10n::instance().setActive(&AppLocalizationsEn::instance());
+        appRouter = std::make_unique<router::AppRouter>(false, false, [] { return sessionEnvironment(); });
+        // The router follows the session, as the root view makes it do.
+        QObject::connect(&AuthState::instance(), &AuthState::changed, appRouter.get(), &router::AppRouter::refresh);
+    }
+    void TearDown() override
+    {
+        h.view().setSource(QUrl());
+        appRouter.reset();
+        LoginTest::TearDown();
+    }
+    bool load()
+    {
+        const bool ok = h.loadText(kRootQml, {{QStringLiteral("appRouter"), QVariant::fromValue(appRouter.get())}});
+        EXPECT_TRUE(ok) << h.errors().toStdString();
+        return ok;
+    }
+    QQuickItem *visible(const char *name, int ms = 10'000)
+    {
+        QQuickItem *item = nullptr;
+        waitUntil([&] { return (item = h.findVisible(QString::fromLatin1(name))) != nullptr; }, ms);
+        EXPECT_NE(item, nullptr) << name;
+        return item;
+    }
+    QString textOf(const char *name)
+    {
+        QQuickItem *item = h.findVisible(QString::fromLatin1(name));
+        return item ? item->property("text").toString() : QString();
+    }
+
+    std::unique_ptr<router::AppRouter> appRouter;
+    QmlHarness h;
+};
+
+TEST_F(LoginScreenTest, TypeAServerAUserAndAPasswordAndLandOnTheShell)
+{
+    prefs().remove(serverkeys::kServersV2); // first start: only the built-in server
+    prefs().remove(serverkeys::kSelectedIndex);
+    ASSERT_TRUE(load());
+    ASSERT_NE(visible("loginScreen"), nullptr);
+    EXPECT_NE(h.findVisible(QStringLiteral("registerButton")), nullptr);
+
+    // The server: picker, "Add Server", address and port.
+    ASSERT_NE(visible("serverCard"), nullptr);
+    EXPECT_EQ(textOf("selectedServerName"), kDefaultServerHost);
+    h.click(QStringLiteral("serverCard"));
+    QQuickItem *add = visible("addServerButton");
+    ASSERT_NE(add, nullptr);
+    h.click(add);
+    QQuickItem *address = visible("serverAddressField");
+    ASSERT_NE(address, nullptr);
+    h.typeText(address, QStringLiteral("127.0.0.1"));
+    QQuickItem *port = visible("serverApiPortField");
+    h.typeText(port, QStringLiteral("70000"));
+    EXPECT_EQ(textOf("apiPortError"), QStringLiteral("Port must be an integer between 0 and 65535"));
+    h.click(QStringLiteral("serverDialogConfirm")); // blocked: the dialog stays
+    EXPECT_NE(h.findVisible(QStringLiteral("serverAddressField")), nullptr);
+    port->setProperty("text", QString());
+    h.typeText(port, QString::number(server->httpPort()));
+    EXPECT_EQ(h.findVisible(QStringLiteral("apiPortError")), nullptr);
+    h.click(QStringLiteral("serverDialogConfirm"));
+    EXPECT_TRUE(waitUntil([&] { return textOf("selectedServerName") == QStringLiteral("127.0.0.1"); }, 10'000));
+    EXPECT_NE(visible("probeConnected"), nullptr);
+    EXPECT_EQ(savedServerTexts().size(), 2);
+    EXPECT_TRUE(waitUntil([&] { return textOf("loginTitle") == QStringLiteral("Pellmar Fake Server"); }, 10'000));
+    // The sheet stays open after an add until the user taps beside it.
+    // The sheet stays open under the closed dialog; the user taps beside it.
+    EXPECT_TRUE(waitUntil([&] { return h.findVisible(QStringLiteral("serverAddressField")) == nullptr; }));
+    QTest::qWait(300);
+    ASSERT_NE(h.findVisible(QStringLiteral("addServerButton")), nullptr);
+    QTest::mouseClick(&h.view(), Qt::LeftButton, Qt::NoModifier, QPoint(450, 100));
+    EXPECT_TRUE(waitUntil([&] { return h.findVisible(QStringLiteral("addServerButton")) == nullptr; }));
+
+    // The user name and the password, then "Login".
+    h.typeText(visible("usernameField"), QStringLiteral("alice"));
+    QQuickItem *password = visible("passwordField");
+    h.typeText(password, QStringLiteral("pw-alice"));
+    EXPECT_EQ(password->property("echoMode").toInt(), 2); // TextInput.Password
+    QQuickItem *reveal = visible("revealPasswordButton");
+    h.click(reveal);
+    EXPECT_EQ(password->property("echoMode").toInt(), 0); // what the user typed may be shown
+    h.click(QStringLiteral("loginButton"));
+
+    // First contact with this server: keep its key.
+    ASSERT_TRUE(waitUntil([&] { return h.findVisible(QStringLiteral("keyFingerprint")) != nullptr; }, 15'000));
+    EXPECT_EQ(textOf("keyFingerprint"), keyFingerprint(server->publicKeyPem()));
+    h.click(visible("alertButton_2")); // "Save Key"
+
+    EXPECT_TRUE(waitUntil([&] { return appRouter->currentBranch() >= 0; }, 15'000)) << appRouter->location().toStdString();
+    EXPECT_NE(visible("mainShell"), nullptr);
+    EXPECT_TRUE(waitUntil([&] { return h.findVisible(QStringLiteral("loginScreen")) == nullptr; }));
+    EXPECT_EQ(AuthState::instance().uid(), uid);
+    EXPECT_EQ(RsaKeyStore::instance().getSaved(authority()), normalizePem(server->publicKeyPem()));
+}
+
+TEST_F(LoginScreenTest, PrefilledPasswordCannotBeRevealed)
+{
+    server->secretRoute(QStringLiteral("/auth/login"), [](const fake::SecretCall &) { return fake::SecretReply::plain("True"); });
+    ASSERT_TRUE(AuthState::instance().savedPassword() == std::nullopt);
+    // A legacy session that then ended on the server: its password is still saved.
+    prefs().setValue(AuthState::kUidKey, uid);
+    prefs().setValue(AuthState::kUsernameKey, QStringLiteral("alice"));
+    keychain->items.insert(QStringLiteral("auth_password"), QStringLiteral("pw-alice"));
+    ASSERT_TRUE(awaitVoid(AuthState::instance().init(), 10'000));
+    ASSERT_TRUE(load());
+    QQuickItem *password = visible("passwordField");
+    ASSERT_NE(password, nullptr);
+    EXPECT_EQ(textOf("usernameField"), QStringLiteral("alice"));
+    EXPECT_EQ(password->property("echoMode").toInt(), 2);
+    QQuickItem *reveal = visible("revealPasswordButton");
+    EXPECT_FALSE(reveal->isEnabled());
+    h.click(reveal);
+    EXPECT_EQ(password->property("echoMode").toInt(), 2);
+
+    // Typing starts a new password: only that can be shown.
+    h.typeText(password, QStringLiteral("n"));
+    EXPECT_EQ(password->property("text").toString(), QStringLiteral("n"));
+    EXPECT_TRUE(reveal->isEnabled());
+    h.click(reveal);
+    EXPECT_EQ(password->property("echoMode").toInt(), 0);
+    EXPECT_EQ(password->property("displayText").toString(), QStringLiteral("n"));
+}
+
+TEST_F(LoginScreenTest, LockHidesSnackbarsAlertsAndSheetsUntilUnlocked)
+{
+    AppLockService::instance().load();
+    ASSERT_TRUE(awaitVoid(AppLockService::instance().setPassword(QStringLiteral("open sesame")), 20'000));
+    ASSERT_TRUE(load());
+    ASSERT_NE(visible("serverCard"), nullptr);
+    h.click(QStringLiteral("serverCard"));
+    ASSERT_NE(visible("addServerButton"), nullptr);
+    auto alert = AlertService::instance().showInfoAlert(QStringLiteral("private notice"));
+    ASSERT_NE(visible("alertCard"), nullptr);
+    SnackbarService::instance().show(QStringLiteral("private message"));
+    ASSERT_NE(visible("snackbar"), nullptr);
+
+    AppLockService::instance().lockNow();
+    QQuickItem *cover = visible("lock-screen");
+    ASSERT_NE(cover, nullptr);
+    QQuickItem *content = h.view().contentItem();
+    QQuickItem *overlay = nullptr;
+    for (QQuickItem *child : content->childItems())
+        if (QByteArray(child->metaObject()->className()).contains("Overlay"))
+            overlay = child;
+    ASSERT_NE(overlay, nullptr);
+    // Whatever lies at the snackbar's place and at the alert's is the cover now.
+    for (const char *name : {"snackbarText", "alertCard"}) {
+        QQuickItem *item = h.findVisible(QString::fromLatin1(name));
+        ASSERT_NE(item, nullptr) << name;
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QQuickItem *top = nullptr;
+        for (QQuickItem *child : content->childItems()) {
+            if (child == overlay || !child->isVisible())
+                continue;
+            if (child->contains(child->mapFromScene(centre)) && (!top || child->z() >= top->z()))
+                top = child;
+        }
+        EXPECT_EQ(top, cover) << name;
+    }
+    EXPECT_EQ(overlay->opacity(), 0.0);
+    EXPECT_FALSE(overlay->isEnabled());
+
+    QQuickItem *field = visible("masterPasswordField");
+    ASSERT_NE(field, nullptr);
+    h.typeText(field, QStringLiteral("open sesame"));
+    h.click(QStringLiteral("unlockButton"));
+    ASSERT_TRUE(waitUntil([&] { return !AppLockService::instance().locked(); }, 20'000));
+    // The sheet was held, not closed.
+    EXPECT_EQ(overlay->opacity(), 1.0);
+    EXPECT_TRUE(overlay->isEnabled());
+    EXPECT_NE(visible("addServerButton"), nullptr);
+    EXPECT_NE(visible("alertCard"), nullptr);
+}
+
+} // namespace

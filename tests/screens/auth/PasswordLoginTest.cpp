@@ -1,0 +1,108 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The password sign-in of the session against the fake server: every outcome code.
+#include "LoginTestSupport.h"
+#include "services/api/session/PasswordLogin.h"
+#include "services/api/session/RsaKeyStore.h"
+#include "shell/settings/SettingsStore.h"
+
+using namespace pm;
+using namespace pm::test;
+
+namespace {
+
+class PasswordLoginTest : public LoginTest {
+protected:
+    std::optional<QString> signIn(const QString &name, const QString &password)
+    {
+        auto outcome = awaitTask(passwordLogin(name, password), 15'000);
+        EXPECT_TRUE(outcome.has_value()) << "sign-in did not finish";
+        return outcome.value_or(QStringLiteral("<timeout>"));
+    }
+};
+
+TEST_F(PasswordLoginTest, TokenSignInCommitsTheSession)
+{
+    EXPECT_EQ(signIn(QStringLiteral("alice"), QStringLiteral("pw-alice")), std::nullopt);
+    const AuthState &auth = AuthState::instance();
+    EXPECT_EQ(auth.uid(), uid);
+    EXPECT_EQ(auth.mode(), PmAuthMode::jwt);
+    EXPECT_TRUE(auth.token().has_value());
+    EXPECT_FALSE(auth.jwtDowngraded());
+    EXPECT_EQ(auth.profile()->username, QStringLiteral("alice"));
+    const auto logins = server->requestsTo(QStringLiteral("/auth/login"));
+    ASSERT_EQ(logins.size(), 1);
+    EXPECT_EQ(logins[0].inner->value("jwt", false), true);
+    EXPECT_EQ(logins[0].inner->value("uid", qint64(0)), uid);
+}
+
+TEST_F(PasswordLoginTest, ServerWithoutTokensCommitsInLegacyFormAndSaysSo)
+{
+    server->secretRoute(QStringLiteral("/auth/login"), [](const fake::SecretCall &) { return fake::SecretReply::plain("True"); });
+    EXPECT_EQ(signIn(QStringLiteral("alice"), QStringLiteral("pw-alice")), std::nullopt);
+    EXPECT_EQ(AuthState::instance().mode(), PmAuthMode::legacy);
+    EXPECT_TRUE(AuthState::instance().jwtDowngraded());
+}
+
+TEST_F(PasswordLoginTest, LegacySettingAsksForNoToken)
+{
+    ASSERT_TRUE(awaitVoid(SettingsStore::instance().ensureLoaded(), 5'000));
+    ASSERT_TRUE(awaitVoid(SettingsStore::instance().set(QStringLiteral("legacyAuthMode"), true), 5'000));
+    EXPECT_EQ(signIn(QStringLiteral("alice"), QStringLiteral("pw-alice")), std::nullopt);
+    const auto logins = server->requestsTo(QStringLiteral("/auth/login"));
+    ASSERT_EQ(logins.size(), 1);
+    EXPECT_FALSE(logins[0].inner->contains("jwt"));
+    EXPECT_EQ(AuthState::instance().mode(), PmAuthMode::legacy);
+    EXPECT_FALSE(AuthState::instance().jwtDowngraded());
+}
+
+TEST_F(PasswordLoginTest, ServerErrorsBecomeTheirOutcomeCodes)
+{
+    struct Case {
+        const char *serverError;
+        const char *code;
+    };
+    const Case cases[] = {
+        {"auth_failed", "invalidCredentials"},        {"AUTH_INVALID_PASSWORD", "invalidCredentials"},
+        {"token_limit_reached", "sessionLimitReached"}, {"AUTH_TOKEN_LIMIT_REACHED", "sessionLimitReached"},
+        {"pending_activation", "pendingActivation"},  {"account_banned", "accountBanned"},
+        {"something_new", "networkError"},
+    };
+    for (const Case &c : cases) {
+        const QString error = QString::fromLatin1(c.serverError);
+        server->secretRoute(QStringLiteral("/auth/login"),
+                            [error](const fake::SecretCall &) { return fake::SecretReply::error(error); });
+        EXPECT_EQ(signIn(QStringLiteral("alice"), QStringLiteral("pw-alice")), QString::fromLatin1(c.code)) << c.serverError;
+        EXPECT_FALSE(AuthState::instance().uid().has_value()) << c.serverError;
+    }
+}
+
+TEST_F(PasswordLoginTest, LookupOutcomesStopBeforeThePasswordIsSent)
+{
+    EXPECT_EQ(signIn(QStringLiteral("nobody"), QStringLiteral("x")), QStringLiteral("userNotFound"));
+    server->route("GET", QStringLiteral("/auth/username/alice"), [](fake::FakeServer &, const fake::Request &) {
+        return fake::Response::json({{"uid", "not-a-number"}, {"username", "alice"}});
+    });
+    EXPECT_EQ(signIn(QStringLiteral("alice"), QStringLiteral("pw-alice")), QStringLiteral("serverError"));
+    server->route("GET", QStringLiteral("/auth/username/alice"), [](fake::FakeServer &, const fake::Request &) {
+        return fake::Response::text("oops", 500);
+    });
+    EXPECT_EQ(signIn(QStringLiteral("alice"), QStringLiteral("pw-alice")), QStringLiteral("userNotFound"));
+    EXPECT_EQ(server->count(QStringLiteral("/auth/login")), 0);
+}
+
+TEST_F(PasswordLoginTest, UnreachableServerIsANetworkError)
+{
+    ServerEntry gone = loopbackEntry(*server);
+    gone.apiPort = closedPort();
+    saveServerList({gone});
+    EXPECT_EQ(signIn(QStringLiteral("alice"), QStringLiteral("pw-alice")), QStringLiteral("userNotFound"));
+    // The name resolves but the key cannot be fetched: nothing is sealed with an unchecked key.
+    server->route("GET", QStringLiteral("/get_rsa_pub"), [](fake::FakeServer &, const fake::Request &) {
+        return fake::Response::text("", 503);
+    });
+    saveServerList({loopbackEntry(*server)});
+    EXPECT_EQ(signIn(QStringLiteral("alice"), QStringLiteral("pw-alice")), QStringLiteral("networkError"));
+    EXPECT_EQ(server->count(QStringLiteral("/auth/login")), 0);
+}
+
+} // namespace
