@@ -106,6 +106,7 @@ StoredServers load(platform::PreferencesChannel *prefs)
     const QStringList stored = stringList(prefs->value(serverkeys::kServersV2));
     if (!stored.isEmpty()) {
         QList<ServerEntry> entries;
+        QList<qsizetype> storedPositions; // where each readable entry stands in the stored list
         for (qsizetype i = 0; i < stored.size(); ++i) {
             const auto json = json::parse(stored.at(i));
             const auto entry = json ? ServerEntry::fromJson(*json) : std::nullopt;
@@ -115,13 +116,20 @@ StoredServers load(platform::PreferencesChannel *prefs)
                 continue;
             }
             entries.append(*entry);
+            storedPositions.append(i);
         }
         if (!entries.isEmpty()) {
-            const int index = prefs->value(serverkeys::kSelectedIndex).isValid()
-                ? prefs->value(serverkeys::kSelectedIndex).toInt()
+            const int storedIndex = prefs->value(serverkeys::kSelectedIndex).isValid()
+                ? std::clamp(prefs->value(serverkeys::kSelectedIndex).toInt(), 0, int(stored.size()) - 1)
                 : 0;
+            // The selection names a stored position: with a skipped element before it, the same server
+            // sits one place earlier in the loaded list (the client reads the stored list directly).
+            int index = 0;
+            for (qsizetype k = 0; k < storedPositions.size(); ++k)
+                if (storedPositions.at(k) <= storedIndex)
+                    index = int(k);
             out.entries = entries;
-            out.selectedIndex = std::clamp(index, 0, int(entries.size()) - 1);
+            out.selectedIndex = index;
             out.fromStore = true;
             return out;
         }

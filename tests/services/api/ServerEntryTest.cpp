@@ -82,6 +82,18 @@ TEST_F(ServerEntryTest, LoadingSkipsOneBrokenEntryAndKeepsTheRest)
     EXPECT_FALSE(prefs()->contains(serverkeys::kServersV2)); // the built-in list is not written
 }
 
+TEST_F(ServerEntryTest, TheListShowsTheSameSelectionTheClientUses)
+{
+    // A skipped element before the selected one must not move the selection onto another server.
+    store({text(QStringLiteral("a")), QStringLiteral("{not json"), text(QStringLiteral("c")), text(QStringLiteral("d"))}, 2);
+    const StoredServers loaded = serverstore::load(prefs());
+    ASSERT_EQ(loaded.entries.size(), 3);
+    EXPECT_EQ(loaded.entries.at(loaded.selectedIndex).address, QStringLiteral("c"));
+    EXPECT_EQ(api().selectedServerEntry()->address, QStringLiteral("c"));
+    store({text(QStringLiteral("a")), QStringLiteral("{not json"), text(QStringLiteral("c"))}, 9);
+    EXPECT_EQ(serverstore::load(prefs()).selectedIndex, 1); // clamped to the last, "c"
+}
+
 TEST_F(ServerEntryTest, TheOlderUrlListIsMigratedOnce)
 {
     prefs()->setValue(serverkeys::kLegacyServers,
