@@ -23,6 +23,20 @@ Item {
         Loader {
             id: pageLoader
             property var entry: view.page
+            // Each new location enters with its route's transition (none when animations are off).
+            readonly property string shownLocation: entry.location
+            onShownLocationChanged: enter.play()
+            Component.onCompleted: enter.play()
+            transform: Translate { id: shift }
+            PageTransition {
+                id: enter
+                target: pageLoader
+                shift: shift
+                kind: pageLoader.entry.transition
+                backward: pageLoader.entry.backward
+                expanded: shellState.isExpanded(view.width)
+                animated: AppTheme.animationsEnabled
+            }
             sourceComponent: entry.errorKey !== "" ? errorPage : (screens.components[entry.screen] || placeholder)
             onLoaded: {
                 if (sourceComponent === placeholder || sourceComponent === errorPage)

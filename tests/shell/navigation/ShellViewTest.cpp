@@ -71,3 +71,20 @@ TEST_F(ShellViewTest, InvalidCallShowsItsLine)
         return t && t->property("text").toString() == QStringLiteral("Invalid call request");
     }));
 }
+
+TEST_F(ShellViewTest, TabPagesFadeInWithTheirTransition)
+{
+    appRouter->go(QStringLiteral("/announcement"));
+    QQuickItem *title = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        title = h.findVisible(QStringLiteral("placeholderScreenTitle"));
+        return title && title->property("text").toString() == QStringLiteral("AnnouncementScreen");
+    }));
+    // The page's loader starts transparent and ends opaque.
+    QQuickItem *loader = title;
+    while (loader && !loader->inherits("QQuickLoader"))
+        loader = loader->parentItem();
+    ASSERT_NE(loader, nullptr);
+    EXPECT_LT(loader->opacity(), 1.0);
+    EXPECT_TRUE(test::waitUntil([&] { return loader->opacity() == 1.0; }, 3000));
+}
