@@ -19,6 +19,12 @@ done
 bin="$root/build/dev/bin"
 export PELLMAR_HOME="${PELLMAR_HOME:-$root/build/dev/home}"
 mkdir -p "$PELLMAR_HOME"
+# The welcome screen is not built yet: a new demo profile starts past it, at the sign-in.
+prefs="$PELLMAR_HOME/support/shared_preferences.json"
+if [[ ! -e "$prefs" ]]; then
+    mkdir -p "$(dirname "$prefs")"
+    printf '{"isFirstLaunch":false}' >"$prefs"
+fi
 server_pid=""
 cleanup() { [[ -n "$server_pid" ]] && kill "$server_pid" 2>/dev/null || true; }
 trap cleanup EXIT
@@ -34,4 +40,10 @@ if [[ -z "$server" ]]; then
     echo "run: demo server at $server"
     echo "run: demo account: user $demo_user (uid $demo_uid), password $demo_password"
 fi
-"$bin/pellmar_client" --server "$server" "${client_args[@]}"
+# Without a desktop session bus the keychain would pop a "new keyring" prompt before the window fills:
+# the demo then gets a private bus with an unlocked throwaway keyring.
+if [[ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]]; then
+    dbus-run-session -- "$root/scripts/with-keyring.sh" "$bin/pellmar_client" --server "$server" "${client_args[@]}"
+else
+    "$bin/pellmar_client" --server "$server" "${client_args[@]}"
+fi
