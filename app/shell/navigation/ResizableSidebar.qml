@@ -16,6 +16,16 @@ Item {
     readonly property real paneWidth: split ? (sidebarState.collapsed ? sidebarState.collapsedWidth : sidebarState.width) : width
 
     ShellState { id: shellState }
+
+    // Entrance: fades in while sliding from 6% of its width to the left, unless animations are off.
+    transform: Translate { id: entranceShift }
+    opacity: 1
+    ParallelAnimation {
+        id: entrance
+        NumberAnimation { target: sidebarView; property: "opacity"; from: 0; to: 1; duration: 320; easing.type: Easing.BezierSpline; easing.bezierCurve: [0.215, 0.61, 0.355, 1.0, 1.0, 1.0] }
+        NumberAnimation { target: entranceShift; property: "x"; from: -0.06 * sidebarView.width; to: 0; duration: 320; easing.type: Easing.BezierSpline; easing.bezierCurve: [0.215, 0.61, 0.355, 1.0, 1.0, 1.0] }
+    }
+    Component.onCompleted: if (AppTheme.animationsEnabled) Qt.callLater(entrance.start)
     SidebarState {
         id: sidebarState
         objectName: "sidebarState"
