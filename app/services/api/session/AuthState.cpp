@@ -319,6 +319,28 @@ void AuthState::clearSessionFields()
     m_profile.reset();
 }
 
+QCoro::Task<AuthState::Claim> AuthState::claimRestoredAccount(qint64 uid, QString username, qint64 generation)
+{
+    QPointer self(this);
+    auto changed = [&] { return !self || m_generation != generation; };
+    const QString authority = co_await currentAuthority();
+    if (changed())
+        co_return Claim::stale;
+    if (!MultiInstanceGuard::instance().acquire(authority, uid, username)) {
+        appLogger().info(QStringLiteral("AuthState.restoreSavedSession: (server, uid=") + QString::number(uid)
+                         + QStringLiteral(") already held by another instance."));
+        co_return Claim::duplicate;
+    }
+    const QString base = co_await PmApiClient::instance().baseUrl();
+    if (changed()) {
+        // The account was taken for a session that no longer exists.
+        MultiInstanceGuard::instance().release();
+        co_return Claim::stale;
+    }
+    LocalMessageStore::instance().setScope(base, uid);
+    co_return Claim::held;
+}
+
 QCoro::Task<bool> AuthState::restoreSavedSession()
 {
     if (!m_savedUid)
@@ -385,21 +407,13 @@ QCoro::Task<bool> AuthState::restoreSavedSession()
                 appLogger().warning(QStringLiteral("AuthState.restoreSavedSession: saved session was rejected by the server."));
                 co_return restoreFailed(RestoreFailure::credentials, true);
             }
-            const QString authority = co_await currentAuthority();
-            if (stale())
+            const Claim claim = co_await claimRestoredAccount(savedUid, profile->username, g);
+            if (claim == Claim::stale) {
+                (void)stale(); // logs the drop
                 co_return false;
-            if (!MultiInstanceGuard::instance().acquire(authority, savedUid, profile->username)) {
-                appLogger().info(QStringLiteral("AuthState.restoreSavedSession: (server, uid=") + QString::number(savedUid)
-                                 + QStringLiteral(") already held by another instance."));
+            }
+            if (claim == Claim::duplicate)
                 co_return restoreFailed(RestoreFailure::duplicateSession, false);
-            }
-            const QString base = co_await PmApiClient::instance().baseUrl();
-            if (!self || m_generation != g) {
-                MultiInstanceGuard::instance().release();
-                appLogger().info(QStringLiteral("AuthState.restoreSavedSession: session changed during legacy restore, dropped."));
-                co_return false;
-            }
-            LocalMessageStore::instance().setScope(base, savedUid);
             m_uid = savedUid;
             m_password = m_savedPassword;
             m_token.reset();
@@ -443,21 +457,13 @@ QCoro::Task<bool> AuthState::restoreSavedSession()
             ok = outcome == RefreshOutcome::renewed;
         }
         if (ok && profile) {
-            const QString authority = co_await currentAuthority();
-            if (stale())
+            const Claim claim = co_await claimRestoredAccount(savedUid, profile->username, g);
+            if (claim == Claim::stale) {
+                (void)stale(); // logs the drop
                 co_return false;
-            if (!MultiInstanceGuard::instance().acquire(authority, savedUid, profile->username)) {
-                appLogger().info(QStringLiteral("AuthState.restoreSavedSession: (server, uid=") + QString::number(savedUid)
-                                 + QStringLiteral(") already held by another instance."));
+            }
+            if (claim == Claim::duplicate)
                 co_return restoreFailed(RestoreFailure::duplicateSession, false);
-            }
-            const QString base = co_await PmApiClient::instance().baseUrl();
-            if (!self || m_generation != g) {
-                MultiInstanceGuard::instance().release();
-                appLogger().info(QStringLiteral("AuthState.restoreSavedSession: session changed during restore, dropped."));
-                co_return false;
-            }
-            LocalMessageStore::instance().setScope(base, savedUid);
             m_uid = savedUid;
             m_password.reset();
             m_profile = profile;

@@ -154,6 +154,10 @@ private:
     void applyCredentialsToClient() const;
     void clearSessionFields();
     bool restoreFailed(RestoreFailure reason, bool reject);
+    enum class Claim { held, duplicate, stale };
+    /// A restore that stands holds (server, uid) for this process and scopes the local store to it;
+    /// stale when the session changed while it waited (the hold is given back).
+    QCoro::Task<Claim> claimRestoredAccount(qint64 uid, QString username, qint64 generation);
 
     std::optional<UserProfile> m_profile;
     std::optional<qint64> m_uid;
