@@ -126,11 +126,13 @@ QString ServerKeyPair::pkcs1PublicKeyPem() const
     return QString::fromLatin1(pem);
 }
 
-QByteArray ServerKeyPair::decryptOaep(const QByteArray &wrapped) const
+namespace {
+// One RSA-OAEP (SHA-256, MGF1 SHA-256) pass with the key pair, either way.
+QByteArray oaep(EVP_PKEY *key, const QByteArray &input, bool encrypt, const char *failure)
 {
-    EVP_PKEY_CTX *ctx = EVP_PKEY_CTX_new(m_key.get(), nullptr);
+    EVP_PKEY_CTX *ctx = EVP_PKEY_CTX_new(key, nullptr);
     std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)> guard(ctx, EVP_PKEY_CTX_free);
-    check(ctx && EVP_PKEY_decrypt_init(ctx) > 0, "OAEP init");
+    check(ctx && (encrypt ? EVP_PKEY_encrypt_init(ctx) : EVP_PKEY_decrypt_init(ctx)) > 0, "OAEP init");
     OSSL_PARAM params[] = {
         OSSL_PARAM_construct_utf8_string("pad-mode", const_cast<char *>("oaep"), 0),
         OSSL_PARAM_construct_utf8_string("digest", const_cast<char *>("SHA256"), 0),
@@ -138,36 +140,25 @@ QByteArray ServerKeyPair::decryptOaep(const QByteArray &wrapped) const
         OSSL_PARAM_construct_end(),
     };
     check(EVP_PKEY_CTX_set_params(ctx, params) > 0, "OAEP parameters");
+    const auto run = encrypt ? EVP_PKEY_encrypt : EVP_PKEY_decrypt;
     size_t len = 0;
-    const auto *in = reinterpret_cast<const unsigned char *>(wrapped.constData());
-    check(EVP_PKEY_decrypt(ctx, nullptr, &len, in, size_t(wrapped.size())) > 0, "OAEP size");
+    const auto *in = reinterpret_cast<const unsigned char *>(input.constData());
+    check(run(ctx, nullptr, &len, in, size_t(input.size())) > 0, "OAEP size");
     QByteArray out(qsizetype(len), '\0');
-    check(EVP_PKEY_decrypt(ctx, reinterpret_cast<unsigned char *>(out.data()), &len, in, size_t(wrapped.size())) > 0,
-          "the wrapped key does not open with the server's private key");
+    check(run(ctx, reinterpret_cast<unsigned char *>(out.data()), &len, in, size_t(input.size())) > 0, failure);
     out.resize(qsizetype(len));
     return out;
+}
+} // namespace
+
+QByteArray ServerKeyPair::decryptOaep(const QByteArray &wrapped) const
+{
+    return oaep(m_key.get(), wrapped, false, "the wrapped key does not open with the server's private key");
 }
 
 QByteArray ServerKeyPair::encryptOaep(const QByteArray &plain) const
 {
-    EVP_PKEY_CTX *ctx = EVP_PKEY_CTX_new(m_key.get(), nullptr);
-    std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)> guard(ctx, EVP_PKEY_CTX_free);
-    check(ctx && EVP_PKEY_encrypt_init(ctx) > 0, "OAEP init");
-    OSSL_PARAM params[] = {
-        OSSL_PARAM_construct_utf8_string("pad-mode", const_cast<char *>("oaep"), 0),
-        OSSL_PARAM_construct_utf8_string("digest", const_cast<char *>("SHA256"), 0),
-        OSSL_PARAM_construct_utf8_string("mgf1-digest", const_cast<char *>("SHA256"), 0),
-        OSSL_PARAM_construct_end(),
-    };
-    check(EVP_PKEY_CTX_set_params(ctx, params) > 0, "OAEP parameters");
-    size_t len = 0;
-    const auto *in = reinterpret_cast<const unsigned char *>(plain.constData());
-    check(EVP_PKEY_encrypt(ctx, nullptr, &len, in, size_t(plain.size())) > 0, "OAEP size");
-    QByteArray out(qsizetype(len), '\0');
-    check(EVP_PKEY_encrypt(ctx, reinterpret_cast<unsigned char *>(out.data()), &len, in, size_t(plain.size())) > 0,
-          "OAEP encrypt");
-    out.resize(qsizetype(len));
-    return out;
+    return oaep(m_key.get(), plain, true, "OAEP encrypt");
 }
 
 QByteArray strictBase64(const QByteArray &text)
