@@ -221,7 +221,6 @@ QCoro::Task<void> DefaultStartupHooks::initWindowManager()
 
 QCoro::Task<void> DefaultStartupHooks::initTray()
 {
-    TrayService::instance().setLockAction([] { AppLockService::instance().lockNow(); });
     co_await TrayService::instance().init();
 }
 
@@ -244,6 +243,10 @@ bool DefaultStartupHooks::wasLeftInTray()
     const QVariant v = prefs ? prefs->value(QString::fromLatin1(TrayService::kWasInTray)) : QVariant();
     return v.metaType().id() == QMetaType::Bool && v.toBool();
 }
+
+bool DefaultStartupHooks::trayIconVisible() { return TrayService::instance().trayAvailable(); }
+
+void DefaultStartupHooks::forgetLeftInTray() { TrayService::instance().forgetWasInTray(); }
 
 void DefaultStartupHooks::setWindowFocused(bool focused) { WindowFocusNotifier::instance().setValue(focused); }
 

@@ -100,6 +100,16 @@ TEST_F(StartupWiringTest, CloseRequestsGoToTheTrayService)
     EXPECT_TRUE(WindowFocusNotifier::instance().value());
 }
 
+TEST_F(StartupWiringTest, WindowLeftInTrayComesBackWhenNoTrayHostShowsTheIcon)
+{
+    prefs().setValue(QString::fromLatin1(TrayService::kWasInTray), true);
+    ASSERT_TRUE(awaitVoid(guardedRun([this]() { return runStartup(mainWindow(), defaultStartupHooks()); }), 15000));
+    // The offscreen platform has no tray host.
+    ASSERT_TRUE(test::waitUntil([&] { return mainWindow().isVisible(); }));
+    EXPECT_FALSE(prefs().value(QString::fromLatin1(TrayService::kWasInTray)).toBool());
+    EXPECT_FALSE(TrayService::instance().wasInTray());
+}
+
 TEST(MediaPlayer, LibmpvInitialisesAndAFailureDoesNotStopTheStartUp)
 {
     MediaPlayerLibrary::instance().initialize();
