@@ -36,6 +36,10 @@ class MaterialIcons : public QObject {
     Q_PROPERTY(QString deleteForever MEMBER deleteForever CONSTANT)
     Q_PROPERTY(QString edit MEMBER edit CONSTANT)
     Q_PROPERTY(QString warning MEMBER warning CONSTANT)
+    Q_PROPERTY(QString windowMinimize MEMBER windowMinimize CONSTANT)
+    Q_PROPERTY(QString windowMaximize MEMBER windowMaximize CONSTANT)
+    Q_PROPERTY(QString windowRestore MEMBER windowRestore CONSTANT)
+    Q_PROPERTY(QString windowClose MEMBER windowClose CONSTANT)
 public:
     explicit MaterialIcons(QObject *parent = nullptr);
     [[nodiscard]] QString family() const { return QString::fromLatin1(fonts::kIconFamily); }
@@ -50,6 +54,10 @@ public:
     const QString deleteForever = QChar(0xe92b);
     const QString edit = QChar(0xe3c9);
     const QString warning = QChar(0xe002);
+    const QString windowMinimize = QChar(0xe15b);
+    const QString windowMaximize = QChar(0xe3c6);
+    const QString windowRestore = QChar(0xe3e0);
+    const QString windowClose = QChar(0xe5cd);
 };
 
 } // namespace pm

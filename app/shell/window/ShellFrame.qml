@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Layouts
 import Pellmar
 
-// The title bar above the page of the top shell route; the page takes all remaining space.
+// The title bar above the page of the top shell route; the page takes all remaining space. The
+// resize grips of a frameless window lie over both.
 ThemeScope {
     id: frame
     objectName: "shellFrame"
@@ -28,5 +29,9 @@ ThemeScope {
             Layout.fillWidth: true
             Layout.fillHeight: true
         }
+    }
+    WindowResizeHandles {
+        anchors.fill: parent
+        z: 1
     }
 }
