@@ -139,9 +139,10 @@ QCoro::Task<void> DefaultStartupHooks::initMediaPlayer()
     co_return;
 }
 
-void DefaultStartupHooks::registerKeyboardLayouts(QQuickView &view)
+void DefaultStartupHooks::registerKeyboardLayouts(QQuickView &)
 {
-    KeyboardLayoutRegistry::instance().registerLayouts(*view.engine());
+    // Nothing of the keyboard loads here: the window loads it when a text field first wants it.
+    KeyboardLayoutRegistry::instance().registerLayouts();
 }
 
 QCoro::Task<bool> DefaultStartupHooks::probeOrListen() { return SingleInstanceServer::instance().probeOrListen(); }

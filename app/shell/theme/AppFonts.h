@@ -53,6 +53,7 @@ class MaterialIcons : public QObject {
     Q_PROPERTY(QString windowMaximize MEMBER windowMaximize CONSTANT)
     Q_PROPERTY(QString windowRestore MEMBER windowRestore CONSTANT)
     Q_PROPERTY(QString windowClose MEMBER windowClose CONSTANT)
+    Q_PROPERTY(QString keyboardHide MEMBER keyboardHide CONSTANT)
 public:
     explicit MaterialIcons(QObject *parent = nullptr);
     [[nodiscard]] QString family() const { return QString::fromLatin1(fonts::kIconFamily); }
@@ -71,6 +72,7 @@ public:
     const QString windowMaximize = QChar(0xe3c6);
     const QString windowRestore = QChar(0xe3e0);
     const QString windowClose = QChar(0xe5cd);
+    const QString keyboardHide = QChar(0xe31a);
 };
 
 } // namespace pm
