@@ -20,34 +20,38 @@ struct Use {
     char32_t codePoint;
 };
 
+/// Calls `fn(where, text)` for each line of the app's sources with the given name patterns;
+/// `where` is the file below app/ and the line number.
+template <typename Fn>
+void forEachSourceLine(const QStringList &patterns, Fn &&fn)
+{
+    const QString appDir = test::sourceDir() + QStringLiteral("/app");
+    QDirIterator it(appDir, patterns, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile f(path);
+        if (path.contains(QLatin1String("/colorgen/")) || !f.open(QIODevice::ReadOnly))
+            continue;
+        for (int line = 1; !f.atEnd(); ++line)
+            fn(path.mid(appDir.size() + 1) + QLatin1Char(':') + QString::number(line), QString::fromUtf8(f.readLine()));
+    }
+}
+
 /// Private-use code points in QML and JavaScript strings ("\ue88e") and C++ (QChar(0xE88E), u"\ue88e").
 QList<Use> iconUses()
 {
     static const QRegularExpression pattern(QStringLiteral(R"(\\u([eEfF][0-9a-fA-F]{3})\b|QChar\(0x([eEfF][0-9a-fA-F]{3})\))"));
-    const QString appDir = test::sourceDir() + QStringLiteral("/app");
     QList<Use> out;
-    QDirIterator it(appDir, {QStringLiteral("*.qml"), QStringLiteral("*.js"), QStringLiteral("*.cpp"), QStringLiteral("*.h")},
-                    QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        if (path.contains(QLatin1String("/colorgen/")))
-            continue;
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly))
-            continue;
-        int line = 0;
-        while (!f.atEnd()) {
-            ++line;
-            const QString text = QString::fromUtf8(f.readLine());
-            for (auto m = pattern.globalMatch(text); m.hasNext();) {
-                const auto match = m.next();
-                const QString hex = match.captured(1).isEmpty() ? match.captured(2) : match.captured(1);
-                const char32_t cp = hex.toUInt(nullptr, 16);
-                if (cp >= 0xE000 && cp <= 0xF8FF)
-                    out.append({path.mid(appDir.size() + 1) + QLatin1Char(':') + QString::number(line), cp});
-            }
-        }
-    }
+    forEachSourceLine({QStringLiteral("*.qml"), QStringLiteral("*.js"), QStringLiteral("*.cpp"), QStringLiteral("*.h")},
+                      [&](const QString &where, const QString &text) {
+                          for (auto m = pattern.globalMatch(text); m.hasNext();) {
+                              const auto match = m.next();
+                              const QString hex = match.captured(1).isEmpty() ? match.captured(2) : match.captured(1);
+                              const char32_t cp = hex.toUInt(nullptr, 16);
+                              if (cp >= 0xE000 && cp <= 0xF8FF)
+                                  out.append({where, cp});
+                          }
+                      });
     return out;
 }
 
@@ -109,21 +113,11 @@ TEST(IconFont, ViewsNameTheBundledFamily)
 {
     // A literal "Material Icons" draws with whatever older copy the system has installed.
     static const QRegularExpression literal(QStringLiteral(R"(font\.family:\s*"Material (Icons|Symbols)[^"]*")"));
-    const QString appDir = test::sourceDir() + QStringLiteral("/app");
     QStringList offenders;
-    QDirIterator it(appDir, {QStringLiteral("*.qml")}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly))
-            continue;
-        int line = 0;
-        while (!f.atEnd()) {
-            ++line;
-            if (literal.match(QString::fromUtf8(f.readLine())).hasMatch())
-                offenders << path.mid(appDir.size() + 1) + QLatin1Char(':') + QString::number(line);
-        }
-    }
+    forEachSourceLine({QStringLiteral("*.qml")}, [&](const QString &where, const QString &text) {
+        if (literal.match(text).hasMatch())
+            offenders << where;
+    });
     EXPECT_TRUE(offenders.isEmpty()) << "use MaterialIcons.family or IconGlyph:\n"
                                      << offenders.join(QLatin1Char('\n')).toStdString();
 }
