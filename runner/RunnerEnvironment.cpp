@@ -2,6 +2,7 @@
 #include "RunnerEnvironment.h"
 
 #include "core/Paths.h"
+#include "shell/startup/StartupServices.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -25,8 +26,14 @@ void prepareEnvironment(int argc, char **argv)
         put("XDG_CACHE_HOME", QStringLiteral("xdg/cache"));
         put("XDG_CONFIG_HOME", QStringLiteral("xdg/config"));
     }
-    if (qEnvironmentVariableIsEmpty("QT_IM_MODULE"))
+    // The on-screen keyboard only where the user asked for it or no keyboard is plugged in; the
+    // window shows it itself (above the focused field), not in a window of its own.
+    const QByteArray userIm = qgetenv("QT_IM_MODULE");
+    if (wantsOnScreenKeyboard(userIm, !userIm.isEmpty() || hasHardwareKeyboard())) {
         qputenv("QT_IM_MODULE", "qtvirtualkeyboard");
+        if (qEnvironmentVariableIsEmpty("QT_VIRTUALKEYBOARD_DESKTOP_DISABLE"))
+            qputenv("QT_VIRTUALKEYBOARD_DESKTOP_DISABLE", "1");
+    }
     if (qEnvironmentVariableIsEmpty("QT_QUICK_CONTROLS_STYLE"))
         qputenv("QT_QUICK_CONTROLS_STYLE", "Material");
 }

@@ -18,6 +18,7 @@ done
 npm_assets() {
     # Script and font assets from the npm registry, each installed by its own idempotent step.
     "$here/../app/shell/theme/colorgen/build.sh"
+    "$here/../cmake/iconfont/install.sh"
 }
 if ((${#missing[@]} == 0)); then
     echo "deps: all ${#wanted[@]} packages present"

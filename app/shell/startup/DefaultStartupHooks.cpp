@@ -139,9 +139,10 @@ QCoro::Task<void> DefaultStartupHooks::initMediaPlayer()
     co_return;
 }
 
-void DefaultStartupHooks::registerKeyboardLayouts(QQuickView &view)
+void DefaultStartupHooks::registerKeyboardLayouts(QQuickView &)
 {
-    KeyboardLayoutRegistry::instance().registerLayouts(*view.engine());
+    // Nothing of the keyboard loads here: the window loads it when a text field first wants it.
+    KeyboardLayoutRegistry::instance().registerLayouts();
 }
 
 QCoro::Task<bool> DefaultStartupHooks::probeOrListen() { return SingleInstanceServer::instance().probeOrListen(); }
@@ -221,7 +222,6 @@ QCoro::Task<void> DefaultStartupHooks::initWindowManager()
 
 QCoro::Task<void> DefaultStartupHooks::initTray()
 {
-    TrayService::instance().setLockAction([] { AppLockService::instance().lockNow(); });
     co_await TrayService::instance().init();
 }
 
@@ -244,6 +244,10 @@ bool DefaultStartupHooks::wasLeftInTray()
     const QVariant v = prefs ? prefs->value(QString::fromLatin1(TrayService::kWasInTray)) : QVariant();
     return v.metaType().id() == QMetaType::Bool && v.toBool();
 }
+
+bool DefaultStartupHooks::trayIconVisible() { return TrayService::instance().trayAvailable(); }
+
+void DefaultStartupHooks::forgetLeftInTray() { TrayService::instance().forgetWasInTray(); }
 
 void DefaultStartupHooks::setWindowFocused(bool focused) { WindowFocusNotifier::instance().setValue(focused); }
 

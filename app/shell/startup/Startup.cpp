@@ -136,7 +136,15 @@ QCoro::Task<void> showWhenReady(platform::WindowManagerChannel &window, WindowOp
             appLogger().debug(QStringLiteral("Could not restore maximized window state: ") + QString::fromUtf8(e.what()));
         }
     }
-    if (!hooks.wasLeftInTray()) {
+    // Left in the tray, the window stays hidden only while the tray really shows its icon:
+    // without one nothing could bring it back.
+    const bool leftInTray = hooks.wasLeftInTray();
+    const bool stayInTray = leftInTray && hooks.trayIconVisible();
+    if (leftInTray && !stayInTray) {
+        appLogger().info(QStringLiteral("Window was left in the tray, but no tray icon is visible; showing it"));
+        hooks.forgetLeftInTray();
+    }
+    if (!stayInTray) {
         wm->show(true);
         wm->focus();
         hooks.setWindowFocused(true);

@@ -62,6 +62,10 @@ public:
     // Window-ready steps (17).
     virtual QCoro::Task<void> setupTray() = 0;
     virtual bool wasLeftInTray() = 0;
+    /// A tray icon is set up and a tray host really shows it.
+    virtual bool trayIconVisible() = 0;
+    /// The window comes out of the tray at this start: it is no longer left there.
+    virtual void forgetLeftInTray() = 0;
     virtual void setWindowFocused(bool focused) = 0;
     // 19: the saved session fields.
     virtual QCoro::Task<SavedSessionFacts> initAuthState() = 0;
@@ -94,6 +98,8 @@ public:
     void connectShowWindow() override;
     QCoro::Task<void> setupTray() override;
     bool wasLeftInTray() override;
+    bool trayIconVisible() override;
+    void forgetLeftInTray() override;
     void setWindowFocused(bool focused) override;
     QCoro::Task<SavedSessionFacts> initAuthState() override;
     void mountRootView(QQuickView &view, ClientApp *app) override;

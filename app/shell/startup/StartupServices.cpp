@@ -4,6 +4,7 @@
 #include "core/Log.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLocale>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -121,6 +122,67 @@ void MediaPlayerLibrary::initialize()
     m_available = true;
 }
 
+std::optional<bool> inputDevicesHaveKeyboard(const QString &devices)
+{
+    // Blocks of "X: ..." lines, one per device, separated by blank lines.
+    bool anyDevice = false;
+    const QStringList blocks = devices.split(QStringLiteral("\n\n"), Qt::SkipEmptyParts);
+    for (const QString &block : blocks) {
+        bool kbdHandler = false;
+        quint64 ev = 0;
+        QStringList keyWords;
+        bool named = false;
+        for (const QString &raw : block.split(QLatin1Char('\n'))) {
+            const QString line = raw.trimmed();
+            if (line.startsWith(QLatin1String("I:")) || line.startsWith(QLatin1String("N:")))
+                named = true;
+            if (line.startsWith(QLatin1String("H: Handlers=")))
+                kbdHandler = line.mid(12).split(QLatin1Char(' '), Qt::SkipEmptyParts).contains(QStringLiteral("kbd"));
+            else if (line.startsWith(QLatin1String("B: EV=")))
+                ev = line.mid(6).toULongLong(nullptr, 16);
+            else if (line.startsWith(QLatin1String("B: KEY=")))
+                keyWords = line.mid(7).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        }
+        anyDevice |= named;
+        // EV_KEY (1) and EV_REP (20): keys that repeat, which buttons and hot keys do not.
+        if (!kbdHandler || !(ev & (1u << 1)) || !(ev & (1u << 20)))
+            continue;
+        // KEY_Q (16) and KEY_A (30): the bitmap's words are 64-bit, the lowest last.
+        if (keyWords.isEmpty())
+            continue;
+        const quint64 low = keyWords.last().toULongLong(nullptr, 16);
+        if ((low & (quint64(1) << 16)) && (low & (quint64(1) << 30)))
+            return true;
+    }
+    if (!anyDevice)
+        return std::nullopt;
+    return false;
+}
+
+bool hasHardwareKeyboard(const QString &root)
+{
+    const QDir base(root);
+    for (const char *sub : {"dev/input/by-path", "dev/input/by-id"}) {
+        const QStringList entries = QDir(base.filePath(QString::fromLatin1(sub))).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+        for (const QString &e : entries)
+            if (e.endsWith(QLatin1String("-kbd")))
+                return true;
+    }
+    QFile devices(base.filePath(QStringLiteral("proc/bus/input/devices")));
+    if (!devices.open(QIODevice::ReadOnly))
+        return true;
+    return inputDevicesHaveKeyboard(QString::fromLatin1(devices.readAll())).value_or(true);
+}
+
+bool wantsOnScreenKeyboard(const QByteArray &userImModule, bool hardwareKeyboard)
+{
+    if (userImModule == "qtvirtualkeyboard")
+        return true;
+    if (!userImModule.isEmpty())
+        return false;
+    return !hardwareKeyboard;
+}
+
 const QStringList &KeyboardLayoutRegistry::wantedLanguages()
 {
     static const QStringList langs{
@@ -130,6 +192,15 @@ const QStringList &KeyboardLayoutRegistry::wantedLanguages()
         QStringLiteral("es"), QStringLiteral("th"), QStringLiteral("tr"), QStringLiteral("uk"),
     };
     return langs;
+}
+
+void KeyboardLayoutRegistry::registerLayouts()
+{
+    m_layouts.clear();
+    m_missing.clear();
+    for (const QString &code : wantedLanguages())
+        m_layouts.append(Layout{code, QLocale(code).name()});
+    appLogger().info(QStringLiteral("On-screen keyboard layouts registered: %1").arg(m_layouts.size()));
 }
 
 void KeyboardLayoutRegistry::registerFrom(const QStringList &availableLocales)
@@ -152,43 +223,35 @@ void KeyboardLayoutRegistry::registerFrom(const QStringList &availableLocales)
     }
     for (const QString &code : m_missing)
         appLogger().warning(QStringLiteral("On-screen keyboard has no layout for language: ") + code);
-    appLogger().info(QStringLiteral("On-screen keyboard layouts registered: %1 of %2")
+    appLogger().info(QStringLiteral("On-screen keyboard layouts available: %1 of %2")
                          .arg(m_layouts.size())
                          .arg(wantedLanguages().size()));
 }
 
-void KeyboardLayoutRegistry::registerLayouts(QQmlEngine &engine)
+QStringList KeyboardLayoutRegistry::resolveWithKeyboard(QQmlEngine &engine)
 {
     // Importing the keyboard's layout modules puts their layout folders into the resources.
     QQmlComponent probe(&engine);
     probe.setData("import QtQml\nimport QtQuick.VirtualKeyboard.Layouts\nimport QtQuick.VirtualKeyboard.Plugins\nQtObject {}\n",
                   QUrl(QStringLiteral("qrc:/Pellmar/keyboard-probe.qml")));
-    if (probe.isError())
+    if (probe.isError()) {
         appLogger().warning(QStringLiteral("On-screen keyboard layouts could not be loaded"), probe.errorString());
-    else
-        delete probe.create();
+        return {};
+    }
+    delete probe.create();
     QStringList available =
         QDir(QStringLiteral(":/qt-project.org/imports/QtQuick/VirtualKeyboard/Layouts")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     available.removeAll(QStringLiteral("fallback"));
     registerFrom(available);
+    return locales();
+}
 
-    // Only with the keyboard as the input method does it have locales to restrict.
-    if (qgetenv("QT_IM_MODULE") != "qtvirtualkeyboard" || m_layouts.isEmpty())
-        return;
-    QStringList locales;
+QStringList KeyboardLayoutRegistry::locales() const
+{
+    QStringList out;
     for (const Layout &l : m_layouts)
-        locales.append(l.locale);
-    QQmlComponent apply(&engine);
-    apply.setData("import QtQml\nimport QtQuick.VirtualKeyboard.Settings\n"
-                  "QtObject { property var locales: []\n"
-                  "  Component.onCompleted: VirtualKeyboardSettings.activeLocales = locales }\n",
-                  QUrl(QStringLiteral("qrc:/Pellmar/keyboard-locales.qml")));
-    if (apply.isError()) {
-        appLogger().warning(QStringLiteral("On-screen keyboard settings could not be loaded"), apply.errorString());
-        return;
-    }
-    QObject *o = apply.createWithInitialProperties({{QStringLiteral("locales"), locales}});
-    delete o;
+        out.append(l.locale);
+    return out;
 }
 
 QString KeyboardLayoutRegistry::localeFor(const QString &languageCode) const

@@ -3,10 +3,12 @@
 
 #include "core/Service.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 #include <exception>
+#include <optional>
 
 class QQmlEngine;
 class QQuickView;
@@ -39,7 +41,22 @@ private:
     QString m_version;
 };
 
+/// Whether a keyboard is plugged in, from the kernel's input devices below `root` ("/" normally):
+/// a /dev/input/by-path or by-id entry ending in "-kbd", or a device of /proc/bus/input/devices with
+/// the "kbd" handler that repeats keys and has letter keys (power buttons and hot keys do not). When
+/// the kernel lists no input device at all (a container, a sandbox) nothing can be told, and a
+/// desktop is taken to have a keyboard.
+[[nodiscard]] bool hasHardwareKeyboard(const QString &root = QStringLiteral("/"));
+/// The same for the text of /proc/bus/input/devices: true, false, or none when it lists no device.
+[[nodiscard]] std::optional<bool> inputDevicesHaveKeyboard(const QString &devices);
+/// Whether the on-screen keyboard is the input method: when the user asked for it
+/// (QT_IM_MODULE=qtvirtualkeyboard), or the user named none and no keyboard is plugged in. Another
+/// input method the user set (ibus, fcitx ...) stays in charge.
+[[nodiscard]] bool wantsOnScreenKeyboard(const QByteArray &userImModule, bool hardwareKeyboard);
+
 /// The on-screen keyboard's language layouts, keyed by language code, in registration order.
+/// Registering loads nothing of the keyboard; the layouts are matched against the ones the
+/// keyboard really has once it is first shown.
 class KeyboardLayoutRegistry : public Service<KeyboardLayoutRegistry> {
     friend class Service<KeyboardLayoutRegistry>;
 
@@ -51,14 +68,18 @@ public:
     /// en, ar, bn, fr, de, he, hi, it, ko, pl, pt, ru, es, th, tr, uk.
     static const QStringList &wantedLanguages();
 
-    /// Registers the wanted languages that the keyboard offers, in order; logs the others.
-    void registerLayouts(QQmlEngine &engine);
+    /// Registers the wanted languages under their usual locales (en -> en_US).
+    void registerLayouts();
+    /// Loads the keyboard's layout modules and keeps the wanted languages it offers, in order;
+    /// answers their locales for the keyboard's settings.
+    QStringList resolveWithKeyboard(QQmlEngine &engine);
     /// The same against a given list of the keyboard's layout folders.
     void registerFrom(const QStringList &availableLocales);
 
     [[nodiscard]] const QList<Layout> &layouts() const { return m_layouts; }
     [[nodiscard]] const QStringList &missing() const { return m_missing; }
     [[nodiscard]] QString localeFor(const QString &languageCode) const;
+    [[nodiscard]] QStringList locales() const;
 
 private:
     KeyboardLayoutRegistry() = default;

@@ -6,6 +6,7 @@
 #include "platform/Channels.h"
 #include "platform/PlatformRegistry.h"
 #include "platform/PreferencesChannel.h"
+#include "services/api/applock/AppLockService.h"
 #include "shell/l10n/AppLocalizations.h"
 #include "shell/settings/SettingsStore.h"
 #include "shell/theme/AppearanceController.h"
@@ -17,12 +18,6 @@
 namespace pm {
 
 namespace {
-
-// The app lock is built later; until then "Lock" only says so.
-void appLockNotBuiltYet()
-{
-    appLogger().warning(QStringLiteral("AppLockService.lockNow: app lock not built yet; nothing was locked"));
-}
 
 template <typename Fn>
 void guarded(const QString &failure, Fn &&fn)
@@ -38,7 +33,7 @@ void guarded(const QString &failure, Fn &&fn)
 
 } // namespace
 
-TrayService::TrayService() : m_lockAction(appLockNotBuiltYet) {}
+TrayService::TrayService() = default;
 
 TrayService *TrayService::create(QQmlEngine *, QJSEngine *)
 {
@@ -175,7 +170,7 @@ void TrayService::onMenuItem(const QString &key)
     else if (key == QLatin1String("hide"))
         doHideToTray();
     else if (key == QLatin1String("lock"))
-        guarded(QStringLiteral("TrayService lock failed"), [&] { m_lockAction(); });
+        guarded(QStringLiteral("TrayService lock failed"), [] { AppLockService::instance().lockNow(); });
     else if (key == QLatin1String("quit"))
         doQuit();
 }
@@ -259,6 +254,15 @@ void TrayService::doWindowClose()
             m_wasInTray = false;
         }
         window()->destroy();
+    });
+    emit stateChanged();
+}
+
+void TrayService::forgetWasInTray()
+{
+    guarded(QStringLiteral("Failed to show window"), [&] {
+        m_wasInTray = false;
+        writePref(kWasInTray, false);
     });
     emit stateChanged();
 }

@@ -58,6 +58,8 @@ public:
     QCoro::Task<void> quit();
     QCoro::Task<void> onWindowClose();
     QCoro::Task<void> saveWindowState();
+    /// The window is shown at start-up although it was left in the tray: it is not there any more.
+    void forgetWasInTray();
 
     Q_INVOKABLE void show() { doShowWindow(); }
     Q_INVOKABLE void hide() { doHideToTray(); }
@@ -74,9 +76,6 @@ public:
     /// The tray menu and tooltip in one language.
     [[nodiscard]] static QList<platform::TrayChannel::MenuItem> menuFor(const AppLocalizations &l);
     [[nodiscard]] static QString toolTipFor(const AppLocalizations &l);
-
-    /// The "Lock" item's action (the app lock's lockNow).
-    void setLockAction(std::function<void()> action) { m_lockAction = std::move(action); }
 
 signals:
     void stateChanged();
@@ -101,7 +100,6 @@ private:
     std::optional<QString> m_lastMenuLanguage;
     bool m_wasInTray = false;
     int m_menuBuilds = 0;
-    std::function<void()> m_lockAction;
 };
 
 } // namespace pm

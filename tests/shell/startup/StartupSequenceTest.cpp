@@ -42,6 +42,7 @@ public:
     QString failingLoad; // a load that throws once its delay has passed
     SavedSessionFacts session;
     bool leftInTray = false;
+    bool trayVisible = true;
     QPointer<ClientApp> mounted;
 
     void installErrorHandlers(QQuickView &) override { steps << "installErrorHandlers"; }
@@ -128,6 +129,12 @@ public:
         steps << "wasLeftInTray";
         return leftInTray;
     }
+    bool trayIconVisible() override
+    {
+        steps << "trayIconVisible";
+        return trayVisible;
+    }
+    void forgetLeftInTray() override { steps << "forgetLeftInTray"; }
     void setWindowFocused(bool focused) override { steps << QStringLiteral("setWindowFocused(%1)").arg(focused); }
     QCoro::Task<SavedSessionFacts> initAuthState() override
     {
@@ -366,6 +373,18 @@ TEST_F(StartupSequenceTest, WindowLeftInTrayIsPreparedButStaysHidden)
     EXPECT_TRUE(wm().isMaximized());
     EXPECT_EQ(wm().minimumSize(), QSizeF(400, 700));
     EXPECT_FALSE(hooks.steps.contains("setWindowFocused(1)"));
+}
+
+TEST_F(StartupSequenceTest, WindowLeftInTrayIsShownWhenNoTrayIconIsVisible)
+{
+    hooks.leftInTray = true;
+    hooks.trayVisible = false;
+    run();
+    ASSERT_TRUE(waitUntil([&] { return hooks.steps.contains("setWindowFocused(1)"); }));
+    EXPECT_TRUE(wm().isVisible());
+    EXPECT_LT(at(hooks.steps, "setupTrayDone"), at(hooks.steps, "trayIconVisible")) << "asked once the tray is set up";
+    EXPECT_TRUE(hooks.steps.contains("forgetLeftInTray")) << "the next start does not hide it again";
+    EXPECT_EQ(logged(LogLevel::Info, QStringLiteral("Window was left in the tray, but no tray icon is visible; showing it")), 1);
 }
 
 } // namespace

@@ -18,7 +18,10 @@
 #include "shell/startup/ClientApp.h"
 #include "shell/startup/StartupServices.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QQuickItem>
 
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
@@ -100,6 +103,16 @@ TEST_F(StartupWiringTest, CloseRequestsGoToTheTrayService)
     EXPECT_TRUE(WindowFocusNotifier::instance().value());
 }
 
+TEST_F(StartupWiringTest, WindowLeftInTrayComesBackWhenNoTrayHostShowsTheIcon)
+{
+    prefs().setValue(QString::fromLatin1(TrayService::kWasInTray), true);
+    ASSERT_TRUE(awaitVoid(guardedRun([this]() { return runStartup(mainWindow(), defaultStartupHooks()); }), 15000));
+    // The offscreen platform has no tray host.
+    ASSERT_TRUE(test::waitUntil([&] { return mainWindow().isVisible(); }));
+    EXPECT_FALSE(prefs().value(QString::fromLatin1(TrayService::kWasInTray)).toBool());
+    EXPECT_FALSE(TrayService::instance().wasInTray());
+}
+
 TEST(MediaPlayer, LibmpvInitialisesAndAFailureDoesNotStopTheStartUp)
 {
     MediaPlayerLibrary::instance().initialize();
@@ -135,12 +148,93 @@ TEST(KeyboardLayouts, WantedLanguagesInOrderMissingOnesLogged)
     EXPECT_EQ(missingLines, 1);
 }
 
-TEST(KeyboardLayouts, FindsTheInstalledKeyboardsLayouts)
+TEST(KeyboardLayouts, RegisteringLoadsNothingTheKeyboardResolvesItsOwn)
 {
+    auto loadedKeyboard = [] {
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("VirtualKeyboard");
+    };
+    auto &registry = KeyboardLayoutRegistry::instance();
+    registry.registerLayouts();
+    EXPECT_EQ(registry.layouts().size(), 16);
+    EXPECT_EQ(registry.localeFor("en"), QStringLiteral("en_US"));
+    EXPECT_FALSE(loadedKeyboard()) << "start-up loads nothing of the keyboard";
+
     test::QmlHarness harness;
-    KeyboardLayoutRegistry::instance().registerLayouts(*harness.view().engine());
-    EXPECT_EQ(KeyboardLayoutRegistry::instance().layouts().size(), 15);
-    EXPECT_EQ(KeyboardLayoutRegistry::instance().missing(), QStringList{"bn"});
+    const QStringList locales = registry.resolveWithKeyboard(*harness.view().engine());
+    EXPECT_EQ(locales.size(), 15);
+    EXPECT_EQ(registry.missing(), QStringList{"bn"});
+    EXPECT_TRUE(loadedKeyboard());
+}
+
+TEST(HardwareKeyboard, KernelDevicesTellKeyboardsFromButtons)
+{
+    const QByteArray atKeyboard = "I: Bus=0011 Vendor=0001 Product=0001 Version=ab41\n"
+                                  "N: Name=\"AT Translated Set 2 keyboard\"\n"
+                                  "H: Handlers=sysrq kbd event0 leds \n"
+                                  "B: EV=120013\n"
+                                  "B: KEY=402000000 3803078f800d001 feffffdfffefffff fffffffffffffffe\n\n";
+    const QByteArray powerButton = "I: Bus=0019 Vendor=0000 Product=0001 Version=0000\n"
+                                   "N: Name=\"Power Button\"\n"
+                                   "H: Handlers=kbd event1 \n"
+                                   "B: EV=3\n"
+                                   "B: KEY=10000000000000 0\n\n";
+    // A media-key remote repeats but has no letters.
+    const QByteArray hotKeys = "I: Bus=0003 Vendor=046d Product=c52b\n"
+                               "N: Name=\"Consumer Control\"\n"
+                               "H: Handlers=kbd event5 \n"
+                               "B: EV=100013\n"
+                               "B: KEY=1 0 0 0\n\n";
+    const QByteArray touchscreen = "I: Bus=0018 Vendor=04f3 Product=2a4f\n"
+                                   "N: Name=\"ELAN Touchscreen\"\n"
+                                   "H: Handlers=mouse0 event2 \n"
+                                   "B: EV=b\n\n";
+    const struct {
+        const char *name;
+        std::optional<QByteArray> devices; // /proc/bus/input/devices, none when the file is missing
+        const char *devLink;               // an entry below dev/input, or none
+        bool expected;
+    } cases[] = {
+        {"laptop keyboard", powerButton + atKeyboard + touchscreen, nullptr, true},
+        {"tablet: buttons and a touchscreen", powerButton + hotKeys + touchscreen, nullptr, false},
+        {"udev names a keyboard", powerButton + touchscreen, "by-path/platform-i8042-serio-0-event-kbd", true},
+        {"USB receiver by id", touchscreen, "by-id/usb-Logitech_USB_Receiver-event-kbd", true},
+        {"no device listed (container)", QByteArray(), nullptr, true},
+        {"nothing readable", std::nullopt, nullptr, true},
+    };
+    for (const auto &c : cases) {
+        QTemporaryDir root;
+        ASSERT_TRUE(root.isValid());
+        if (c.devices) {
+            QDir().mkpath(root.filePath(QStringLiteral("proc/bus/input")));
+            QFile f(root.filePath(QStringLiteral("proc/bus/input/devices")));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(*c.devices);
+        }
+        if (c.devLink) {
+            const QString path = root.filePath(QStringLiteral("dev/input/") + QString::fromLatin1(c.devLink));
+            QDir().mkpath(QFileInfo(path).path());
+            ASSERT_TRUE(QFile::link(QStringLiteral("../event0"), path));
+        }
+        EXPECT_EQ(hasHardwareKeyboard(root.path()), c.expected) << c.name;
+    }
+}
+
+TEST(OnScreenKeyboard, ShownWhereAskedForOrNoKeyboardIsPluggedIn)
+{
+    const struct {
+        QByteArray userImModule;
+        bool hardwareKeyboard;
+        bool expected;
+    } cases[] = {
+        {"", true, false},                 // an ordinary desktop
+        {"", false, true},                 // a tablet
+        {"qtvirtualkeyboard", true, true}, // the user's choice
+        {"ibus", false, false},            // another input method stays in charge
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(wantsOnScreenKeyboard(c.userImModule, c.hardwareKeyboard), c.expected)
+            << c.userImModule.constData() << " " << c.hardwareKeyboard;
 }
 
 TEST(ErrorHandling, FrameworkErrorTextCarriesLibraryAndContext)

@@ -5,6 +5,7 @@
 #include "platform/Channels.h"
 #include "platform/PlatformRegistry.h"
 #include "platform/PreferencesChannel.h"
+#include "services/api/applock/AppLockService.h"
 #include "shell/l10n/AppLocalizations.h"
 #include "shell/settings/SettingsStore.h"
 #include "shell/window/TrayService.h"
@@ -192,20 +193,19 @@ TEST_F(TrayServiceTest, MenuAndTooltipFollowTheLanguageOnly)
     EXPECT_EQ(trayChannel().toolTip(), QStringLiteral("Pellmar 客户端"));
 }
 
-TEST_F(TrayServiceTest, LockRunsTheAppLockWhichSaysItIsNotBuiltYet)
+TEST_F(TrayServiceTest, LockLocksTheAppOnlyWithAMasterPassword)
 {
     start();
-    Logger::instance().clearRecent();
+    AppLockService &lock = AppLockService::instance();
+    // Without a master password there is nothing to lock.
     emit trayChannel().menuItemTriggered(QStringLiteral("lock"));
-    bool logged = false;
-    for (const LogEntry &e : Logger::instance().recent())
-        logged |= e.message.contains(QLatin1String("app lock not built yet"));
-    EXPECT_TRUE(logged);
-    int locks = 0;
-    tray().setLockAction([&] { ++locks; });
+    EXPECT_FALSE(lock.locked());
+
+    ASSERT_TRUE(test::awaitVoid(lock.setPassword(QStringLiteral("master-pw")), 30000));
+    ASSERT_FALSE(lock.locked());
     emit trayChannel().menuItemTriggered(QStringLiteral("lock"));
-    EXPECT_EQ(locks, 1);
-    EXPECT_TRUE(mainWindow().isVisible());
+    EXPECT_TRUE(lock.locked());
+    EXPECT_TRUE(mainWindow().isVisible()) << "locking leaves the window where it is";
 }
 
 TEST_F(TrayServiceTest, FocusNotifierFollowsTheWindow)
