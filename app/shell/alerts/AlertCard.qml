@@ -26,6 +26,7 @@ Control {
 
     // The card may sit outside every theme scope (the window's overlay): it sets the theme itself.
     font.family: AppTheme.fontFamily
+    font.capitalization: Font.MixedCase
     Material.theme: AppTheme.dark ? Material.Dark : Material.Light
     Material.primary: AppTheme.colors.primary
     Material.accent: AppTheme.colors.primary
