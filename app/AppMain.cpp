@@ -3,6 +3,7 @@
 
 #include "core/Log.h"
 #include "services/api/ServerArgument.h"
+#include "shell/l10n/LanguageController.h"
 #include "shell/startup/Startup.h"
 
 #include <QCoreApplication>
@@ -39,6 +40,8 @@ void appMain(QQuickView &view)
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     // Program arguments that pick the server are read here, before the start-up runs.
     applyServerArgument(QCoreApplication::arguments());
+    // The window follows later changes of the language setting; Qt's own texts with it.
+    LanguageController::instance().attach(view.engine());
 
     // Runs on the event loop; whatever escapes a step is logged and the program keeps running.
     QPointer<QQuickView> target(&view);

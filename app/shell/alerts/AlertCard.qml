@@ -24,6 +24,15 @@ Control {
 
     signal closeRequested(var value)
 
+    // The card may sit outside every theme scope (the window's overlay): it sets the theme itself.
+    font.family: AppTheme.fontFamily
+    font.capitalization: Font.MixedCase
+    Material.theme: AppTheme.dark ? Material.Dark : Material.Light
+    Material.primary: AppTheme.colors.primary
+    Material.accent: AppTheme.colors.primary
+    Material.background: AppTheme.current.raisedSurface
+    Material.foreground: AppTheme.colors.onSurface
+
     Component.onCompleted: {
         for (let i = 0; i < actionViews.length; ++i)
             actionViews[i].parent = buttonRow

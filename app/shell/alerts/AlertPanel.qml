@@ -15,6 +15,18 @@ EscapeOverlayPanel {
     property var actions: []
 
     barrierColor: Qt.rgba(0, 0, 0, 138 / 255)
+
+    // The title bar above the panel is dimmed with the rest of the window but keeps its clicks and
+    // drags: this strip takes no input.
+    Rectangle {
+        objectName: "alertTitleBarScrim"
+        width: parent.width
+        height: panel.topInset
+        color: panel.barrierColor
+        opacity: panel.closing ? 0 : 1
+        Behavior on opacity { NumberAnimation { duration: 150 } }
+        NumberAnimation on opacity { from: 0; to: 1; duration: 150 }
+    }
     builder: Component {
         AlertCard {
             tone: panel.tone

@@ -5,57 +5,90 @@ import QtQuick.Layouts
 import Pellmar
 
 // The frame around the five main areas: a rail on wide windows, a bottom bar on narrow ones.
+// Destinations, banner and layout follow the shell state, which follows the session, the
+// server's switches and the layout settings.
 Item {
     id: shell
     objectName: "mainShell"
     required property ShellState shellState
     default property alias content: contentArea.data
-    readonly property bool wide: shellState.isWide(width)
+    readonly property bool wide: shellState.wide
+    readonly property bool backgroundImage: AppTheme.current.hasBackgroundImage
+    readonly property color containerColor: AppTheme.colors.surfaceContainer
 
-    Row {
+    // Without a background image the shell is painted in the container colour; with one it stays
+    // transparent and only the rail is backed, at 70 %.
+    Rectangle {
+        objectName: "shellBackground"
         anchors.fill: parent
-        visible: shell.wide
+        visible: !shell.backgroundImage
+        color: shell.containerColor
+    }
 
-        Column {
-            id: rail
-            objectName: "navigationRail"
-            width: 88
-            height: parent.height
-            topPadding: 12
-            spacing: 4
-            Repeater {
-                model: shell.wide ? shell.shellState.destinations : []
-                delegate: ShellDestinationButton {
-                    objectName: "railItem_" + modelData.path.substring(1)
-                    width: rail.width
-                    selected: index === shell.shellState.selectedIndex
-                    onClicked: shell.shellState.select(index)
-                }
+    Rectangle {
+        objectName: "railBackground"
+        visible: shell.wide && shell.backgroundImage
+        width: rail.width
+        height: parent.height
+        color: Qt.rgba(shell.containerColor.r, shell.containerColor.g, shell.containerColor.b, 0.7)
+    }
+
+    Column {
+        id: rail
+        objectName: "navigationRail"
+        visible: shell.wide
+        width: 88
+        height: parent.height
+        topPadding: 12
+        spacing: 4
+        Repeater {
+            model: shell.wide ? shell.shellState.destinations : []
+            delegate: ShellDestinationButton {
+                objectName: "railItem_" + modelData.path.substring(1)
+                width: rail.width
+                selected: index === shell.shellState.selectedIndex
+                onClicked: shell.shellState.select(index)
             }
         }
     }
 
     ColumnLayout {
         anchors.fill: parent
-        anchors.leftMargin: shell.wide ? 88 : 0
+        anchors.leftMargin: shell.wide ? rail.width : 0
         spacing: 0
 
-        Pane {
+        Rectangle {
             objectName: "banBanner"
             visible: shell.shellState.banBannerVisible
             Layout.fillWidth: true
-            padding: 8
-            leftPadding: 16
-            rightPadding: 16
-            Material.background: Material.color(Material.Red, Material.Shade100)
+            implicitHeight: bannerRow.implicitHeight + 16
+            color: AppTheme.colors.errorContainer
             RowLayout {
+                id: bannerRow
                 anchors.fill: parent
-                Label { text: "\ue0e1"; font.family: "Material Icons"; font.pixelSize: 20 }
-                Label { text: shell.shellState.banText; Layout.fillWidth: true; wrapMode: Text.Wrap }
-                Button { objectName: "banLogout"; text: shell.shellState.logoutText; flat: true; onClicked: shell.shellState.logout() }
+                anchors.leftMargin: 16
+                anchors.rightMargin: 16
+                anchors.topMargin: 8
+                anchors.bottomMargin: 8
+                spacing: 12
+                IconGlyph { text: "\ue0e1"; size: 20; color: AppTheme.colors.onErrorContainer }
+                Label {
+                    objectName: "banText"
+                    text: shell.shellState.banText
+                    Layout.fillWidth: true
+                    wrapMode: Text.Wrap
+                    color: AppTheme.colors.onErrorContainer
+                }
+                AppButton {
+                    objectName: "banLogout"
+                    text: shell.shellState.logoutText
+                    kind: "text"
+                    onClicked: shell.shellState.logout()
+                }
             }
         }
 
+        // The content stays this one item whichever layout shows it, so it keeps its state.
         Item {
             id: contentArea
             objectName: "shellContent"
@@ -64,19 +97,32 @@ Item {
             clip: true
         }
 
-        Row {
+        Item {
             id: bottomBar
             objectName: "bottomBar"
             visible: !shell.wide && !shell.shellState.detailLocation
             Layout.fillWidth: true
-            height: visible ? 64 : 0
-            Repeater {
-                model: shell.wide ? [] : shell.shellState.destinations
-                delegate: ShellDestinationButton {
-                    objectName: "barItem_" + modelData.path.substring(1)
-                    width: bottomBar.width / Math.max(1, shell.shellState.destinations.length)
-                    selected: index === shell.shellState.selectedIndex
-                    onClicked: shell.shellState.select(index)
+            implicitHeight: visible ? barRow.implicitHeight : 0
+            clip: true
+            // Rounded top corners only: the rounded box reaches below the bar's bottom edge.
+            Rectangle {
+                width: parent.width
+                height: parent.height + 16
+                radius: 16
+                readonly property color surface: AppTheme.colors.surface
+                color: Qt.rgba(surface.r, surface.g, surface.b, 0.8)
+            }
+            Row {
+                id: barRow
+                width: parent.width
+                Repeater {
+                    model: shell.wide ? [] : shell.shellState.destinations
+                    delegate: ShellDestinationButton {
+                        objectName: "barItem_" + modelData.path.substring(1)
+                        width: barRow.width / Math.max(1, shell.shellState.destinations.length)
+                        selected: index === shell.shellState.selectedIndex
+                        onClicked: shell.shellState.select(index)
+                    }
                 }
             }
         }

@@ -12,10 +12,10 @@ Item {
     property bool split: true
     property string storageKey: "forum"
     property string handleLabel: "Drag to resize panels"
-    readonly property bool expanded: shellState.isExpanded(width)
+    readonly property bool expanded: shellState.expanded
     readonly property real paneWidth: split ? (sidebarState.collapsed ? sidebarState.collapsedWidth : sidebarState.width) : width
 
-    ShellState { id: shellState }
+    ShellState { id: shellState; width: sidebarView.width }
 
     // Entrance: fades in while sliding from 6% of its width to the left, unless animations are off.
     transform: Translate { id: entranceShift }

@@ -1,29 +1,35 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import Pellmar
 
-// One destination of the rail or bar: icon with its badge, and the label.
+// One destination of the rail or bar: icon with its badge, and the label, which wraps rather
+// than being cut.
 ItemDelegate {
     id: item
     required property var modelData
     required property int index
     readonly property var entry: modelData
     property bool selected: false
-    height: 64
     highlighted: selected
+    leftPadding: 4
+    rightPadding: 4
+    topPadding: 8
+    bottomPadding: 8
+    implicitHeight: Math.max(64, topPadding + bottomPadding + column.implicitHeight)
 
     contentItem: Column {
+        id: column
         spacing: 2
         Item {
             width: parent.width
             height: 26
-            Label {
+            IconGlyph {
                 id: glyph
                 anchors.centerIn: parent
                 text: item.selected ? item.entry.selectedIcon : item.entry.icon
-                font.family: "Material Icons"
-                font.pixelSize: 24
-                color: item.selected ? Material.accentColor : Material.foreground
+                size: 24
+                color: item.selected ? AppTheme.colors.primary : AppTheme.colors.onSurfaceVariant
             }
             Rectangle {
                 objectName: "badge"
@@ -35,22 +41,24 @@ ItemDelegate {
                 radius: height / 2
                 height: 16
                 width: Math.max(16, badgeLabel.implicitWidth + 8)
-                color: Material.color(Material.Red)
+                color: AppTheme.colors.error
                 Label {
                     id: badgeLabel
                     anchors.centerIn: parent
                     text: item.entry.badge
                     font.pointSize: 10
-                    color: "white"
+                    color: AppTheme.colors.onError
                 }
             }
         }
         Label {
+            objectName: "destinationLabel"
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             text: item.entry.label
             font.pixelSize: 12
-            elide: Text.ElideRight
+            wrapMode: Text.Wrap
+            color: item.selected ? AppTheme.colors.primary : AppTheme.colors.onSurface
         }
     }
 }

@@ -18,6 +18,7 @@ struct LayoutSettings {
     double wideScreenThreshold = 600;
     double splitScreenThreshold = 1000;
     bool singlePageStyle = false;
+    bool forumHideEmptyPane = true; // the forum split shows no empty detail pane
 };
 
 /// A threshold as the layout reads it: clamped to 400..1200 and rounded.

@@ -1,15 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ShellState.h"
 
+#include "services/api/info/FeatureFlags.h"
+#include "services/api/session/AuthState.h"
 #include "shell/router/AppRouter.h"
+#include "shell/settings/SettingsStore.h"
 
 namespace pm::shell {
 
 namespace {
 ShellState::FactsProvider &factsProvider()
 {
-    // Until the session and the server switches are wired in, every destination switch is on and nobody is admin.
-    static ShellState::FactsProvider p = [] { return ShellFacts{}; };
+    static ShellState::FactsProvider p = &ShellState::liveFacts;
     return p;
 }
 ShellState::CountsProvider &countsProvider()
@@ -25,12 +27,57 @@ std::function<void()> &logoutAction()
 
 ShellState::LayoutProvider &layoutProvider()
 {
-    static ShellState::LayoutProvider p = [] { return LayoutSettings{}; };
+    static ShellState::LayoutProvider p = &ShellState::liveLayoutSettings;
     return p;
+}
+
+bool steersLayout(const QString &key)
+{
+    for (const QStringView k : {settings::layoutMode.key, settings::wideScreenThreshold.key,
+                                settings::splitScreenThreshold.key, settings::singlePageStyle.key,
+                                settings::forumHideEmptyPane.key})
+        if (key == k)
+            return true;
+    return false;
 }
 } // namespace
 
-void ShellState::setLayoutProvider(LayoutProvider provider) { layoutProvider() = std::move(provider); }
+ShellFacts ShellState::liveFacts()
+{
+    ShellFacts facts;
+    const auto &f = FeatureFlags::instance().features();
+    facts.features.forum = f.forum;
+    facts.features.announcement = f.announcement;
+    facts.features.privateChat = f.privateChat;
+    facts.features.groupChat = f.groupChat;
+    const auto &profile = AuthState::instance().profile();
+    facts.hasProfile = profile.has_value();
+    facts.role = profile ? profile->stat : QString();
+    return facts;
+}
+
+LayoutSettings ShellState::liveLayoutSettings()
+{
+    const SettingsStore &s = SettingsStore::instance();
+    LayoutSettings l;
+    l.layoutMode = s.get(settings::layoutMode);
+    l.wideScreenThreshold = static_cast<double>(s.get(settings::wideScreenThreshold));
+    l.splitScreenThreshold = static_cast<double>(s.get(settings::splitScreenThreshold));
+    l.singlePageStyle = s.get(settings::singlePageStyle);
+    l.forumHideEmptyPane = s.get(settings::forumHideEmptyPane);
+    return l;
+}
+
+bool ShellState::forumPlaceholder() const
+{
+    const LayoutSettings l = layoutSettings();
+    return useSplitWidth(m_width, l) && !l.forumHideEmptyPane;
+}
+
+void ShellState::setLayoutProvider(LayoutProvider provider)
+{
+    layoutProvider() = provider ? std::move(provider) : LayoutProvider(&ShellState::liveLayoutSettings);
+}
 void ShellState::setLogoutAction(std::function<void()> action) { logoutAction() = std::move(action); }
 void ShellState::logout()
 {
@@ -40,9 +87,31 @@ void ShellState::logout()
 BadgeCounts ShellState::counts() { return countsProvider()(); }
 LayoutSettings ShellState::layoutSettings() { return layoutProvider()(); }
 
-ShellState::ShellState(QObject *parent) : QObject(parent) {}
+ShellState::ShellState(QObject *parent) : QObject(parent)
+{
+    // Role and switches decide the destinations and the banner; the layout settings the rail or bar.
+    AuthState &auth = AuthState::instance();
+    connect(&auth, &AuthState::changed, this, &ShellState::changed);
+    connect(&auth.listenable(), &AuthStateListenable::changed, this, &ShellState::changed);
+    connect(&FeatureFlags::instance(), &FeatureFlags::changed, this, &ShellState::changed);
+    connect(&SettingsStore::instance(), &SettingsStore::changed, this, [this](const QString &key) {
+        if (steersLayout(key))
+            emit changed();
+    });
+}
 
-void ShellState::setFactsProvider(FactsProvider provider) { factsProvider() = std::move(provider); }
+void ShellState::setWidth(double width)
+{
+    if (qFuzzyCompare(width + 1, m_width + 1))
+        return;
+    m_width = width;
+    emit changed();
+}
+
+void ShellState::setFactsProvider(FactsProvider provider)
+{
+    factsProvider() = provider ? std::move(provider) : FactsProvider(&ShellState::liveFacts);
+}
 void ShellState::setCountsProvider(CountsProvider provider) { countsProvider() = std::move(provider); }
 
 void ShellState::setRouter(router::AppRouter *r)

@@ -13,8 +13,9 @@
 
 namespace pm::shell {
 
-/// State behind the main navigation shell: destinations, selection, badges and the ban banner,
-/// worked out again whenever the router moves or a source notifies.
+/// State behind the main navigation shell: destinations, selection, badges, the ban banner and the
+/// layout class, worked out again whenever the router moves, the session or the profile changes,
+/// the server's switches change or a layout setting is written.
 class ShellState : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -26,6 +27,14 @@ class ShellState : public QObject {
     Q_PROPERTY(bool detailLocation READ detailLocation NOTIFY changed)
     Q_PROPERTY(QString banText READ banText NOTIFY changed)
     Q_PROPERTY(QString logoutText READ logoutText NOTIFY changed)
+    /// The width the layout classes are taken for (the window's, as the shell sees it).
+    Q_PROPERTY(double width READ width WRITE setWidth NOTIFY changed)
+    Q_PROPERTY(bool wide READ wide NOTIFY changed)
+    Q_PROPERTY(bool expanded READ expanded NOTIFY changed)
+    /// "/chat" shows its empty detail pane instead of the chat list.
+    Q_PROPERTY(bool chatPlaceholder READ chatPlaceholder NOTIFY changed)
+    /// "/forum" shows its empty detail pane instead of the forum home.
+    Q_PROPERTY(bool forumPlaceholder READ forumPlaceholder NOTIFY changed)
 public:
     using FactsProvider = std::function<ShellFacts()>;
     using CountsProvider = std::function<BadgeCounts()>;
@@ -39,8 +48,16 @@ public:
     static void setLayoutProvider(LayoutProvider provider);
     [[nodiscard]] static LayoutSettings layoutSettings();
 
-    Q_INVOKABLE bool isWide(double width) const { return isWideWidth(width, layoutSettings()); }
-    Q_INVOKABLE bool isExpanded(double width) const { return isExpandedWidth(width, layoutSettings()); }
+    /// What the session, the server's switches and the settings say now (the providers' defaults).
+    [[nodiscard]] static ShellFacts liveFacts();
+    [[nodiscard]] static LayoutSettings liveLayoutSettings();
+
+    [[nodiscard]] double width() const { return m_width; }
+    void setWidth(double width);
+    [[nodiscard]] bool wide() const { return isWideWidth(m_width, layoutSettings()); }
+    [[nodiscard]] bool expanded() const { return isExpandedWidth(m_width, layoutSettings()); }
+    [[nodiscard]] bool chatPlaceholder() const { return expanded(); }
+    [[nodiscard]] bool forumPlaceholder() const;
 
     [[nodiscard]] router::AppRouter *router() const { return m_router; }
     void setRouter(router::AppRouter *router);
@@ -71,6 +88,7 @@ signals:
 private:
     [[nodiscard]] QString location() const;
     QPointer<router::AppRouter> m_router;
+    double m_width = 0;
     QString m_language = QStringLiteral("zh");
 };
 

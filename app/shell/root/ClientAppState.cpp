@@ -3,6 +3,7 @@
 
 #include "core/Clock.h"
 #include "core/Log.h"
+#include "shell/l10n/L10n.h"
 #include "shell/l10n/LocalizedText.h"
 
 namespace pm::root {
@@ -62,6 +63,14 @@ ClientAppState::ClientAppState(ClientAppFacts facts, SessionPort *session, Sessi
         // The router re-evaluates its redirects on every session change.
         connect(session, &SessionPort::sessionChanged, m_router.get(), &router::AppRouter::refresh);
     }
+    // Every change is a new build of the frame: the repaired-settings alert may be due now.
+    connect(this, &ClientAppState::changed, this, &ClientAppState::checkRepairedAlert);
+    // The window's language follows the language setting while the window is open.
+    connect(&L10n::instance(), &L10n::languageChanged, this, [this] {
+        const QString language = L10n::instance().language();
+        if (!language.isEmpty())
+            setLanguage(language);
+    });
 }
 
 ClientAppState::~ClientAppState() { dispose(); }
@@ -143,6 +152,7 @@ void ClientAppState::afterFirstFrame()
     // A notification that launched the program has no route on this desktop build.
     restoreSession();
     startSessionServices();
+    checkRepairedAlert();
     // The update-setup prompt: only for someone who is or was signed in, and never over the first screens.
     const QString path = m_router->location().section(u'?', 0, 0);
     const bool onSetupScreen = path == QLatin1String("/updates/setup") || path == QLatin1String("/permissions/onboarding")
@@ -163,13 +173,19 @@ QCoro::Task<void> ClientAppState::restoreSession()
     QPointer<ClientAppState> self(this);
     QPointer<SessionPort> session(m_session);
     const bool trusted = co_await session->verifyBeforeRestore();
-    if (!self || !session || !trusted)
+    if (!self)
         co_return;
+    if (!session || !trusted) {
+        m_restoreSettled = true;
+        emit changed();
+        co_return;
+    }
     emit changed();
     const bool ok = co_await session->restoreSavedSession();
     if (!self)
         co_return;
     Q_UNUSED(ok);
+    m_restoreSettled = true;
     emit changed();
 }
 
@@ -247,7 +263,11 @@ void ClientAppState::overlayRetry()
 
 void ClientAppState::checkRepairedAlert()
 {
-    if (!m_facts.prefsRepaired || m_prefsAlertShown || !overlay().isEmpty())
+    if (m_disposed || !m_facts.prefsRepaired || m_prefsAlertShown || !overlay().isEmpty())
+        return;
+    // A saved session still to be restored may yet end in the failure card: the alert waits for it.
+    const bool restoreDue = m_facts.hasSavedUser && m_session && !m_restoreSettled;
+    if (restoreDue)
         return;
     m_prefsAlertShown = true;
     // After the frame being built: a queued call, not a timer.

@@ -68,7 +68,8 @@ public:
     /// The failure card's buttons.
     Q_INVOKABLE void overlayOk();
     Q_INVOKABLE void overlayRetry();
-    /// A build of the frame: shows the repaired-settings alert once, when no restore runs or failed.
+    /// A build of the frame (every change of this state): shows the repaired-settings alert once, when
+    /// no saved session is still to be restored, being restored or left failed.
     Q_INVOKABLE void checkRepairedAlert();
     void dispose();
 
@@ -96,6 +97,7 @@ private:
     QString m_language = QStringLiteral("zh");
     bool m_wasLoggedIn = false;
     bool m_restoreStarted = false;
+    bool m_restoreSettled = false; // the restore has run (or was refused) and its outcome is known
     bool m_noteShown = false;
     bool m_prefsAlertShown = false;
     bool m_disposed = false;

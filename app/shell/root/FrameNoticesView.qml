@@ -61,10 +61,10 @@ ColumnLayout {
                 anchors.fill: parent
                 Label { text: modelData.title; font.weight: Font.DemiBold; Layout.fillWidth: true; wrapMode: Text.Wrap }
                 Label { text: modelData.message; Layout.fillWidth: true; wrapMode: Text.Wrap }
-                Button {
+                AppButton {
                     objectName: "dismiss_" + modelData.key
                     Layout.alignment: Qt.AlignRight
-                    flat: true
+                    kind: "text"
                     text: notices.source.dismissText
                     onClicked: modelData.key === "fallback" ? notices.source.dismissFallback()
                                                             : notices.source.dismissCredentials()

@@ -5,12 +5,21 @@ import QtQuick.Layouts
 import Pellmar
 
 // The window's content: every routed page behind the app lock, and the session overlay over it all.
-Item {
+// Everything here, the alerts and the session overlay included, sits inside one theme scope, so it
+// draws in the app's colours and font.
+ThemeScope {
     id: root
     objectName: "rootView"
     required property ClientAppState appState
     // Nothing of the user's data shows over the unlock screen.
     readonly property bool locked: AppLockService.locked
+    // The window's own title bar: the modal layers dim it but leave it usable.
+    readonly property real titleBarHeight: 40
+
+    // The chosen background image, behind every page.
+    AppBackdrop {
+        anchors.fill: parent
+    }
 
     // Title bar and app lock cover every page, the sign-in screens too; snackbars and alerts sit on top.
     SnackbarHost {
@@ -43,75 +52,88 @@ Item {
     }
 
     // Covers the window while a saved session is restored or could not be restored.
-    Rectangle {
+    Item {
         id: sessionOverlay
         objectName: "sessionOverlay"
         anchors.fill: parent
         visible: root.appState.overlay !== ""
-        color: Qt.rgba(0, 0, 0, 138 / 255)
+        z: 3000
 
+        Rectangle {
+            objectName: "sessionOverlayBarrier"
+            anchors.fill: parent
+            color: Qt.rgba(0, 0, 0, 138 / 255)
+        }
+        // Every input below the title bar stops here.
         MouseArea {
             anchors.fill: parent
+            anchors.topMargin: root.titleBarHeight
             acceptedButtons: Qt.AllButtons
             hoverEnabled: true
             onWheel: (wheel) => wheel.accepted = true
         }
 
-        Pane {
+        Loader {
             anchors.centerIn: parent
             width: Math.min(420, parent.width - 32)
-            padding: 24
-            Material.elevation: 6
+            sourceComponent: root.appState.overlay === "failed" ? failedCard : restoringCard
+        }
 
-            ColumnLayout {
-                anchors.fill: parent
-                spacing: 16
-                Label {
-                    objectName: "sessionOverlayTitle"
-                    text: root.appState.overlayTitle
-                    font.pixelSize: 20
-                    font.weight: Font.DemiBold
-                    Layout.fillWidth: true
-                }
-                BusyIndicator {
-                    visible: root.appState.overlay === "restoring"
-                    running: visible
-                    implicitWidth: 28
-                    implicitHeight: 28
-                    Layout.alignment: Qt.AlignHCenter
-                }
-                Label {
-                    objectName: "sessionOverlayText"
-                    text: root.appState.overlayText
-                    wrapMode: Text.Wrap
-                    horizontalAlignment: root.appState.overlay === "restoring" ? Text.AlignHCenter : Text.AlignLeft
-                    Layout.fillWidth: true
-                }
-                RowLayout {
-                    visible: root.appState.overlay === "failed"
-                    Layout.alignment: Qt.AlignRight
-                    Button {
-                        objectName: "sessionOverlayOk"
-                        text: "OK"
-                        flat: true
-                        onClicked: root.appState.overlayOk()
+        Component {
+            id: restoringCard
+            InfoPanel {
+                objectName: "sessionRestoringCard"
+                title: root.appState.overlayTitle
+                addDefaultOk: false
+                content: Component {
+                    ColumnLayout {
+                        spacing: 16
+                        BusyIndicator {
+                            running: true
+                            implicitWidth: 28
+                            implicitHeight: 28
+                            Layout.alignment: Qt.AlignHCenter
+                        }
+                        Label {
+                            objectName: "sessionOverlayText"
+                            Layout.fillWidth: true
+                            text: root.appState.overlayText
+                            wrapMode: Text.Wrap
+                            horizontalAlignment: Text.AlignHCenter
+                            color: AppTheme.colors.onSurfaceVariant
+                        }
                     }
-                    Button {
+                }
+            }
+        }
+        Component {
+            id: failedCard
+            AlertCard {
+                objectName: "sessionFailedCard"
+                tone: Alerts.Error
+                title: root.appState.overlayTitle
+                message: root.appState.overlayText
+                actionViews: [
+                    AppButton {
+                        objectName: "sessionOverlayOk"
+                        kind: "text"
+                        text: qsTranslate("QPlatformTheme", "OK")
+                        onClicked: root.appState.overlayOk()
+                    },
+                    AppButton {
                         objectName: "sessionOverlayRetry"
+                        kind: "filled"
                         visible: root.appState.retryOffered
                         text: root.appState.retryText
-                        highlighted: true
                         onClicked: root.appState.overlayRetry()
                     }
-                }
+                ]
             }
         }
     }
 
     Component.onCompleted: Qt.callLater(function() {
-        if (!root || !root.appState)
-            return
-        root.appState.checkRepairedAlert()
-        root.appState.afterFirstFrame()
+        if (root && root.appState)
+            root.appState.afterFirstFrame()
     })
 }

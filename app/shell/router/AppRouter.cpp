@@ -136,24 +136,27 @@ void AppRouter::push(const QString &location, const QVariant &extra)
     locationMayHaveChanged();
 }
 
+bool AppRouter::canPop() const
+{
+    if (!m_plain.isEmpty())
+        return m_plain.size() > 1 || m_shellBuilt;
+    return m_shellBuilt && m_branches[static_cast<size_t>(m_branch)].size() > 1;
+}
+
 bool AppRouter::pop()
 {
-    if (!m_plain.isEmpty() && (m_plain.size() > 1 || m_shellBuilt)) {
+    if (!canPop())
+        return false;
+    if (!m_plain.isEmpty()) {
         m_plain.removeLast();
         RouteObserver::instance().pagePoppedOff(location());
         locationMayHaveChanged();
         return true;
     }
-    if (m_plain.isEmpty() && m_shellBuilt) {
-        auto &stack = m_branches[static_cast<size_t>(m_branch)];
-        if (stack.size() > 1) {
-            stack.removeLast();
-            RouteObserver::instance().pagePoppedOff(location());
-            locationMayHaveChanged();
-            return true;
-        }
-    }
-    return false;
+    m_branches[static_cast<size_t>(m_branch)].removeLast();
+    RouteObserver::instance().pagePoppedOff(location());
+    locationMayHaveChanged();
+    return true;
 }
 
 void AppRouter::switchBranch(int index)

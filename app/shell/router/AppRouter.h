@@ -33,6 +33,8 @@ class AppRouter : public QObject {
     Q_PROPERTY(QString screen READ screen NOTIFY locationChanged)
     /// The page on top, for the views: location, screen, args, errorKey, pageKey, branch, transition, backward.
     Q_PROPERTY(QVariantMap topPage READ topPage NOTIFY locationChanged)
+    /// A page lies below the top one, so pop() has somewhere to go back to.
+    Q_PROPERTY(bool canPop READ canPop NOTIFY locationChanged)
 public:
     using EnvironmentProvider = std::function<RouteEnvironment()>;
 
@@ -51,6 +53,7 @@ public:
     /// The branch on screen, or -1 when a plain page is on top.
     [[nodiscard]] int currentBranch() const;
     [[nodiscard]] QString screen() const;
+    [[nodiscard]] bool canPop() const;
     [[nodiscard]] const PageEntry *top() const;
     [[nodiscard]] QVariantMap topPage() const;
     [[nodiscard]] static QVariantMap pageToVariant(const PageEntry &entry);

@@ -1,17 +1,31 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Pellmar
 
-// Stands for a screen that is not built yet, and says so.
+// Stands for a screen that is not built yet, and says so; a pushed one has its way back.
 Page {
     id: page
     objectName: "placeholderScreen"
     property string screenName
     property string location
     property var args: ({})
+    property string language: "zh"
+    property bool canGoBack: false
+    signal backRequested()
+    background: null
+
+    PageBackButton {
+        visible: page.canGoBack
+        language: page.language
+        x: 8
+        y: 8
+        onClicked: page.backRequested()
+    }
 
     ColumnLayout {
         anchors.centerIn: parent
+        width: Math.min(implicitWidth, parent.width - 32)
         spacing: 8
         Label {
             objectName: "placeholderScreenTitle"
@@ -21,6 +35,9 @@ Page {
         }
         Label {
             Layout.alignment: Qt.AlignHCenter
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
             text: "Placeholder: this screen is not built yet (" + page.location + ")"
             opacity: 0.7
         }

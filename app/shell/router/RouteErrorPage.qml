@@ -1,10 +1,23 @@
 import QtQuick
 import QtQuick.Controls
+import Pellmar
 
-// A route whose arguments are invalid: one centred line.
+// A route whose arguments are invalid: one centred line, and the way back.
 Page {
     id: page
     property string text
+    property string language: "zh"
+    property bool canGoBack: false
+    signal backRequested()
+    background: null
+
+    PageBackButton {
+        visible: page.canGoBack
+        language: page.language
+        x: 8
+        y: 8
+        onClicked: page.backRequested()
+    }
     Label {
         objectName: "routeErrorText"
         anchors.centerIn: parent

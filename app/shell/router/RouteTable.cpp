@@ -193,6 +193,7 @@ QString routerText(const QString &key, const QString &language)
         {"selectForum", "Select a forum to view it", "选择一个论坛查看", "擇一論壇以觀之"},
         {"forwardFailed", "Forward failed", "转发失败", "轉發未成"},
         {"invalidCall", "Invalid call request", "通话请求不合法", "通話之請不正"},
+        {"back", "Back", "返回", "返"},
     };
     return lookupText(rows, key, language);
 }

@@ -3,20 +3,34 @@ import QtQuick.Controls
 import Pellmar
 
 // Shows the router's top page: inside the main shell for branch pages, on its own for plain pages.
+// A page whose build fails shows the rendering-failed panel; Escape, Alt+Left and the Back key go
+// back when there is a page to go back to; a change of language builds the page again.
 Item {
     id: view
     objectName: "routerView"
     required property AppRouter router
     property string language: "zh"
+    // The built screens by name; a test may hand in its own.
+    property QtObject screens: RoutedScreens { }
     readonly property var page: router.topPage
 
     ShellState {
         id: shellState
         router: view.router
         language: view.language
+        width: view.width
     }
 
-    RoutedScreens { id: screens }
+    // Wired once for every page; not while an alert is open, which takes Escape itself.
+    Shortcut {
+        objectName: "backShortcut"
+        sequences: [StandardKey.Back, "Alt+Left", "Escape"]
+        enabled: view.router.canPop && Alerts.openCount === 0
+        context: Qt.WindowShortcut
+        onActivated: view.router.pop()
+        // Where the platform's Back is Alt+Left already, the two entries match the same key.
+        onActivatedAmbiguously: view.router.pop()
+    }
 
     Component {
         id: pageComponent
@@ -25,7 +39,19 @@ Item {
             property var entry: view.page
             // Each new location enters with its route's transition (none when animations are off).
             readonly property string shownLocation: entry.location
+            // A failed build is remembered for the location that failed only.
+            property string failedLocation: ""
+            property bool rebuilding: false
+            readonly property string builtLanguage: view.language
+            // The expanded layout's empty detail panes.
+            readonly property string splitKey: entry.screen === "ChatHomePage" && shellState.chatPlaceholder ? "selectChat"
+                : entry.screen === "ForumScreen" && shellState.forumPlaceholder ? "selectForum" : ""
             onShownLocationChanged: enter.play()
+            onBuiltLanguageChanged: {
+                failedLocation = ""
+                rebuilding = true
+                rebuilding = false
+            }
             Component.onCompleted: enter.play()
             transform: Translate { id: shift }
             PageTransition {
@@ -34,12 +60,23 @@ Item {
                 shift: shift
                 kind: pageLoader.entry.transition
                 backward: pageLoader.entry.backward
-                expanded: shellState.isExpanded(view.width)
+                expanded: shellState.expanded
                 animated: AppTheme.animationsEnabled
             }
-            sourceComponent: entry.errorKey !== "" ? errorPage : (screens.components[entry.screen] || placeholder)
+            sourceComponent: rebuilding ? null
+                : failedLocation !== "" && failedLocation === shownLocation ? renderFailed
+                : entry.errorKey !== "" ? errorPage
+                : splitKey !== "" ? splitPlaceholder
+                : (view.screens.components[entry.screen] || placeholder)
+            onStatusChanged: {
+                if (status === Loader.Error && sourceComponent !== renderFailed) {
+                    console.warn("RouterView: the page of " + shownLocation + " failed to build")
+                    failedLocation = shownLocation
+                }
+            }
             onLoaded: {
-                if (sourceComponent === placeholder || sourceComponent === errorPage)
+                if (sourceComponent === placeholder || sourceComponent === errorPage || sourceComponent === renderFailed
+                        || sourceComponent === splitPlaceholder)
                     return
                 if ("router" in item)
                     item.router = view.router
@@ -56,11 +93,37 @@ Item {
                     screenName: entry.screen
                     location: entry.location
                     args: entry.args
+                    language: view.language
+                    canGoBack: view.router.canPop
+                    onBackRequested: view.router.pop()
                 }
             }
             Component {
                 id: errorPage
-                RouteErrorPage { text: RouterTexts.text(entry.errorKey, view.language) }
+                RouteErrorPage {
+                    text: RouterTexts.text(entry.errorKey, view.language)
+                    language: view.language
+                    canGoBack: view.router.canPop
+                    onBackRequested: view.router.pop()
+                }
+            }
+            Component {
+                id: splitPlaceholder
+                Item {
+                    Label {
+                        objectName: "splitPlaceholderText"
+                        anchors.centerIn: parent
+                        width: Math.min(implicitWidth, parent.width - 32)
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.Wrap
+                        text: RouterTexts.text(pageLoader.splitKey, view.language)
+                        color: AppTheme.colors.onSurfaceVariant
+                    }
+                }
+            }
+            Component {
+                id: renderFailed
+                RenderFailedView { }
             }
         }
     }

@@ -9,6 +9,8 @@ Pane {
     objectName: "themeScope"
     padding: 0
     font.family: AppTheme.fontFamily
+    // Material's buttons would shout in capitals; the app's never do, popups opened below included.
+    font.capitalization: Font.MixedCase
 
     Material.theme: AppTheme.dark ? Material.Dark : Material.Light
     Material.primary: AppTheme.colors.primary

@@ -1,8 +1,9 @@
 import QtQuick
 import Pellmar
 
-// A round avatar: the image at `url` decoded at the drawn size, else `icon` on the primary container.
-Rectangle {
+// A round avatar: the image at `url` decoded at the drawn size inside a disc, else `icon` on the
+// primary container.
+Item {
     id: avatar
     objectName: "userAvatar"
     property string url
@@ -10,29 +11,31 @@ Rectangle {
     property string icon: MaterialIcons.person
     readonly property bool showsImage: url !== ""
 
-    width: 2 * avatarRadius
-    height: 2 * avatarRadius
-    radius: avatarRadius
-    color: showsImage ? AppTheme.colors.surfaceContainerHighest : AppTheme.colors.primaryContainer
-    clip: true
+    implicitWidth: 2 * avatarRadius
+    implicitHeight: 2 * avatarRadius
+    width: implicitWidth
+    height: implicitHeight
 
-    Image {
+    RoundImage {
         objectName: "userAvatarImage"
         visible: avatar.showsImage
         anchors.fill: parent
         source: avatar.showsImage ? avatar.url : ""
-        fillMode: Image.PreserveAspectCrop
-        asynchronous: true
+        color: AppTheme.colors.surfaceContainerHighest
         sourceSize: ImageSizing.decodeSize(2 * avatar.avatarRadius, 2 * avatar.avatarRadius,
                                            Screen.devicePixelRatio)
-        layer.enabled: avatar.showsImage
     }
-    IconGlyph {
-        objectName: "userAvatarIcon"
+    Rectangle {
         visible: !avatar.showsImage
-        anchors.centerIn: parent
-        size: avatar.avatarRadius
-        text: avatar.icon
-        color: AppTheme.colors.onPrimaryContainer
+        anchors.fill: parent
+        radius: avatar.avatarRadius
+        color: AppTheme.colors.primaryContainer
+        IconGlyph {
+            objectName: "userAvatarIcon"
+            anchors.centerIn: parent
+            size: avatar.avatarRadius
+            text: avatar.icon
+            color: AppTheme.colors.onPrimaryContainer
+        }
     }
 }

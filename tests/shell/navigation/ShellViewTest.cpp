@@ -38,6 +38,7 @@ protected:
 
 TEST_F(ShellViewTest, TabsSwitchBranchesAndPagesShowTheirScreen)
 {
+    h.view().resize(800, 800);
     EXPECT_TRUE(test::waitUntil([&] { return title() == QStringLiteral("ChatHomePage"); }));
     QQuickItem *account = visibleItem(QStringLiteral("railItem_account"));
     ASSERT_NE(account, nullptr);

@@ -1,84 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AwaitTask.h"
 #include "TestApp.h"
+#include "ScriptedSession.h"
 #include "shell/root/ClientAppState.h"
 
 #include <QSignalSpy>
 
 using namespace pm;
 using namespace pm::root;
+using pm::test::RecordingServices;
+using pm::test::ScriptedSession;
 
-namespace {
-
-// A session whose restore the test scripts step by step.
-class ScriptedSession : public SessionPort {
-public:
-    bool isSignedIn = false;
-    bool savedUser = true;
-    RestoreStatus status = RestoreStatus::Idle;
-    RestoreFailure failure = RestoreFailure::None;
-    bool expired = false;
-    QString note;
-    bool keyTrusted = true;
-    int restores = 0;
-    // What the next restore ends in.
-    bool restoreSucceeds = true;
-    RestoreFailure restoreFailsWith = RestoreFailure::Network;
-
-    bool signedIn() const override { return isSignedIn; }
-    router::SessionFacts routeFacts() const override
-    {
-        router::SessionFacts f;
-        f.hasProfile = f.hasUid = isSignedIn;
-        f.hasSavedUid = savedUser;
-        f.hasToken = savedUser && status != RestoreStatus::Failed;
-        return f;
-    }
-    bool hasSavedUser() const override { return savedUser; }
-    RestoreStatus restoreStatus() const override { return status; }
-    RestoreFailure restoreFailure() const override { return failure; }
-    bool sessionExpired() const override { return expired; }
-    void clearSessionExpired() override { expired = false; }
-    void dismissRestoreFailure() override
-    {
-        status = RestoreStatus::Idle;
-        failure = RestoreFailure::None;
-        emit sessionChanged();
-    }
-    QString serverNote() const override { return note; }
-    QCoro::Task<bool> verifyBeforeRestore() override { co_return keyTrusted; }
-    QCoro::Task<bool> restoreSavedSession() override
-    {
-        ++restores;
-        status = RestoreStatus::Restoring;
-        emit sessionChanged();
-        co_await sleepFor(1000);
-        if (restoreSucceeds) {
-            status = RestoreStatus::Succeeded;
-            isSignedIn = true;
-        } else {
-            status = RestoreStatus::Failed;
-            failure = restoreFailsWith;
-        }
-        emit sessionChanged();
-        co_return restoreSucceeds;
-    }
-    QCoro::Task<void> logout() override
-    {
-        isSignedIn = false;
-        savedUser = false;
-        emit sessionChanged();
-        co_return;
-    }
-};
-
-class RecordingServices : public SessionServicesPort {
-public:
-    QStringList steps;
-    void run(const QString &step) override { steps << step; }
-};
-
-} // namespace
 
 class ClientAppStateTest : public test::AppTest {
 protected:
@@ -204,25 +136,38 @@ TEST_F(ClientAppStateTest, FirstLaunchStaysOnWelcomeButStillRestores)
     EXPECT_EQ(app->router()->location(), QStringLiteral("/welcome"));
 }
 
+// The alert is checked at every change of the state, as each one builds the frame again.
 TEST_F(ClientAppStateTest, RepairedAlertWaitsForTheFailureCardToBeLeft)
 {
     session.restoreSucceeds = false;
     auto app = make({false, true, true, true});
     QSignalSpy alert(app.get(), &ClientAppState::infoAlertRequested);
     app->afterFirstFrame();
-    app->checkRepairedAlert();
-    advance(1000);
-    app->checkRepairedAlert();
     advance(0);
-    EXPECT_EQ(alert.count(), 0);
+    EXPECT_EQ(alert.count(), 0) << "shown over the restoring panel";
+    advance(1000);
+    ASSERT_EQ(app->overlay(), QStringLiteral("failed"));
+    EXPECT_EQ(alert.count(), 0) << "shown over the failure card";
     app->overlayOk();
-    app->checkRepairedAlert();
     advance(0);
     ASSERT_EQ(alert.count(), 1);
     EXPECT_EQ(alert.at(0).at(0).toString(), QStringLiteral("Local settings seem corrupted and have been reset."));
-    app->checkRepairedAlert();
+    emit session.changed();
     advance(0);
     EXPECT_EQ(alert.count(), 1);
+}
+
+TEST_F(ClientAppStateTest, RepairedAlertComesAfterTheFirstFrameWhenNothingIsRestored)
+{
+    for (const bool refusedKey : {false, true}) {
+        session.savedUser = refusedKey;
+        session.keyTrusted = !refusedKey;
+        auto app = make({false, false, refusedKey, true});
+        QSignalSpy alert(app.get(), &ClientAppState::infoAlertRequested);
+        app->afterFirstFrame();
+        advance(0);
+        EXPECT_EQ(alert.count(), 1) << (refusedKey ? "refused key" : "no saved session");
+    }
 }
 
 TEST_F(ClientAppStateTest, IncomingCallPushesTheCallPage)

@@ -1,0 +1,12 @@
+import QtQuick
+import Pellmar
+
+// "Back" at the top left of a routed page that has a page below it.
+AppButton {
+    id: button
+    objectName: "pageBackButton"
+    property string language: "zh"
+    kind: "text"
+    leadingIcon: "\ue5c4"
+    text: RouterTexts.text("back", language)
+}

@@ -1,0 +1,87 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A change of the language setting reaches the open window: the root state's language, the pages
+// built by the router, texts of the shared views and Qt's own texts.
+#include "AwaitTask.h"
+#include "QmlHarness.h"
+#include "TestApp.h"
+#include "shell/l10n/AppLocalizations.h"
+#include "shell/l10n/L10n.h"
+#include "shell/l10n/LanguageController.h"
+#include "shell/root/ClientAppState.h"
+#include "shell/settings/SettingsStore.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QQmlContext>
+#include <QQmlEngine>
+
+using namespace pm;
+
+TEST(LanguageCatalogues, ClassicalChineseUsesTheSimplifiedChineseQtTexts)
+{
+    EXPECT_EQ(LanguageController::qtCatalogues(QStringLiteral("zh")),
+              (QStringList{"qtbase_zh_CN", "qtdeclarative_zh_CN"}));
+    EXPECT_EQ(LanguageController::qtCatalogues(QStringLiteral("och")), LanguageController::qtCatalogues(QStringLiteral("zh")));
+    EXPECT_TRUE(LanguageController::qtCatalogues(QStringLiteral("en")).isEmpty());
+}
+
+class LanguageControllerTest : public test::AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        ASSERT_TRUE(test::awaitVoid(SettingsStore::instance().ensureLoaded()));
+        // Qt's translations come from Debian's qt6-translations-l10n.
+        ASSERT_TRUE(QFile::exists(LanguageController::translationsDir() + QStringLiteral("/qtbase_zh_CN.qm")))
+            << "Qt's translations are missing from " << LanguageController::translationsDir().toStdString()
+            << " (package qt6-translations-l10n)";
+    }
+    static bool setLanguage(const char *language)
+    {
+        return test::awaitVoid(SettingsStore::instance().set(QStringLiteral("language"), QString::fromLatin1(language)));
+    }
+};
+
+TEST_F(LanguageControllerTest, ASettingChangeReachesTheOpenWindow)
+{
+    L10n::instance().setActive(&AppLocalizationsEn::instance());
+    root::ClientAppState state({false, false, false, false}, nullptr, nullptr);
+    state.setLanguage(QStringLiteral("en"));
+    test::QmlHarness h;
+    LanguageController::instance().attach(h.view().engine());
+    h.view().engine()->rootContext()->setContextProperty(QStringLiteral("appState"), &state);
+    ASSERT_TRUE(h.loadText(R"(import QtQuick
+import Pellmar
+Item {
+    readonly property string okText: qsTranslate("QPlatformTheme", "OK")
+    RouterView { anchors.fill: parent; router: appState.router; language: appState.language }
+    LoadMoreFooter { y: 700; width: 300; loading: false; hasMore: false }
+})")) << h.errors().toStdString();
+    ASSERT_EQ(state.router()->location(), QStringLiteral("/login"));
+
+    struct Case {
+        const char *setting, *language, *ok, *noMore, *login;
+    };
+    const Case cases[] = {
+        {"zh", "zh", "确定", "没有更多了", "登录"},
+        {"och", "och", "确定", "無復更多", "登入"},
+        {"en", "en", "OK", "No more", "Login"},
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(setLanguage(c.setting));
+        processEvents();
+        EXPECT_EQ(L10n::instance().language(), QLatin1String(c.language)) << c.setting;
+        EXPECT_EQ(state.language(), QLatin1String(c.language)) << c.setting;
+        EXPECT_EQ(h.root()->property("okText").toString(), QString::fromUtf8(c.ok)) << c.setting;
+        EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "OK"), QString::fromUtf8(c.ok)) << c.setting;
+        QQuickItem *end = h.findVisible(QStringLiteral("loadMoreEnd"));
+        ASSERT_NE(end, nullptr);
+        EXPECT_EQ(end->property("text").toString(), QString::fromUtf8(c.noMore)) << c.setting;
+        // The routed page is built again in the new language.
+        EXPECT_TRUE(test::waitUntil([&] {
+            QQuickItem *button = h.findVisible(QStringLiteral("loginButton"));
+            return button && button->property("text").toString() == QString::fromUtf8(c.login);
+        })) << c.setting;
+    }
+    EXPECT_TRUE(LanguageController::instance().loadedCatalogues().isEmpty());
+}

@@ -1,0 +1,196 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The router's view as a user meets it: the way back from every pushed page, a page that fails to
+// build, the expanded layout's empty detail panes and the destination labels.
+#include "AwaitTask.h"
+#include "QmlHarness.h"
+#include "TestApp.h"
+#include "shell/alerts/AlertService.h"
+#include "shell/router/AppRouter.h"
+#include "shell/settings/SettingsStore.h"
+
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QTest>
+
+#include <functional>
+
+using namespace pm;
+
+class RouterViewTest : public test::AppTest {
+protected:
+    router::RouteEnvironment env;
+    std::unique_ptr<router::AppRouter> appRouter;
+    test::QmlHarness h;
+
+    void signIn() { env.session.hasProfile = env.session.hasUid = true; }
+    /// The view over a fresh router, which the QML reaches as `appRouter`.
+    bool show(bool loggedIn, const QByteArray &qml = kPlainView)
+    {
+        appRouter = std::make_unique<router::AppRouter>(false, loggedIn, [this] { return env; });
+        h.view().engine()->rootContext()->setContextProperty(QStringLiteral("appRouter"), appRouter.get());
+        const bool ok = h.loadText(qml);
+        EXPECT_TRUE(ok) << h.errors().toStdString();
+        return ok;
+    }
+    static constexpr const char *kPlainView =
+        "import QtQuick\nimport Pellmar\nItem { property alias language: rv.language\n"
+        "RouterView { id: rv; anchors.fill: parent; language: \"en\"; router: appRouter } }";
+    void TearDown() override
+    {
+        h.view().setSource(QUrl());
+        AppTest::TearDown();
+    }
+    QString visibleText(const char *name) const
+    {
+        QQuickItem *t = h.findVisible(QString::fromLatin1(name));
+        return t ? t->property("text").toString() : QString();
+    }
+    QString title() const { return visibleText("placeholderScreenTitle"); }
+};
+
+TEST_F(RouterViewTest, EveryPushedPageHasAWayBack)
+{
+    ASSERT_TRUE(show(false));
+    ASSERT_EQ(appRouter->location(), QStringLiteral("/login"));
+    EXPECT_EQ(h.findVisible(QStringLiteral("pageBackButton")), nullptr);
+
+    struct Way {
+        const char *name;
+        std::function<void()> goBack;
+    };
+    const Way ways[] = {
+        {"back button", [&] { h.click(h.findVisible(QStringLiteral("pageBackButton"))); }},
+        {"Escape", [&] { h.keyClick(Qt::Key_Escape); }},
+        {"Alt+Left", [&] { h.keyClick(Qt::Key_Left, Qt::AltModifier); }},
+    };
+    for (const Way &way : ways) {
+        appRouter->push(QStringLiteral("/settings"));
+        ASSERT_TRUE(test::waitUntil([&] { return title() == QStringLiteral("AppSettingsScreen"); })) << way.name;
+        QQuickItem *back = h.findVisible(QStringLiteral("pageBackButton"));
+        ASSERT_NE(back, nullptr) << way.name;
+        EXPECT_EQ(back->property("text").toString(), QStringLiteral("Back"));
+        way.goBack();
+        EXPECT_TRUE(test::waitUntil([&] { return appRouter->location() == QStringLiteral("/login"); })) << way.name;
+    }
+    // Nothing below the sign-in screen: Escape leaves it where it is.
+    h.keyClick(Qt::Key_Escape);
+    QTest::qWait(50);
+    EXPECT_EQ(appRouter->location(), QStringLiteral("/login"));
+}
+
+TEST_F(RouterViewTest, BranchPagesAndInvalidArgumentPagesGoBackToo)
+{
+    signIn();
+    h.view().resize(800, 700);
+    ASSERT_TRUE(show(true));
+    appRouter->go(QStringLiteral("/account"));
+    ASSERT_TRUE(test::waitUntil([&] { return title() == QStringLiteral("AccountTab"); }));
+    EXPECT_EQ(h.findVisible(QStringLiteral("pageBackButton")), nullptr); // a tab's first page
+    appRouter->push(QStringLiteral("/notifications"));
+    ASSERT_TRUE(test::waitUntil([&] { return title() == QStringLiteral("NotificationsPage"); }));
+    h.click(h.findVisible(QStringLiteral("pageBackButton")));
+    EXPECT_TRUE(test::waitUntil([&] { return appRouter->location() == QStringLiteral("/account"); }));
+
+    appRouter->push(QStringLiteral("/call/abc"));
+    ASSERT_TRUE(test::waitUntil([&] { return visibleText("routeErrorText") == QStringLiteral("Invalid call request"); }));
+    h.click(h.findVisible(QStringLiteral("pageBackButton")));
+    EXPECT_TRUE(test::waitUntil([&] { return appRouter->location() == QStringLiteral("/account"); }));
+}
+
+TEST_F(RouterViewTest, EscapeClosesAnOpenAlertAndLeavesThePage)
+{
+    ASSERT_TRUE(show(false, "import QtQuick\nimport Pellmar\nItem { RouterView { anchors.fill: parent; language: \"en\"; router: appRouter }\n"
+                            "AlertLayer { } }"));
+    appRouter->push(QStringLiteral("/settings"));
+    ASSERT_TRUE(test::waitUntil([&] { return title() == QStringLiteral("AppSettingsScreen"); }));
+    auto alert = AlertService::instance().showInfoAlert(QStringLiteral("Saved"));
+    ASSERT_TRUE(test::waitUntil([&] { return h.findVisible(QStringLiteral("alertCard")) != nullptr; }));
+    QTest::qWait(50);
+    h.keyClick(Qt::Key_Escape);
+    EXPECT_TRUE(test::waitUntil([&] { return AlertService::instance().openCount() == 0; }));
+    EXPECT_EQ(appRouter->location(), QStringLiteral("/settings"));
+}
+
+TEST_F(RouterViewTest, APageThatFailsToBuildShowsTheRenderingFailedPanel)
+{
+    ASSERT_TRUE(show(false, R"(import QtQuick
+import Pellmar
+Item {
+    RouterView {
+        anchors.fill: parent; language: "en"; router: appRouter
+        // A sign-in screen whose build fails: a required property nobody sets.
+        screens: QtObject {
+            readonly property var components: ({ "LoginScreen": broken })
+            property Component broken: Component { Item { required property int missing } }
+        }
+    }
+})"));
+    EXPECT_TRUE(test::waitUntil([&] { return visibleText("renderFailedText") == QStringLiteral("PM Client Rendering failed."); }));
+    // Other pages still build, and the way back returns to the panel.
+    appRouter->push(QStringLiteral("/settings"));
+    EXPECT_TRUE(test::waitUntil([&] { return title() == QStringLiteral("AppSettingsScreen"); }));
+    EXPECT_EQ(h.findVisible(QStringLiteral("renderFailedView")), nullptr);
+    appRouter->pop();
+    EXPECT_TRUE(test::waitUntil([&] { return h.findVisible(QStringLiteral("renderFailedView")) != nullptr; }));
+}
+
+TEST_F(RouterViewTest, ExpandedLayoutShowsTheEmptyDetailPanesInEachLanguage)
+{
+    signIn();
+    ASSERT_TRUE(test::awaitVoid(SettingsStore::instance().ensureLoaded()));
+    ASSERT_TRUE(show(true));
+    struct Case {
+        const char *language, *chat, *forum;
+    };
+    const Case cases[] = {
+        {"en", "Select a chat to start talking", "Select a forum to view it"},
+        {"zh", "选择一个聊天开始对话", "选择一个论坛查看"},
+        {"och", "擇一對話以啟談", "擇一論壇以觀之"},
+    };
+    ASSERT_TRUE(test::awaitVoid(SettingsStore::instance().set(QStringLiteral("forumHideEmptyPane"), false)));
+    for (const Case &c : cases) {
+        h.root()->setProperty("language", QString::fromLatin1(c.language));
+        appRouter->go(QStringLiteral("/chat"));
+        EXPECT_TRUE(test::waitUntil([&] { return visibleText("splitPlaceholderText") == QString::fromUtf8(c.chat); })) << c.language;
+        appRouter->go(QStringLiteral("/forum"));
+        EXPECT_TRUE(test::waitUntil([&] { return visibleText("splitPlaceholderText") == QString::fromUtf8(c.forum); })) << c.language;
+    }
+    // By default the forum split has no empty pane: the forum home shows.
+    ASSERT_TRUE(test::awaitVoid(SettingsStore::instance().set(QStringLiteral("forumHideEmptyPane"), true)));
+    EXPECT_TRUE(test::waitUntil([&] { return title() == QStringLiteral("ForumScreen"); }));
+    // Below the split width the chat list shows.
+    h.view().resize(800, 700);
+    appRouter->go(QStringLiteral("/chat"));
+    EXPECT_TRUE(test::waitUntil([&] { return title() == QStringLiteral("ChatHomePage"); }));
+}
+
+TEST_F(RouterViewTest, DestinationLabelsFitInEveryLanguageAndLayout)
+{
+    signIn();
+    ASSERT_TRUE(show(true));
+    for (const int width : {1280, 420}) {
+        h.view().resize(width, 760);
+        for (const char *language : {"en", "zh", "och"}) {
+            h.root()->setProperty("language", QString::fromLatin1(language));
+            QList<QQuickItem *> labels;
+            ASSERT_TRUE(test::waitUntil([&] {
+                labels.clear();
+                for (QQuickItem *l : h.findAll(QStringLiteral("destinationLabel")))
+                    if (l->isVisible())
+                        labels.append(l);
+                return labels.size() == 4; // chat, announcements, forum, account
+            })) << width << " " << language;
+            for (QQuickItem *label : labels) {
+                const QString text = label->property("text").toString();
+                EXPECT_FALSE(label->property("truncated").toBool()) << text.toStdString();
+                EXPECT_LE(label->property("contentWidth").toDouble(), label->width() + 0.5) << text.toStdString();
+                // The whole label lies inside its button.
+                QQuickItem *button = label->parentItem()->parentItem();
+                const QRectF inButton = label->mapRectToItem(button, QRectF(0, 0, label->width(), label->height()));
+                EXPECT_LE(inButton.bottom(), button->height() + 0.5) << text.toStdString();
+                EXPECT_GE(inButton.left(), -0.5) << text.toStdString();
+                EXPECT_LE(inButton.right(), button->width() + 0.5) << text.toStdString();
+            }
+        }
+    }
+}
