@@ -39,7 +39,7 @@ Page {
                     anchors.centerIn: parent
                     visible: logo.status !== Image.Ready
                     text: "\ue897" // lock
-                    font.family: "Material Icons"
+                    font.family: MaterialIcons.family
                     font.pixelSize: 36
                 }
             }
@@ -75,7 +75,7 @@ Page {
                     visible: unlock.biometricEnabled
                     enabled: !unlock.busy
                     text: "\ue90d" // fingerprint
-                    font.family: "Material Icons"
+                    font.family: MaterialIcons.family
                     ToolTip.visible: hovered
                     ToolTip.text: unlock.text("biometricTooltip")
                     onClicked: unlock.unlockWithBiometrics()

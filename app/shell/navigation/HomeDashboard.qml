@@ -36,7 +36,7 @@ Pane {
                 onClicked: dashboard.openTile(modelData.route)
                 contentItem: RowLayout {
                     spacing: 12
-                    Label { text: modelData.icon; font.family: "Material Icons"; font.pixelSize: 22; color: AppTheme.colors.outline }
+                    Label { text: modelData.icon; font.family: MaterialIcons.family; font.pixelSize: 22; color: AppTheme.colors.outline }
                     Label { text: modelData.label; Layout.fillWidth: true }
                     Label {
                         objectName: "dashboardCount"
@@ -44,7 +44,7 @@ Pane {
                         font.weight: Font.DemiBold
                         color: AppTheme.colors.primary
                     }
-                    Label { text: "\ue15f"; font.family: "Material Icons"; font.pixelSize: 18; LayoutMirroring.enabled: Qt.application.layoutDirection === Qt.RightToLeft }
+                    Label { text: "\ue5cc"; font.family: MaterialIcons.family; font.pixelSize: 18; LayoutMirroring.enabled: Qt.application.layoutDirection === Qt.RightToLeft }
                 }
             }
         }
@@ -66,7 +66,7 @@ Pane {
                         Label {
                             Layout.alignment: Qt.AlignHCenter
                             text: "\ue156"
-                            font.family: "Material Symbols Outlined 48pt"
+                            font.family: MaterialIcons.family
                             font.pixelSize: 32
                             color: AppTheme.colors.outline
                         }
@@ -76,7 +76,7 @@ Pane {
                 RowLayout {
                     Layout.alignment: Qt.AlignHCenter
                     Label { text: dashboard.viewAllText; color: AppTheme.colors.primary }
-                    Label { text: "\ue15f"; font.family: "Material Icons"; font.pixelSize: 18; color: AppTheme.colors.primary }
+                    Label { text: "\ue5cc"; font.family: MaterialIcons.family; font.pixelSize: 18; color: AppTheme.colors.primary }
                 }
             }
         }

@@ -71,7 +71,7 @@ Item {
                 anchors.topMargin: 8
                 anchors.bottomMargin: 8
                 spacing: 12
-                IconGlyph { text: "\ue0e1"; size: 20; color: AppTheme.colors.onErrorContainer }
+                IconGlyph { text: "\ue14b"; size: 20; color: AppTheme.colors.onErrorContainer }
                 Label {
                     objectName: "banText"
                     text: shell.shellState.banText

@@ -56,8 +56,8 @@ platform::WindowManagerChannel *windowManager()
 
 const QString kRootViewUrl = QStringLiteral("qrc:/Pellmar/shell/root/RootView.qml");
 
-// The sources the router, the shell and the root view read: the server's switches, the session's
-// role and the layout settings.
+// The sources the router and the root view read: the server's switches and the update set-up flag;
+// the shell reads its own from the live services.
 void wireRootSources()
 {
     root::ClientAppState::setSwitchesProvider([] {
@@ -71,29 +71,8 @@ void wireRootSources()
     });
     root::ClientAppState::setUpdateSetupHandledReader(
         [] { return SettingsStore::instance().get(settings::appUpdateSetupHandled); });
-    shell::ShellState::setFactsProvider([] {
-        shell::ShellFacts facts;
-        const auto &f = FeatureFlags::instance().features();
-        facts.features.forum = f.forum;
-        facts.features.announcement = f.announcement;
-        facts.features.privateChat = f.privateChat;
-        facts.features.groupChat = f.groupChat;
-        const auto &profile = AuthState::instance().profile();
-        facts.hasProfile = profile.has_value();
-        facts.role = profile ? profile->stat : QString();
-        return facts;
-    });
     shell::ShellState::setLogoutAction([] {
         [] () -> QCoro::Task<void> { co_await AuthState::instance().logout(); }();
-    });
-    shell::ShellState::setLayoutProvider([] {
-        const SettingsStore &s = SettingsStore::instance();
-        shell::LayoutSettings l;
-        l.layoutMode = s.get(settings::layoutMode);
-        l.wideScreenThreshold = static_cast<double>(s.get(settings::wideScreenThreshold));
-        l.splitScreenThreshold = static_cast<double>(s.get(settings::splitScreenThreshold));
-        l.singlePageStyle = s.get(settings::singlePageStyle);
-        return l;
     });
 }
 

@@ -72,7 +72,7 @@ TEST(ShellLayoutTest, DestinationsBySwitchAndRole)
     d = shellDestinations(facts, QStringLiteral("zh"));
     ASSERT_EQ(d.size(), 5);
     EXPECT_EQ(d.at(4).label, QStringLiteral("管理员"));
-    EXPECT_EQ(d.at(0).icon, QChar(0xE155));
+    EXPECT_EQ(d.at(0).icon, QChar(0xE0CB));
 }
 
 TEST(ShellLayoutTest, SelectionBadgesAndBanner)

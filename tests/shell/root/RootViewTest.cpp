@@ -8,6 +8,7 @@
 #include "shell/alerts/AlertService.h"
 #include "shell/root/ClientAppState.h"
 #include "shell/settings/SettingsStore.h"
+#include "shell/theme/AppFonts.h"
 #include "shell/theme/AppTheme.h"
 
 #include <QImage>
@@ -132,7 +133,7 @@ TEST_F(RootViewTest, SessionOverlayAndAlertsUseTheAppFont)
             if (item->isVisible() && (item->inherits("QQuickText") || item->inherits("QQuickTextEdit"))) {
                 const QFont font = item->property("font").value<QFont>();
                 const QString text = item->property("text").toString();
-                if (font.family() != QLatin1String("Material Icons")) {
+                if (font.family() != QLatin1String(pm::fonts::kIconFamily)) {
                     ++texts;
                     EXPECT_EQ(font.family(), family) << name << ": " << text.toStdString();
                     EXPECT_NE(font.capitalization(), QFont::AllUppercase) << name << ": " << text.toStdString();
