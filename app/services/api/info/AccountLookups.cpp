@@ -45,6 +45,38 @@ QString avatarAddress(const QString &baseUrl, const QString &uid)
 QCoro::Task<std::optional<UserProfile>> getUserByUid(qint64 uid, qint64 avatarVersion)
 {
     std::exception_ptr failure;
+    try {
+        auto &client = PmApiClient::instance();
+        const QString base = co_await client.baseUrl();
+        const HttpResponse response = co_await client.get(base + QStringLiteral("/auth/uid/") + QString::number(uid));
+        if (response.status != 200)
+            co_return std::nullopt;
+        const Json object = parseObject(response.body);
+        if (object.empty())
+            co_return std::nullopt;
+        co_return readProfile(object, base, QString::number(uid), avatarVersion);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    appLogger().error(QStringLiteral("getUserByUid %1 failed").arg(uid), describeFailure(failure));
+    co_return std::nullopt;
+}
+
+QCoro::Task<QMap<qint64, std::optional<UserProfile>>> getUsersByUids(QList<qint64> uids)
+{
+    QList<qint64> ids;
+    QSet<qint64> seen;
+    for (qint64 uid : uids) {
+        if (uid > 0 && !seen.contains(uid)) {
+            seen.insert(uid);
+            ids.append(uid);
+        }
+    }
+    QMap<qint64, std::optional<UserProfile>> result;
+    if (ids.isEmpty())
+        co_return result;
+
+    std::exception_ptr failure;
     bool unreachable = false;
     try {
         auto &client = PmApiClient::instance();

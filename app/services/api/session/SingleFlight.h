@@ -30,7 +30,8 @@ public:
     class Awaiter {
     public:
         explicit Awaiter(std::shared_ptr<State> state) : m_state(std::move(state)) {}
-        Awaiter(const Awaiter &) = delete;
+        // GCC copies the awaiter into the frame before it suspends; a copy never carries a registration.
+        Awaiter(const Awaiter &other) : m_state(other.m_state) {}
         Awaiter &operator=(const Awaiter &) = delete;
         ~Awaiter()
         {
