@@ -6,10 +6,8 @@
 
 #include <QHttpServer>
 #include <QTcpServer>
-#include <QTimer>
 #include <QUrlQuery>
 
-#include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
 
 using namespace pm;
@@ -114,11 +112,10 @@ std::coroutine_handle<> &frameOf(QCoro::Task<T> &task)
 
 TEST_F(AuthConfigServiceTest, AJoiningCallerWhoseFrameIsGoneIsNeverAnswered)
 {
-    QTimer gate; // the server information arrives when it fires
-    gate.setSingleShot(true);
-    AuthConfigService::setInfoFetcher([this, &gate]() -> QCoro::Task<std::optional<ServerInfo>> {
+    // The server information arrives from the event loop, which runs only once the frame is gone.
+    AuthConfigService::setInfoFetcher([this]() -> QCoro::Task<std::optional<ServerInfo>> {
         ++infoCalls;
-        co_await qCoro(&gate, &QTimer::timeout);
+        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
         co_return std::optional<ServerInfo>(info);
     });
     auto &svc = AuthConfigService::instance();
@@ -128,14 +125,12 @@ TEST_F(AuthConfigServiceTest, AJoiningCallerWhoseFrameIsGoneIsNeverAnswered)
     // The joining caller's frame ends while it waits; the load's answer must not reach it.
     frameOf(joining).destroy();
     frameOf(joining) = nullptr;
-    gate.start(0);
     const auto a = test::awaitTask(std::move(first)).value();
     const auto c = test::awaitTask(std::move(last)).value();
     EXPECT_TRUE(a && c);
     EXPECT_EQ(infoCalls, 1);
     EXPECT_EQ(documentRequests, 1);
     // A later load is a new one.
-    gate.start(0);
     EXPECT_TRUE(test::awaitTask(svc.load(true)).value());
     EXPECT_EQ(infoCalls, 2);
 }
