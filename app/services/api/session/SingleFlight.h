@@ -103,9 +103,10 @@ private:
         state->value = std::move(value);
         state->error = std::move(error);
         // Waiters resume from the event loop, never inside the settling call (a stop, a destructor).
+        // Without an application there is no loop left to resume them.
         std::weak_ptr<State> weak = state;
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [weak] { resumeWaiters(weak.lock()); }, Qt::QueuedConnection);
+        if (QCoreApplication *app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(app, [weak] { resumeWaiters(weak.lock()); }, Qt::QueuedConnection);
     }
     static void resumeWaiters(std::shared_ptr<State> state)
     {
