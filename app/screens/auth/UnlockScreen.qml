@@ -89,11 +89,20 @@ Page {
                 color: "#B3261E"
                 wrapMode: Text.Wrap
             }
+            // After repeated wrong passwords: how long until the next try, counting down.
+            Label {
+                objectName: "unlockWait"
+                Layout.fillWidth: true
+                visible: unlock.waitSeconds > 0
+                text: unlock.waitText
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+            }
             Button {
                 objectName: "unlockButton"
                 Layout.fillWidth: true
                 highlighted: true
-                enabled: !unlock.busy
+                enabled: !unlock.busy && unlock.waitSeconds === 0
                 text: unlock.busy ? "" : unlock.text("button")
                 onClicked: unlock.unlockWithPassword(field.text)
                 BusyIndicator {

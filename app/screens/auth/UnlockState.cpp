@@ -11,7 +11,44 @@ namespace pm {
 
 UnlockState::UnlockState(QObject *parent) : QObject(parent)
 {
-    connect(&AppLockService::instance(), &AppLockService::changed, this, &UnlockState::changed);
+    m_tick.setSingleShot(true);
+    connect(&m_tick, &Timer::timeout, this, &UnlockState::refreshWait);
+    connect(&AppLockService::instance(), &AppLockService::changed, this, [this] {
+        refreshWait();
+        emit changed();
+    });
+    refreshWait();
+}
+
+void UnlockState::refreshWait()
+{
+    const qint64 ms = AppLockService::instance().remainingWaitMs();
+    const int seconds = static_cast<int>((ms + 999) / 1000);
+    // Next tick when the shown second changes.
+    if (ms > 0)
+        m_tick.start(ms - qint64(seconds - 1) * 1000);
+    else
+        m_tick.stop();
+    if (seconds == m_waitSeconds)
+        return;
+    m_waitSeconds = seconds;
+    emit changed();
+}
+
+QString UnlockState::waitText() const
+{
+    if (m_waitSeconds <= 0)
+        return {};
+    const int minutes = m_waitSeconds / 60;
+    const int seconds = m_waitSeconds % 60;
+    QString duration;
+    if (minutes == 0)
+        duration = text(QStringLiteral("seconds")).arg(seconds);
+    else if (seconds == 0)
+        duration = text(QStringLiteral("minutes")).arg(minutes);
+    else
+        duration = text(QStringLiteral("minutesSeconds")).arg(minutes).arg(seconds);
+    return text(QStringLiteral("retryWait")).arg(duration);
 }
 
 void UnlockState::setLanguage(const QString &language)
@@ -37,6 +74,10 @@ QString UnlockState::text(const QString &key) const
         {"biometricUnavailable", "Biometrics are unavailable on this device", "当前设备不支持生物识别", "此器不支生物識別"},
         {"biometricCancelled", "Biometric authentication was cancelled", "生物识别验证已取消", "生物識別已止"},
         {"biometricNotEnabled", "Biometric unlock is not enabled", "未启用生物识别解锁", "未啟生物識別解鎖"},
+        {"retryWait", "Too many attempts, try again in %1", "尝试次数过多，请在 %1后重试", "屢試未中，請待 %1後再試"},
+        {"seconds", "%1 s", "%1 秒", "%1 秒"},
+        {"minutes", "%1 min", "%1 分钟", "%1 分"},
+        {"minutesSeconds", "%1 min %2 s", "%1 分 %2 秒", "%1 分 %2 秒"},
     };
     return lookupText(rows, key, m_language);
 }
@@ -60,7 +101,8 @@ void UnlockState::unlockWithBiometrics() { runBiometricUnlock(); }
 
 QCoro::Task<void> UnlockState::runPasswordUnlock(QString password)
 {
-    if (m_busy)
+    // The button is held during the wait; the field's done action is held the same way.
+    if (m_busy || m_waitSeconds > 0)
         co_return;
     m_errorText.clear();
     m_busy = true;
@@ -71,6 +113,10 @@ QCoro::Task<void> UnlockState::runPasswordUnlock(QString password)
         const bool ok = co_await AppLockService::instance().unlockWithPassword(password);
         if (!ok)
             errorKey = QStringLiteral("wrongPassword");
+    } catch (const AppLockException &e) {
+        // A wait that began elsewhere shows as the wait, not as a failure.
+        if (e.code() != QLatin1String("retryLater"))
+            errorKey = QStringLiteral("failure");
     } catch (const std::exception &e) {
         appLogger().warning(QStringLiteral("UnlockScreen.unlockWithPassword failed"), QString::fromUtf8(e.what()));
         errorKey = QStringLiteral("failure");
@@ -79,6 +125,7 @@ QCoro::Task<void> UnlockState::runPasswordUnlock(QString password)
     if (!self)
         co_return;
     m_busy = false;
+    refreshWait();
     setError(errorKey);
 }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/Clock.h"
+
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
@@ -16,6 +18,9 @@ class UnlockState : public QObject {
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
     Q_PROPERTY(bool biometricEnabled READ biometricEnabled NOTIFY changed)
+    /// Whole seconds, rounded up, before a password unlock may run again; 0 when it may now.
+    Q_PROPERTY(int waitSeconds READ waitSeconds NOTIFY changed)
+    Q_PROPERTY(QString waitText READ waitText NOTIFY changed)
 public:
     explicit UnlockState(QObject *parent = nullptr);
 
@@ -24,6 +29,9 @@ public:
     [[nodiscard]] bool busy() const { return m_busy; }
     [[nodiscard]] QString errorText() const { return m_errorText; }
     [[nodiscard]] bool biometricEnabled() const;
+    [[nodiscard]] int waitSeconds() const { return m_waitSeconds; }
+    /// "Too many attempts, try again in …" in the active language; empty without a wait.
+    [[nodiscard]] QString waitText() const;
 
     /// "title", "subtitle", "fieldLabel", "biometricTooltip", "button" and the error texts.
     Q_INVOKABLE QString text(const QString &key) const;
@@ -39,7 +47,11 @@ signals:
 
 private:
     void setError(const QString &key);
+    /// Follows the service's wait, ticking each second while one runs.
+    void refreshWait();
     QString m_language = QStringLiteral("zh");
+    int m_waitSeconds = 0;
+    Timer m_tick;
     bool m_busy = false;
     QString m_errorText;
 };

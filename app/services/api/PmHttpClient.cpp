@@ -36,6 +36,23 @@ bool isNetworkError(QNetworkReply::NetworkError e)
     }
 }
 
+QString describeBytes(qint64 bytes)
+{
+    constexpr qint64 kib = 1024;
+    constexpr qint64 mib = 1024 * kib;
+    if (bytes >= mib && bytes % mib == 0)
+        return QStringLiteral("%1 MiB").arg(bytes / mib);
+    if (bytes >= kib && bytes % kib == 0)
+        return QStringLiteral("%1 KiB").arg(bytes / kib);
+    return QStringLiteral("%1 bytes").arg(bytes);
+}
+
+[[noreturn]] void refuseBody(qint64 limit, const QUrl &url)
+{
+    throw BodyTooLarge(limit, "reply body exceeds the limit of " + describeBytes(limit).toStdString() + ": "
+                                  + url.toString(QUrl::RemoveQuery).toStdString());
+}
+
 QByteArray hostHeader(const QUrl &url)
 {
     QByteArray host = url.host(QUrl::FullyEncoded).toLatin1();
@@ -131,6 +148,29 @@ QCoro::Task<HttpResponse> HttpClient::send(QByteArray method, QUrl url, HttpHead
         connect(reply, &QNetworkReply::downloadProgress, &idle, progress);
     }
 
+    // The body is taken as it streams, so a reply past the limit ends as soon as it shows.
+    const qint64 limit = m_maxBodyBytes;
+    QByteArray received;
+    bool tooLarge = false;
+    QObject streaming; // the connections below end with this frame
+    if (limit > 0) {
+        auto refuse = [&tooLarge, reply] {
+            tooLarge = true;
+            reply->abort();
+        };
+        connect(reply, &QNetworkReply::metaDataChanged, &streaming, [reply, limit, refuse] {
+            bool known = false;
+            const qint64 declared = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+            if (known && declared > limit)
+                refuse();
+        });
+        connect(reply, &QNetworkReply::readyRead, &streaming, [&received, reply, limit, refuse] {
+            received += reply->readAll();
+            if (received.size() > limit)
+                refuse();
+        });
+    }
+
     if (!reply->isFinished())
         co_await qCoro(reply).waitForFinished();
     total.stop();
@@ -141,6 +181,8 @@ QCoro::Task<HttpResponse> HttpClient::send(QByteArray method, QUrl url, HttpHead
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const auto error = reply->error();
+    if (tooLarge)
+        refuseBody(limit, url);
     if (timedOut)
         throw NetworkFailure(NetworkFailure::Kind::Timeout, "request timed out: " + url.toString().toStdString());
     // Qt flags 4xx and 5xx answers as errors; with a status line they are responses all the same.
@@ -149,7 +191,10 @@ QCoro::Task<HttpResponse> HttpClient::send(QByteArray method, QUrl url, HttpHead
         HttpResponse response;
         response.status = status.toInt();
         response.headers = reply->rawHeaderPairs();
-        response.body = reply->readAll();
+        received += reply->readAll();
+        if (limit > 0 && received.size() > limit)
+            refuseBody(limit, url);
+        response.body = std::move(received);
         co_return response;
     }
     const std::string what = reply->errorString().toStdString();

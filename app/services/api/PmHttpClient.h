@@ -50,6 +50,16 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+/// A reply body larger than the client accepts. The server was reached: not a network failure.
+class BodyTooLarge : public HttpFailure {
+public:
+    BodyTooLarge(qint64 limitBytes, const std::string &what) : HttpFailure(what), m_limit(limitBytes) {}
+    [[nodiscard]] qint64 limitBytes() const { return m_limit; }
+
+private:
+    qint64 m_limit;
+};
+
 struct HttpTimeouts {
     qint64 connectMs = 0; // until the first byte moves; 0: none
     qint64 idleMs = 0;    // between two progress reports; 0: none
@@ -61,6 +71,8 @@ class HttpClient : public QObject {
     Q_OBJECT
 public:
     using Timeouts = HttpTimeouts;
+    /// API replies are small; a larger body is refused before it fills the memory.
+    static constexpr qint64 kDefaultMaxBodyBytes = 32LL * 1024 * 1024;
 
     explicit HttpClient(std::optional<AppHttpOverrides> overrides = AppHttpOverrides::current(),
                         QSslConfiguration ssl = QSslConfiguration::defaultConfiguration(),
@@ -68,7 +80,7 @@ public:
     ~HttpClient() override;
 
     /// Sends one request and waits at most totalTimeoutMs (0: only the client's own time-outs).
-    /// Throws NetworkFailure or HttpFailure; any status is a response.
+    /// Throws NetworkFailure or HttpFailure (BodyTooLarge past the body limit); any status is a response.
     QCoro::Task<HttpResponse> send(QByteArray method, QUrl url, HttpHeaders headers, QByteArray body = {},
                                    qint64 totalTimeoutMs = 0);
 
@@ -77,6 +89,10 @@ public:
 
     [[nodiscard]] const std::optional<AppHttpOverrides> &overrides() const { return m_overrides; }
 
+    /// The largest reply body accepted, checked against Content-Length and while it streams; 0: no limit.
+    void setMaxBodyBytes(qint64 bytes) { m_maxBodyBytes = bytes; }
+    [[nodiscard]] qint64 maxBodyBytes() const { return m_maxBodyBytes; }
+
     /// The request as it goes on the wire: override applied, Host header and TLS peer name kept.
     [[nodiscard]] QNetworkRequest prepare(const QUrl &url, const HttpHeaders &headers) const;
 
@@ -84,6 +100,7 @@ private:
     std::optional<AppHttpOverrides> m_overrides;
     QSslConfiguration m_ssl;
     Timeouts m_timeouts;
+    qint64 m_maxBodyBytes = kDefaultMaxBodyBytes;
     QNetworkAccessManager *m_nam;
     QSet<QNetworkReply *> m_inFlight;
 };

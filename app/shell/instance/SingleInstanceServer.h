@@ -3,9 +3,11 @@
 
 #include "core/Service.h"
 
+#include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
+#include <QString>
 
 #include <functional>
 
@@ -14,28 +16,45 @@ class QTcpSocket;
 
 namespace pm {
 
-/// Keeps one copy of the client running: the first copy listens on a loopback port, a later
-/// copy finds it there, sends "show_window" and ends.
+/// Keeps one copy of the client running per user and profile: the first copy listens on a
+/// loopback port, a later copy finds it there, asks it to show its window and ends.
+///
+/// Only a copy of the same profile is handed over to. Both sides hold a random secret kept
+/// owner-only in the profile folder, and each proves it knows the secret without sending it:
+///   later copy  -> "pellmar_hello <nonce>\n"
+///   listener    -> "pellmar_proof <HMAC(secret, "listener:" nonce)>\n"
+///   later copy  -> "show_window <HMAC(secret, "show_window:" nonce)>\n"
+/// A listener that does not answer with the right proof is not ours: this copy starts normally.
+/// A peer of the older protocol (a bare "show_window" without reply) is never handed over to.
 class SingleInstanceServer : public QObject, public Service<SingleInstanceServer> {
     Q_OBJECT
     friend class Service<SingleInstanceServer>;
 
 public:
     static constexpr quint16 kDefaultPort = 47832;
+    /// Profiles other than the default one (PELLMAR_HOME, --home) listen on a port of this range,
+    /// derived from the profile folder, so each keeps its own guarantee.
+    static constexpr quint16 kProfilePortFirst = 47833;
+    static constexpr quint16 kProfilePortCount = 1000;
     static constexpr auto kShowWindow = "show_window";
     static constexpr int kProbeTimeoutMs = 500;
+    /// How long a listener may take to prove itself.
+    static constexpr int kProofTimeoutMs = 2000;
+    static constexpr auto kSecretFileName = "single_instance.key";
 
-    /// A copy of its own (tests); the program uses instance().
-    explicit SingleInstanceServer(quint16 port, QObject *parent = nullptr);
+    /// A copy of its own (tests); the program uses instance(). An empty secretFile means the
+    /// profile's own (kSecretFileName in the profile folder).
+    explicit SingleInstanceServer(quint16 port, QString secretFile = {}, QObject *parent = nullptr);
     ~SingleInstanceServer() override;
 
-    /// The port in use: 47832 unless PELLMAR_SINGLE_INSTANCE_PORT names another. Port 0
-    /// (the test suite's setting) probes nobody and listens on a free port, so test
-    /// processes running side by side never hand over to each other.
+    /// The port of a profile: PELLMAR_SINGLE_INSTANCE_PORT when set, 47832 for the default profile
+    /// (no home folder), else one derived from the home folder. Port 0 (the test suite's setting)
+    /// probes nobody and listens on a free port, so test processes never hand over to each other.
+    [[nodiscard]] static quint16 portForProfile(const QString &homeDir);
     [[nodiscard]] quint16 port() const { return m_port; }
 
     /// true: this copy goes on (listening, or without the guarantee when the port could not
-    /// be bound); false: another copy runs and has been asked to show its window.
+    /// be bound); false: another copy of this profile runs and has been asked to show its window.
     QCoro::Task<bool> probeOrListen();
     /// Closes the listening socket.
     QCoro::Task<void> dispose();
@@ -50,10 +69,16 @@ signals:
 
 private:
     SingleInstanceServer();
+    QCoro::Task<bool> handOver(QTcpSocket &probe);
     void listen();
     void handleConnection(QTcpSocket *socket);
+    /// false: the conversation is over and the connection closes.
+    bool handleLine(QTcpSocket *socket, const QByteArray &line, QByteArray &nonce);
+    [[nodiscard]] QByteArray tag(const char *label, const QByteArray &nonce) const;
 
     quint16 m_port;
+    QString m_secretFile;
+    QByteArray m_secret; // empty when it could not be read or made: nobody is handed over to
     QPointer<QTcpServer> m_server;
     std::function<void()> m_onShow;
 };

@@ -3,6 +3,9 @@
 #include "QmlHarness.h"
 #include "TestApp.h"
 #include "screens/auth/UnlockState.h"
+#include "platform/Channels.h"
+#include "platform/PlatformRegistry.h"
+#include "platform/PreferencesChannel.h"
 #include "services/api/applock/AppLockService.h"
 
 using namespace pm;
@@ -15,6 +18,14 @@ protected:
         AppLockService::instance().load();
         ASSERT_TRUE(test::awaitVoid(AppLockService::instance().setPassword(QStringLiteral("open sesame")), 20000));
         AppLockService::instance().lockNow();
+    }
+    /// As a restart finds it: so many wrong passwords so far, the next try waitMs from now.
+    void startWith(int failures, qint64 waitMs)
+    {
+        auto *prefs = platform::channel<platform::PreferencesChannel>(platform::names::kPreferences);
+        prefs->setValue(QStringLiteral("lock_failed_attempts"), qint64(failures));
+        prefs->setValue(QStringLiteral("lock_retry_at"), waitMs > 0 ? clock().nowMs() + waitMs : qint64(0));
+        AppLockService::instance().load();
     }
 };
 
@@ -78,4 +89,67 @@ AppLockGate {
     ASSERT_TRUE(test::waitUntil([&] { return !AppLockService::instance().locked(); }, 20000));
     EXPECT_TRUE(test::waitUntil([&] { return h.findVisible(QStringLiteral("securePage")) != nullptr; }));
     EXPECT_TRUE(test::waitUntil([&] { return h.findVisible(QStringLiteral("unlockScreen")) == nullptr; }));
+}
+
+TEST_F(UnlockScreenTest, AWaitAfterWrongPasswordsCountsDownAndHoldsTheUnlock)
+{
+    startWith(2, 0);
+    UnlockState state;
+    state.setLanguage(QStringLiteral("en"));
+    EXPECT_EQ(state.waitSeconds(), 0);
+    ASSERT_TRUE(test::awaitVoid(state.runPasswordUnlock(QStringLiteral("third wrong")), 20000));
+    EXPECT_EQ(state.errorText(), QStringLiteral("Incorrect master password"));
+    EXPECT_EQ(state.waitSeconds(), 1);
+    EXPECT_EQ(state.waitText(), QStringLiteral("Too many attempts, try again in 1 s"));
+
+    // Held: no attempt starts, the right password included.
+    auto held = state.runPasswordUnlock(QStringLiteral("open sesame"));
+    EXPECT_TRUE(held.isReady());
+    EXPECT_FALSE(state.busy());
+    advance(1000);
+    EXPECT_EQ(state.waitSeconds(), 0);
+    EXPECT_TRUE(state.waitText().isEmpty());
+    ASSERT_TRUE(test::awaitVoid(state.runPasswordUnlock(QStringLiteral("open sesame")), 20000));
+    EXPECT_FALSE(AppLockService::instance().locked());
+}
+
+TEST_F(UnlockScreenTest, TheWaitReadsInEachLanguage)
+{
+    startWith(9, 75'000);
+    UnlockState state;
+    const std::pair<const char *, QString> cases[] = {
+        {"en", QStringLiteral("Too many attempts, try again in 1 min 15 s")},
+        {"zh", QStringLiteral("尝试次数过多，请在 1 分 15 秒后重试")},
+        {"och", QStringLiteral("屢試未中，請待 1 分 15 秒後再試")},
+    };
+    for (const auto &[language, text] : cases) {
+        state.setLanguage(QString::fromLatin1(language));
+        EXPECT_EQ(state.waitText(), text) << language;
+    }
+    state.setLanguage(QStringLiteral("en"));
+    advance(15'000);
+    EXPECT_EQ(state.waitText(), QStringLiteral("Too many attempts, try again in 1 min"));
+    advance(59'500);
+    EXPECT_EQ(state.waitText(), QStringLiteral("Too many attempts, try again in 1 s"));
+}
+
+TEST_F(UnlockScreenTest, TheScreenShowsTheWaitWithItsButtonDisabledUntilItEnds)
+{
+    startWith(4, 3000);
+    test::QmlHarness h;
+    ASSERT_TRUE(h.loadText(R"(
+import QtQuick
+import Pellmar
+AppLockGate { width: 800; height: 600; language: "en" }
+)")) << h.errors().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return h.findVisible(QStringLiteral("unlockWait")) != nullptr; }));
+    EXPECT_EQ(h.findVisible(QStringLiteral("unlockWait"))->property("text").toString(),
+              QStringLiteral("Too many attempts, try again in 3 s"));
+    QQuickItem *button = h.findVisible(QStringLiteral("unlockButton"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_FALSE(button->isEnabled());
+    EXPECT_TRUE(h.findVisible(QStringLiteral("masterPasswordField"))->isEnabled()); // typing goes on
+    advance(3000);
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_EQ(h.findVisible(QStringLiteral("unlockWait")), nullptr);
 }

@@ -3,6 +3,8 @@
 #include "AwaitTask.h"
 #include "TestApp.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -54,34 +56,64 @@ private:
     QByteArray m_log;
 };
 
-TEST(TwoProcesses, SecondCopyHandsOverAndExitsWhileTheFirstComesToTheFront)
+quint16 freePort()
 {
-    quint16 port = 0;
-    {
-        QTcpServer probe;
-        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-        port = probe.serverPort();
-    }
-    QTemporaryDir homeA;
-    QTemporaryDir homeB;
-    ClientProcess first(port, homeA.path());
-    ASSERT_TRUE(first.waitFor(QStringLiteral("Pellmar single-instance listener started on port %1.").arg(port))) << first.log();
-    ASSERT_TRUE(first.waitFor(QStringLiteral("Pellmar Client started!"))) << first.log();
+    QTcpServer probe;
+    EXPECT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    return probe.serverPort();
+}
 
-    ClientProcess second(port, homeB.path());
+const QString kStarted = QStringLiteral("Pellmar Client started!");
+
+TEST(TwoProcesses, SecondCopyOfTheProfileHandsOverAndExitsWhileTheFirstComesToTheFront)
+{
+    const quint16 port = freePort();
+    QTemporaryDir home;
+    ClientProcess first(port, home.path());
+    ASSERT_TRUE(first.waitFor(QStringLiteral("Pellmar single-instance listener started on port %1.").arg(port))) << first.log();
+    ASSERT_TRUE(first.waitFor(kStarted)) << first.log();
+    const QFileInfo key(QDir(home.path()).filePath(QStringLiteral("support/single_instance.key")));
+    ASSERT_TRUE(key.exists()) << first.log();
+    EXPECT_EQ(key.permissions() & ~(QFile::ReadUser | QFile::WriteUser), QFile::ReadOwner | QFile::WriteOwner);
+
+    ClientProcess second(port, home.path());
     ASSERT_TRUE(second.waitFinished()) << second.log();
     EXPECT_EQ(second.process().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.process().exitCode(), 0) << second.log();
     EXPECT_EQ(second.count(QStringLiteral("Another Pellmar instance is already running; notifying it to show the window.")), 1)
         << second.log();
+    // Said on the terminal in plain words too.
+    EXPECT_EQ(second.count(QStringLiteral("Pellmar Client is already running; showing its window.\n")), 1) << second.log();
     EXPECT_EQ(second.count(QStringLiteral("Exiting secondary Pellmar instance.")), 1) << second.log();
-    EXPECT_EQ(second.count(QStringLiteral("Pellmar Client started!")), 0) << second.log();
+    EXPECT_EQ(second.count(kStarted), 0) << second.log();
 
     ASSERT_TRUE(first.waitFor(QStringLiteral("window brought to the front"))) << first.log();
     pm::test::waitUntil([] { return false; }, 300); // nothing more arrives
     EXPECT_EQ(first.count(QStringLiteral("Received show-window signal from a second Pellmar instance")), 1) << first.log();
     EXPECT_EQ(first.count(QStringLiteral("window brought to the front")), 1) << first.log();
     EXPECT_EQ(first.process().state(), QProcess::Running);
+}
+
+TEST(TwoProcesses, ACopyOfAnotherProfileOnTheSamePortStartsNormally)
+{
+    const quint16 port = freePort();
+    QTemporaryDir homeA;
+    QTemporaryDir homeB;
+    ClientProcess first(port, homeA.path());
+    ASSERT_TRUE(first.waitFor(kStarted)) << first.log();
+
+    ClientProcess other(port, homeB.path());
+    ASSERT_TRUE(other.waitFor(kStarted)) << other.log();
+    EXPECT_EQ(other.count(QStringLiteral("Single instance probe: the program on port %1 is not a Pellmar Client of this user "
+                                         "and profile; starting normally.")
+                              .arg(port)),
+              1)
+        << other.log();
+    EXPECT_EQ(other.count(QStringLiteral("Failed to bind single-instance listener on port %1").arg(port)), 1) << other.log();
+    EXPECT_EQ(other.count(QStringLiteral("already running")), 0) << other.log();
+    EXPECT_EQ(other.process().state(), QProcess::Running);
+    EXPECT_EQ(first.count(QStringLiteral("Received show-window signal")), 0) << first.log();
+    EXPECT_EQ(first.count(QStringLiteral("window brought to the front")), 0) << first.log();
 }
 
 } // namespace

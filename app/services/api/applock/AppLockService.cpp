@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AppLockService.h"
 
+#include "core/Clock.h"
 #include "core/Log.h"
 #include "platform/Channels.h"
 #include "platform/PlatformRegistry.h"
 #include "platform/PreferencesChannel.h"
 
 #include <QJSEngine>
+#include <QPointer>
 #include <QThreadPool>
 #include <QtConcurrent>
 
@@ -15,12 +17,16 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <algorithm>
+
 namespace pm {
 
 namespace {
 const QString kSaltKey = QStringLiteral("lock_salt");
 const QString kHashKey = QStringLiteral("lock_hash");
 const QString kBiometricKey = QStringLiteral("lock_biometric_enabled");
+const QString kFailuresKey = QStringLiteral("lock_failed_attempts");
+const QString kRetryAtKey = QStringLiteral("lock_retry_at");
 
 platform::PreferencesChannel *prefs()
 {
@@ -45,6 +51,13 @@ std::optional<QString> textPref(platform::PreferencesChannel *p, const QString &
         return std::nullopt;
     return v.toString();
 }
+
+qint64 integerPref(platform::PreferencesChannel *p, const QString &key)
+{
+    bool ok = false;
+    const qint64 n = p ? p->value(key).toLongLong(&ok) : 0;
+    return ok && n > 0 ? n : 0;
+}
 } // namespace
 
 AppLockService *AppLockService::create(QQmlEngine *, QJSEngine *)
@@ -62,7 +75,51 @@ void AppLockService::load()
     const QVariant bio = p ? p->value(kBiometricKey) : QVariant();
     m_biometricEnabled = bio.metaType().id() == QMetaType::Bool && bio.toBool();
     m_locked = m_hash.has_value();
+    // A restart does not start the count again.
+    m_failedAttempts = static_cast<int>(std::min<qint64>(integerPref(p, kFailuresKey), 1000));
+    m_retryAtMs = integerPref(p, kRetryAtKey);
     emit changed();
+}
+
+qint64 AppLockService::delayAfterFailures(int failures)
+{
+    if (failures < kFreeAttempts)
+        return 0;
+    const int doublings = failures - kFreeAttempts;
+    if (doublings >= 20)
+        return kMaxDelayMs;
+    return std::min(kFirstDelayMs << doublings, kMaxDelayMs);
+}
+
+qint64 AppLockService::remainingWaitMs() const
+{
+    if (m_retryAtMs <= 0)
+        return 0;
+    // A clock set back never stretches the wait past the cap.
+    return std::clamp<qint64>(m_retryAtMs - nowMs(), 0, kMaxDelayMs);
+}
+
+void AppLockService::recordFailure()
+{
+    m_failedAttempts = std::min(m_failedAttempts + 1, 1000);
+    const qint64 delay = delayAfterFailures(m_failedAttempts);
+    m_retryAtMs = delay > 0 ? nowMs() + delay : 0;
+    if (auto *p = prefs()) {
+        p->setValue(kFailuresKey, qint64(m_failedAttempts));
+        p->setValue(kRetryAtKey, m_retryAtMs);
+    }
+}
+
+void AppLockService::clearFailures()
+{
+    if (m_failedAttempts == 0 && m_retryAtMs == 0)
+        return;
+    m_failedAttempts = 0;
+    m_retryAtMs = 0;
+    if (auto *p = prefs()) {
+        p->remove(kFailuresKey);
+        p->remove(kRetryAtKey);
+    }
 }
 
 void AppLockService::lockNow()
@@ -110,11 +167,20 @@ QCoro::Task<bool> AppLockService::verifyPassword(QString password)
 
 QCoro::Task<bool> AppLockService::unlockWithPassword(QString password)
 {
+    // Refused before any derivation: the wait holds whoever calls, not only the unlock screen.
+    if (remainingWaitMs() > 0)
+        throw AppLockException(QStringLiteral("retryLater"));
+    QPointer self(this);
     const bool ok = co_await verifyPassword(password);
+    if (!self)
+        co_return ok;
     if (ok) {
+        clearFailures();
         m_locked = false;
-        emit changed();
+    } else {
+        recordFailure();
     }
+    emit changed();
     co_return ok;
 }
 
@@ -132,6 +198,7 @@ QCoro::Task<void> AppLockService::setPassword(QString password)
         p->setValue(kSaltKey, *m_salt);
         p->setValue(kHashKey, *m_hash);
     }
+    clearFailures();
     m_locked = false;
     emit changed();
 }
@@ -157,6 +224,7 @@ QCoro::Task<void> AppLockService::removePassword(QString password)
         p->remove(kHashKey);
         p->remove(kBiometricKey);
     }
+    clearFailures();
     m_locked = false;
     emit changed();
 }

@@ -19,7 +19,8 @@ class QJSEngine;
 namespace pm {
 
 /// Refusal of an app-lock operation; code is one of "biometricNotEnabled", "biometricUnavailable",
-/// "biometricCancelled", "incorrectPassword", "passwordRequired".
+/// "biometricCancelled", "incorrectPassword", "passwordRequired", and "retryLater" for a password
+/// unlock tried while the wait after repeated wrong passwords runs.
 class AppLockException : public std::runtime_error {
 public:
     explicit AppLockException(QString code) : std::runtime_error(code.toStdString()), m_code(std::move(code)) {}
@@ -37,22 +38,33 @@ class AppLockService : public QObject, public Service<AppLockService> {
     Q_PROPERTY(bool locked READ locked NOTIFY changed)
     Q_PROPERTY(bool hasPassword READ hasPassword NOTIFY changed)
     Q_PROPERTY(bool biometricEnabled READ biometricEnabled NOTIFY changed)
+    Q_PROPERTY(int failedAttempts READ failedAttempts NOTIFY changed)
     friend class Service<AppLockService>;
 
 public:
     static constexpr int kIterations = 120000;
     static constexpr int kSaltBytes = 16;
     static constexpr int kKeyBytes = 32;
+    /// Wrong passwords in a row before the first wait; each further one doubles it, up to the cap.
+    static constexpr int kFreeAttempts = 3;
+    static constexpr qint64 kFirstDelayMs = 1000;
+    static constexpr qint64 kMaxDelayMs = 5 * 60 * 1000;
 
     static AppLockService *create(QQmlEngine *, QJSEngine *);
 
     [[nodiscard]] bool locked() const { return m_locked; }
     [[nodiscard]] bool hasPassword() const { return m_hash.has_value(); }
     [[nodiscard]] bool biometricEnabled() const { return m_biometricEnabled; }
+    [[nodiscard]] int failedAttempts() const { return m_failedAttempts; }
+    /// How long a password unlock must still wait; 0 when it may run now.
+    [[nodiscard]] qint64 remainingWaitMs() const;
+    /// The wait that follows the given number of wrong passwords in a row.
+    [[nodiscard]] static qint64 delayAfterFailures(int failures);
 
     /// Reads the verifier; a client with a master password starts locked.
     void load();
     Q_INVOKABLE void lockNow();
+    /// Throws AppLockException("retryLater") while the wait after wrong passwords runs.
     QCoro::Task<bool> unlockWithPassword(QString password);
     QCoro::Task<bool> verifyPassword(QString password);
     QCoro::Task<void> setPassword(QString password);
@@ -76,10 +88,14 @@ signals:
 
 private:
     AppLockService() = default;
+    void recordFailure();
+    void clearFailures();
     std::optional<QString> m_salt;
     std::optional<QString> m_hash;
     bool m_biometricEnabled = false;
     bool m_locked = false;
+    int m_failedAttempts = 0;
+    qint64 m_retryAtMs = 0; // wall-clock time from which the next password unlock may run
 };
 
 } // namespace pm

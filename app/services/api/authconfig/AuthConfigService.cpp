@@ -51,32 +51,17 @@ std::optional<QUrl> AuthConfigService::buildStartUrl(const QString &methodId, co
 
 QCoro::Task<std::optional<AuthConfig>> AuthConfigService::load(bool force)
 {
-    if (m_loading) {
-        // Join the running load, whatever this call asked for.
-        std::optional<AuthConfig> result;
-        std::exception_ptr error;
-        bool done = false;
-        std::coroutine_handle<> waiting;
-        struct Join {
-            bool *done;
-            std::coroutine_handle<> *waiting;
-            bool await_ready() const noexcept { return *done; }
-            void await_suspend(std::coroutine_handle<> h) noexcept { *waiting = h; }
-            void await_resume() const noexcept {}
-        };
-        m_waiters.append([&](const std::optional<AuthConfig> &r, std::exception_ptr e) {
-            result = r;
-            error = e;
-            done = true;
-            if (waiting)
-                waiting.resume();
-        });
-        co_await Join{&done, &waiting};
-        if (error)
-            std::rethrow_exception(error);
-        co_return result;
-    }
-    m_loading = true;
+    // A running load answers this call too, whatever it asked for.
+    if (!m_pendingLoad.isSet() || m_pendingLoad.isSettled())
+        m_pendingLoad = SharedResult<std::optional<AuthConfig>>::start([this, force] { return runLoad(force); });
+    const SharedResult<std::optional<AuthConfig>> pending = m_pendingLoad;
+    const std::optional<AuthConfig> result = co_await pending.wait();
+    co_return result;
+}
+
+QCoro::Task<std::optional<AuthConfig>> AuthConfigService::runLoad(bool force)
+{
+    QPointer self(this);
     std::optional<AuthConfig> result;
     std::exception_ptr error;
     try {
@@ -84,10 +69,9 @@ QCoro::Task<std::optional<AuthConfig>> AuthConfigService::load(bool force)
     } catch (...) {
         error = std::current_exception();
     }
-    m_loading = false;
-    const auto waiters = std::exchange(m_waiters, {});
-    for (const auto &w : waiters)
-        w(result, error);
+    // Over for new callers once the fetch is: the next load fetches again.
+    if (self)
+        m_pendingLoad = {};
     if (error)
         std::rethrow_exception(error);
     co_return result;
@@ -95,7 +79,10 @@ QCoro::Task<std::optional<AuthConfig>> AuthConfigService::load(bool force)
 
 QCoro::Task<std::optional<AuthConfig>> AuthConfigService::fetch(bool force)
 {
+    QPointer self(this);
     const std::optional<ServerInfo> info = co_await infoFetcher()();
+    if (!self)
+        co_return std::nullopt;
     if (!info) {
         emit changed();
         co_return std::optional<AuthConfig>(m_config);
@@ -115,6 +102,8 @@ QCoro::Task<std::optional<AuthConfig>> AuthConfigService::fetch(bool force)
     try {
         const QString address = withoutTrailingSlashes(url) + QStringLiteral("/.well-known/auth-config");
         const HttpResponse reply = co_await PmApiClient::instance().get(address, std::nullopt, kTimeoutMs);
+        if (!self)
+            co_return std::nullopt;
         if (reply.status != 200) {
             m_config.reset();
             m_configuredFor.reset();
@@ -134,6 +123,8 @@ QCoro::Task<std::optional<AuthConfig>> AuthConfigService::fetch(bool force)
         emit changed();
         co_return std::optional<AuthConfig>(m_config);
     } catch (const std::exception &) {
+        if (!self)
+            co_return std::nullopt;
         // Any failure leaves no configuration; the login screen hides the external options.
         m_config.reset();
         m_configuredFor.reset();
@@ -147,13 +138,17 @@ std::optional<QString> ServerBrandingService::logoUrlFor(const QString &base, co
 {
     if (!info)
         return std::nullopt;
-    const QString logo = info->default_asset_urls.value(QStringLiteral("logo"));
-    if (logo.trimmed().isEmpty())
+    const QString logo = info->default_asset_urls.value(QStringLiteral("logo")).trimmed();
+    if (logo.isEmpty())
         return std::nullopt;
-    const QString absolute = logo.startsWith(QLatin1String("http")) ? logo : base + logo;
-    QUrl url(absolute, QUrl::StrictMode);
-    if (!url.isValid())
-        return absolute;
+    const QUrl reference(logo);
+    if (!reference.isValid())
+        return std::nullopt;
+    // A relative address (a path with or without its leading slash) lives on the server itself.
+    QUrl url = QUrl(base).resolved(reference);
+    // Only web addresses: the server's value must not point the client at local files or resources.
+    if ((url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")) || url.host().isEmpty())
+        return std::nullopt;
     QUrlQuery q(url);
     q.removeAllQueryItems(QStringLiteral("v"));
     q.addQueryItem(QStringLiteral("v"), QString::number(nowMs));

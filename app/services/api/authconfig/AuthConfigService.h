@@ -4,6 +4,7 @@
 #include "AuthConfig.h"
 #include "core/Service.h"
 #include "services/api/info/ServerInfo.h"
+#include "services/api/session/SingleFlight.h"
 
 #include <QObject>
 #include <QPointer>
@@ -52,15 +53,15 @@ signals:
 
 private:
     AuthConfigService() = default;
+    QCoro::Task<std::optional<AuthConfig>> runLoad(bool force);
     QCoro::Task<std::optional<AuthConfig>> fetch(bool force);
 
     std::optional<AuthConfig> m_config;
     std::optional<QString> m_configuredFor;
     std::optional<QString> m_authBaseUrl;
     QList<ExternalAuthProvider> m_providers;
-    // Callers waiting for the running load; empty when none runs.
-    bool m_loading = false;
-    QList<std::function<void(const std::optional<AuthConfig> &, std::exception_ptr)>> m_waiters;
+    // The running load; every caller waits on it until it completes.
+    SharedResult<std::optional<AuthConfig>> m_pendingLoad;
 };
 
 /// The selected server's display name and logo for the login screen.

@@ -77,6 +77,7 @@ QCoro::Task<QMap<qint64, std::optional<UserProfile>>> getUsersByUids(QList<qint6
         co_return result;
 
     std::exception_ptr failure;
+    bool unreachable = false;
     try {
         auto &client = PmApiClient::instance();
         const QString base = co_await client.baseUrl();
@@ -98,8 +99,20 @@ QCoro::Task<QMap<qint64, std::optional<UserProfile>>> getUsersByUids(QList<qint6
                 result.insert(uid, readProfile(it.value(), base, QString::number(uid), 0));
             }
         }
+    } catch (const NetworkFailure &) {
+        failure = std::current_exception();
+        unreachable = true;
     } catch (...) {
         failure = std::current_exception();
+    }
+    if (unreachable) {
+        // One request per user would only wait out the same dead connection again, many times over.
+        appLogger().warning(QStringLiteral("getUsersByUids failed: ") + describeFailure(failure));
+        for (qint64 uid : ids) {
+            if (!result.contains(uid))
+                result.insert(uid, std::nullopt);
+        }
+        co_return result;
     }
     if (failure)
         appLogger().warning(QStringLiteral("getUsersByUids failed, falling back to per-uid: ") + describeFailure(failure));

@@ -129,3 +129,48 @@ TEST_F(AppLockServiceTest, DerivationLeavesTheEventLoopRunning)
     ASSERT_TRUE(key);
     EXPECT_GT(ticks, 0);
 }
+
+TEST(AppLockDelay, WaitStartsAtTheThirdWrongPasswordAndDoublesUpToTheCap)
+{
+    const std::pair<int, qint64> cases[] = {{0, 0},      {2, 0},       {3, 1000},    {4, 2000},    {5, 4000},
+                                            {11, 256000}, {12, 300000}, {40, 300000}, {1000, 300000}};
+    for (const auto &[failures, ms] : cases)
+        EXPECT_EQ(AppLockService::delayAfterFailures(failures), ms) << failures;
+}
+
+TEST_F(AppLockServiceTest, WrongPasswordsMakeTheNextTryWaitAlsoAcrossARestart)
+{
+    lock().load();
+    set(QStringLiteral("right"));
+    lock().lockNow();
+    auto unlock = [&](const QString &pw) { return test::awaitTask(lock().unlockWithPassword(pw), 20000).value(); };
+    EXPECT_FALSE(unlock(QStringLiteral("w1")));
+    EXPECT_FALSE(unlock(QStringLiteral("w2")));
+    EXPECT_EQ(lock().remainingWaitMs(), 0);
+    EXPECT_FALSE(unlock(QStringLiteral("w3")));
+    EXPECT_EQ(lock().remainingWaitMs(), 1000);
+    // During the wait even the right password is not looked at.
+    EXPECT_EQ(refusal(lock().unlockWithPassword(QStringLiteral("right"))), QStringLiteral("retryLater"));
+    EXPECT_TRUE(lock().locked());
+
+    // A restart keeps the count and the time of the next try.
+    lock().load();
+    EXPECT_EQ(lock().failedAttempts(), 3);
+    EXPECT_EQ(lock().remainingWaitMs(), 1000);
+    advance(999);
+    EXPECT_EQ(refusal(lock().unlockWithPassword(QStringLiteral("right"))), QStringLiteral("retryLater"));
+    advance(1);
+    EXPECT_FALSE(unlock(QStringLiteral("w4")));
+    EXPECT_EQ(lock().remainingWaitMs(), 2000);
+
+    // A clock set back never makes the wait longer than the cap.
+    clock().setNowMs(clock().nowMs() - 24 * 3600 * 1000);
+    EXPECT_EQ(lock().remainingWaitMs(), AppLockService::kMaxDelayMs);
+    clock().setNowMs(clock().nowMs() + 24 * 3600 * 1000 + 2000);
+
+    EXPECT_TRUE(unlock(QStringLiteral("right")));
+    EXPECT_FALSE(lock().locked());
+    EXPECT_EQ(lock().failedAttempts(), 0);
+    EXPECT_FALSE(prefs().contains("lock_failed_attempts"));
+    EXPECT_FALSE(prefs().contains("lock_retry_at"));
+}

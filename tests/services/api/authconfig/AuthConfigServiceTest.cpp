@@ -8,6 +8,8 @@
 #include <QTcpServer>
 #include <QUrlQuery>
 
+#include <QCoro/QCoroTimer>
+
 using namespace pm;
 
 // A stand-in external sign-in platform on loopback serving its configuration document.
@@ -98,16 +100,80 @@ TEST_F(AuthConfigServiceTest, FailuresLeaveNoConfiguration)
     EXPECT_FALSE(svc.hasAuthBase());
 }
 
-TEST(ServerBrandingTest, LogoBecomesAbsoluteWithAVersionParameter)
+namespace {
+// QCoro offers no way to end a task's frame early; a Task holds nothing but its coroutine handle.
+template <typename T>
+std::coroutine_handle<> &frameOf(QCoro::Task<T> &task)
 {
-    ServerInfo info;
-    info.default_asset_urls.insert(QStringLiteral("logo"), QStringLiteral("/avatar/logo.png"));
-    EXPECT_EQ(ServerBrandingService::logoUrlFor(QStringLiteral("https://chat.test:7001"), info, 42).value(),
-              QStringLiteral("https://chat.test:7001/avatar/logo.png?v=42"));
-    info.default_asset_urls.insert(QStringLiteral("logo"), QStringLiteral("https://cdn.test/l.png?size=2"));
-    EXPECT_EQ(ServerBrandingService::logoUrlFor(QStringLiteral("https://chat.test"), info, 7).value(),
-              QStringLiteral("https://cdn.test/l.png?size=2&v=7"));
-    info.default_asset_urls.insert(QStringLiteral("logo"), QStringLiteral("   "));
-    EXPECT_FALSE(ServerBrandingService::logoUrlFor(QStringLiteral("https://chat.test"), info, 7));
+    static_assert(sizeof(QCoro::Task<T>) == sizeof(std::coroutine_handle<>));
+    return *reinterpret_cast<std::coroutine_handle<> *>(&task);
+}
+} // namespace
+
+TEST_F(AuthConfigServiceTest, AJoiningCallerWhoseFrameIsGoneIsNeverAnswered)
+{
+    // The server information arrives from the event loop, which runs only once the frame is gone.
+    AuthConfigService::setInfoFetcher([this]() -> QCoro::Task<std::optional<ServerInfo>> {
+        ++infoCalls;
+        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        co_return std::optional<ServerInfo>(info);
+    });
+    auto &svc = AuthConfigService::instance();
+    auto first = svc.load(true);
+    auto joining = svc.load(true);
+    auto last = svc.load(false);
+    // The joining caller's frame ends while it waits; the load's answer must not reach it.
+    frameOf(joining).destroy();
+    frameOf(joining) = nullptr;
+    const auto a = test::awaitTask(std::move(first)).value();
+    const auto c = test::awaitTask(std::move(last)).value();
+    EXPECT_TRUE(a && c);
+    EXPECT_EQ(infoCalls, 1);
+    EXPECT_EQ(documentRequests, 1);
+    // A later load is a new one.
+    EXPECT_TRUE(test::awaitTask(svc.load(true)).value());
+    EXPECT_EQ(infoCalls, 2);
+}
+
+TEST_F(AuthConfigServiceTest, AnErrorOfTheLoadReachesEveryCaller)
+{
+    AuthConfigService::setInfoFetcher([this]() -> QCoro::Task<std::optional<ServerInfo>> {
+        ++infoCalls;
+        co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        throw std::runtime_error("info source broke");
+    });
+    auto &svc = AuthConfigService::instance();
+    auto a = svc.load();
+    auto b = svc.load();
+    EXPECT_THROW(test::awaitTask(std::move(a)), std::runtime_error);
+    EXPECT_THROW(test::awaitTask(std::move(b)), std::runtime_error);
+    EXPECT_EQ(infoCalls, 1);
+}
+
+TEST(ServerBrandingTest, LogoIsResolvedAgainstTheBaseWithAVersionParameter)
+{
+    struct Case {
+        const char *base;
+        const char *logo;
+        std::optional<QString> url;
+    };
+    const Case cases[] = {
+        {"https://chat.test:7001", "/avatar/logo.png", QStringLiteral("https://chat.test:7001/avatar/logo.png?v=7")},
+        {"https://chat.test:7001", "logo.png", QStringLiteral("https://chat.test:7001/logo.png?v=7")},
+        {"http://chat.test:7001", " assets/logo.png?size=2 ", QStringLiteral("http://chat.test:7001/assets/logo.png?size=2&v=7")},
+        {"https://chat.test", "https://cdn.test/l.png?size=2&v=1", QStringLiteral("https://cdn.test/l.png?size=2&v=7")},
+        {"https://chat.test", "//cdn.test/l.png", QStringLiteral("https://cdn.test/l.png?v=7")},
+        {"https://chat.test", "HTTP://cdn.test/l.png", QStringLiteral("http://cdn.test/l.png?v=7")},
+        // Nothing but web addresses.
+        {"https://chat.test", "file:///etc/passwd", std::nullopt},
+        {"https://chat.test", "qrc:/Pellmar/assets/logo.png", std::nullopt},
+        {"https://chat.test", "javascript:alert(1)", std::nullopt},
+        {"https://chat.test", "   ", std::nullopt},
+    };
+    for (const Case &c : cases) {
+        ServerInfo info;
+        info.default_asset_urls.insert(QStringLiteral("logo"), QString::fromUtf8(c.logo));
+        EXPECT_EQ(ServerBrandingService::logoUrlFor(QString::fromUtf8(c.base), info, 7), c.url) << c.logo;
+    }
     EXPECT_FALSE(ServerBrandingService::logoUrlFor(QStringLiteral("https://chat.test"), std::nullopt, 7));
 }

@@ -81,6 +81,22 @@ TEST_F(AccountLookupsTest, BadSingleRepliesAreNoneWithTheirLogLine)
     }
 }
 
+TEST_F(AccountLookupsTest, AReplyPastTheBodyLimitFailsWithALineNamingTheLimit)
+{
+    PmApiClient::instance().httpClient().setMaxBodyBytes(1024);
+    server->route("GET", QStringLiteral("/auth/uid/7"), [](FakeServer &, const Request &) {
+        return Response::json(Json{{"uid", 7}, {"username", std::string(4096, 'x')}, {"stat", "user"}});
+    });
+    const auto profile = test::awaitTask(api::getUserByUid(7));
+    ASSERT_TRUE(profile);
+    EXPECT_FALSE(*profile);
+    const auto logs = appLogger().recent();
+    EXPECT_TRUE(std::any_of(logs.begin(), logs.end(), [](const LogEntry &e) {
+        return e.level == LogLevel::Error && e.message == QStringLiteral("getUserByUid 7 failed")
+            && e.error.contains(QStringLiteral("reply body exceeds the limit of 1 KiB"));
+    }));
+}
+
 TEST_F(AccountLookupsTest, BatchSkipsNonPositiveAndRepeatedUids)
 {
     EXPECT_TRUE(lookUp({0, -3}).isEmpty());
@@ -130,24 +146,46 @@ TEST_F(AccountLookupsTest, WhatTheBatchDidNotAnswerIsLookedUpSingly)
     EXPECT_EQ(singleLookups(), 2);
 }
 
-TEST_F(AccountLookupsTest, FailedOrUnreadableBatchFallsBackAndKeepsWhatItRead)
+TEST_F(AccountLookupsTest, OnlyABatchTheServerRefusedFallsBackToSingleLookups)
 {
-    const QString warning = QStringLiteral("getUsersByUids failed, falling back to per-uid: ");
-    server->route("GET", QStringLiteral("/auth/uids"), [](FakeServer &, const Request &) {
-        Response r;
-        r.drop = true;
-        return r;
-    });
-    auto found = lookUp(uids);
-    EXPECT_EQ(singleLookups(), 3);
-    EXPECT_EQ(found.size(), 3);
-    const auto logs = appLogger().recent();
-    EXPECT_TRUE(std::any_of(logs.begin(), logs.end(), [&](const LogEntry &e) {
-        return e.level == LogLevel::Warning && e.message.startsWith(warning);
-    }));
+    struct Case {
+        const char *name;
+        Response reply;
+        int singles;
+        const char *warning;
+    };
+    Response dropped;
+    dropped.drop = true;
+    const Case cases[] = {
+        {"refused", Response::text("no such path", 404), 3, nullptr},
+        {"server error", Response::text("boom", 500), 3, nullptr},
+        {"unreadable", Response::text("not json"), 3, "getUsersByUids failed, falling back to per-uid: "},
+        // The network failed: asking once per user would only fail again, each after its own wait.
+        {"connection dropped", dropped, 0, "getUsersByUids failed: "},
+    };
+    for (const Case &c : cases) {
+        server->clearLog();
+        appLogger().clearRecent();
+        server->route("GET", QStringLiteral("/auth/uids"), [reply = c.reply](FakeServer &, const Request &) { return reply; });
+        const auto found = lookUp(uids);
+        EXPECT_EQ(singleLookups(), c.singles) << c.name;
+        ASSERT_EQ(found.size(), 3) << c.name;
+        for (qint64 uid : uids)
+            EXPECT_EQ(found.value(uid).has_value(), c.singles > 0) << c.name;
+        const auto logs = appLogger().recent();
+        const auto warned = std::count_if(logs.begin(), logs.end(), [&](const LogEntry &e) {
+            return e.level == LogLevel::Warning && e.message.startsWith(QLatin1String("getUsersByUids"));
+        });
+        const auto named = std::count_if(logs.begin(), logs.end(), [&](const LogEntry &e) {
+            return c.warning && e.message.startsWith(QString::fromUtf8(c.warning));
+        });
+        EXPECT_EQ(warned, c.warning ? 1 : 0) << c.name;
+        EXPECT_EQ(named, warned) << c.name;
+    }
+}
 
-    // A profile that cannot be read stops the batch; the one read before it stays.
-    server->clearLog();
+TEST_F(AccountLookupsTest, AnUnreadableProfileStopsTheBatchAndKeepsWhatItRead)
+{
     server->route("GET", QStringLiteral("/auth/uids"), [this](FakeServer &, const Request &) {
         Json reply = Json::object();
         reply[std::to_string(uids[0])] = Json{{"uid", uids[0]}, {"username", "kept"}, {"stat", "user"}};
@@ -155,7 +193,7 @@ TEST_F(AccountLookupsTest, FailedOrUnreadableBatchFallsBackAndKeepsWhatItRead)
         reply[std::to_string(uids[2])] = Json{{"uid", uids[2]}, {"username", "never read"}, {"stat", "user"}};
         return Response::json(reply);
     });
-    found = lookUp(uids);
+    const auto found = lookUp(uids);
     EXPECT_EQ(found.value(uids[0])->username, u"kept");
     EXPECT_EQ(found.value(uids[1])->username, u"user1");
     EXPECT_EQ(found.value(uids[2])->username, u"user2");
