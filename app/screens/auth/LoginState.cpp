@@ -243,8 +243,10 @@ void LoginState::setObscurePassword(bool obscure)
 bool LoginState::hasInternet() const
 {
     using K = platform::ConnectionKind;
+    // "Other" is an online link whose medium the platform does not name; a VPN or Bluetooth
+    // entry alone is no internet.
     for (int k : m_connectivity) {
-        if (k == int(K::Mobile) || k == int(K::Wifi) || k == int(K::Ethernet))
+        if (k == int(K::Mobile) || k == int(K::Wifi) || k == int(K::Ethernet) || k == int(K::Other))
             return true;
     }
     return false;

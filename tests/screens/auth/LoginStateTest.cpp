@@ -255,14 +255,15 @@ TEST_F(LoginStateTest, RegisterShowsUntilTheServerSaysNo)
     EXPECT_FALSE(state->registerVisible());
 }
 
-TEST_F(LoginStateTest, OnlyMobileWifiOrEthernetCountAsInternet)
+TEST_F(LoginStateTest, OnlineLinksCountAsInternetVpnOrBluetoothAloneDoNot)
 {
     using K = platform::ConnectionKind;
     auto state = makeState();
     EXPECT_FALSE(state->hasInternet()); // nothing known yet
     const QList<QPair<QList<K>, bool>> cases = {
-        {{K::Vpn}, false}, {{K::None}, false}, {{K::Bluetooth, K::Other}, false},
+        {{K::Vpn}, false}, {{K::None}, false}, {{K::Bluetooth}, false},
         {{K::Vpn, K::Wifi}, true}, {{K::Ethernet}, true}, {{K::Mobile}, true},
+        {{K::Other}, true}, // online over a medium the platform does not name
     };
     for (const auto &[kinds, internet] : cases) {
         QList<int> values;
