@@ -16,6 +16,7 @@
 #include "services/api/info/AccountLookups.h"
 #include "services/store/LocalMessageStore.h"
 
+#include <QCryptographicHash>
 #include <QJSEngine>
 #include <QPointer>
 
@@ -123,6 +124,7 @@ QCoro::Task<ProfileAnswer> lookUpProfile(qint64 uid, qint64 avatarVersion)
 struct RenewalAnswer {
     std::optional<LoginResult> result;
     bool reached = true;
+    bool sent = true; // false: the request never left, the refresh token is still unused
 };
 
 QCoro::Task<RenewalAnswer> requestRenewal(QString refreshToken)
@@ -133,10 +135,16 @@ QCoro::Task<RenewalAnswer> requestRenewal(QString refreshToken)
         Json fields = Json::object();
         fields["refresh_token"] = json::toStd(refreshToken);
         // Forced password form without uid or password: the body carries no other credential.
+        // Sent at most once: the server rotates the token on the first copy it reads.
         const QString reply = co_await PmApiClient::instance().postEncrypted(
-            QStringLiteral("/auth/refresh"), std::move(fields), std::nullopt, std::nullopt, true);
+            QStringLiteral("/auth/refresh"), std::move(fields), std::nullopt, std::nullopt, true, std::nullopt, {},
+            false);
         if (const auto map = PmApiClient::decodeJsonMap(reply))
             answer.result = LoginResult::fromTokenReply(*map);
+    } catch (const RequestNotSent &e) {
+        answer.reached = false;
+        answer.sent = false;
+        error = QString::fromUtf8(e.what());
     } catch (const NetworkFailure &e) {
         answer.reached = false;
         error = QString::fromUtf8(e.what());
@@ -444,7 +452,8 @@ QCoro::Task<bool> AuthState::restoreSavedSession()
             co_return restoreFailed(RestoreFailure::network, false);
         }
         bool ok = *valid;
-        if (!ok && m_refreshToken && !m_refreshToken->isEmpty()) {
+        const bool refreshedHere = !ok && m_refreshToken && !m_refreshToken->isEmpty();
+        if (refreshedHere) {
             if (!m_savedUsername && profile)
                 m_savedUsername = profile->username;
             const RefreshOutcome outcome = co_await refreshAccessTokenDetailed(savedUid);
@@ -472,7 +481,10 @@ QCoro::Task<bool> AuthState::restoreSavedSession()
                 m_savedUsername = profile->username;
             m_restoreStatus = RestoreStatus::succeeded;
             m_restoreFailure = RestoreFailure::none;
-            TokenRefreshManager::instance().schedule(m_tokenExpiresAt);
+            if (refreshedHere)
+                TokenRefreshManager::instance().scheduleAfterRenewal(m_tokenExpiresAt);
+            else
+                TokenRefreshManager::instance().schedule(m_tokenExpiresAt);
             notifyAll();
             (void)refreshProfile();
             co_return true;
@@ -674,11 +686,21 @@ QCoro::Task<RefreshOutcome> AuthState::runRefresh(std::optional<qint64> uid)
         co_return RefreshOutcome::refused;
     if (m_refreshExpiresAt && nowMs() / 1000 >= *m_refreshExpiresAt)
         co_return RefreshOutcome::refused;
+    // A refresh token that may have reached the server once is never sent again: the server
+    // has rotated it, and a second copy reads as a stolen token.
+    const QByteArray spent = QCryptographicHash::hash(m_refreshToken->toUtf8(), QCryptographicHash::Sha256);
+    if (m_spentRefreshTokens.contains(spent)) {
+        appLogger().warning(QStringLiteral("AuthState.refreshAccessToken: this refresh token was sent before; not sending it again."));
+        co_return RefreshOutcome::refused;
+    }
+    m_spentRefreshTokens.insert(spent);
     QPointer self(this);
     const qint64 g = m_generation;
     std::exception_ptr failure;
     try {
         const RenewalAnswer answer = co_await requestRenewal(*m_refreshToken);
+        if (self && !answer.sent)
+            m_spentRefreshTokens.remove(spent);
         if (!self || m_generation != g) {
             appLogger().info(QStringLiteral("AuthState.refreshAccessToken: session changed, dropped."));
             co_return RefreshOutcome::refused;
@@ -745,7 +767,7 @@ QCoro::Task<RefreshOutcome> AuthState::attemptRelogin()
         if (!self)
             co_return RefreshOutcome::refused;
         if (refreshed == RefreshOutcome::renewed) {
-            TokenRefreshManager::instance().schedule(m_tokenExpiresAt);
+            TokenRefreshManager::instance().scheduleAfterRenewal(m_tokenExpiresAt);
             co_return RefreshOutcome::renewed;
         }
         if (!m_password || !m_uid)
@@ -761,7 +783,7 @@ QCoro::Task<RefreshOutcome> AuthState::attemptRelogin()
         if (!awaited3)
             co_return RefreshOutcome::refused;
         if (self)
-            TokenRefreshManager::instance().schedule(m_tokenExpiresAt);
+            TokenRefreshManager::instance().scheduleAfterRenewal(m_tokenExpiresAt);
         co_return RefreshOutcome::renewed;
     } catch (...) {
         failure = std::current_exception();
@@ -804,6 +826,7 @@ QCoro::Task<void> AuthState::logout()
     m_savedPassword.reset();
     m_restoreStatus = RestoreStatus::idle;
     m_restoreFailure = RestoreFailure::none;
+    m_spentRefreshTokens.clear();
     PmApiClient::instance().setCredentials(true, std::nullopt);
     notifyAll();
     LocalMessageStore::instance().clearScope();

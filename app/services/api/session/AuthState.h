@@ -10,6 +10,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QSet>
 #include <QQmlEngine>
 #include <QString>
 
@@ -181,6 +182,7 @@ private:
     qint64 m_profileRevision = 0;
     AuthStateListenable *m_listenable = nullptr;
     SharedResult<RefreshOutcome> m_pendingRefresh;
+    QSet<QByteArray> m_spentRefreshTokens; // SHA-256 of every refresh token that went out
 };
 
 } // namespace pm

@@ -427,6 +427,58 @@ TEST_F(AuthStateTest, TenExpiredRepliesShareOneRenewal)
     EXPECT_FALSE(auth().sessionExpired());
 }
 
+TEST_F(AuthStateTest, ShortLivedTokensAreRenewedAtABoundedPace)
+{
+    server->state().setTokenLifetime(20);
+    server->state().setClock([] { return nowMs() / 1000; });
+    ASSERT_EQ(signIn(), std::nullopt);
+    auto &manager = TokenRefreshManager::instance();
+    // A simulated minute in 100 ms steps; every refresh that starts is let finish.
+    for (int step = 0; step < 600; ++step) {
+        clock().advance(100);
+        ASSERT_TRUE(waitUntil([&] { return !manager.isRunning(); }, 15'000)) << step;
+        ASSERT_GT(*auth().tokenExpiresAt() * 1000, clock().nowMs()) << "token ran out at step " << step;
+    }
+    // Right after the sign-in, then every 10 s: half the token's life, never back to back.
+    const int refreshes = server->count(QStringLiteral("/auth/refresh"));
+    EXPECT_GE(refreshes, 6);
+    EXPECT_LE(refreshes, 7);
+    EXPECT_EQ(server->state().refreshReplays(), 0);
+    EXPECT_FALSE(auth().sessionExpired());
+}
+
+TEST_F(AuthStateTest, RotatedRefreshTokenIsNeverSentAgain)
+{
+    ASSERT_EQ(signIn(), std::nullopt);
+    // The server rotates the token, then the connection drops before the answer.
+    server->secretRoute(QStringLiteral("/auth/refresh"), [](const fake::SecretCall &call) {
+        (void)call.server.state().refresh(json::toQt(call.inner.value("refresh_token", std::string())));
+        fake::SecretReply reply;
+        reply.raw = fake::Response{};
+        reply.raw->drop = true;
+        return reply;
+    });
+    server->clearLog();
+    EXPECT_EQ(*awaitTask(auth().refreshAccessTokenDetailed(), 15'000), RefreshOutcome::unreachable);
+    EXPECT_EQ(server->count(QStringLiteral("/auth/refresh")), 1); // the network layer did not send it again
+    // Nor does the next attempt: the token went out once.
+    EXPECT_EQ(*awaitTask(auth().refreshAccessTokenDetailed(), 15'000), RefreshOutcome::refused);
+    EXPECT_EQ(server->count(QStringLiteral("/auth/refresh")), 1);
+    EXPECT_EQ(server->state().refreshReplays(), 0);
+    EXPECT_EQ(logCount(QStringLiteral("this refresh token was sent before")), 1);
+}
+
+TEST_F(AuthStateTest, RefreshThatNeverLeftKeepsItsToken)
+{
+    ASSERT_EQ(signIn(), std::nullopt);
+    const QString port = QString::number(server->httpPort());
+    selectServer(closedPort());
+    EXPECT_EQ(*awaitTask(auth().refreshAccessTokenDetailed(), 15'000), RefreshOutcome::unreachable);
+    selectServer(port);
+    EXPECT_EQ(*awaitTask(auth().refreshAccessTokenDetailed(), 15'000), RefreshOutcome::renewed);
+    EXPECT_EQ(server->count(QStringLiteral("/auth/refresh")), 1);
+}
+
 TEST_F(AuthStateTest, RefreshTokenPastItsExpiryIsNotSent)
 {
     ASSERT_EQ(signIn(), std::nullopt);
