@@ -401,7 +401,7 @@ QString FakeServer::httpsUrl(const QString &host) const
     return QStringLiteral("https://%1:%2").arg(host).arg(httpsPort());
 }
 
-void FakeServer::rotateKey() { m_keys = ServerKeyPair::generate(); }
+void FakeServer::rotateKey(int bits) { m_keys = ServerKeyPair::generate(bits); }
 
 void FakeServer::route(const QByteArray &method, const QString &path, Handler handler)
 {

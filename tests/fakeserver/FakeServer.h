@@ -179,8 +179,8 @@ public:
     // --- Keys -------------------------------------------------------------------------------
     [[nodiscard]] QString publicKeyPem() const { return m_keys.publicKeyPem(); }
     [[nodiscard]] const ServerKeyPair &keyPair() const { return m_keys; }
-    /// A new envelope key pair, as after a server re-install.
-    void rotateKey();
+    /// A new envelope key pair, as after a server re-install (a short one for refusal tests).
+    void rotateKey(int bits = 2048);
 
     // --- Handler table ----------------------------------------------------------------------
     /// Adds or replaces the handler of method and path.

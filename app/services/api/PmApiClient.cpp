@@ -313,6 +313,7 @@ void PmApiClient::clearCachedServerState()
     m_serverInfo.reset();
     if (m_notice.clearHttpsFallback)
         m_notice.clearHttpsFallback();
+    emit serverStateCleared();
 }
 
 HttpClient &PmApiClient::uploadClient()

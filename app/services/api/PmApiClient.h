@@ -148,6 +148,10 @@ public:
     [[nodiscard]] const std::optional<QString> &cachedBaseUrl() const { return m_baseUrl; }
     [[nodiscard]] bool hasCachedKey() const { return m_rsaKey.has_value(); }
 
+signals:
+    /// clearCachedServerState ran: whatever was learnt about the server must be learnt again.
+    void serverStateCleared();
+
 private:
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     std::unique_ptr<HttpClient> m_httpClient;

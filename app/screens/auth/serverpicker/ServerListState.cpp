@@ -122,6 +122,8 @@ const QHash<QString, Texts> &texts()
         {QStringLiteral("invalidPort"), {"Port must be an integer between 0 and 65535", "端口需为0到65535间的整数", "端口須為 0 至 65535 間之整數"}},
         {QStringLiteral("samePorts"), {"Ports cannot be the same", "端口不能重复", "端口不可複"}},
         {QStringLiteral("invalidKey"), {"Invalid RSA public key (PEM format)", "无效的 RSA 公钥（PEM 格式）", "無效之 RSA 公鑰（PEM 格式）"}},
+        {QStringLiteral("weakKey"),
+         {"The key must be an RSA key of at least 2048 bits", "密钥须为至少 2048 位的 RSA 密钥", "密鑰須為至少 2048 位之 RSA 密鑰"}},
         {QStringLiteral("selectServer"), {"Select Server", "选择服务器", "擇服器"}},
         {QStringLiteral("addServer"), {"Add Server", "添加服务器", "添服器"}},
         {QStringLiteral("editServer"), {"Edit Server", "编辑服务器", "纂服器"}},
@@ -193,6 +195,20 @@ QVariantMap ServerListState::portErrors(const QString &apiPort, const QString &t
         return QString();
     };
     return {{QStringLiteral("api"), message(errors.api)}, {QStringLiteral("tcp"), message(errors.tcp)}};
+}
+
+QString ServerListState::keyError(const QString &text) const
+{
+    if (text.trimmed().isEmpty())
+        return {};
+    try {
+        (void)parseRsaPublicKeyPem(text);
+        return {};
+    } catch (const RsaKeyRejected &) {
+        return this->text(QStringLiteral("weakKey"));
+    } catch (const std::exception &) {
+        return this->text(QStringLiteral("invalidKey"));
+    }
 }
 
 QString ServerListState::keyFingerprint(const QString &text) const

@@ -381,11 +381,13 @@ QCoro::Task<bool> AuthState::restoreSavedSession()
     std::exception_ptr failure;
     try {
         // No credential leaves before the key that seals it has been checked.
-        const bool awaited2 = co_await RsaKeyTrustService::instance().ensureCheckedSealingKey();
-        if (!awaited2) {
+        const SealingKey sealing = co_await RsaKeyTrustService::instance().ensureCheckedSealingKey();
+        if (sealing != SealingKey::ready) {
             if (stale())
                 co_return false;
-            appLogger().warning(QStringLiteral("AuthState.restoreSavedSession: the server key could not be checked."));
+            appLogger().warning(sealing == SealingKey::rejected
+                                    ? QStringLiteral("AuthState.restoreSavedSession: the server key is refused (no RSA key of at least 2048 bits).")
+                                    : QStringLiteral("AuthState.restoreSavedSession: the server key could not be checked."));
             co_return restoreFailed(RestoreFailure::network, false);
         }
         if (stale())
