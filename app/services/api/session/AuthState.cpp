@@ -198,7 +198,13 @@ QCoro::Task<void> AuthState::init()
     m_savedUsername = prefText(kUsernameKey);
     m_tokenExpiresAt = prefInt(kTokenExpiresKey);
     m_refreshExpiresAt = prefInt(kRefreshExpiresKey);
-    co_await loadStoredSecrets();
+    m_keychainMayHoldSecrets = m_savedUid.has_value();
+    co_await retryPendingRemoval();
+    if (!self)
+        co_return;
+    // Secrets a sign-out could not remove belong to no session: they are never read back.
+    if (!m_secretRemovalPending)
+        co_await loadStoredSecrets();
     if (!self)
         co_return;
     if (m_savedUid && !m_token && !m_savedPassword) {
@@ -253,6 +259,8 @@ QCoro::Task<void> AuthState::loadStoredSecrets()
     const QMap<QString, QString> stored = co_await secure.readAll();
     if (!self)
         co_return;
+    if (!stored.isEmpty())
+        m_keychainMayHoldSecrets = true;
     auto pick = [&](const QString &key) -> std::optional<QString> {
         if (copies.contains(key))
             return copies[key];
@@ -583,12 +591,48 @@ void AuthState::rollbackExternalSignIn(const ExternalSignInSnapshot &before, con
 
 // --- Credentials in storage ----------------------------------------------------------------
 
+QCoro::Task<bool> AuthState::removeStoredSecrets()
+{
+    QPointer self(this);
+    bool all = true;
+    for (const QString &key : SecureCredentials::keys()) {
+        const bool removed = co_await SecureCredentials::instance().remove(key);
+        if (!self)
+            co_return false;
+        all = all && removed;
+    }
+    co_return all;
+}
+
+QCoro::Task<void> AuthState::retryPendingRemoval()
+{
+    auto *p = prefs();
+    if (!p || !p->contains(kPendingRemovalKey))
+        co_return;
+    QPointer self(this);
+    m_keychainMayHoldSecrets = true;
+    const bool removed = co_await removeStoredSecrets();
+    if (!self)
+        co_return;
+    if (!removed) {
+        m_secretRemovalPending = true;
+        appLogger().warning(QStringLiteral("AuthState: the secrets of a signed-out session are still in the keychain; "
+                                           "their removal is tried again later"));
+        co_return;
+    }
+    removePref(kPendingRemovalKey);
+    m_keychainMayHoldSecrets = false;
+    m_secretRemovalPending = false;
+    appLogger().info(QStringLiteral("AuthState: the secrets of a signed-out session were removed from the keychain"));
+}
+
 QCoro::Task<void> AuthState::storeSecret(QString key, QString value, bool secure)
 {
     bool written = false;
     if (secure)
         written = co_await SecureCredentials::instance().write(key, value);
     if (written) {
+        m_keychainMayHoldSecrets = true;
         removePref(key);
         co_return;
     }
@@ -612,6 +656,10 @@ QCoro::Task<void> AuthState::persistCredentials(std::optional<QString> password,
     // A logout while this waits has removed everything; nothing may be written back after it.
     auto stale = [&] { return !self || m_generation != g; };
 
+    // What a failed sign-out left behind goes before the new session is written.
+    co_await retryPendingRemoval();
+    if (stale())
+        co_return;
     setPref(kUidKey, QVariant::fromValue<qint64>(uid));
     setPref(kUsernameKey, username);
     const bool secure = co_await SecureCredentials::instance().probe();
@@ -837,14 +885,30 @@ QCoro::Task<void> AuthState::logout()
     // A sign-in that lands while the keychain is being cleared owns the keys it writes.
     QPointer self(this);
     const qint64 g = m_generation;
+    bool removed = true;
     for (const QString &key : SecureCredentials::keys()) {
-        co_await SecureCredentials::instance().remove(key);
+        const bool gone = co_await SecureCredentials::instance().remove(key);
         if (!self || m_generation != g)
             co_return;
+        removed = removed && gone;
     }
     for (const QString &key : {kUidKey, kUsernameKey, kPrefPassword, SecureCredentials::kToken, kTokenExpiresKey,
                                SecureCredentials::kRefreshToken, kRefreshExpiresKey})
         removePref(key);
+    if (removed) {
+        removePref(kPendingRemovalKey);
+        m_keychainMayHoldSecrets = false;
+        m_secretRemovalPending = false;
+        co_return;
+    }
+    if (!m_keychainMayHoldSecrets)
+        co_return; // nothing of this session ever reached the keychain
+    // Signed out all the same; the secrets go at the next start, and the user knows.
+    setPref(kPendingRemovalKey, true);
+    m_secretRemovalPending = true;
+    appLogger().warning(QStringLiteral("AuthState.logout: the keychain could not remove the session's secrets; "
+                                       "their removal is tried again at the next start"));
+    emit secretRemovalFailed();
 }
 
 // --- Profile, notes, credentials -----------------------------------------------------------

@@ -12,6 +12,10 @@
 #include "services/api/session/SecureCredentials.h"
 #include "services/api/session/TokenRefreshManager.h"
 #include "services/store/LocalMessageStore.h"
+#include "shell/alerts/SnackbarService.h"
+#include "shell/l10n/AppLocalizations.h"
+#include "shell/l10n/L10n.h"
+#include "shell/root/AuthSessionPort.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -479,6 +483,23 @@ TEST_F(AuthStateTest, RefreshThatNeverLeftKeepsItsToken)
     EXPECT_EQ(server->count(QStringLiteral("/auth/refresh")), 1);
 }
 
+TEST_F(AuthStateTest, CheckedKeyGoesWithTheServersCachedState)
+{
+    ASSERT_TRUE(awaitVoid(auth().init(), 10'000));
+    auto &trust = RsaKeyTrustService::instance();
+    ASSERT_EQ(*awaitTask(trust.ensureCheckedSealingKey(), 10'000), SealingKey::ready);
+    EXPECT_EQ(trust.sealingKeyFor(authority()), normalizePem(server->publicKeyPem()));
+    server->rotateKey(); // the server was re-installed while the client ran
+    server->clearLog();
+    PmApiClient::instance().clearCachedServerState();
+    EXPECT_FALSE(trust.sealingKeyFor(authority()).has_value());
+    ASSERT_EQ(*awaitTask(trust.ensureCheckedSealingKey(), 10'000), SealingKey::ready);
+    EXPECT_EQ(server->count(QStringLiteral("/get_rsa_pub")), 1);
+    EXPECT_EQ(trust.sealingKeyFor(authority()), normalizePem(server->publicKeyPem()));
+    // Requests are sealed with the new key again: the sign-in goes through.
+    ASSERT_EQ(signIn(), std::nullopt);
+}
+
 TEST_F(AuthStateTest, RefreshTokenPastItsExpiryIsNotSent)
 {
     ASSERT_EQ(signIn(), std::nullopt);
@@ -575,6 +596,38 @@ TEST_F(AuthStateTest, LogoutRemovesEveryTraceOfTheSession)
     EXPECT_EQ(PmApiClient::instance().token(), std::nullopt);
     ASSERT_TRUE(waitUntil([&] { return server->count(QStringLiteral("/auth/logout")) == 1; }, 10'000));
     EXPECT_EQ(json::toQt(server->requestsTo(QStringLiteral("/auth/logout")).at(0).inner->value("token", std::string())), token);
+}
+
+TEST_F(AuthStateTest, LogoutThatCannotClearTheKeychainMarksTheSecretsAndSaysSo)
+{
+    L10n::instance().setActive(&AppLocalizationsEn::instance());
+    root::AuthSessionPort port; // the root view's side, which tells the user
+    ASSERT_EQ(signIn(), std::nullopt);
+    const QString token = *auth().token();
+    const QString refresh = *auth().refreshToken();
+    keychain->broken = true;
+    awaitVoid(auth().logout());
+    EXPECT_FALSE(auth().uid());
+    EXPECT_TRUE(auth().secretRemovalPending());
+    EXPECT_EQ(keychain->items.value(QStringLiteral("auth_token")), token); // still there
+    EXPECT_EQ(prefs().value(AuthState::kPendingRemovalKey).toBool(), true);
+    expectNoSecretInPrefs({token, refresh});
+    EXPECT_EQ(SnackbarService::instance().messageText(), root::AuthSessionPort::secretsLeftBehindText());
+    EXPECT_TRUE(root::AuthSessionPort::secretsLeftBehindText().startsWith(QStringLiteral("Signed out, but the keychain")));
+
+    // The next start with the keychain still unusable: the old secrets are not taken back.
+    ServiceRegistry::destroyAllForTests();
+    ASSERT_TRUE(awaitVoid(auth().init(), 10'000));
+    EXPECT_FALSE(auth().token());
+    EXPECT_TRUE(auth().secretRemovalPending());
+    // And once it works again they go.
+    keychain->broken = false;
+    ServiceRegistry::destroyAllForTests();
+    ASSERT_TRUE(awaitVoid(auth().init(), 10'000));
+    EXPECT_TRUE(keychain->items.isEmpty());
+    EXPECT_FALSE(prefs().contains(AuthState::kPendingRemovalKey));
+    EXPECT_FALSE(auth().secretRemovalPending());
+    EXPECT_FALSE(auth().token());
 }
 
 // --- Secrets an older version left in the preferences ------------------------------------
