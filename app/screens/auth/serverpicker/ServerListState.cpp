@@ -151,6 +151,13 @@ const QHash<QString, Texts> &texts()
           "粘贴服务器 RSA 公钥（可选）。绑定后，客户端将使用此密钥进行加密通信，不再从服务器获取。",
           "貼服器之 RSA 公鑰（可略）。既綁，客端以此鑰加密通信，不復自服器取之。"}},
         {QStringLiteral("keySha"), {"Key SHA", "密钥 SHA", "密鑰 SHA"}},
+        // The reachability mark of the server card.
+        {QStringLiteral("probeLoading"), {"Checking the server…", "正在检查服务器…", "方察服器…"}},
+        {QStringLiteral("probeConnected"), {"Server reachable", "服务器可连接", "服器可達"}},
+        {QStringLiteral("probeFailed"), {"Unreachable", "无法连接", "不可達"}},
+        {QStringLiteral("probeFailedHint"),
+         {"The server does not answer. Check its address and your network.", "服务器没有响应，请检查地址和网络。",
+          "服器無應，請察其址與網絡。"}},
     };
     return t;
 }
