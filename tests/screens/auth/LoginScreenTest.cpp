@@ -242,7 +242,13 @@ TEST_F(LoginScreenTest, EscapeOnTheFirstKeyPromptDecidesNothing)
     h.click(QStringLiteral("loginButton"));
     ASSERT_NE(visible("keyFingerprint", 15'000), nullptr);
     EXPECT_EQ(server->count(QStringLiteral("/auth/login")), 0); // asked before the password is sealed
-    h.keyClick(Qt::Key_Escape);
+    ASSERT_NE(visible("alertButton_2"), nullptr);
+    // Escape as soon as the alert takes keys (it may still be opening on a loaded machine).
+    EXPECT_TRUE(waitUntil([&] {
+        if (h.findVisible(QStringLiteral("keyFingerprint")))
+            h.keyClick(Qt::Key_Escape);
+        return h.findVisible(QStringLiteral("keyFingerprint")) == nullptr;
+    }, 10'000));
     EXPECT_TRUE(waitUntil([&] { return appRouter->currentBranch() >= 0; }, 15'000)) << appRouter->location().toStdString();
     EXPECT_EQ(AuthState::instance().uid(), uid);
     EXPECT_FALSE(RsaKeyStore::instance().getSaved(authority()).has_value());
