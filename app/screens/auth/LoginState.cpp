@@ -536,10 +536,7 @@ QCoro::Task<bool> LoginState::promptFirstConnectKey()
 {
     QPointer self(this);
     // Only a first contact that could not be asked about before the sign-in is left here.
-    std::optional<RsaKeyCheckResult> check = std::exchange(m_pendingKeyCheck, std::nullopt);
-    std::optional<RsaKeyCheckResult> fetchedBySignIn = RsaKeyTrustService::instance().takePendingFirstKey();
-    if ((!check || !check->wantsFirstConnectPrompt()) && fetchedBySignIn)
-        check = std::move(fetchedBySignIn);
+    const std::optional<RsaKeyCheckResult> check = RsaKeyTrustService::instance().takePendingFirstKey();
     if (!check || !check->wantsFirstConnectPrompt())
         co_return true;
     const bool keep = co_await askAboutFirstKey(*check);

@@ -124,7 +124,6 @@ private:
     bool m_waitingForBrowser = false;
     qint64 m_browserWaitGeneration = 0;
     QList<int> m_connectivity;
-    std::optional<RsaKeyCheckResult> m_pendingKeyCheck;
     std::optional<bool> m_allowRegister;
     bool m_opened = false;
     QPointer<QQmlComponent> m_firstConnectContent;
