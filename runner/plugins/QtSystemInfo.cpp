@@ -35,9 +35,10 @@ std::optional<QList<ConnectionKind>> QtConnectivity::kindsFor(Reach reachability
     case Reach::Unknown:
         return std::nullopt;
     case Reach::Disconnected:
-        return QList<ConnectionKind>{ConnectionKind::None};
+    // A link that reaches only this network (or site) is no way to the internet.
     case Reach::Local:
     case Reach::Site:
+        return QList<ConnectionKind>{ConnectionKind::None};
     case Reach::Online:
         break;
     }
@@ -53,6 +54,7 @@ std::optional<QList<ConnectionKind>> QtConnectivity::kindsFor(Reach reachability
     case Medium::Unknown:
         break;
     }
+    // Online over a medium the backend does not name (the glib backend names none).
     return QList<ConnectionKind>{ConnectionKind::Other};
 }
 

@@ -18,6 +18,7 @@ public:
     std::optional<QList<platform::ConnectionKind>> current() const override;
 
     /// The connection list for one reading of the backend; nullopt when reachability is unknown.
+    /// Only an online reading names a medium: local or site reachability reads as {None}.
     static std::optional<QList<platform::ConnectionKind>> kindsFor(QNetworkInformation::Reachability reachability,
                                                                    QNetworkInformation::TransportMedium medium);
 

@@ -264,7 +264,7 @@ TokenGrant FakeState::issueToken(qint64 uid)
     grant.token = QString::fromLatin1(secureRandom(24).toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
     grant.refreshToken
         = QString::fromLatin1(secureRandom(24).toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
-    grant.expiresAt = QDateTime::currentSecsSinceEpoch() + 3600;
+    grant.expiresAt = (m_nowS ? m_nowS() : QDateTime::currentSecsSinceEpoch()) + m_tokenLifetimeS;
     grant.refreshExpiresIn = 30 * 24 * 3600;
     m_tokens.insert(grant.token, TokenInfo{uid, false});
     m_refreshTokens.insert(grant.refreshToken, uid);
@@ -288,10 +288,14 @@ bool FakeState::revokeToken(const QString &token) { return m_tokens.remove(token
 std::optional<qint64> FakeState::refresh(const QString &refreshToken)
 {
     const auto it = m_refreshTokens.find(refreshToken);
-    if (it == m_refreshTokens.end())
+    if (it == m_refreshTokens.end()) {
+        if (m_spentRefreshTokens.contains(refreshToken))
+            ++m_refreshReplays;
         return std::nullopt;
+    }
     const qint64 uid = *it;
     m_refreshTokens.erase(it); // refresh tokens are single use
+    m_spentRefreshTokens.insert(refreshToken);
     return uid;
 }
 
@@ -397,7 +401,7 @@ QString FakeServer::httpsUrl(const QString &host) const
     return QStringLiteral("https://%1:%2").arg(host).arg(httpsPort());
 }
 
-void FakeServer::rotateKey() { m_keys = ServerKeyPair::generate(); }
+void FakeServer::rotateKey(int bits) { m_keys = ServerKeyPair::generate(bits); }
 
 void FakeServer::route(const QByteArray &method, const QString &path, Handler handler)
 {

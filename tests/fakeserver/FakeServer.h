@@ -15,6 +15,7 @@
 #include <QObject>
 #include <QPair>
 #include <QPointer>
+#include <QSet>
 #include <QSslCertificate>
 #include <QString>
 #include <QTemporaryDir>
@@ -91,6 +92,10 @@ public:
     [[nodiscard]] const Account *account(qint64 uid) const;
     [[nodiscard]] const Account *accountByName(const QString &username) const;
 
+    /// Tokens live this long (seconds, from the state's clock); 3600 unless a test shortens it.
+    void setTokenLifetime(qint64 seconds) { m_tokenLifetimeS = seconds; }
+    /// The clock tokens are dated by (seconds since the epoch); the wall clock unless replaced.
+    void setClock(std::function<qint64()> nowSeconds) { m_nowS = std::move(nowSeconds); }
     TokenGrant issueToken(qint64 uid);
     /// Marks a token (or every token) expired: requests carrying it get the expired-token reply.
     void expireToken(const QString &token);
@@ -98,6 +103,8 @@ public:
     bool revokeToken(const QString &token);
     [[nodiscard]] std::optional<qint64> refresh(const QString &refreshToken);
     [[nodiscard]] int tokensIssued() const { return m_tokensIssued; }
+    /// Refresh requests that carried a refresh token an earlier refresh had already used up.
+    [[nodiscard]] int refreshReplays() const { return m_refreshReplays; }
 
     enum class TokenState { Unknown, Valid, Expired };
     [[nodiscard]] TokenState tokenState(const QString &token, qint64 *uid = nullptr) const;
@@ -114,7 +121,11 @@ private:
     qint64 m_nextUid = 10001;
     QHash<QString, TokenInfo> m_tokens;
     QHash<QString, qint64> m_refreshTokens;
+    QSet<QString> m_spentRefreshTokens;
     int m_tokensIssued = 0;
+    int m_refreshReplays = 0;
+    qint64 m_tokenLifetimeS = 3600;
+    std::function<qint64()> m_nowS;
     std::map<QString, Json> m_tables;
 };
 
@@ -168,8 +179,8 @@ public:
     // --- Keys -------------------------------------------------------------------------------
     [[nodiscard]] QString publicKeyPem() const { return m_keys.publicKeyPem(); }
     [[nodiscard]] const ServerKeyPair &keyPair() const { return m_keys; }
-    /// A new envelope key pair, as after a server re-install.
-    void rotateKey();
+    /// A new envelope key pair, as after a server re-install (a short one for refusal tests).
+    void rotateKey(int bits = 2048);
 
     // --- Handler table ----------------------------------------------------------------------
     /// Adds or replaces the handler of method and path.

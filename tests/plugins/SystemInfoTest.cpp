@@ -33,9 +33,11 @@ TEST(ConnectivityKinds, MapEachBackendReading)
         {R::Disconnected, M::WiFi, QList<K>{K::None}},
         {R::Online, M::Ethernet, QList<K>{K::Ethernet}},
         {R::Online, M::WiFi, QList<K>{K::Wifi}},
-        {R::Site, M::Cellular, QList<K>{K::Mobile}},
-        {R::Local, M::Bluetooth, QList<K>{K::Bluetooth}},
-        {R::Online, M::Unknown, QList<K>{K::Other}},
+        {R::Online, M::Cellular, QList<K>{K::Mobile}},
+        {R::Online, M::Bluetooth, QList<K>{K::Bluetooth}},
+        {R::Online, M::Unknown, QList<K>{K::Other}}, // online, medium not named
+        {R::Site, M::Cellular, QList<K>{K::None}},   // local-only reachability is no internet
+        {R::Local, M::WiFi, QList<K>{K::None}},
     };
     for (const Row &row : rows) {
         EXPECT_EQ(runner::QtConnectivity::kindsFor(row.reach, row.medium), row.expected)

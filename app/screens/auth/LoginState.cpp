@@ -48,6 +48,9 @@ const QHash<QString, Texts> &outcomeTexts()
          {"This account has been banned", "账号已被封禁，如有异议可在登录页查看帮助或联系管理员", "帳號已被封禁"}},
         {QStringLiteral("networkError"), {"Network error, please try again", "网络错误，请重试", "網絡有誤，請重試"}},
         {QStringLiteral("serverError"), {"Server error, please try again later", "服务器错误，请稍后重试", "伺服器錯誤，請稍後重試"}},
+        {QStringLiteral("serverKeyRejected"),
+         {"The server's encryption key is refused: it must be an RSA key of at least 2048 bits",
+          "服务器的加密密钥被拒绝：须为至少 2048 位的 RSA 密钥", "伺服器之加密密鑰見拒：須為至少 2048 位之 RSA 密鑰"}},
         {QStringLiteral("jwtDowngraded"),
          {"This server does not support JWT auth. Automatically fell back to legacy login (UID + PASSWORD)",
           "该服务器不支持 JWT 认证，已自动降级为兼容登录（UID + PASSWORD）",
@@ -134,7 +137,9 @@ QCoro::Task<RsaFirstConnectChoice> alertFirstConnect(LoginState *state, QString 
         co_return RsaFirstConnectChoice::save;
     if (choice == QLatin1String("disconnect"))
         co_return RsaFirstConnectChoice::disconnect;
-    co_return RsaFirstConnectChoice::dontSave; // closed without a button too
+    if (choice == QLatin1String("dontSave"))
+        co_return RsaFirstConnectChoice::dontSave;
+    co_return RsaFirstConnectChoice::askLater; // closed without a button: nothing decided
 }
 
 QCoro::Task<bool> alertKeyChanged(LoginState *state, QString liveFp, QString savedFp)
@@ -243,8 +248,10 @@ void LoginState::setObscurePassword(bool obscure)
 bool LoginState::hasInternet() const
 {
     using K = platform::ConnectionKind;
+    // "Other" is an online link whose medium the platform does not name; a VPN or Bluetooth
+    // entry alone is no internet.
     for (int k : m_connectivity) {
-        if (k == int(K::Mobile) || k == int(K::Wifi) || k == int(K::Ethernet))
+        if (k == int(K::Mobile) || k == int(K::Wifi) || k == int(K::Ethernet) || k == int(K::Other))
             return true;
     }
     return false;
@@ -432,11 +439,20 @@ QCoro::Task<void> LoginState::runSubmit()
         co_return;
     }
 
-    const std::optional<QString> code = co_await passwordLogin(username, password);
+    // A key the sign-in itself meets first (the check above got no answer) is asked about too.
+    FirstKeyConfirm confirm = [self](RsaKeyCheckResult first) -> QCoro::Task<bool> {
+        if (!self)
+            co_return false;
+        const bool keep = co_await self->askAboutFirstKey(std::move(first));
+        co_return keep;
+    };
+    const std::optional<QString> code = co_await passwordLogin(username, password, confirm);
     if (!self)
         co_return;
     m_isLoading = false;
     emit changed();
+    if (code == QLatin1String("keyDeclined"))
+        co_return; // "Disconnect from Server": nothing was sent, nothing to say
     if (code) {
         SnackbarService::instance().show(messageFor(*code));
         co_return;
@@ -465,8 +481,11 @@ QCoro::Task<bool> LoginState::verifyBeforeLogin()
             const bool accepted = co_await confirmChangedKey(result);
             co_return accepted;
         }
-        if (result.kind() == RsaKeyCheckKind::firstTime)
-            m_pendingKeyCheck = result;
+        // A first contact is asked about now, before the password is sealed with that key.
+        if (result.kind() == RsaKeyCheckKind::firstTime) {
+            const bool keep = co_await askAboutFirstKey(result);
+            co_return keep;
+        }
         co_return true;
     } catch (const std::exception &e) {
         appLogger().warning(QStringLiteral("RSA key verification before login failed"), QString::fromUtf8(e.what()));
@@ -487,17 +506,12 @@ QCoro::Task<bool> LoginState::confirmChangedKey(RsaKeyCheckResult result)
     co_return true;
 }
 
-QCoro::Task<bool> LoginState::promptFirstConnectKey()
+QCoro::Task<bool> LoginState::askAboutFirstKey(RsaKeyCheckResult check)
 {
-    QPointer self(this);
-    std::optional<RsaKeyCheckResult> check = std::exchange(m_pendingKeyCheck, std::nullopt);
-    // A key first fetched by the sign-in itself (the check before it got no answer) is asked about too.
-    std::optional<RsaKeyCheckResult> fetchedBySignIn = RsaKeyTrustService::instance().takePendingFirstKey();
-    if ((!check || !check->wantsFirstConnectPrompt()) && fetchedBySignIn)
-        check = std::move(fetchedBySignIn);
-    if (!check || !check->wantsFirstConnectPrompt())
+    if (!check.wantsFirstConnectPrompt())
         co_return true;
-    m_promptLive = check->liveFingerprint().value_or(QString());
+    QPointer self(this);
+    m_promptLive = check.liveFingerprint().value_or(QString());
     m_promptSaved.clear();
     emit changed();
     const RsaFirstConnectChoice choice = co_await firstConnectPrompt()(this, m_promptLive);
@@ -505,14 +519,32 @@ QCoro::Task<bool> LoginState::promptFirstConnectKey()
         co_return false;
     switch (choice) {
     case RsaFirstConnectChoice::disconnect:
-        co_await AuthState::instance().logout();
         co_return false;
     case RsaFirstConnectChoice::dontSave:
         co_await RsaKeyStore::instance().dismissCurrent();
         break;
     case RsaFirstConnectChoice::save:
-        co_await RsaKeyStore::instance().saveKey(check->livePem().value_or(QString()));
+        co_await RsaKeyStore::instance().saveKey(check.livePem().value_or(QString()));
         break;
+    case RsaFirstConnectChoice::askLater:
+        break;
+    }
+    co_return true;
+}
+
+QCoro::Task<bool> LoginState::promptFirstConnectKey()
+{
+    QPointer self(this);
+    // Only a first contact that could not be asked about before the sign-in is left here.
+    const std::optional<RsaKeyCheckResult> check = RsaKeyTrustService::instance().takePendingFirstKey();
+    if (!check || !check->wantsFirstConnectPrompt())
+        co_return true;
+    const bool keep = co_await askAboutFirstKey(*check);
+    if (!self)
+        co_return false;
+    if (!keep) {
+        co_await AuthState::instance().logout();
+        co_return false;
     }
     co_return true;
 }

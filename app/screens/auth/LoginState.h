@@ -95,7 +95,10 @@ public:
     QCoro::Task<void> runReloadAuthOptions();
     QCoro::Task<bool> verifyBeforeLogin();
     QCoro::Task<bool> confirmChangedKey(RsaKeyCheckResult result);
+    /// After a sign-in: a first contact that was not asked about before it (false: signed out).
     QCoro::Task<bool> promptFirstConnectKey();
+    /// The first-connection prompt acted on; false for "Disconnect from Server".
+    QCoro::Task<bool> askAboutFirstKey(RsaKeyCheckResult check);
 
     /// The message of a sign-in outcome code.
     [[nodiscard]] static QString messageFor(const QString &code);
@@ -121,7 +124,6 @@ private:
     bool m_waitingForBrowser = false;
     qint64 m_browserWaitGeneration = 0;
     QList<int> m_connectivity;
-    std::optional<RsaKeyCheckResult> m_pendingKeyCheck;
     std::optional<bool> m_allowRegister;
     bool m_opened = false;
     QPointer<QQmlComponent> m_firstConnectContent;

@@ -4,7 +4,9 @@
 #include <QCryptographicHash>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <array>
+#include <string>
 
 #include <openssl/core_names.h>
 #include <openssl/err.h>
@@ -108,6 +110,9 @@ struct Der {
 constexpr unsigned char kSequence = 0x30;
 constexpr unsigned char kBitString = 0x03;
 constexpr unsigned char kInteger = 0x02;
+constexpr unsigned char kObjectId = 0x06;
+// 1.2.840.113549.1.1.1
+constexpr std::array<unsigned char, 9> kRsaEncryptionOid{0x2a, 0x86, 0x48, 0x86, 0xf7, 0x0d, 0x01, 0x01, 0x01};
 
 QByteArray unsignedInteger(const Der::Tlv &t)
 {
@@ -185,7 +190,11 @@ RsaPublicKey parseRsaPublicKeyPem(const QString &pem)
     Der outer{begin, begin + der.size()};
     const auto spki = outer.expect(kSequence);
     Der inner{spki.value, spki.value + spki.length};
-    (void)inner.next(); // algorithm identifier, not examined
+    const auto algorithm = inner.expect(kSequence);
+    Der algorithmFields{algorithm.value, algorithm.value + algorithm.length};
+    const auto oid = algorithmFields.expect(kObjectId);
+    if (oid.length != kRsaEncryptionOid.size() || !std::equal(kRsaEncryptionOid.begin(), kRsaEncryptionOid.end(), oid.value))
+        throw RsaKeyRejected("not an RSA public key");
     const auto bits = inner.expect(kBitString);
     if (bits.length < 1 || bits.value[0] != 0)
         throw CryptoError("DER: bad bit string");
@@ -194,7 +203,11 @@ RsaPublicKey parseRsaPublicKeyPem(const QString &pem)
     Der fields{rsa.value, rsa.value + rsa.length};
     const QByteArray modulus = unsignedInteger(fields.expect(kInteger));
     const QByteArray exponent = unsignedInteger(fields.expect(kInteger));
-    return rsaPublicKeyFromComponents(modulus, exponent);
+    RsaPublicKey key = rsaPublicKeyFromComponents(modulus, exponent);
+    if (key.bits() < kMinRsaKeyBits)
+        throw RsaKeyRejected("RSA key of " + std::to_string(key.bits()) + " bits; at least "
+                             + std::to_string(kMinRsaKeyBits) + " are required");
+    return key;
 }
 
 RsaPublicKey rsaPublicKeyFromComponents(const QByteArray &modulus, const QByteArray &exponent)

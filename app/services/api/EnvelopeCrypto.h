@@ -17,6 +17,14 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+/// A well-formed public key that is no RSA key, or an RSA key too short to seal with.
+class RsaKeyRejected : public CryptoError {
+public:
+    using CryptoError::CryptoError;
+};
+
+inline constexpr int kMinRsaKeyBits = 2048;
+
 /// A server's RSA public key. The OpenSSL key object is built once at parse time so that
 /// sealing a request costs one RSA operation and nothing more.
 struct RsaPublicKey {
@@ -44,8 +52,9 @@ inline constexpr int kAesIvBytes = 16;
 
 /// Strips the PUBLIC KEY marker lines, line ends and spaces, then decodes strict base64.
 [[nodiscard]] QByteArray pemToDer(const QString &pem);
-/// Reads a SubjectPublicKeyInfo (the algorithm identifier is not examined) holding a PKCS #1
-/// RSAPublicKey. Throws CryptoError for any other structure.
+/// Reads a SubjectPublicKeyInfo of the rsaEncryption algorithm holding a PKCS #1 RSAPublicKey.
+/// Throws RsaKeyRejected for another algorithm or a modulus below kMinRsaKeyBits, CryptoError
+/// for any other structure.
 [[nodiscard]] RsaPublicKey parseRsaPublicKeyPem(const QString &pem);
 [[nodiscard]] RsaPublicKey rsaPublicKeyFromComponents(const QByteArray &modulus, const QByteArray &exponent);
 

@@ -3,6 +3,7 @@
 
 #include "ApiError.h"
 #include "EnvelopeCodec.h"
+#include "OneShotBody.h"
 #include "core/Log.h"
 #include "platform/Channels.h"
 #include "platform/PlatformRegistry.h"
@@ -199,7 +200,7 @@ QCoro::Task<HttpResponse> PmApiClient::get(QString url, std::optional<QString> u
 }
 
 QCoro::Task<HttpResponse> PmApiClient::post(QString url, QByteArray body, HttpHeaders headers,
-                                            std::optional<QString> userAgentOverride)
+                                            std::optional<QString> userAgentOverride, bool resendable)
 {
     auto alive = m_alive;
     // No co_await inside a conditional expression: GCC 12 destroys its temporaries twice.
@@ -217,15 +218,30 @@ QCoro::Task<HttpResponse> PmApiClient::post(QString url, QByteArray body, HttpHe
     if (body.isNull())
         body = QByteArray("");
     const QUrl parsed(url, QUrl::StrictMode);
+    // Owned here, not by the reply: it is read until the reply finishes.
+    std::unique_ptr<OneShotBody, void (*)(OneShotBody *)> once(nullptr, [](OneShotBody *b) { b->deleteLater(); });
+    if (!resendable) {
+        once.reset(new OneShotBody(body));
+        sent.append({QByteArray("Content-Length"), QByteArray::number(body.size())});
+    }
     try {
-        auto response = co_await m_httpClient->send(QByteArray("POST"), parsed, sent, body, kPostTimeoutMs);
+        auto response = co_await m_httpClient->send(QByteArray("POST"), parsed, sent, body, kPostTimeoutMs, once.get());
         if (*alive && m_banner.reportSuccess)
             m_banner.reportSuccess();
         co_return response;
-    } catch (const NetworkFailure &) {
+    } catch (const NetworkFailure &e) {
         if (*alive)
             reportConnectionFailure();
+        if (once && !once->started())
+            throw RequestNotSent(e.kind(), e.what());
         throw;
+    } catch (const HttpFailure &e) {
+        // A body that went out and could not be sent again: the connection closed before the answer.
+        if (!once || !once->started())
+            throw;
+        if (*alive)
+            reportConnectionFailure();
+        throw NetworkFailure(NetworkFailure::Kind::Socket, std::string("connection closed before the answer: ") + e.what());
     }
 }
 
@@ -297,6 +313,7 @@ void PmApiClient::clearCachedServerState()
     m_serverInfo.reset();
     if (m_notice.clearHttpsFallback)
         m_notice.clearHttpsFallback();
+    emit serverStateCleared();
 }
 
 HttpClient &PmApiClient::uploadClient()
@@ -459,14 +476,21 @@ Json PmApiClient::withCredentials(const std::optional<Json> &fields, const std::
 
 QCoro::Task<QString> PmApiClient::postEncrypted(QString path, std::optional<Json> fields, std::optional<qint64> uid,
                                                 std::optional<QString> password, bool forceUidPassword,
-                                                std::optional<QString> token, OnStatus onStatus)
+                                                std::optional<QString> token, OnStatus onStatus, bool resendable)
 {
     auto alive = m_alive;
-    const EncryptedRequest request
-        = co_await buildEncryptedRequest(path, std::move(fields), password, uid, forceUidPassword, token);
+    EncryptedRequest request;
+    try {
+        request = co_await buildEncryptedRequest(path, std::move(fields), password, uid, forceUidPassword, token);
+    } catch (const NetworkFailure &e) {
+        // The key or base URL could not be had: nothing of this request went out.
+        if (resendable)
+            throw;
+        throw RequestNotSent(e.kind(), e.what());
+    }
     HttpHeaders headers;
     headers.append({QByteArray("Content-Type"), QByteArray("application/json")});
-    const auto response = co_await post(request.url, request.body, headers);
+    const auto response = co_await post(request.url, request.body, headers, std::nullopt, resendable);
     if (onStatus)
         onStatus(response.status);
     QString text = decryptResponse(response.body, request.aesKey);

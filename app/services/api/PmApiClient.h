@@ -21,6 +21,12 @@ namespace pm {
 
 struct ServerInfo; // the parsed /info reply; defined with the server information
 
+/// A request that failed before any of it reached the network: the server cannot have seen it.
+class RequestNotSent : public NetworkFailure {
+public:
+    using NetworkFailure::NetworkFailure;
+};
+
 /// The result of sealing one request.
 struct EncryptedRequest {
     QString url;
@@ -87,8 +93,10 @@ public:
     QCoro::Task<QString> appVersion();
 
     QCoro::Task<HttpResponse> get(QString url, std::optional<QString> userAgent = {}, qint64 timeoutMs = kGetTimeoutMs);
+    /// resendable false: the request reaches the server at most once; a failure before any of
+    /// it left throws RequestNotSent.
     QCoro::Task<HttpResponse> post(QString url, QByteArray body, HttpHeaders headers,
-                                   std::optional<QString> userAgent = {});
+                                   std::optional<QString> userAgent = {}, bool resendable = true);
     QCoro::Task<bool> probeUrl(QString url);
     QCoro::Task<bool> probeServer();
     QCoro::Task<bool> probeServerEntry(std::optional<ServerEntry> entry);
@@ -123,7 +131,8 @@ public:
                                        const std::optional<QString> &token) const;
     QCoro::Task<QString> postEncrypted(QString path, std::optional<Json> fields, std::optional<qint64> uid,
                                        std::optional<QString> password, bool forceUidPassword = false,
-                                       std::optional<QString> token = {}, OnStatus onStatus = {});
+                                       std::optional<QString> token = {}, OnStatus onStatus = {},
+                                       bool resendable = true);
     /// Never throws: failures are logged and give nullopt.
     QCoro::Task<std::optional<QString>> secretPost(QString path, Json fields, std::optional<qint64> uid,
                                                    std::optional<QString> password, OnStatus onStatus = {});
@@ -138,6 +147,10 @@ public:
     void setServerInfo(std::shared_ptr<const ServerInfo> info) { m_serverInfo = std::move(info); }
     [[nodiscard]] const std::optional<QString> &cachedBaseUrl() const { return m_baseUrl; }
     [[nodiscard]] bool hasCachedKey() const { return m_rsaKey.has_value(); }
+
+signals:
+    /// clearCachedServerState ran: whatever was learnt about the server must be learnt again.
+    void serverStateCleared();
 
 private:
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

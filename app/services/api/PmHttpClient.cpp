@@ -115,13 +115,16 @@ QNetworkRequest HttpClient::prepare(const QUrl &url, const HttpHeaders &headers)
 }
 
 QCoro::Task<HttpResponse> HttpClient::send(QByteArray method, QUrl url, HttpHeaders headers, QByteArray body,
-                                           qint64 totalTimeoutMs)
+                                           qint64 totalTimeoutMs, QIODevice *streamBody)
 {
     if (!url.isValid() || url.host().isEmpty()
         || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
         throw HttpFailure("invalid URL: " + url.toString().toStdString());
-    const QNetworkRequest request = prepare(url, headers);
-    QNetworkReply *reply = body.isNull() && method == "GET"
+    QNetworkRequest request = prepare(url, headers);
+    if (streamBody)
+        request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    QNetworkReply *reply = streamBody ? m_nam->sendCustomRequest(request, method, streamBody)
+        : body.isNull() && method == "GET"
         ? m_nam->get(request)
         : m_nam->sendCustomRequest(request, method, body);
     m_inFlight.insert(reply);

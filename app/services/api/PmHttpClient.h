@@ -18,6 +18,7 @@
 #include <optional>
 #include <stdexcept>
 
+class QIODevice;
 class QNetworkReply;
 
 namespace pm {
@@ -80,9 +81,11 @@ public:
     ~HttpClient() override;
 
     /// Sends one request and waits at most totalTimeoutMs (0: only the client's own time-outs).
-    /// Throws NetworkFailure or HttpFailure (BodyTooLarge past the body limit); any status is a response.
+    /// Throws NetworkFailure or HttpFailure (BodyTooLarge past the body limit); any status is a
+    /// response. A streamBody is sent in place of body, unbuffered (it must outlive the call; give it
+    /// a Content-Length header).
     QCoro::Task<HttpResponse> send(QByteArray method, QUrl url, HttpHeaders headers, QByteArray body = {},
-                                   qint64 totalTimeoutMs = 0);
+                                   qint64 totalTimeoutMs = 0, QIODevice *streamBody = nullptr);
 
     /// Aborts every request in flight (they fail with a transport error); the client stays usable.
     void close();

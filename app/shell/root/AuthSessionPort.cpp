@@ -3,6 +3,8 @@
 
 #include "services/api/session/AuthState.h"
 #include "services/api/session/RsaKeyTrustService.h"
+#include "shell/alerts/SnackbarService.h"
+#include "shell/l10n/L10n.h"
 
 namespace pm::root {
 
@@ -11,7 +13,21 @@ AuthSessionPort::AuthSessionPort(QObject *parent) : SessionPort(parent)
     auto &auth = AuthState::instance();
     connect(&auth.listenable(), &AuthStateListenable::changed, this, &SessionPort::sessionChanged);
     connect(&auth, &AuthState::changed, this, &SessionPort::changed);
+    connect(&auth, &AuthState::secretRemovalFailed, this, &AuthSessionPort::tellSecretsLeftBehind);
+    // A removal that failed again at this start.
+    if (auth.secretRemovalPending())
+        QMetaObject::invokeMethod(this, &AuthSessionPort::tellSecretsLeftBehind, Qt::QueuedConnection);
 }
+
+QString AuthSessionPort::secretsLeftBehindText()
+{
+    return L10n::instance().pick(
+        QStringLiteral("Signed out, but the keychain could not remove the saved sign-in. It will be removed at the next start."),
+        QStringLiteral("已退出登录，但钥匙串未能移除已保存的登录信息，将在下次启动时移除。"),
+        QStringLiteral("已登出，然鑰匙串未能除所存之登入資訊，將於下次啟動時除之。"));
+}
+
+void AuthSessionPort::tellSecretsLeftBehind() { SnackbarService::instance().show(secretsLeftBehindText(), SnackbarService::Error); }
 
 bool AuthSessionPort::signedIn() const { return AuthState::instance().signedIn(); }
 

@@ -30,7 +30,11 @@ public:
     QCoro::Task<bool> verifyBeforeRestore() override;
     QCoro::Task<void> logout() override;
 
+    /// What the user is told when a sign-out left the saved secrets in the keychain.
+    [[nodiscard]] static QString secretsLeftBehindText();
+
 private:
+    void tellSecretsLeftBehind();
     QPointer<QQuickItem> m_context;
 };
 

@@ -219,3 +219,40 @@ TEST_F(LoginScreenTest, LockHidesSnackbarsAlertsAndSheetsUntilUnlocked)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LoginScreenTest, UnreachableServerMarkSaysWhatItMeans)
+{
+    ServerEntry gone = loopbackEntry(*server, QStringLiteral("gone"));
+    gone.apiPort = closedPort();
+    saveServerList({gone});
+    ASSERT_TRUE(load());
+    QQuickItem *failed = visible("probeFailed");
+    ASSERT_NE(failed, nullptr);
+    EXPECT_EQ(textOf("probeFailedText"), QStringLiteral("Unreachable"));
+    EXPECT_EQ(failed->property("hint").toString(), QStringLiteral("The server does not answer. Check its address and your network."));
+}
+
+TEST_F(LoginScreenTest, EscapeOnTheFirstKeyPromptDecidesNothing)
+{
+    ASSERT_TRUE(load());
+    h.typeText(visible("usernameField"), QStringLiteral("alice"));
+    h.typeText(visible("passwordField"), QStringLiteral("pw-alice"));
+    h.click(QStringLiteral("loginButton"));
+    ASSERT_NE(visible("keyFingerprint", 15'000), nullptr);
+    EXPECT_EQ(server->count(QStringLiteral("/auth/login")), 0); // asked before the password is sealed
+    ASSERT_NE(visible("alertButton_2"), nullptr);
+    // Escape as soon as the alert takes keys (it may still be opening on a loaded machine).
+    EXPECT_TRUE(waitUntil([&] {
+        if (h.findVisible(QStringLiteral("keyFingerprint")))
+            h.keyClick(Qt::Key_Escape);
+        return h.findVisible(QStringLiteral("keyFingerprint")) == nullptr;
+    }, 10'000));
+    EXPECT_TRUE(waitUntil([&] { return appRouter->currentBranch() >= 0; }, 15'000)) << appRouter->location().toStdString();
+    EXPECT_EQ(AuthState::instance().uid(), uid);
+    EXPECT_FALSE(RsaKeyStore::instance().getSaved(authority()).has_value());
+    EXPECT_FALSE(RsaKeyStore::instance().isDismissed(authority()).has_value());
+}
+
+} // namespace

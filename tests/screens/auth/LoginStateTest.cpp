@@ -26,6 +26,7 @@ protected:
         LoginState::setKeyPrompts(
             [this](LoginState *, QString fp) -> QCoro::Task<RsaFirstConnectChoice> {
                 firstConnectShown.append(fp);
+                loginsWhenAsked.append(server->count(QStringLiteral("/auth/login")));
                 co_return firstConnectChoice;
             },
             [this](LoginState *, QString live, QString saved) -> QCoro::Task<bool> {
@@ -68,6 +69,7 @@ protected:
 
     std::unique_ptr<router::AppRouter> appRouter;
     QStringList firstConnectShown;
+    QList<int> loginsWhenAsked; // sign-in requests the server had seen when the prompt came
     QList<QPair<QString, QString>> keyChangedShown;
     RsaFirstConnectChoice firstConnectChoice = RsaFirstConnectChoice::save;
     bool acceptChangedKey = false;
@@ -81,6 +83,7 @@ TEST_F(LoginStateTest, SignInAsksAboutTheNewKeyThenOpensTheShell)
     EXPECT_FALSE(state->isLoading());
     EXPECT_EQ(AuthState::instance().uid(), uid);
     ASSERT_EQ(firstConnectShown.size(), 1);
+    EXPECT_EQ(loginsWhenAsked, QList<int>{0}); // asked before the password was sealed with the key
     EXPECT_EQ(firstConnectShown[0], keyFingerprint(server->publicKeyPem()));
     EXPECT_EQ(RsaKeyStore::instance().getSaved(authority()), normalizePem(server->publicKeyPem()));
     EXPECT_GE(appRouter->currentBranch(), 0) << appRouter->location().toStdString(); // in the shell
@@ -103,18 +106,37 @@ TEST_F(LoginStateTest, KeyFirstFetchedByTheSignInIsAskedAboutToo)
     submit(*state, QStringLiteral("alice"), QStringLiteral("pw-alice"));
     EXPECT_EQ(AuthState::instance().uid(), uid);
     ASSERT_EQ(firstConnectShown.size(), 1);
+    EXPECT_EQ(loginsWhenAsked, QList<int>{0});
     EXPECT_EQ(firstConnectShown[0], keyFingerprint(server->publicKeyPem()));
     EXPECT_FALSE(RsaKeyTrustService::instance().takePendingFirstKey().has_value());
 }
 
-TEST_F(LoginStateTest, DisconnectInTheKeyPromptEndsTheSessionAndStaysOnLogin)
+TEST_F(LoginStateTest, DisconnectInTheKeyPromptSendsNoPasswordAndStaysOnLogin)
 {
     firstConnectChoice = RsaFirstConnectChoice::disconnect;
     auto state = makeState();
+    SnackbarService::instance().show(QString());
     submit(*state, QStringLiteral("alice"), QStringLiteral("pw-alice"));
     EXPECT_FALSE(AuthState::instance().uid().has_value());
+    EXPECT_EQ(server->count(QStringLiteral("/auth/login")), 0);
     EXPECT_EQ(appRouter->location(), QStringLiteral("/login"));
     EXPECT_FALSE(RsaKeyStore::instance().getSaved(authority()).has_value());
+    EXPECT_FALSE(state->isLoading());
+    EXPECT_TRUE(snackbar().isEmpty());
+}
+
+TEST_F(LoginStateTest, PromptClosedWithoutAnAnswerAsksAgainNextTime)
+{
+    firstConnectChoice = RsaFirstConnectChoice::askLater;
+    auto state = makeState();
+    submit(*state, QStringLiteral("alice"), QStringLiteral("pw-alice"));
+    EXPECT_EQ(AuthState::instance().uid(), uid);
+    EXPECT_FALSE(RsaKeyStore::instance().getSaved(authority()).has_value());
+    EXPECT_FALSE(RsaKeyStore::instance().isDismissed(authority()).has_value());
+    ASSERT_TRUE(awaitVoid(AuthState::instance().logout(), 10'000));
+    auto again = makeState();
+    submit(*again, QStringLiteral("alice"), QStringLiteral("pw-alice"));
+    EXPECT_EQ(firstConnectShown.size(), 2);
 }
 
 TEST_F(LoginStateTest, DontSaveIsRememberedAndNotAskedAgain)
@@ -181,6 +203,21 @@ TEST_F(LoginStateTest, OutcomesShowTheirTexts)
               QStringLiteral("This account is already signed in on this server by another instance."));
     L10n::instance().setActive(&AppLocalizationsZh::instance());
     EXPECT_EQ(LoginState::messageFor(QStringLiteral("sessionLimitReached")), QStringLiteral("登录设备数量已达上限"));
+}
+
+TEST_F(LoginStateTest, NothingListeningReadsAsANetworkError)
+{
+    L10n::instance().setActive(&AppLocalizationsEn::instance());
+    ServerEntry gone = loopbackEntry(*server);
+    gone.apiPort = closedPort();
+    saveServerList({gone});
+    auto state = makeState();
+    submit(*state, QStringLiteral("alice"), QStringLiteral("pw-alice"));
+    EXPECT_EQ(snackbar(), QStringLiteral("Network error, please try again"));
+    server->rotateKey(1024);
+    saveServerList({loopbackEntry(*server)});
+    submit(*state, QStringLiteral("alice"), QStringLiteral("pw-alice"));
+    EXPECT_EQ(snackbar(), QStringLiteral("The server's encryption key is refused: it must be an RSA key of at least 2048 bits"));
 }
 
 TEST_F(LoginStateTest, LegacyFallbackIsNoticed)
@@ -255,14 +292,15 @@ TEST_F(LoginStateTest, RegisterShowsUntilTheServerSaysNo)
     EXPECT_FALSE(state->registerVisible());
 }
 
-TEST_F(LoginStateTest, OnlyMobileWifiOrEthernetCountAsInternet)
+TEST_F(LoginStateTest, OnlineLinksCountAsInternetVpnOrBluetoothAloneDoNot)
 {
     using K = platform::ConnectionKind;
     auto state = makeState();
     EXPECT_FALSE(state->hasInternet()); // nothing known yet
     const QList<QPair<QList<K>, bool>> cases = {
-        {{K::Vpn}, false}, {{K::None}, false}, {{K::Bluetooth, K::Other}, false},
+        {{K::Vpn}, false}, {{K::None}, false}, {{K::Bluetooth}, false},
         {{K::Vpn, K::Wifi}, true}, {{K::Ethernet}, true}, {{K::Mobile}, true},
+        {{K::Other}, true}, // online over a medium the platform does not name
     };
     for (const auto &[kinds, internet] : cases) {
         QList<int> values;

@@ -65,7 +65,7 @@ TEST_F(PasswordLoginTest, ServerErrorsBecomeTheirOutcomeCodes)
         {"auth_failed", "invalidCredentials"},        {"AUTH_INVALID_PASSWORD", "invalidCredentials"},
         {"token_limit_reached", "sessionLimitReached"}, {"AUTH_TOKEN_LIMIT_REACHED", "sessionLimitReached"},
         {"pending_activation", "pendingActivation"},  {"account_banned", "accountBanned"},
-        {"something_new", "networkError"},
+        {"something_new", "serverError"}, // a refusal the client does not know is still the server's
     };
     for (const Case &c : cases) {
         const QString error = QString::fromLatin1(c.serverError);
@@ -86,6 +86,10 @@ TEST_F(PasswordLoginTest, LookupOutcomesStopBeforeThePasswordIsSent)
     server->route("GET", QStringLiteral("/auth/username/alice"), [](fake::FakeServer &, const fake::Request &) {
         return fake::Response::text("oops", 500);
     });
+    EXPECT_EQ(signIn(QStringLiteral("alice"), QStringLiteral("pw-alice")), QStringLiteral("serverError"));
+    server->route("GET", QStringLiteral("/auth/username/alice"), [](fake::FakeServer &, const fake::Request &) {
+        return fake::Response::text("no such user", 404);
+    });
     EXPECT_EQ(signIn(QStringLiteral("alice"), QStringLiteral("pw-alice")), QStringLiteral("userNotFound"));
     EXPECT_EQ(server->count(QStringLiteral("/auth/login")), 0);
 }
@@ -95,13 +99,37 @@ TEST_F(PasswordLoginTest, UnreachableServerIsANetworkError)
     ServerEntry gone = loopbackEntry(*server);
     gone.apiPort = closedPort();
     saveServerList({gone});
-    EXPECT_EQ(signIn(QStringLiteral("alice"), QStringLiteral("pw-alice")), QStringLiteral("userNotFound"));
+    EXPECT_EQ(signIn(QStringLiteral("alice"), QStringLiteral("pw-alice")), QStringLiteral("networkError"));
     // The name resolves but the key cannot be fetched: nothing is sealed with an unchecked key.
     server->route("GET", QStringLiteral("/get_rsa_pub"), [](fake::FakeServer &, const fake::Request &) {
         return fake::Response::text("", 503);
     });
     saveServerList({loopbackEntry(*server)});
     EXPECT_EQ(signIn(QStringLiteral("alice"), QStringLiteral("pw-alice")), QStringLiteral("networkError"));
+    EXPECT_EQ(server->count(QStringLiteral("/auth/login")), 0);
+    // The connection drops under the sign-in itself.
+    server->route("GET", QStringLiteral("/get_rsa_pub"), [](fake::FakeServer &s, const fake::Request &) {
+        return fake::Response::text(s.publicKeyPem().toUtf8());
+    });
+    server->secretRoute(QStringLiteral("/auth/login"), [](const fake::SecretCall &) {
+        fake::SecretReply reply;
+        reply.raw = fake::Response{};
+        reply.raw->drop = true;
+        return reply;
+    });
+    EXPECT_EQ(signIn(QStringLiteral("alice"), QStringLiteral("pw-alice")), QStringLiteral("networkError"));
+    EXPECT_FALSE(AuthState::instance().uid().has_value());
+}
+
+TEST_F(PasswordLoginTest, KeyThatIsNoRsaKeyOfAtLeast2048BitsIsRefusedFetchedOrBound)
+{
+    server->rotateKey(1024);
+    EXPECT_EQ(signIn(QStringLiteral("alice"), QStringLiteral("pw-alice")), QStringLiteral("serverKeyRejected"));
+    EXPECT_EQ(logCount(QStringLiteral("RsaKeyTrustService: the server's key is refused")), 1);
+    // A short key bound to the server is refused as well, and never swapped for the server's.
+    ASSERT_TRUE(awaitTask(RsaKeyStore::instance().saveKey(server->publicKeyPem(), authority()), 5'000).value_or(false));
+    server->rotateKey();
+    EXPECT_EQ(signIn(QStringLiteral("alice"), QStringLiteral("pw-alice")), QStringLiteral("serverKeyRejected"));
     EXPECT_EQ(server->count(QStringLiteral("/auth/login")), 0);
 }
 

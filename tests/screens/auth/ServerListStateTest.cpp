@@ -5,6 +5,9 @@
 #include "services/api/session/PasswordLogin.h"
 #include "services/api/session/RsaKeyStore.h"
 #include "services/api/session/RsaKeyTrustService.h"
+#include "../../services/api/session/TestKeys.h"
+#include "shell/l10n/AppLocalizations.h"
+#include "shell/l10n/L10n.h"
 
 using namespace pm;
 using namespace pm::test;
@@ -279,6 +282,21 @@ TEST_F(ServerListStateTest, KeyFieldAcceptsBlankOrARealPublicKey)
     EXPECT_FALSE(state.isValidKey(QStringLiteral("hello")));
     EXPECT_EQ(state.keyFingerprint(server->publicKeyPem()), keyFingerprint(server->publicKeyPem()));
     EXPECT_EQ(state.keyFingerprint(QStringLiteral("hello")), QString());
+
+    // What the field says is wrong.
+    L10n::instance().setActive(&AppLocalizationsEn::instance());
+    const QString weak = QStringLiteral("The key must be an RSA key of at least 2048 bits");
+    const QList<QPair<QString, QString>> cases = {
+        {QString(), QString()},
+        {server->publicKeyPem(), QString()},
+        {QStringLiteral("hello"), QStringLiteral("Invalid RSA public key (PEM format)")},
+        {newPublicKeyPem(1024), weak},
+        {newEcPublicKeyPem(), weak},
+    };
+    for (const auto &[text, error] : cases) {
+        EXPECT_EQ(state.keyError(text), error) << text.left(60).toStdString();
+        EXPECT_EQ(state.isValidKey(text), error.isEmpty()) << text.left(60).toStdString();
+    }
 }
 
 } // namespace

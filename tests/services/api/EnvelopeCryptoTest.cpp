@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FakeCrypto.h"
+#include "session/TestKeys.h"
 #include "services/api/EnvelopeCrypto.h"
 
 #include <gtest/gtest.h>
@@ -56,6 +57,27 @@ TEST(EnvelopeCrypto, PemFormsThatDoNotParse)
         SCOPED_TRACE(text.left(60).toStdString());
         EXPECT_THROW((void)parseRsaPublicKeyPem(text), CryptoError);
     }
+}
+
+TEST(EnvelopeCrypto, KeysThatAreNoRsaOrTooShortAreRefused)
+{
+    // The server's own key under another algorithm's identifier (RSASSA-PSS, ...1.1.10).
+    QByteArray der = pemToDer(fake::ServerKeyPair::shared().publicKeyPem());
+    const QByteArray rsaOid = QByteArray::fromHex("06092a864886f70d010101");
+    ASSERT_TRUE(der.contains(rsaOid));
+    der.replace(rsaOid, QByteArray::fromHex("06092a864886f70d01010a"));
+    const QString otherAlgorithm = QString::fromLatin1(der.toBase64());
+
+    for (const QString &pem : {test::newPublicKeyPem(1024), test::newEcPublicKeyPem(), otherAlgorithm}) {
+        SCOPED_TRACE(pem.left(80).toStdString());
+        EXPECT_THROW((void)parseRsaPublicKeyPem(pem), RsaKeyRejected);
+    }
+    try {
+        (void)parseRsaPublicKeyPem(test::newPublicKeyPem(1024));
+    } catch (const RsaKeyRejected &e) {
+        EXPECT_STREQ(e.what(), "RSA key of 1024 bits; at least 2048 are required");
+    }
+    EXPECT_EQ(parseRsaPublicKeyPem(test::newPublicKeyPem(3072)).bits(), 3072);
 }
 
 TEST(EnvelopeCrypto, AesMatchesTheServerAndRejectsBadInput)

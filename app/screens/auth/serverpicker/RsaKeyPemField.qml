@@ -10,7 +10,8 @@ ColumnLayout {
     required property ServerListState listState
     property alias text: area.text
     readonly property bool blank: area.text.trim() === ""
-    readonly property bool valid: listState.isValidKey(area.text)
+    readonly property string error: listState.keyError(area.text)
+    readonly property bool valid: error === ""
     readonly property string fingerprint: blank || !valid ? "" : listState.keyFingerprint(area.text)
     spacing: 4
 
@@ -39,11 +40,11 @@ ColumnLayout {
     }
     Label {
         objectName: "rsaKeyError"
-        visible: !field.blank && !field.valid
+        visible: !field.valid
         Layout.fillWidth: true
         wrapMode: Text.Wrap
         font.pixelSize: 12
-        text: field.listState.text("invalidKey")
+        text: field.error
         color: AppTheme.colors.error
     }
     KeyFingerprintRow {

@@ -40,6 +40,7 @@ Item {
                 elide: Text.ElideRight
                 font.weight: Font.Medium
             }
+            // Each mark says what it means: to the pointer, to screen readers, and in words when it fails.
             BusyIndicator {
                 objectName: "probeLoading"
                 visible: servers.probeStatus === ServerListState.Loading
@@ -47,6 +48,10 @@ Item {
                 implicitWidth: 18
                 implicitHeight: 18
                 padding: 0
+                Accessible.name: servers.text("probeLoading")
+                ToolTip.visible: loadingHover.hovered
+                ToolTip.text: servers.text("probeLoading")
+                HoverHandler { id: loadingHover }
             }
             IconGlyph {
                 objectName: "probeConnected"
@@ -54,13 +59,31 @@ Item {
                 text: MaterialIcons.checkCircle
                 size: 18
                 color: AppTheme.colors.primary
+                Accessible.name: servers.text("probeConnected")
+                ToolTip.visible: connectedHover.hovered
+                ToolTip.text: servers.text("probeConnected")
+                HoverHandler { id: connectedHover }
             }
-            IconGlyph {
+            RowLayout {
                 objectName: "probeFailed"
                 visible: servers.probeStatus === ServerListState.Failed
-                text: MaterialIcons.error
-                size: 18
-                color: AppTheme.colors.error
+                spacing: 4
+                readonly property string hint: servers.text("probeFailedHint")
+                Accessible.name: hint
+                ToolTip.visible: failedHover.hovered
+                ToolTip.text: hint
+                HoverHandler { id: failedHover }
+                IconGlyph {
+                    text: MaterialIcons.error
+                    size: 18
+                    color: AppTheme.colors.error
+                }
+                Label {
+                    objectName: "probeFailedText"
+                    text: servers.text("probeFailed")
+                    font.pixelSize: 12
+                    color: AppTheme.colors.error
+                }
             }
             IconGlyph { text: "\ue5cf"; size: 22; color: AppTheme.colors.onSurfaceVariant } // expand_more
         }

@@ -122,6 +122,8 @@ const QHash<QString, Texts> &texts()
         {QStringLiteral("invalidPort"), {"Port must be an integer between 0 and 65535", "端口需为0到65535间的整数", "端口須為 0 至 65535 間之整數"}},
         {QStringLiteral("samePorts"), {"Ports cannot be the same", "端口不能重复", "端口不可複"}},
         {QStringLiteral("invalidKey"), {"Invalid RSA public key (PEM format)", "无效的 RSA 公钥（PEM 格式）", "無效之 RSA 公鑰（PEM 格式）"}},
+        {QStringLiteral("weakKey"),
+         {"The key must be an RSA key of at least 2048 bits", "密钥须为至少 2048 位的 RSA 密钥", "密鑰須為至少 2048 位之 RSA 密鑰"}},
         {QStringLiteral("selectServer"), {"Select Server", "选择服务器", "擇服器"}},
         {QStringLiteral("addServer"), {"Add Server", "添加服务器", "添服器"}},
         {QStringLiteral("editServer"), {"Edit Server", "编辑服务器", "纂服器"}},
@@ -149,6 +151,13 @@ const QHash<QString, Texts> &texts()
           "粘贴服务器 RSA 公钥（可选）。绑定后，客户端将使用此密钥进行加密通信，不再从服务器获取。",
           "貼服器之 RSA 公鑰（可略）。既綁，客端以此鑰加密通信，不復自服器取之。"}},
         {QStringLiteral("keySha"), {"Key SHA", "密钥 SHA", "密鑰 SHA"}},
+        // The reachability mark of the server card.
+        {QStringLiteral("probeLoading"), {"Checking the server…", "正在检查服务器…", "方察服器…"}},
+        {QStringLiteral("probeConnected"), {"Server reachable", "服务器可连接", "服器可達"}},
+        {QStringLiteral("probeFailed"), {"Unreachable", "无法连接", "不可達"}},
+        {QStringLiteral("probeFailedHint"),
+         {"The server does not answer. Check its address and your network.", "服务器没有响应，请检查地址和网络。",
+          "服器無應，請察其址與網絡。"}},
     };
     return t;
 }
@@ -193,6 +202,20 @@ QVariantMap ServerListState::portErrors(const QString &apiPort, const QString &t
         return QString();
     };
     return {{QStringLiteral("api"), message(errors.api)}, {QStringLiteral("tcp"), message(errors.tcp)}};
+}
+
+QString ServerListState::keyError(const QString &text) const
+{
+    if (text.trimmed().isEmpty())
+        return {};
+    try {
+        (void)parseRsaPublicKeyPem(text);
+        return {};
+    } catch (const RsaKeyRejected &) {
+        return this->text(QStringLiteral("weakKey"));
+    } catch (const std::exception &) {
+        return this->text(QStringLiteral("invalidKey"));
+    }
 }
 
 QString ServerListState::keyFingerprint(const QString &text) const

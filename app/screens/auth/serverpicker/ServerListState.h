@@ -81,6 +81,9 @@ public:
     /// "" when the text is valid or blank, else why not ("invalid" / "same" for ports).
     Q_INVOKABLE QVariantMap portErrors(const QString &apiPort, const QString &tcpPort, bool autoDetect) const;
     Q_INVOKABLE bool isValidKey(const QString &text) const { return serverpicker::isValidRsaPublicKeyPem(text); }
+    /// "" for a blank or usable key, else what is wrong with it (no key at all, or no RSA key
+    /// of at least 2048 bits).
+    Q_INVOKABLE QString keyError(const QString &text) const;
     Q_INVOKABLE QString keyFingerprint(const QString &text) const;
     /// The picker's labels in the window's language.
     Q_INVOKABLE QString text(const QString &key) const;

@@ -16,6 +16,7 @@
 #include "services/api/info/AccountLookups.h"
 #include "services/store/LocalMessageStore.h"
 
+#include <QCryptographicHash>
 #include <QJSEngine>
 #include <QPointer>
 
@@ -123,6 +124,7 @@ QCoro::Task<ProfileAnswer> lookUpProfile(qint64 uid, qint64 avatarVersion)
 struct RenewalAnswer {
     std::optional<LoginResult> result;
     bool reached = true;
+    bool sent = true; // false: the request never left, the refresh token is still unused
 };
 
 QCoro::Task<RenewalAnswer> requestRenewal(QString refreshToken)
@@ -133,10 +135,16 @@ QCoro::Task<RenewalAnswer> requestRenewal(QString refreshToken)
         Json fields = Json::object();
         fields["refresh_token"] = json::toStd(refreshToken);
         // Forced password form without uid or password: the body carries no other credential.
+        // Sent at most once: the server rotates the token on the first copy it reads.
         const QString reply = co_await PmApiClient::instance().postEncrypted(
-            QStringLiteral("/auth/refresh"), std::move(fields), std::nullopt, std::nullopt, true);
+            QStringLiteral("/auth/refresh"), std::move(fields), std::nullopt, std::nullopt, true, std::nullopt, {},
+            false);
         if (const auto map = PmApiClient::decodeJsonMap(reply))
             answer.result = LoginResult::fromTokenReply(*map);
+    } catch (const RequestNotSent &e) {
+        answer.reached = false;
+        answer.sent = false;
+        error = QString::fromUtf8(e.what());
     } catch (const NetworkFailure &e) {
         answer.reached = false;
         error = QString::fromUtf8(e.what());
@@ -190,7 +198,13 @@ QCoro::Task<void> AuthState::init()
     m_savedUsername = prefText(kUsernameKey);
     m_tokenExpiresAt = prefInt(kTokenExpiresKey);
     m_refreshExpiresAt = prefInt(kRefreshExpiresKey);
-    co_await loadStoredSecrets();
+    m_keychainMayHoldSecrets = m_savedUid.has_value();
+    co_await retryPendingRemoval();
+    if (!self)
+        co_return;
+    // Secrets a sign-out could not remove belong to no session: they are never read back.
+    if (!m_secretRemovalPending)
+        co_await loadStoredSecrets();
     if (!self)
         co_return;
     if (m_savedUid && !m_token && !m_savedPassword) {
@@ -245,6 +259,8 @@ QCoro::Task<void> AuthState::loadStoredSecrets()
     const QMap<QString, QString> stored = co_await secure.readAll();
     if (!self)
         co_return;
+    if (!stored.isEmpty())
+        m_keychainMayHoldSecrets = true;
     auto pick = [&](const QString &key) -> std::optional<QString> {
         if (copies.contains(key))
             return copies[key];
@@ -373,11 +389,13 @@ QCoro::Task<bool> AuthState::restoreSavedSession()
     std::exception_ptr failure;
     try {
         // No credential leaves before the key that seals it has been checked.
-        const bool awaited2 = co_await RsaKeyTrustService::instance().ensureCheckedSealingKey();
-        if (!awaited2) {
+        const SealingKey sealing = co_await RsaKeyTrustService::instance().ensureCheckedSealingKey();
+        if (sealing != SealingKey::ready) {
             if (stale())
                 co_return false;
-            appLogger().warning(QStringLiteral("AuthState.restoreSavedSession: the server key could not be checked."));
+            appLogger().warning(sealing == SealingKey::rejected
+                                    ? QStringLiteral("AuthState.restoreSavedSession: the server key is refused (no RSA key of at least 2048 bits).")
+                                    : QStringLiteral("AuthState.restoreSavedSession: the server key could not be checked."));
             co_return restoreFailed(RestoreFailure::network, false);
         }
         if (stale())
@@ -444,7 +462,8 @@ QCoro::Task<bool> AuthState::restoreSavedSession()
             co_return restoreFailed(RestoreFailure::network, false);
         }
         bool ok = *valid;
-        if (!ok && m_refreshToken && !m_refreshToken->isEmpty()) {
+        const bool refreshedHere = !ok && m_refreshToken && !m_refreshToken->isEmpty();
+        if (refreshedHere) {
             if (!m_savedUsername && profile)
                 m_savedUsername = profile->username;
             const RefreshOutcome outcome = co_await refreshAccessTokenDetailed(savedUid);
@@ -472,7 +491,10 @@ QCoro::Task<bool> AuthState::restoreSavedSession()
                 m_savedUsername = profile->username;
             m_restoreStatus = RestoreStatus::succeeded;
             m_restoreFailure = RestoreFailure::none;
-            TokenRefreshManager::instance().schedule(m_tokenExpiresAt);
+            if (refreshedHere)
+                TokenRefreshManager::instance().scheduleAfterRenewal(m_tokenExpiresAt);
+            else
+                TokenRefreshManager::instance().schedule(m_tokenExpiresAt);
             notifyAll();
             (void)refreshProfile();
             co_return true;
@@ -569,12 +591,48 @@ void AuthState::rollbackExternalSignIn(const ExternalSignInSnapshot &before, con
 
 // --- Credentials in storage ----------------------------------------------------------------
 
+QCoro::Task<bool> AuthState::removeStoredSecrets()
+{
+    QPointer self(this);
+    bool all = true;
+    for (const QString &key : SecureCredentials::keys()) {
+        const bool removed = co_await SecureCredentials::instance().remove(key);
+        if (!self)
+            co_return false;
+        all = all && removed;
+    }
+    co_return all;
+}
+
+QCoro::Task<void> AuthState::retryPendingRemoval()
+{
+    auto *p = prefs();
+    if (!p || !p->contains(kPendingRemovalKey))
+        co_return;
+    QPointer self(this);
+    m_keychainMayHoldSecrets = true;
+    const bool removed = co_await removeStoredSecrets();
+    if (!self)
+        co_return;
+    if (!removed) {
+        m_secretRemovalPending = true;
+        appLogger().warning(QStringLiteral("AuthState: the secrets of a signed-out session are still in the keychain; "
+                                           "their removal is tried again later"));
+        co_return;
+    }
+    removePref(kPendingRemovalKey);
+    m_keychainMayHoldSecrets = false;
+    m_secretRemovalPending = false;
+    appLogger().info(QStringLiteral("AuthState: the secrets of a signed-out session were removed from the keychain"));
+}
+
 QCoro::Task<void> AuthState::storeSecret(QString key, QString value, bool secure)
 {
     bool written = false;
     if (secure)
         written = co_await SecureCredentials::instance().write(key, value);
     if (written) {
+        m_keychainMayHoldSecrets = true;
         removePref(key);
         co_return;
     }
@@ -598,6 +656,10 @@ QCoro::Task<void> AuthState::persistCredentials(std::optional<QString> password,
     // A logout while this waits has removed everything; nothing may be written back after it.
     auto stale = [&] { return !self || m_generation != g; };
 
+    // What a failed sign-out left behind goes before the new session is written.
+    co_await retryPendingRemoval();
+    if (stale())
+        co_return;
     setPref(kUidKey, QVariant::fromValue<qint64>(uid));
     setPref(kUsernameKey, username);
     const bool secure = co_await SecureCredentials::instance().probe();
@@ -674,11 +736,21 @@ QCoro::Task<RefreshOutcome> AuthState::runRefresh(std::optional<qint64> uid)
         co_return RefreshOutcome::refused;
     if (m_refreshExpiresAt && nowMs() / 1000 >= *m_refreshExpiresAt)
         co_return RefreshOutcome::refused;
+    // A refresh token that may have reached the server once is never sent again: the server
+    // has rotated it, and a second copy reads as a stolen token.
+    const QByteArray spent = QCryptographicHash::hash(m_refreshToken->toUtf8(), QCryptographicHash::Sha256);
+    if (m_spentRefreshTokens.contains(spent)) {
+        appLogger().warning(QStringLiteral("AuthState.refreshAccessToken: this refresh token was sent before; not sending it again."));
+        co_return RefreshOutcome::refused;
+    }
+    m_spentRefreshTokens.insert(spent);
     QPointer self(this);
     const qint64 g = m_generation;
     std::exception_ptr failure;
     try {
         const RenewalAnswer answer = co_await requestRenewal(*m_refreshToken);
+        if (self && !answer.sent)
+            m_spentRefreshTokens.remove(spent);
         if (!self || m_generation != g) {
             appLogger().info(QStringLiteral("AuthState.refreshAccessToken: session changed, dropped."));
             co_return RefreshOutcome::refused;
@@ -745,7 +817,7 @@ QCoro::Task<RefreshOutcome> AuthState::attemptRelogin()
         if (!self)
             co_return RefreshOutcome::refused;
         if (refreshed == RefreshOutcome::renewed) {
-            TokenRefreshManager::instance().schedule(m_tokenExpiresAt);
+            TokenRefreshManager::instance().scheduleAfterRenewal(m_tokenExpiresAt);
             co_return RefreshOutcome::renewed;
         }
         if (!m_password || !m_uid)
@@ -761,7 +833,7 @@ QCoro::Task<RefreshOutcome> AuthState::attemptRelogin()
         if (!awaited3)
             co_return RefreshOutcome::refused;
         if (self)
-            TokenRefreshManager::instance().schedule(m_tokenExpiresAt);
+            TokenRefreshManager::instance().scheduleAfterRenewal(m_tokenExpiresAt);
         co_return RefreshOutcome::renewed;
     } catch (...) {
         failure = std::current_exception();
@@ -804,6 +876,7 @@ QCoro::Task<void> AuthState::logout()
     m_savedPassword.reset();
     m_restoreStatus = RestoreStatus::idle;
     m_restoreFailure = RestoreFailure::none;
+    m_spentRefreshTokens.clear();
     PmApiClient::instance().setCredentials(true, std::nullopt);
     notifyAll();
     LocalMessageStore::instance().clearScope();
@@ -812,14 +885,30 @@ QCoro::Task<void> AuthState::logout()
     // A sign-in that lands while the keychain is being cleared owns the keys it writes.
     QPointer self(this);
     const qint64 g = m_generation;
+    bool removed = true;
     for (const QString &key : SecureCredentials::keys()) {
-        co_await SecureCredentials::instance().remove(key);
+        const bool gone = co_await SecureCredentials::instance().remove(key);
         if (!self || m_generation != g)
             co_return;
+        removed = removed && gone;
     }
     for (const QString &key : {kUidKey, kUsernameKey, kPrefPassword, SecureCredentials::kToken, kTokenExpiresKey,
                                SecureCredentials::kRefreshToken, kRefreshExpiresKey})
         removePref(key);
+    if (removed) {
+        removePref(kPendingRemovalKey);
+        m_keychainMayHoldSecrets = false;
+        m_secretRemovalPending = false;
+        co_return;
+    }
+    if (!m_keychainMayHoldSecrets)
+        co_return; // nothing of this session ever reached the keychain
+    // Signed out all the same; the secrets go at the next start, and the user knows.
+    setPref(kPendingRemovalKey, true);
+    m_secretRemovalPending = true;
+    appLogger().warning(QStringLiteral("AuthState.logout: the keychain could not remove the session's secrets; "
+                                       "their removal is tried again at the next start"));
+    emit secretRemovalFailed();
 }
 
 // --- Profile, notes, credentials -----------------------------------------------------------

@@ -10,6 +10,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QSet>
 #include <QQmlEngine>
 #include <QString>
 
@@ -62,6 +63,9 @@ public:
     static inline const QString kUsernameKey = QStringLiteral("auth_username");
     static inline const QString kTokenExpiresKey = QStringLiteral("auth_token_expires_at");
     static inline const QString kRefreshExpiresKey = QStringLiteral("auth_refresh_expires_at");
+    /// Set when a sign-out could not remove the secrets from the keychain (it holds no secret);
+    /// the removal is tried again at the next start and the next sign-in.
+    static inline const QString kPendingRemovalKey = QStringLiteral("auth_secrets_pending_removal");
 
     /// Start-up: reads the saved session fields and secrets, moves secrets an older version
     /// left in the preferences into the keychain, hands the credentials to the API client.
@@ -130,6 +134,8 @@ public:
     [[nodiscard]] bool sessionExpired() const { return m_sessionExpired; }
     [[nodiscard]] qint64 profileRevision() const { return m_profileRevision; }
     [[nodiscard]] AuthStateListenable &listenable() { return *m_listenable; }
+    /// Secrets of a signed-out session are still in the keychain (its removal failed).
+    [[nodiscard]] bool secretRemovalPending() const { return m_secretRemovalPending; }
 
     // TokenRefreshTarget
     [[nodiscard]] std::optional<QString> currentRefreshToken() const override { return m_refreshToken; }
@@ -138,8 +144,13 @@ public:
 
 signals:
     void changed();
+    /// A sign-out left the secrets in the keychain; the user is told.
+    void secretRemovalFailed();
 
 private:
+    /// Removes the three secrets of a signed-out session; false when one may still be there.
+    QCoro::Task<bool> removeStoredSecrets();
+    QCoro::Task<void> retryPendingRemoval();
     enum class Relogin { renewed, refused, unreachable };
 
     [[nodiscard]] QString serverNoteText() const { return m_serverNote.value_or(QString()); }
@@ -181,6 +192,9 @@ private:
     qint64 m_profileRevision = 0;
     AuthStateListenable *m_listenable = nullptr;
     SharedResult<RefreshOutcome> m_pendingRefresh;
+    QSet<QByteArray> m_spentRefreshTokens; // SHA-256 of every refresh token that went out
+    bool m_keychainMayHoldSecrets = false;   // a saved session or a write this run put secrets there
+    bool m_secretRemovalPending = false;
 };
 
 } // namespace pm

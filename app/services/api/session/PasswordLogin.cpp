@@ -32,8 +32,10 @@ QString whatOf(const std::exception_ptr &failure)
 
 namespace api {
 
-QCoro::Task<std::optional<UserProfile>> getUserByUsername(QString username)
+QCoro::Task<UsernameLookup> lookUpUsername(QString username)
 {
+    using Outcome = UsernameLookup::Outcome;
+    UsernameLookup lookup;
     std::exception_ptr failure;
     try {
         auto &client = PmApiClient::instance();
@@ -42,26 +44,44 @@ QCoro::Task<std::optional<UserProfile>> getUserByUsername(QString username)
         const QString url = base + QStringLiteral("/auth/username/")
                             + QString::fromLatin1(QUrl::toPercentEncoding(username));
         const HttpResponse response = co_await client.get(url);
+        if (response.status == 404) {
+            lookup.outcome = Outcome::notFound;
+            co_return lookup;
+        }
         if (response.status != 200)
-            co_return std::nullopt;
+            throw std::runtime_error("status " + std::to_string(response.status));
         QString why;
         const auto value = json::parse(QByteArrayView(response.body), &why);
         if (!value)
             throw std::runtime_error("reply is not JSON: " + why.toStdString());
         if (!value->is_object())
             throw std::runtime_error("reply is not a JSON object");
-        if (value->empty())
-            co_return std::nullopt;
+        if (value->empty()) {
+            lookup.outcome = Outcome::notFound;
+            co_return lookup;
+        }
         auto profile = UserProfile::fromJson(*value);
         if (!profile)
             throw std::runtime_error("profile cannot be read");
         profile->avatar = avatarAddress(base, profile->uid);
-        co_return profile;
+        lookup.outcome = Outcome::found;
+        lookup.profile = std::move(profile);
+        co_return lookup;
+    } catch (const NetworkFailure &) {
+        lookup.outcome = Outcome::unreachable;
+        failure = std::current_exception();
     } catch (...) {
+        lookup.outcome = Outcome::serverError;
         failure = std::current_exception();
     }
     appLogger().error(QStringLiteral("getUserByUsername %1 failed").arg(username), whatOf(failure));
-    co_return std::nullopt;
+    co_return lookup;
+}
+
+QCoro::Task<std::optional<UserProfile>> getUserByUsername(QString username)
+{
+    UsernameLookup lookup = co_await lookUpUsername(std::move(username));
+    co_return std::move(lookup.profile);
 }
 
 } // namespace api
@@ -72,28 +92,54 @@ QString signInCodeFor(const QString &loginError)
         return QStringLiteral("invalidCredentials");
     if (loginError == QLatin1String("tokenLimitReached"))
         return QStringLiteral("sessionLimitReached");
-    if (loginError == QLatin1String("pendingActivation") || loginError == QLatin1String("accountBanned"))
+    if (loginError == QLatin1String("pendingActivation") || loginError == QLatin1String("accountBanned")
+        || loginError == QLatin1String("networkError"))
         return loginError;
-    return QStringLiteral("networkError");
+    // The server answered and refused: that is no network failure.
+    return QStringLiteral("serverError");
 }
 
-QCoro::Task<std::optional<QString>> passwordLogin(QString username, QString password)
+QCoro::Task<std::optional<QString>> passwordLogin(QString username, QString password, FirstKeyConfirm confirmFirstKey)
 {
+    using Outcome = api::UsernameLookup::Outcome;
     std::exception_ptr failure;
     try {
-        const std::optional<UserProfile> profile = co_await api::getUserByUsername(username);
-        if (!profile)
+        const api::UsernameLookup lookup = co_await api::lookUpUsername(username);
+        switch (lookup.outcome) {
+        case Outcome::found:
+            break;
+        case Outcome::notFound:
             co_return QStringLiteral("userNotFound");
+        case Outcome::unreachable:
+            co_return QStringLiteral("networkError");
+        case Outcome::serverError:
+            co_return QStringLiteral("serverError");
+        }
+        const UserProfile &profile = *lookup.profile;
         bool isNumber = false;
-        const qint64 uid = profile->uid.toLongLong(&isNumber, 10);
+        const qint64 uid = profile.uid.toLongLong(&isNumber, 10);
         if (!isNumber)
             co_return QStringLiteral("serverError");
 
         // The password is sealed only with a key that went through the trust check.
-        const bool keyChecked = co_await RsaKeyTrustService::instance().ensureCheckedSealingKey();
-        if (!keyChecked) {
+        auto &trust = RsaKeyTrustService::instance();
+        const SealingKey sealing = co_await trust.ensureCheckedSealingKey();
+        if (sealing == SealingKey::rejected) {
+            appLogger().warning(QStringLiteral("AuthState.login: the server key is refused"));
+            co_return QStringLiteral("serverKeyRejected");
+        }
+        if (sealing != SealingKey::ready) {
             appLogger().warning(QStringLiteral("AuthState.login: the server key could not be checked"));
             co_return QStringLiteral("networkError");
+        }
+        // A key first met right now is put to the user before it seals the password.
+        if (confirmFirstKey) {
+            std::optional<RsaKeyCheckResult> first = trust.takePendingFirstKey();
+            if (first && first->wantsFirstConnectPrompt()) {
+                const bool keep = co_await confirmFirstKey(*first);
+                if (!keep)
+                    co_return QStringLiteral("keyDeclined");
+            }
         }
 
         const bool forceLegacy = session_settings::getBool(QStringLiteral("legacyAuthMode"), false);
@@ -101,7 +147,7 @@ QCoro::Task<std::optional<QString>> passwordLogin(QString username, QString pass
         if (result.error)
             co_return signInCodeFor(*result.error);
 
-        const std::optional<QString> committed = co_await AuthState::instance().commitSignIn(result, *profile, uid, password);
+        const std::optional<QString> committed = co_await AuthState::instance().commitSignIn(result, profile, uid, password);
         if (committed == QLatin1String("duplicateLogin")) {
             appLogger().info(QStringLiteral("AuthState.login: (server, uid=") + QString::number(uid)
                              + QStringLiteral(") already held by another instance; rejecting."));

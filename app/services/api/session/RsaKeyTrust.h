@@ -23,7 +23,9 @@ namespace pm {
 
 enum class RsaKeyCheckKind { firstTime, matches, changed };
 
-enum class RsaFirstConnectChoice { save, dontSave, disconnect };
+/// askLater: the dialog was closed without a button; nothing is stored and the next
+/// connection asks again.
+enum class RsaFirstConnectChoice { save, dontSave, disconnect, askLater };
 
 /// What the server presents now against what the user accepted before.
 class RsaKeyCheckResult {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RsaKeyTrustService.h"
 
+#include "AuthState.h"
 #include "RsaKeyStore.h"
 #include "ServerKeyDialogs.h"
 
@@ -46,28 +47,52 @@ QCoro::Task<std::optional<QString>> RsaKeyTrustService::fetchRsaPublicKeyPem()
         if (self)
             m_checkedLive.insert(authorityOf(base), normalizePem(pem));
         co_return pem;
+    } catch (const RsaKeyRejected &e) {
+        appLogger().warning(QStringLiteral("RsaKeyTrustService: the server's key is refused"), QString::fromUtf8(e.what()));
+        if (self)
+            m_lastFetchRejected = true;
+        co_return std::nullopt;
     } catch (const std::exception &e) {
         appLogger().warning(QStringLiteral("fetchRsaPublicKeyPem failed"), QString::fromUtf8(e.what()));
     }
     co_return std::nullopt;
 }
 
-QCoro::Task<bool> RsaKeyTrustService::ensureCheckedSealingKey()
+QCoro::Task<SealingKey> RsaKeyTrustService::ensureCheckedSealingKey()
 {
     QPointer self(this);
     const QString authority = co_await RsaKeyStore::currentAuthority();
     if (!self)
-        co_return false;
-    if (sealingKeyFor(authority))
-        co_return true;
+        co_return SealingKey::unreachable;
+    if (const std::optional<QString> known = sealingKeyFor(authority)) {
+        try {
+            (void)parseRsaPublicKeyPem(*known);
+            co_return SealingKey::ready;
+        } catch (const std::exception &e) {
+            // A bound key that cannot seal is never swapped for whatever the server hands out.
+            appLogger().warning(QStringLiteral("RsaKeyTrustService: the key bound to ") + authority
+                                    + QStringLiteral(" is refused"),
+                                QString::fromUtf8(e.what()));
+            co_return SealingKey::rejected;
+        }
+    }
+    m_lastFetchRejected = false;
     const std::optional<QString> live = co_await fetchRsaPublicKeyPem();
-    if (!self || !live)
-        co_return false;
+    if (!self)
+        co_return SealingKey::unreachable;
+    if (!live)
+        co_return m_lastFetchRejected ? SealingKey::rejected : SealingKey::unreachable;
     RsaKeyCheckResult result = check(authority, live);
     result.log();
     if (result.kind() == RsaKeyCheckKind::firstTime)
         m_pendingFirstKey = result;
-    co_return sealingKeyFor(authority).has_value();
+    co_return sealingKeyFor(authority) ? SealingKey::ready : SealingKey::unreachable;
+}
+
+void RsaKeyTrustService::forgetCheckedKeys()
+{
+    m_checkedLive.clear();
+    m_pendingFirstKey.reset();
 }
 
 std::optional<QString> RsaKeyTrustService::sealingKeyFor(const QString &authority)
@@ -81,6 +106,7 @@ std::optional<QString> RsaKeyTrustService::sealingKeyFor(const QString &authorit
 void RsaKeyTrustService::installInto(PmApiClient &client)
 {
     client.setBoundKeyLookup([](const QString &authority) { return RsaKeyTrustService::instance().sealingKeyFor(authority); });
+    connect(&client, &PmApiClient::serverStateCleared, this, &RsaKeyTrustService::forgetCheckedKeys, Qt::UniqueConnection);
 }
 
 QCoro::Task<RestoreKeyVerdict> RsaKeyTrustService::verifyBeforeRestore(QPointer<QQuickItem> context)
@@ -92,9 +118,21 @@ QCoro::Task<RestoreKeyVerdict> RsaKeyTrustService::verifyBeforeRestore(QPointer<
         const RsaKeyCheckResult result = co_await check(live);
         result.log();
         switch (result.kind()) {
-        case RsaKeyCheckKind::firstTime:
-            verdict.pendingFirstKey = result;
+        case RsaKeyCheckKind::firstTime: {
+            // Asked before the saved credentials are sealed with this key.
+            if (!result.wantsFirstConnectPrompt())
+                co_return verdict;
+            if (!context) {
+                verdict.pendingFirstKey = result;
+                co_return verdict;
+            }
+            const bool keep = co_await promptFirstConnect(context, result);
+            if (!keep) {
+                verdict.proceed = false;
+                co_await AuthState::instance().logout();
+            }
             co_return verdict;
+        }
         case RsaKeyCheckKind::matches:
             co_return verdict;
         case RsaKeyCheckKind::changed:
@@ -132,6 +170,8 @@ QCoro::Task<bool> RsaKeyTrustService::promptFirstConnect(QPointer<QQuickItem> co
         co_return true;
     case RsaFirstConnectChoice::dontSave:
         co_await RsaKeyStore::instance().dismissCurrent();
+        co_return true;
+    case RsaFirstConnectChoice::askLater:
         co_return true;
     case RsaFirstConnectChoice::disconnect:
         break;

@@ -18,10 +18,17 @@ namespace pm {
 
 class PmApiClient;
 
+/// Whether requests to the current server can be sealed with a checked key.
+enum class SealingKey {
+    ready,
+    unreachable, // no usable answer for the key: nothing may be sent
+    rejected,    // the server's or the bound key is no RSA key of at least 2048 bits
+};
+
 /// What the key check before restoring a saved session decided.
 struct RestoreKeyVerdict {
     bool proceed = true;                              // false: the user refused a changed key
-    std::optional<RsaKeyCheckResult> pendingFirstKey; // a first contact to ask about after the restore
+    std::optional<RsaKeyCheckResult> pendingFirstKey; // a first contact no view could ask about yet
 };
 
 /// Compares the key a server presents with the key the user accepted for it, and makes sure
@@ -44,9 +51,9 @@ public:
     QCoro::Task<std::optional<QString>> fetchRsaPublicKeyPem();
 
     /// Whether a request to the current server would be sealed with a checked key; fetches and
-    /// remembers the server's key when there is neither a pin nor a checked key yet. False when
-    /// that fetch gets no usable answer: then no credential may be sent.
-    QCoro::Task<bool> ensureCheckedSealingKey();
+    /// remembers the server's key when there is neither a pin nor a checked key yet. Unless
+    /// ready, no credential may be sent.
+    QCoro::Task<SealingKey> ensureCheckedSealingKey();
 
     /// The key the client seals requests for authority with, when the trust rules fix one.
     [[nodiscard]] std::optional<QString> sealingKeyFor(const QString &authority);
@@ -54,7 +61,8 @@ public:
     void installInto(PmApiClient &client);
 
     /// Before the saved session is restored: a changed key is put to the user, who may accept
-    /// it (saved) or refuse it (no restore); a first contact is kept for the prompt afterwards.
+    /// it (saved) or refuse it (no restore); a first contact is asked about here too, before
+    /// anything is sealed with that key ("Disconnect from Server" signs out, no restore).
     QCoro::Task<RestoreKeyVerdict> verifyBeforeRestore(QPointer<QQuickItem> context);
     /// The first-connection prompt after a restore or sign-in, acted on: save, dismiss, or false
     /// for "Disconnect from Server" (the caller then signs out).
@@ -63,9 +71,13 @@ public:
     /// A first-contact result left by ensureCheckedSealingKey for the prompt after sign-in.
     [[nodiscard]] std::optional<RsaKeyCheckResult> takePendingFirstKey();
 
+    /// The server switched or its cached state was dropped: keys checked this run are checked again.
+    void forgetCheckedKeys();
+
 private:
     QHash<QString, QString> m_checkedLive; // authority → normalised key fetched this run
     std::optional<RsaKeyCheckResult> m_pendingFirstKey;
+    bool m_lastFetchRejected = false;
 };
 
 } // namespace pm

@@ -143,17 +143,20 @@ QCoro::Task<bool> SecureCredentials::write(QString key, QString value)
     co_return true;
 }
 
-QCoro::Task<void> SecureCredentials::remove(QString key)
+QCoro::Task<bool> SecureCredentials::remove(QString key)
 {
     const bool awaited4 = co_await probe();
     if (!awaited4)
-        co_return;
+        co_return false;
     auto *store = channel();
     if (!store)
-        co_return;
+        co_return false;
     const auto result = co_await store->remove(key);
-    if (!result.ok() && result.error != platform::SecureStoreError::NotFound)
+    if (!result.ok() && result.error != platform::SecureStoreError::NotFound) {
         appLogger().warning(QStringLiteral("SecureCredentials delete ") + key + QStringLiteral(" failed: ") + result.message);
+        co_return false;
+    }
+    co_return true;
 }
 
 } // namespace pm

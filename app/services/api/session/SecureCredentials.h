@@ -54,7 +54,9 @@ public:
     /// Those of the three keys that hold a value; empty without a keychain.
     QCoro::Task<QMap<QString, QString>> readAll();
     QCoro::Task<bool> write(QString key, QString value);
-    QCoro::Task<void> remove(QString key);
+    /// True when the key is surely gone (deleted, or never there); false when the keychain could
+    /// not be asked or refused.
+    QCoro::Task<bool> remove(QString key);
 
     [[nodiscard]] Status status() const { return m_status; }
     [[nodiscard]] bool credentialsInsecure() const

@@ -30,13 +30,14 @@ Dialog {
     property var buttons: []
     property int primary: -1
     property bool errorTone: false
+    property bool closesOutside: false
     property int answer: -1
     signal chosen(int index)
 
     modal: true
     anchors.centerIn: parent
     width: Math.min(parent ? parent.width - 32 : 480, 480)
-    closePolicy: Popup.CloseOnEscape
+    closePolicy: closesOutside ? Popup.CloseOnEscape | Popup.CloseOnPressOutside : Popup.CloseOnEscape
     onClosed: chosen(answer)
 
     header: Label {
@@ -162,14 +163,17 @@ QCoro::Task<RsaFirstConnectChoice> showFirstConnect(QPointer<QQuickItem> context
         pickText(l, QStringLiteral("Don't Save"), QStringLiteral("不保存"), QStringLiteral("不保存")),
         pickText(l, QStringLiteral("Save Key"), QStringLiteral("保存密钥"), QStringLiteral("保存密鑰"))};
     p[QStringLiteral("primary")] = 2;
+    p[QStringLiteral("closesOutside")] = true;
     const int index = co_await ask(context, p);
     switch (index) {
     case 0:
         co_return RsaFirstConnectChoice::disconnect;
+    case 1:
+        co_return RsaFirstConnectChoice::dontSave;
     case 2:
         co_return RsaFirstConnectChoice::save;
     default:
-        co_return RsaFirstConnectChoice::dontSave;
+        co_return RsaFirstConnectChoice::askLater; // closed without a button: no decision taken
     }
 }
 

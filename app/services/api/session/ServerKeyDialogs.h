@@ -17,8 +17,8 @@ namespace pm {
 /// The two key decisions put to the user, as modal dialogs over the window of a view.
 namespace server_key_dialogs {
 
-/// "Save the RSA encryption key?" at the first connection. Closing it counts as dontSave;
-/// a view that is gone answers dontSave without showing anything.
+/// "Save the RSA encryption key?" at the first connection. Closing it (Escape, a click
+/// outside) or a view that is gone answers askLater: nothing is decided.
 QCoro::Task<RsaFirstConnectChoice> showFirstConnect(QPointer<QQuickItem> context, QString fingerprint);
 /// "Server RSA Encryption Key Changed": true replaces the saved key. Closing it, or a view
 /// that is gone, answers false.

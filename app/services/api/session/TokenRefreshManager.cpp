@@ -28,7 +28,11 @@ qint64 TokenRefreshManager::backoffMs(int n)
     return backoffMs(n, r);
 }
 
-void TokenRefreshManager::schedule(std::optional<qint64> expiresAtS)
+void TokenRefreshManager::schedule(std::optional<qint64> expiresAtS) { plan(expiresAtS, false); }
+
+void TokenRefreshManager::scheduleAfterRenewal(std::optional<qint64> expiresAtS) { plan(expiresAtS, true); }
+
+void TokenRefreshManager::plan(std::optional<qint64> expiresAtS, bool afterRenewal)
 {
     if (m_timer)
         m_timer->stop();
@@ -46,6 +50,15 @@ void TokenRefreshManager::schedule(std::optional<qint64> expiresAtS)
         return;
     }
     const qint64 delayMs = remainingMs - kLeadMs;
+    if (afterRenewal) {
+        const qint64 floorMs = std::max(remainingMs / 2, kRenewalFloorMs);
+        if (delayMs < floorMs) {
+            appLogger().info(QStringLiteral("TokenRefreshManager: token lives less than the lead time, next refresh in ")
+                             + QString::number(floorMs / 1000) + QStringLiteral("s"));
+            scheduleIn(floorMs);
+            return;
+        }
+    }
     if (delayMs < 0) {
         appLogger().info(QStringLiteral("TokenRefreshManager: token expires soon, refreshing immediately"));
         scheduleIn(0);
@@ -134,7 +147,7 @@ QCoro::Task<bool> TokenRefreshManager::attempt()
         m_failures = 0;
         m_refusals = 0;
         appLogger().info(QStringLiteral("TokenRefreshManager: refresh succeeded, scheduling next refresh"));
-        schedule(m_target->currentTokenExpiresAt());
+        scheduleAfterRenewal(m_target->currentTokenExpiresAt());
         co_return true;
     }
     co_return afterFailure(outcome == RefreshOutcome::refused);

@@ -49,11 +49,16 @@ public:
     static constexpr qint64 kBackoffBaseS = 30;
     static constexpr qint64 kBackoffMinS = 30;
     static constexpr qint64 kBackoffMaxS = 600;
+    /// After a renewal the next one waits at least half the new token's life, and never less
+    /// than this: a token shorter-lived than the lead time must not be renewed back to back.
+    static constexpr qint64 kRenewalFloorMs = 10'000;
 
     void setTarget(TokenRefreshTarget *target) { m_target = target; }
 
     /// Plans the next renewal from the expiry (seconds since the epoch); replaces any timer.
     void schedule(std::optional<qint64> expiresAtS);
+    /// The same after a renewal succeeded: no sooner than the renewal floor.
+    void scheduleAfterRenewal(std::optional<qint64> expiresAtS);
     void scheduleIn(qint64 delayMs);
     QCoro::Task<bool> runRefresh();
     void stop();
@@ -68,8 +73,10 @@ public:
     [[nodiscard]] int failures() const { return m_failures; }
     [[nodiscard]] int refusals() const { return m_refusals; }
     [[nodiscard]] bool isStopped() const { return m_stopped; }
+    [[nodiscard]] bool isRunning() const { return m_pendingRun.isSet() && !m_pendingRun.isSettled(); }
 
 private:
+    void plan(std::optional<qint64> expiresAtS, bool afterRenewal);
     QCoro::Task<bool> attempt();
     bool afterFailure(bool counts);
 

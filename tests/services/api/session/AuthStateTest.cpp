@@ -12,6 +12,10 @@
 #include "services/api/session/SecureCredentials.h"
 #include "services/api/session/TokenRefreshManager.h"
 #include "services/store/LocalMessageStore.h"
+#include "shell/alerts/SnackbarService.h"
+#include "shell/l10n/AppLocalizations.h"
+#include "shell/l10n/L10n.h"
+#include "shell/root/AuthSessionPort.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -427,6 +431,75 @@ TEST_F(AuthStateTest, TenExpiredRepliesShareOneRenewal)
     EXPECT_FALSE(auth().sessionExpired());
 }
 
+TEST_F(AuthStateTest, ShortLivedTokensAreRenewedAtABoundedPace)
+{
+    server->state().setTokenLifetime(20);
+    server->state().setClock([] { return nowMs() / 1000; });
+    ASSERT_EQ(signIn(), std::nullopt);
+    auto &manager = TokenRefreshManager::instance();
+    // A simulated minute in 100 ms steps; every refresh that starts is let finish.
+    for (int step = 0; step < 600; ++step) {
+        clock().advance(100);
+        ASSERT_TRUE(waitUntil([&] { return !manager.isRunning(); }, 15'000)) << step;
+        ASSERT_GT(*auth().tokenExpiresAt() * 1000, clock().nowMs()) << "token ran out at step " << step;
+    }
+    // Right after the sign-in, then every 10 s: half the token's life, never back to back.
+    const int refreshes = server->count(QStringLiteral("/auth/refresh"));
+    EXPECT_GE(refreshes, 6);
+    EXPECT_LE(refreshes, 7);
+    EXPECT_EQ(server->state().refreshReplays(), 0);
+    EXPECT_FALSE(auth().sessionExpired());
+}
+
+TEST_F(AuthStateTest, RotatedRefreshTokenIsNeverSentAgain)
+{
+    ASSERT_EQ(signIn(), std::nullopt);
+    // The server rotates the token, then the connection drops before the answer.
+    server->secretRoute(QStringLiteral("/auth/refresh"), [](const fake::SecretCall &call) {
+        (void)call.server.state().refresh(json::toQt(call.inner.value("refresh_token", std::string())));
+        fake::SecretReply reply;
+        reply.raw = fake::Response{};
+        reply.raw->drop = true;
+        return reply;
+    });
+    server->clearLog();
+    EXPECT_EQ(*awaitTask(auth().refreshAccessTokenDetailed(), 15'000), RefreshOutcome::unreachable);
+    EXPECT_EQ(server->count(QStringLiteral("/auth/refresh")), 1); // the network layer did not send it again
+    // Nor does the next attempt: the token went out once.
+    EXPECT_EQ(*awaitTask(auth().refreshAccessTokenDetailed(), 15'000), RefreshOutcome::refused);
+    EXPECT_EQ(server->count(QStringLiteral("/auth/refresh")), 1);
+    EXPECT_EQ(server->state().refreshReplays(), 0);
+    EXPECT_EQ(logCount(QStringLiteral("this refresh token was sent before")), 1);
+}
+
+TEST_F(AuthStateTest, RefreshThatNeverLeftKeepsItsToken)
+{
+    ASSERT_EQ(signIn(), std::nullopt);
+    const QString port = QString::number(server->httpPort());
+    selectServer(closedPort());
+    EXPECT_EQ(*awaitTask(auth().refreshAccessTokenDetailed(), 15'000), RefreshOutcome::unreachable);
+    selectServer(port);
+    EXPECT_EQ(*awaitTask(auth().refreshAccessTokenDetailed(), 15'000), RefreshOutcome::renewed);
+    EXPECT_EQ(server->count(QStringLiteral("/auth/refresh")), 1);
+}
+
+TEST_F(AuthStateTest, CheckedKeyGoesWithTheServersCachedState)
+{
+    ASSERT_TRUE(awaitVoid(auth().init(), 10'000));
+    auto &trust = RsaKeyTrustService::instance();
+    ASSERT_EQ(*awaitTask(trust.ensureCheckedSealingKey(), 10'000), SealingKey::ready);
+    EXPECT_EQ(trust.sealingKeyFor(authority()), normalizePem(server->publicKeyPem()));
+    server->rotateKey(); // the server was re-installed while the client ran
+    server->clearLog();
+    PmApiClient::instance().clearCachedServerState();
+    EXPECT_FALSE(trust.sealingKeyFor(authority()).has_value());
+    ASSERT_EQ(*awaitTask(trust.ensureCheckedSealingKey(), 10'000), SealingKey::ready);
+    EXPECT_EQ(server->count(QStringLiteral("/get_rsa_pub")), 1);
+    EXPECT_EQ(trust.sealingKeyFor(authority()), normalizePem(server->publicKeyPem()));
+    // Requests are sealed with the new key again: the sign-in goes through.
+    ASSERT_EQ(signIn(), std::nullopt);
+}
+
 TEST_F(AuthStateTest, RefreshTokenPastItsExpiryIsNotSent)
 {
     ASSERT_EQ(signIn(), std::nullopt);
@@ -523,6 +596,38 @@ TEST_F(AuthStateTest, LogoutRemovesEveryTraceOfTheSession)
     EXPECT_EQ(PmApiClient::instance().token(), std::nullopt);
     ASSERT_TRUE(waitUntil([&] { return server->count(QStringLiteral("/auth/logout")) == 1; }, 10'000));
     EXPECT_EQ(json::toQt(server->requestsTo(QStringLiteral("/auth/logout")).at(0).inner->value("token", std::string())), token);
+}
+
+TEST_F(AuthStateTest, LogoutThatCannotClearTheKeychainMarksTheSecretsAndSaysSo)
+{
+    L10n::instance().setActive(&AppLocalizationsEn::instance());
+    root::AuthSessionPort port; // the root view's side, which tells the user
+    ASSERT_EQ(signIn(), std::nullopt);
+    const QString token = *auth().token();
+    const QString refresh = *auth().refreshToken();
+    keychain->broken = true;
+    awaitVoid(auth().logout());
+    EXPECT_FALSE(auth().uid());
+    EXPECT_TRUE(auth().secretRemovalPending());
+    EXPECT_EQ(keychain->items.value(QStringLiteral("auth_token")), token); // still there
+    EXPECT_EQ(prefs().value(AuthState::kPendingRemovalKey).toBool(), true);
+    expectNoSecretInPrefs({token, refresh});
+    EXPECT_EQ(SnackbarService::instance().messageText(), root::AuthSessionPort::secretsLeftBehindText());
+    EXPECT_TRUE(root::AuthSessionPort::secretsLeftBehindText().startsWith(QStringLiteral("Signed out, but the keychain")));
+
+    // The next start with the keychain still unusable: the old secrets are not taken back.
+    ServiceRegistry::destroyAllForTests();
+    ASSERT_TRUE(awaitVoid(auth().init(), 10'000));
+    EXPECT_FALSE(auth().token());
+    EXPECT_TRUE(auth().secretRemovalPending());
+    // And once it works again they go.
+    keychain->broken = false;
+    ServiceRegistry::destroyAllForTests();
+    ASSERT_TRUE(awaitVoid(auth().init(), 10'000));
+    EXPECT_TRUE(keychain->items.isEmpty());
+    EXPECT_FALSE(prefs().contains(AuthState::kPendingRemovalKey));
+    EXPECT_FALSE(auth().secretRemovalPending());
+    EXPECT_FALSE(auth().token());
 }
 
 // --- Secrets an older version left in the preferences ------------------------------------

@@ -8,6 +8,7 @@
 #include "services/api/session/ServerKeyDialogs.h"
 
 #include <QQuickItem>
+#include <QTest>
 
 using namespace pm;
 using namespace pm::test;
@@ -150,25 +151,26 @@ TEST_F(KeyPromptTest, UnreachableServerWithAPinnedKeyLetsTheRestoreGoOn)
 
 TEST_F(KeyPromptTest, FirstConnectionChoices)
 {
-    const auto first = awaitTask(RsaKeyTrustService::instance().verifyBeforeRestore(harness.root()));
-    ASSERT_TRUE(first && first->proceed && first->pendingFirstKey);
-    const RsaKeyCheckResult result = *first->pendingFirstKey;
+    const auto first = awaitTask(RsaKeyTrustService::instance().check(fixture.server->publicKeyPem()));
+    ASSERT_TRUE(first);
+    const RsaKeyCheckResult result = *first;
     ASSERT_TRUE(result.wantsFirstConnectPrompt());
 
     struct Case {
-        const char *button; // nullptr: closed with Escape
+        const char *button; // "escape" or "outside": closed without a button
         bool answer;
         bool saved;
         bool dismissed;
     };
     const Case cases[] = {
-        {"serverKeyButton1", true, false, true},  // Don't Save
-        {nullptr, true, false, true},             // closed: counts as Don't Save
+        {"serverKeyButton1", true, false, true},   // Don't Save
+        {"escape", true, false, false},            // closed: asked again next time
+        {"outside", true, false, false},
         {"serverKeyButton0", false, false, false}, // Disconnect from Server
-        {"serverKeyButton2", true, true, false},  // Save Key
+        {"serverKeyButton2", true, true, false},   // Save Key
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.button ? c.button : "escape");
+        SCOPED_TRACE(c.button);
         awaitVoid(RsaKeyStore::instance().dismiss(QStringLiteral("unrelated")));
         ServiceRegistry::destroyAllForTests(); // forget pins and dismissals in memory
         prefs().remove(QStringLiteral("savedRsaKeysV1"));
@@ -181,18 +183,45 @@ TEST_F(KeyPromptTest, FirstConnectionChoices)
         QQuickItem *fp = dialogItem("serverKeyFingerprint0");
         ASSERT_NE(fp, nullptr);
         EXPECT_EQ(fp->property("text").toString(), keyFingerprint(fixture.server->publicKeyPem()));
-        if (c.button) {
-            press(c.button);
-        } else {
+        const QByteArray how(c.button);
+        if (how == "escape" || how == "outside") {
             ASSERT_TRUE(waitUntil([&] { return fp->isVisible(); }, 5000));
-            harness.keyClick(Qt::Key_Escape);
         }
+        if (how == "escape")
+            harness.keyClick(Qt::Key_Escape);
+        else if (how == "outside")
+            QTest::mouseClick(&harness.view(), Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+        else
+            press(c.button);
         EXPECT_EQ(finish(answer), c.answer);
         EXPECT_EQ(RsaKeyStore::instance().getSaved(authority).has_value(), c.saved);
         EXPECT_EQ(RsaKeyStore::instance().isDismissed(authority).has_value(), c.dismissed);
         waitUntil([] { return server_key_dialogs::openDialog() == nullptr; }, 5000);
     }
-    // A server whose key was declined is not asked about again.
+    // A server whose key was saved is not asked about again.
     const auto again = awaitTask(RsaKeyTrustService::instance().check(fixture.server->publicKeyPem()));
     EXPECT_EQ(again->kind(), RsaKeyCheckKind::matches);
+}
+
+TEST_F(KeyPromptTest, FirstContactIsAskedBeforeTheSavedSessionIsSealedWithTheKey)
+{
+    for (const char *button : {"serverKeyButton2", "serverKeyButton0"}) {
+        SCOPED_TRACE(button);
+        prefs().remove(QStringLiteral("savedRsaKeysV1"));
+        ServiceRegistry::destroyAllForTests();
+        fixture.start();
+        authority = QStringLiteral("127.0.0.1:") + QString::number(fixture.server->httpPort());
+        std::optional<RestoreKeyVerdict> verdict;
+        auto body = [&]() -> QCoro::Task<void> {
+            verdict = co_await RsaKeyTrustService::instance().verifyBeforeRestore(harness.root());
+        };
+        auto running = body();
+        press(button);
+        ASSERT_TRUE(waitUntil([&] { return verdict.has_value(); }, 10'000));
+        EXPECT_FALSE(verdict->pendingFirstKey);
+        const bool saved = QByteArray(button) == "serverKeyButton2";
+        EXPECT_EQ(verdict->proceed, saved);
+        EXPECT_EQ(RsaKeyStore::instance().getSaved(authority).has_value(), saved);
+        waitUntil([] { return server_key_dialogs::openDialog() == nullptr; }, 5000);
+    }
 }

@@ -48,7 +48,7 @@ TEST_F(KeyringLaneTest, ProbeFindsTheKeychainAndLeavesNothingBehind)
     EXPECT_EQ(stored(SecureCredentials::kProbeKey), std::nullopt);
     ASSERT_EQ(awaitTask(creds.write(SecureCredentials::kToken, QStringLiteral("t-密码-1")), 20'000), true);
     EXPECT_EQ(awaitTask(creds.read(SecureCredentials::kToken), 20'000).value(), QStringLiteral("t-密码-1"));
-    awaitVoid(creds.remove(SecureCredentials::kToken), 20'000);
+    EXPECT_EQ(awaitTask(creds.remove(SecureCredentials::kToken), 20'000), true);
     EXPECT_EQ(stored(SecureCredentials::kToken), std::nullopt);
 }
 

@@ -28,8 +28,9 @@ TEST_F(SecureCredentialsTest, FirstWriteProbesAndLeavesNoProbeKey)
     ASSERT_TRUE(all);
     EXPECT_EQ(all->keys(), (QStringList{QStringLiteral("auth_password"), QStringLiteral("auth_token")}));
     EXPECT_EQ(awaitTask(creds().read(QStringLiteral("auth_refresh_token"))).value(), std::nullopt);
-    awaitVoid(creds().remove(QStringLiteral("auth_token")));
+    EXPECT_EQ(awaitTask(creds().remove(QStringLiteral("auth_token"))), true);
     EXPECT_FALSE(keychain->items.contains(QStringLiteral("auth_token")));
+    EXPECT_EQ(awaitTask(creds().remove(QStringLiteral("auth_token"))), true); // already gone
     EXPECT_EQ(logCount(QStringLiteral("SecureCredentials")), 0); // a missing key is no failure
 }
 
@@ -45,7 +46,7 @@ TEST_F(SecureCredentialsTest, FailedProbeIsNotRepeatedFor30SecondsUnlessForced)
     advance(10'000);
     EXPECT_EQ(awaitTask(creds().read(QStringLiteral("auth_token"))).value(), std::nullopt);
     EXPECT_EQ(awaitTask(creds().write(QStringLiteral("auth_token"), QStringLiteral("x"))), false);
-    awaitVoid(creds().remove(QStringLiteral("auth_token")));
+    EXPECT_EQ(awaitTask(creds().remove(QStringLiteral("auth_token"))), false);
     EXPECT_EQ(awaitTask(creds().readAll())->size(), 0);
     EXPECT_EQ(keychain->calls, afterProbe); // left alone
 
@@ -79,7 +80,7 @@ TEST_F(SecureCredentialsTest, StoreThatFailsAfterAWorkingProbeStaysAvailable)
     keychain->broken = true;
     EXPECT_EQ(awaitTask(creds().read(QStringLiteral("auth_token"))).value(), std::nullopt);
     EXPECT_EQ(awaitTask(creds().write(QStringLiteral("auth_token"), QStringLiteral("t"))), false);
-    awaitVoid(creds().remove(QStringLiteral("auth_token")));
+    EXPECT_EQ(awaitTask(creds().remove(QStringLiteral("auth_token"))), false);
     EXPECT_EQ(logCount(QStringLiteral("SecureCredentials read auth_token failed: no keychain answers")), 1);
     EXPECT_EQ(logCount(QStringLiteral("SecureCredentials write auth_token failed: no keychain answers")), 1);
     EXPECT_EQ(logCount(QStringLiteral("SecureCredentials delete auth_token failed: no keychain answers")), 1);

@@ -4,16 +4,16 @@
 #include <QString>
 
 #include <openssl/bio.h>
+#include <openssl/ec.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/rsa.h>
 
 namespace pm::test {
 
-/// A fresh RSA public key in the SubjectPublicKeyInfo PEM form a server hands out.
-inline QString newPublicKeyPem(int bits = 2048)
+/// The public half of a key in the SubjectPublicKeyInfo PEM form a server hands out; frees the key.
+inline QString publicPemOf(EVP_PKEY *key)
 {
-    EVP_PKEY *key = EVP_RSA_gen(static_cast<unsigned>(bits));
     BIO *bio = BIO_new(BIO_s_mem());
     PEM_write_bio_PUBKEY(bio, key);
     char *data = nullptr;
@@ -23,5 +23,11 @@ inline QString newPublicKeyPem(int bits = 2048)
     EVP_PKEY_free(key);
     return pem;
 }
+
+/// A fresh RSA public key.
+inline QString newPublicKeyPem(int bits = 2048) { return publicPemOf(EVP_RSA_gen(static_cast<unsigned>(bits))); }
+
+/// A P-256 public key: well-formed, but no RSA key.
+inline QString newEcPublicKeyPem() { return publicPemOf(EVP_EC_gen("P-256")); }
 
 } // namespace pm::test

@@ -102,6 +102,32 @@ TEST_F(TokenRefreshManagerTest, ExpiryTooCloseInThePastOrUnknown)
     EXPECT_EQ(session.calls, 1);
 }
 
+TEST_F(TokenRefreshManagerTest, AfterARenewalTheNextWaitsHalfTheTokensLifeAtLeastTenSeconds)
+{
+    session.fallback = RefreshOutcome::renewed;
+    struct Case {
+        qint64 lifetimeS, nextInMs;
+    };
+    const Case cases[] = {
+        {3600, 55 * 60'000}, // the lead time is the later one
+        {400, 200'000},      // shorter than the lead: half its life
+        {20, 10'000},
+        {8, 10'000},         // never sooner than 10 s
+    };
+    for (const Case &c : cases) {
+        session.renewedLifetimeS = c.lifetimeS;
+        session.calls = 0;
+        manager().stop();
+        advance(1000 - clock().nowMs() % 1000); // expiries are whole seconds
+        manager().schedule(nowS() + 60); // inside the lead time: at once
+        advance(0);
+        ASSERT_EQ(session.calls, 1) << c.lifetimeS;
+        EXPECT_EQ(manager().scheduledInMs(), c.nextInMs) << c.lifetimeS;
+        advance(c.nextInMs - 1);
+        EXPECT_EQ(session.calls, 1) << c.lifetimeS;
+    }
+}
+
 TEST_F(TokenRefreshManagerTest, BackoffDoublesWithinItsBounds)
 {
     struct Case {
