@@ -21,7 +21,6 @@
 #include "shell/instance/SingleInstanceServer.h"
 #include "shell/window/TrayService.h"
 #include "shell/window/WindowFocusNotifier.h"
-#include "shell/navigation/ShellState.h"
 #include "shell/root/AuthSessionPort.h"
 #include "shell/root/ClientAppState.h"
 #include "shell/root/RootStandIns.h"
@@ -71,9 +70,6 @@ void wireRootSources()
     });
     root::ClientAppState::setUpdateSetupHandledReader(
         [] { return SettingsStore::instance().get(settings::appUpdateSetupHandled); });
-    shell::ShellState::setLogoutAction([] {
-        [] () -> QCoro::Task<void> { co_await AuthState::instance().logout(); }();
-    });
 }
 
 } // namespace
