@@ -263,26 +263,35 @@ private:
             endRemoveRows();
             end = first - 1;
         }
-        // Row i of the new list: here already, further down (a move), or new (an insert).
-        for (int i = 0; i < next.size(); ++i) {
+        // Row i of the new list: here already, further down (a move), or new (an insert; a run
+        // of new rows goes in as one range).
+        QHash<QString, int> unmatched; // keys of the rows from i on
+        for (const T &row : std::as_const(m_rows))
+            ++unmatched[m_keyOf(row)];
+        for (int i = 0; i < next.size();) {
             const QString key = m_keyOf(next.at(i));
-            int found = -1;
-            for (int j = i; j < m_rows.size(); ++j) {
-                if (m_keyOf(m_rows.at(j)) == key) {
-                    found = j;
-                    break;
-                }
-            }
-            if (found < 0) {
-                insertRecord(i, next.at(i));
+            if (unmatched.value(key) == 0) {
+                int end = i + 1;
+                while (end < next.size() && unmatched.value(m_keyOf(next.at(end))) == 0)
+                    ++end;
+                beginInsertRows({}, i, end - 1);
+                for (int k = i; k < end; ++k)
+                    m_rows.insert(k, next.at(k));
+                endInsertRows();
+                i = end;
                 continue;
             }
+            int found = i;
+            while (m_keyOf(m_rows.at(found)) != key)
+                ++found;
+            --unmatched[key];
             if (found != i) {
                 beginMoveRows({}, found, found, {}, i);
                 m_rows.move(found, i);
                 endMoveRows();
             }
             replaceRecord(i, next.at(i));
+            ++i;
         }
         // Left over: rows whose key the new list holds fewer times.
         if (m_rows.size() > next.size())
