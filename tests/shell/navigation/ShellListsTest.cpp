@@ -23,6 +23,18 @@ QStringList column(const QAbstractItemModel &model, int role)
     return out;
 }
 
+/// The model tester and the signals a view acts on, watched from before the first change.
+struct RowSignals {
+    explicit RowSignals(QAbstractItemModel *model)
+        : tester(model, Fatal::Fatal), changed(model, &QAbstractItemModel::dataChanged),
+          inserted(model, &QAbstractItemModel::rowsInserted), removed(model, &QAbstractItemModel::rowsRemoved),
+          resets(model, &QAbstractItemModel::modelReset)
+    {
+    }
+    QAbstractItemModelTester tester;
+    QSignalSpy changed, inserted, removed, resets;
+};
+
 class ShellListsTest : public test::AppTest {
 protected:
     ShellFacts facts;
@@ -41,11 +53,8 @@ TEST_F(ShellListsTest, DestinationsFollowTheirSourcesRowByRow)
     facts.features.forum = facts.features.announcement = false;
     ShellState state(ports());
     ShellDestinationModel &model = *state.destinations();
-    QAbstractItemModelTester tester(&model, Fatal::Fatal);
-    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
-    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
-    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
-    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    RowSignals rows(&model);
+    auto &[tester, changed, inserted, removed, resets] = rows;
     EXPECT_EQ(column(model, ShellDestinationModel::PathRole), (QStringList{"/chat", "/account"}));
 
     // The server turns the forum on: one row, in its place.
@@ -95,11 +104,8 @@ TEST_F(ShellListsTest, DashboardTilesComeAndGoWithTheirCounts)
 {
     HomeDashboardState state(HomeDashboardPorts{[this] { return counts; }});
     DashboardTileModel &model = *state.tiles();
-    QAbstractItemModelTester tester(&model, Fatal::Fatal);
-    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
-    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
-    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
-    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    RowSignals rows(&model);
+    auto &[tester, changed, inserted, removed, resets] = rows;
     EXPECT_EQ(model.count(), 0);
 
     counts.unreadChats = 7;
