@@ -23,7 +23,7 @@ Page {
     background: Rectangle { color: AppTheme.current.pageBackground }
 
     header: OnboardingAppBar {
-        title: prompt.text("title")
+        title: prompt.texts.title
         showBack: true
         onBackClicked: prompt.back()
     }
@@ -60,7 +60,7 @@ Page {
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
-                text: prompt.text("title")
+                text: prompt.texts.title
                 font.pixelSize: 20
                 font.weight: Font.DemiBold
                 color: AppTheme.colors.onSurface
@@ -72,7 +72,7 @@ Page {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 lineHeight: 1.6
-                text: prompt.text(prompt.granted ? "granted" : "notGranted")
+                text: prompt.texts[prompt.granted ? "granted" : "notGranted"]
                 color: AppTheme.colors.onSurfaceVariant
             }
             Item {
@@ -87,10 +87,13 @@ Page {
                 CheckBox {
                     objectName: "batteryDontAskAgain"
                     width: parent.width
-                    text: prompt.text("dontAskAgain")
+                    text: prompt.texts.dontAskAgain
                     checked: prompt.dontAskAgain
                     enabled: !prompt.busy
-                    onToggled: prompt.dontAskAgain = checked
+                    onToggled: {
+                        prompt.dontAskAgain = checked
+                        checked = Qt.binding(() => prompt.dontAskAgain)
+                    }
                 }
             }
             ProgressButton {
@@ -98,7 +101,7 @@ Page {
                 visible: !prompt.granted
                 Layout.topMargin: 20
                 Layout.fillWidth: true
-                text: prompt.text("confirm")
+                text: prompt.texts.confirm
                 busy: prompt.busy
                 enabled: !prompt.busy
                 onClicked: prompt.confirm()
@@ -108,7 +111,7 @@ Page {
                 visible: !prompt.granted
                 Layout.topMargin: 8
                 Layout.fillWidth: true
-                text: prompt.text("cancel")
+                text: prompt.texts.cancel
                 enabled: !prompt.busy
                 onClicked: prompt.cancel()
             }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "BatteryOptimizationPromptState.h"
 
+#include "OnboardingSteps.h"
+
 #include "core/Log.h"
 #include "shell/alerts/SnackbarService.h"
 #include "shell/l10n/LocalizedText.h"
@@ -35,9 +37,8 @@ void BatteryOptimizationPromptState::setDontAskAgain(bool on)
     emit changed();
 }
 
-QString BatteryOptimizationPromptState::text(const QString &key) const
-{
-    static const LocalizedText rows[] = {
+namespace {
+const LocalizedText kTexts[] = {
         {"title", "Battery optimization must be disabled", "需要关闭电池优化", "須罷電池省電"},
         {"granted", "Battery optimization is off. Background messages can be received.",
          "电池优化已关闭，后台消息可正常接收。", "省電既罷，後臺之信可通。"},
@@ -51,9 +52,11 @@ QString BatteryOptimizationPromptState::text(const QString &key) const
         {"dontAskAgain", "Don't ask again", "不再提示", "不復示"},
         {"confirm", "Confirm", "确认", "確認"},
         {"cancel", "Cancel", "取消", "罷"},
-    };
-    return lookupText(rows, key, m_language);
-}
+};
+} // namespace
+
+QString BatteryOptimizationPromptState::text(const QString &key) const { return lookupText(kTexts, key, m_language); }
+QVariantMap BatteryOptimizationPromptState::texts() const { return onboarding::textMap(kTexts, m_language); }
 
 void BatteryOptimizationPromptState::loadStatus() { runLoadStatus(); }
 void BatteryOptimizationPromptState::confirm() { runConfirm(); }

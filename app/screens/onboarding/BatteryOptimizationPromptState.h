@@ -6,6 +6,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QVariantMap>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
@@ -18,6 +19,8 @@ class BatteryOptimizationPromptState : public QObject {
     QML_ELEMENT
     Q_PROPERTY(pm::router::AppRouter *router READ router WRITE setRouter NOTIFY changed)
     Q_PROPERTY(QString language READ language WRITE setLanguage NOTIFY changed)
+    /// The view's texts in the language, by the keys of text().
+    Q_PROPERTY(QVariantMap texts READ texts NOTIFY changed)
     Q_PROPERTY(bool granted READ granted NOTIFY changed)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
     Q_PROPERTY(bool dontAskAgain READ dontAskAgain WRITE setDontAskAgain NOTIFY changed)
@@ -36,6 +39,7 @@ public:
 
     /// "title", "granted", "notGranted", "stillOn", "dontAskAgain", "confirm", "cancel".
     Q_INVOKABLE [[nodiscard]] QString text(const QString &key) const;
+    [[nodiscard]] QVariantMap texts() const;
     /// Opening: the current status of the battery optimisation kind.
     Q_INVOKABLE void loadStatus();
     Q_INVOKABLE void confirm();

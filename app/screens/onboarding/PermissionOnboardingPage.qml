@@ -23,8 +23,8 @@ Page {
     background: Rectangle { color: AppTheme.current.pageBackground }
 
     header: OnboardingAppBar {
-        title: onboarding.text("title")
-        actionText: onboarding.text("skip")
+        title: onboarding.texts.title
+        actionText: onboarding.texts.skip
         actionEnabled: !onboarding.busy
         onActionClicked: onboarding.finish(false)
     }
@@ -53,7 +53,7 @@ Page {
                 Label {
                     objectName: "permissionIntro"
                     Layout.fillWidth: true
-                    text: onboarding.text("intro")
+                    text: onboarding.texts.intro
                     wrapMode: Text.Wrap
                     lineHeight: 1.6
                     color: AppTheme.colors.onSurface
@@ -66,30 +66,32 @@ Page {
                     Layout.topMargin: 16 + 40
                     Layout.bottomMargin: 40
                 }
+                // The rows stay while their state changes: a switch is never rebuilt under the pointer.
                 Repeater {
-                    model: onboarding.loading ? [] : onboarding.tiles
+                    model: 3
                     delegate: PermissionRequestTile {
-                        required property var modelData
                         required property int index
-                        objectName: "permissionTile_" + modelData.kind
+                        readonly property var tileData: onboarding.tiles[index]
+                        objectName: "permissionTile_" + tileData.kind
+                        visible: !onboarding.loading
                         Layout.fillWidth: true
                         Layout.topMargin: index === 0 ? 16 : 0
                         Layout.bottomMargin: 8
-                        icon: modelData.icon
-                        title: modelData.title
-                        description: modelData.description
-                        statusText: modelData.statusText
-                        granted: modelData.granted
-                        selected: modelData.selected
-                        switchEnabled: modelData.enabled
-                        onToggled: (on) => onboarding.setSelected(modelData.kind, on)
+                        icon: tileData.icon
+                        title: tileData.title
+                        description: tileData.description
+                        statusText: tileData.statusText
+                        granted: tileData.granted
+                        selected: tileData.selected
+                        switchEnabled: tileData.enabled
+                        onToggled: (on) => onboarding.setSelected(tileData.kind, on)
                     }
                 }
                 Label {
                     objectName: "permissionNote"
                     Layout.fillWidth: true
                     Layout.topMargin: 8
-                    text: onboarding.text("note")
+                    text: onboarding.texts.note
                     font.pixelSize: 12
                     wrapMode: Text.Wrap
                     color: AppTheme.colors.onSurfaceVariant
@@ -106,7 +108,7 @@ Page {
             Layout.rightMargin: 20
             Layout.topMargin: 8
             Layout.bottomMargin: 20
-            text: onboarding.text("confirm")
+            text: onboarding.texts.confirm
             busy: onboarding.busy
             enabled: !onboarding.loading && !onboarding.busy
             onClicked: onboarding.finish(true)

@@ -46,9 +46,8 @@ PmPermissionStatus PermissionOnboardingState::statusOf(PmPermissionKind kind) co
     return m_statuses.value(kind, PmPermissionStatus::unknown);
 }
 
-QString PermissionOnboardingState::text(const QString &key) const
-{
-    static const LocalizedText rows[] = {
+namespace {
+const LocalizedText kTexts[] = {
         {"title", "Permissions", "权限申请", "請權"},
         {"skip", "Skip", "跳过", "且緩"},
         {"intro",
@@ -58,9 +57,11 @@ QString PermissionOnboardingState::text(const QString &key) const
          "Pellmar Client 必待君許，方請諸權。各註其用，可擇而取之，後於「設置 - 本」改之。"},
         {"note", "Requested on use", "使用时申请", "用之乃請"},
         {"confirm", "Confirm and request", "确认并申请", "許而請之"},
-    };
-    return lookupText(rows, key, m_language);
-}
+};
+} // namespace
+
+QString PermissionOnboardingState::text(const QString &key) const { return lookupText(kTexts, key, m_language); }
+QVariantMap PermissionOnboardingState::texts() const { return onboarding::textMap(kTexts, m_language); }
 
 QVariantList PermissionOnboardingState::tiles() const
 {

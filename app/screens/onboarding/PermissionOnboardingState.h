@@ -7,6 +7,7 @@
 #include <QCoro/QCoroTask>
 #include <QMap>
 #include <QObject>
+#include <QVariantMap>
 #include <QPointer>
 #include <QSet>
 #include <QVariantList>
@@ -21,6 +22,8 @@ class PermissionOnboardingState : public QObject {
     QML_ELEMENT
     Q_PROPERTY(pm::router::AppRouter *router READ router WRITE setRouter NOTIFY changed)
     Q_PROPERTY(QString language READ language WRITE setLanguage NOTIFY changed)
+    /// The view's texts in the language, by the keys of text().
+    Q_PROPERTY(QVariantMap texts READ texts NOTIFY changed)
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
     /// One map per row: kind, icon, title, description, statusText, granted, selected, enabled.
@@ -40,6 +43,7 @@ public:
 
     /// "title", "skip", "intro", "note", "confirm".
     Q_INVOKABLE [[nodiscard]] QString text(const QString &key) const;
+    [[nodiscard]] QVariantMap texts() const;
     /// Opening: the statuses are loaded once.
     Q_INVOKABLE void open();
     /// A row's switch; ignored for a granted kind and while finishing.

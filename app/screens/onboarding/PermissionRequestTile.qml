@@ -54,7 +54,11 @@ OnboardingCard {
             Layout.alignment: Qt.AlignVCenter
             checked: tile.granted || tile.selected
             enabled: tile.switchEnabled
-            onToggled: tile.toggled(checked)
+            onToggled: {
+                tile.toggled(checked)
+                // The state decides: the switch shows what it kept.
+                checked = Qt.binding(() => tile.granted || tile.selected)
+            }
         }
     }
 }

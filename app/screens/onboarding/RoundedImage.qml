@@ -5,12 +5,16 @@ Canvas {
     id: canvas
     property url source
     property real radius: 0
-    readonly property bool ready: isImageLoaded(source)
+    /// The image has loaded and is drawn.
+    property bool ready: false
 
     antialiasing: true
     Component.onCompleted: loadImage(source)
     onSourceChanged: loadImage(source)
-    onImageLoaded: requestPaint()
+    onImageLoaded: {
+        ready = isImageLoaded(source)
+        requestPaint()
+    }
     onWidthChanged: requestPaint()
     onHeightChanged: requestPaint()
 

@@ -22,8 +22,8 @@ Page {
     background: Rectangle { color: AppTheme.current.pageBackground }
 
     header: OnboardingAppBar {
-        title: optIn.text("title")
-        actionText: optIn.text("skip")
+        title: optIn.texts.title
+        actionText: optIn.texts.skip
         actionEnabled: !optIn.busy
         onActionClicked: optIn.finish(true)
     }
@@ -60,7 +60,7 @@ Page {
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
-                    text: optIn.text("heading")
+                    text: optIn.texts.heading
                     font.pixelSize: 22
                     font.weight: Font.DemiBold
                     color: AppTheme.colors.onSurface
@@ -71,7 +71,7 @@ Page {
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
                     lineHeight: 1.6
-                    text: optIn.text("explanation")
+                    text: optIn.texts.explanation
                     color: AppTheme.colors.onSurfaceVariant
                 }
                 OnboardingCard {
@@ -87,14 +87,14 @@ Page {
                             spacing: 2
                             Label {
                                 Layout.fillWidth: true
-                                text: optIn.text("switchTitle")
+                                text: optIn.texts.switchTitle
                                 font.pixelSize: 16
                                 wrapMode: Text.Wrap
                                 color: AppTheme.colors.onSurface
                             }
                             Label {
                                 Layout.fillWidth: true
-                                text: optIn.text("switchSubtitle")
+                                text: optIn.texts.switchSubtitle
                                 wrapMode: Text.Wrap
                                 color: AppTheme.colors.onSurfaceVariant
                             }
@@ -103,7 +103,10 @@ Page {
                             objectName: "updateAutoCheckSwitch"
                             checked: optIn.autoCheck
                             enabled: !optIn.busy
-                            onToggled: optIn.autoCheck = checked
+                            onToggled: {
+                                optIn.autoCheck = checked
+                                checked = Qt.binding(() => optIn.autoCheck)
+                            }
                         }
                     }
                 }
@@ -116,7 +119,7 @@ Page {
                     IconGlyph { text: "\ue88e"; color: AppTheme.colors.onSurfaceVariant } // info
                     Label {
                         Layout.fillWidth: true
-                        text: optIn.text("versionRow")
+                        text: optIn.texts.versionRow
                         color: AppTheme.colors.onSurface
                     }
                     Label {
@@ -130,7 +133,7 @@ Page {
                     Layout.fillWidth: true
                     wrapMode: Text.Wrap
                     lineHeight: 1.5
-                    text: optIn.text("footnote")
+                    text: optIn.texts.footnote
                     font.pixelSize: 12
                     color: AppTheme.colors.onSurfaceVariant
                 }
@@ -146,7 +149,7 @@ Page {
             Layout.rightMargin: 20
             Layout.topMargin: 8
             Layout.bottomMargin: 20
-            text: optIn.text("continue")
+            text: optIn.texts.continue
             busy: optIn.busy
             enabled: !optIn.busy
             onClicked: optIn.finish(false)

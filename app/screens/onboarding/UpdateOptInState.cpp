@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "UpdateOptInState.h"
 
+#include "OnboardingSteps.h"
+
 #include "core/Log.h"
 #include "platform/Channels.h"
 #include "platform/PlatformRegistry.h"
@@ -46,9 +48,8 @@ void UpdateOptInState::setLanguage(const QString &language)
     emit changed();
 }
 
-QString UpdateOptInState::text(const QString &key) const
-{
-    static const LocalizedText rows[] = {
+namespace {
+const LocalizedText kTexts[] = {
         {"title", "Update settings", "更新设置", "更新之設"},
         {"skip", "Skip", "跳过", "略過"},
         {"heading", "Stay up to date", "保持最新", "常新"},
@@ -65,18 +66,21 @@ QString UpdateOptInState::text(const QString &key) const
          "You can change this at any time in Settings → About, where you can also check for updates manually.",
          "之后可随时在「设置 - 关于」中调整，也可以在那里手动检查更新。", "後可於「設置 - 關於」改之，亦可於彼處手察。"},
         {"continue", "Continue", "继续", "續"},
-    };
-    return lookupText(rows, key, m_language);
-}
+};
+} // namespace
+
+QString UpdateOptInState::text(const QString &key) const { return lookupText(kTexts, key, m_language); }
+QVariantMap UpdateOptInState::texts() const { return onboarding::textMap(kTexts, m_language); }
 
 void UpdateOptInState::loadAppVersion()
 {
     QString failure;
-    auto *channel = platform::channel<platform::PackageInfoChannel>(platform::names::kPackageInfo);
-    if (!channel)
+    platform::PlatformChannel *named = platform::PlatformRegistry::instance().channel(platform::names::kPackageInfo);
+    auto *channel = qobject_cast<platform::PackageInfoChannel *>(named);
+    if (named && !named->isAvailable())
+        failure = named->unavailableReason();
+    else if (!channel)
         failure = QStringLiteral("no package information channel");
-    else if (!channel->isAvailable())
-        failure = channel->unavailableReason();
     else if (const auto info = channel->read(); !info || info->version.trimmed().isEmpty())
         failure = QStringLiteral("the package information has no version");
     else {

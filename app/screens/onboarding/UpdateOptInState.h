@@ -5,6 +5,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QVariantMap>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
@@ -17,6 +18,8 @@ class UpdateOptInState : public QObject {
     QML_ELEMENT
     Q_PROPERTY(pm::router::AppRouter *router READ router WRITE setRouter NOTIFY changed)
     Q_PROPERTY(QString language READ language WRITE setLanguage NOTIFY changed)
+    /// The view's texts in the language, by the keys of text().
+    Q_PROPERTY(QVariantMap texts READ texts NOTIFY changed)
     Q_PROPERTY(bool autoCheck READ autoCheck WRITE setAutoCheck NOTIFY changed)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
     Q_PROPERTY(QString version READ version NOTIFY changed)
@@ -39,6 +42,7 @@ public:
     /// "title", "skip", "heading", "explanation", "switchTitle", "switchSubtitle", "versionRow",
     /// "footnote", "continue".
     Q_INVOKABLE [[nodiscard]] QString text(const QString &key) const;
+    [[nodiscard]] QVariantMap texts() const;
     /// Opening: reads the installed version.
     Q_INVOKABLE void loadAppVersion();
     /// "Continue" (skip false) or "Skip" (skip true); only the first press counts.

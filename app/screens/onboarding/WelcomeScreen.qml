@@ -60,7 +60,7 @@ Page {
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
-                text: welcome.text("tagline")
+                text: welcome.texts.tagline
                 font.pixelSize: 16
                 color: AppTheme.colors.onSurfaceVariant
             }
@@ -75,20 +75,20 @@ Page {
                     WelcomeFeatureRow {
                         Layout.fillWidth: true
                         icon: "\ue3e7" // flash_on
-                        title: welcome.text("row1Title")
-                        subtitle: welcome.text("row1Subtitle")
+                        title: welcome.texts.row1Title
+                        subtitle: welcome.texts.row1Subtitle
                     }
                     WelcomeFeatureRow {
                         Layout.fillWidth: true
                         icon: "\ue1b1" // devices
-                        title: welcome.text("row2Title")
-                        subtitle: welcome.text("row2Subtitle")
+                        title: welcome.texts.row2Title
+                        subtitle: welcome.texts.row2Subtitle
                     }
                     WelcomeFeatureRow {
                         Layout.fillWidth: true
                         icon: "\ue328" // router
-                        title: welcome.text("row3Title")
-                        subtitle: welcome.text("row3Subtitle")
+                        title: welcome.texts.row3Title
+                        subtitle: welcome.texts.row3Subtitle
                     }
                 }
             }
@@ -101,7 +101,7 @@ Page {
                 rightPadding: 32
                 topPadding: 12
                 bottomPadding: 12
-                text: welcome.text("button")
+                text: welcome.texts.button
                 onClicked: welcome.getStarted()
             }
         }

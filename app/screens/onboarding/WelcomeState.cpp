@@ -46,9 +46,8 @@ void WelcomeState::setLanguage(const QString &language)
     emit changed();
 }
 
-QString WelcomeState::text(const QString &key) const
-{
-    static const LocalizedText rows[] = {
+namespace {
+const LocalizedText kTexts[] = {
         {"tagline", "Modern instant messaging", "现代化的即时通讯", "今世之即時通訊也"},
         {"row1Title", "Lightweight", "轻量级", "輕簡"},
         {"row1Subtitle", "Efficient and resource-friendly design", "高效且节省资源的设计", "高效而省資材之設也"},
@@ -60,9 +59,11 @@ QString WelcomeState::text(const QString &key) const
         {"row3Subtitle", "No Internet connection needed, works seamlessly on LAN", "无需 Internet 连接,局域网内畅通无阻",
          "不假 Internet，域內無礙"},
         {"button", "Get Started", "开始使用", "始用之"},
-    };
-    return lookupText(rows, key, m_language);
-}
+};
+} // namespace
+
+QString WelcomeState::text(const QString &key) const { return lookupText(kTexts, key, m_language); }
+QVariantMap WelcomeState::texts() const { return onboarding::textMap(kTexts, m_language); }
 
 void WelcomeState::getStarted() { runGetStarted(); }
 

@@ -5,6 +5,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QVariantMap>
 #include <QPointer>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
@@ -20,6 +21,8 @@ class WelcomeState : public QObject {
     QML_ELEMENT
     Q_PROPERTY(pm::router::AppRouter *router READ router WRITE setRouter NOTIFY changed)
     Q_PROPERTY(QString language READ language WRITE setLanguage NOTIFY changed)
+    /// The view's texts in the language, by the keys of text().
+    Q_PROPERTY(QVariantMap texts READ texts NOTIFY changed)
 public:
     explicit WelcomeState(QObject *parent = nullptr);
 
@@ -35,6 +38,7 @@ public:
 
     /// "tagline", "row1Title" ... "row3Subtitle", "button".
     Q_INVOKABLE [[nodiscard]] QString text(const QString &key) const;
+    [[nodiscard]] QVariantMap texts() const;
     Q_INVOKABLE void getStarted();
     QCoro::Task<void> runGetStarted();
 
