@@ -11,23 +11,28 @@
 
 namespace pm {
 
-BatteryOptimizationPromptState::BatteryOptimizationPromptState(QObject *parent) : QObject(parent) {}
+namespace {
 
-void BatteryOptimizationPromptState::setRouter(router::AppRouter *router)
-{
-    if (router == m_router)
-        return;
-    m_router = router;
-    emit changed();
-}
+// The page's texts (English, zh, och).
+const LocalizedText kTexts[] = {
+    {"title", "Battery optimization must be disabled", "需要关闭电池优化", "須罷電池省電"},
+    {"granted", "Battery optimization is off. Background messages can be received.",
+     "电池优化已关闭，后台消息可正常接收。", "省電既罷，後臺之信可通。"},
+    {"notGranted", "To keep receiving messages reliably, Pellmar Client needs battery optimization disabled.",
+     "为保证可持续接收消息，Pellmar Client 需要关闭电池优化。", "為使信音不絕，Pellmar Client 須罷電池省電。"},
+    {"stillOn",
+     "Battery optimization is still on. Some systems may delay or drop background messages. You can retry later "
+     "under Settings - About.",
+     "仍未关闭电池优化，部分系统可能延迟或中断后台消息；可稍后在「设置 - 关于」中重试。",
+     "省電未罷，恐有遲滯；可於「設置 - 本」再試。"},
+    {"dontAskAgain", "Don't ask again", "不再提示", "不復示"},
+    {"confirm", "Confirm", "确认", "確認"},
+    {"cancel", "Cancel", "取消", "罷"},
+};
 
-void BatteryOptimizationPromptState::setLanguage(const QString &language)
-{
-    if (language == m_language)
-        return;
-    m_language = language;
-    emit changed();
-}
+} // namespace
+
+BatteryOptimizationPromptState::BatteryOptimizationPromptState(QObject *parent) : OnboardingPageState(kTexts, parent) {}
 
 void BatteryOptimizationPromptState::setDontAskAgain(bool on)
 {
@@ -36,27 +41,6 @@ void BatteryOptimizationPromptState::setDontAskAgain(bool on)
     m_dontAskAgain = on;
     emit changed();
 }
-
-namespace {
-const LocalizedText kTexts[] = {
-        {"title", "Battery optimization must be disabled", "需要关闭电池优化", "須罷電池省電"},
-        {"granted", "Battery optimization is off. Background messages can be received.",
-         "电池优化已关闭，后台消息可正常接收。", "省電既罷，後臺之信可通。"},
-        {"notGranted", "To keep receiving messages reliably, Pellmar Client needs battery optimization disabled.",
-         "为保证可持续接收消息，Pellmar Client 需要关闭电池优化。", "為使信音不絕，Pellmar Client 須罷電池省電。"},
-        {"stillOn",
-         "Battery optimization is still on. Some systems may delay or drop background messages. You can retry later "
-         "under Settings - About.",
-         "仍未关闭电池优化，部分系统可能延迟或中断后台消息；可稍后在「设置 - 关于」中重试。",
-         "省電未罷，恐有遲滯；可於「設置 - 本」再試。"},
-        {"dontAskAgain", "Don't ask again", "不再提示", "不復示"},
-        {"confirm", "Confirm", "确认", "確認"},
-        {"cancel", "Cancel", "取消", "罷"},
-};
-} // namespace
-
-QString BatteryOptimizationPromptState::text(const QString &key) const { return lookupText(kTexts, key, m_language); }
-QVariantMap BatteryOptimizationPromptState::texts() const { return onboarding::textMap(kTexts, m_language); }
 
 void BatteryOptimizationPromptState::loadStatus() { runLoadStatus(); }
 void BatteryOptimizationPromptState::confirm() { runConfirm(); }

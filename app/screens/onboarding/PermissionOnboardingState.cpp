@@ -17,51 +17,31 @@ namespace {
 constexpr PmPermissionKind kShownKinds[] = {PmPermissionKind::notification, PmPermissionKind::camera,
                                             PmPermissionKind::microphone};
 
+// The page's texts (English, zh, och).
+const LocalizedText kTexts[] = {
+    {"title", "Permissions", "权限申请", "請權"},
+    {"skip", "Skip", "跳过", "且緩"},
+    {"intro",
+     "Pellmar Client asks for the permissions below only after you confirm. Each one states its purpose; enable "
+     "only what you need and change it anytime under Settings - About.",
+     "Pellmar Client 只会在你确认后申请下列权限。每项都注明了用途，你可以只开启需要的部分，之后随时能在「设置 - 关于」中调整。",
+     "Pellmar Client 必待君許，方請諸權。各註其用，可擇而取之，後於「設置 - 本」改之。"},
+    {"note", "Requested on use", "使用时申请", "用之乃請"},
+    {"confirm", "Confirm and request", "确认并申请", "許而請之"},
+};
+
 } // namespace
 
-PermissionOnboardingState::PermissionOnboardingState(QObject *parent) : QObject(parent)
+PermissionOnboardingState::PermissionOnboardingState(QObject *parent) : OnboardingPageState(kTexts, parent)
 {
     for (PmPermissionKind kind : kShownKinds)
         m_statuses.insert(kind, PmPermissionStatus::unknown);
-}
-
-void PermissionOnboardingState::setRouter(router::AppRouter *router)
-{
-    if (router == m_router)
-        return;
-    m_router = router;
-    emit changed();
-}
-
-void PermissionOnboardingState::setLanguage(const QString &language)
-{
-    if (language == m_language)
-        return;
-    m_language = language;
-    emit changed();
 }
 
 PmPermissionStatus PermissionOnboardingState::statusOf(PmPermissionKind kind) const
 {
     return m_statuses.value(kind, PmPermissionStatus::unknown);
 }
-
-namespace {
-const LocalizedText kTexts[] = {
-        {"title", "Permissions", "权限申请", "請權"},
-        {"skip", "Skip", "跳过", "且緩"},
-        {"intro",
-         "Pellmar Client asks for the permissions below only after you confirm. Each one states its purpose; enable "
-         "only what you need and change it anytime under Settings - About.",
-         "Pellmar Client 只会在你确认后申请下列权限。每项都注明了用途，你可以只开启需要的部分，之后随时能在「设置 - 关于」中调整。",
-         "Pellmar Client 必待君許，方請諸權。各註其用，可擇而取之，後於「設置 - 本」改之。"},
-        {"note", "Requested on use", "使用时申请", "用之乃請"},
-        {"confirm", "Confirm and request", "确认并申请", "許而請之"},
-};
-} // namespace
-
-QString PermissionOnboardingState::text(const QString &key) const { return lookupText(kTexts, key, m_language); }
-QVariantMap PermissionOnboardingState::texts() const { return onboarding::textMap(kTexts, m_language); }
 
 QVariantList PermissionOnboardingState::tiles() const
 {

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "PermissionService.h"
-#include "shell/router/AppRouter.h"
+#include "OnboardingPageState.h"
 
 #include <QCoro/QCoroTask>
 #include <QMap>
@@ -17,13 +17,10 @@ namespace pm {
 
 /// State of the permission onboarding page: the status of notification, camera and microphone,
 /// which of them the user wants requested, and the one finish (request or skip).
-class PermissionOnboardingState : public QObject {
+class PermissionOnboardingState : public OnboardingPageState {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(pm::router::AppRouter *router READ router WRITE setRouter NOTIFY changed)
-    Q_PROPERTY(QString language READ language WRITE setLanguage NOTIFY changed)
-    /// The view's texts in the language, by the keys of text().
-    Q_PROPERTY(QVariantMap texts READ texts NOTIFY changed)
+    // Texts: "title", "skip", "intro", "note", "confirm".
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
     /// One map per row: kind, icon, title, description, statusText, granted, selected, enabled.
@@ -31,19 +28,12 @@ class PermissionOnboardingState : public QObject {
 public:
     explicit PermissionOnboardingState(QObject *parent = nullptr);
 
-    [[nodiscard]] router::AppRouter *router() const { return m_router; }
-    void setRouter(router::AppRouter *router);
-    [[nodiscard]] QString language() const { return m_language; }
-    void setLanguage(const QString &language);
     [[nodiscard]] bool loading() const { return m_loading; }
     [[nodiscard]] bool busy() const { return m_busy; }
     [[nodiscard]] QVariantList tiles() const;
     [[nodiscard]] bool isSelected(PmPermissionKind kind) const { return m_selection.contains(kind); }
     [[nodiscard]] PmPermissionStatus statusOf(PmPermissionKind kind) const;
 
-    /// "title", "skip", "intro", "note", "confirm".
-    Q_INVOKABLE [[nodiscard]] QString text(const QString &key) const;
-    [[nodiscard]] QVariantMap texts() const;
     /// Opening: the statuses are loaded once.
     Q_INVOKABLE void open();
     /// A row's switch; ignored for a granted kind and while finishing.
@@ -54,12 +44,7 @@ public:
     QCoro::Task<void> loadStatuses();
     QCoro::Task<void> runFinish(bool request);
 
-signals:
-    void changed();
-
 private:
-    QPointer<router::AppRouter> m_router;
-    QString m_language = QStringLiteral("zh");
     QMap<PmPermissionKind, PmPermissionStatus> m_statuses;
     QSet<PmPermissionKind> m_selection{PmPermissionKind::notification};
     bool m_loading = true;

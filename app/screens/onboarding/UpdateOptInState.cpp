@@ -25,52 +25,32 @@ QCoro::Task<void> storeSetting(QString key, bool value)
     }
 }
 
+// The page's texts (English, zh, och).
+const LocalizedText kTexts[] = {
+    {"title", "Update settings", "更新设置", "更新之設"},
+    {"skip", "Skip", "跳过", "略過"},
+    {"heading", "Stay up to date", "保持最新", "常新"},
+    {"explanation",
+     "Pellmar Client can check whether a newer version exists when it starts. Only the version number is read; no "
+     "device information is uploaded.",
+     "Pellmar Client 可以在启动时检查是否有新版本。只会读取版本号，不会上传任何设备信息。",
+     "Pellmar 用戶端可於啟動時察有新版本否。所取者惟版本號，不傳他物。"},
+    {"switchTitle", "Check for updates automatically", "自动检查更新", "自察更新"},
+    {"switchSubtitle", "Reads the latest version once per launch and only notifies you when there is something new.",
+     "每次启动读取一次最新版本号，只有确实有新版本时才提示。", "每啟一察，有新版本乃告。"},
+    {"versionRow", "Current version", "当前版本", "今之版本"},
+    {"footnote",
+     "You can change this at any time in Settings → About, where you can also check for updates manually.",
+     "之后可随时在「设置 - 关于」中调整，也可以在那里手动检查更新。", "後可於「設置 - 關於」改之，亦可於彼處手察。"},
+    {"continue", "Continue", "继续", "續"},
+};
+
 } // namespace
 
 UpdateOptInState::UpdateOptInState(QObject *parent)
-    : QObject(parent), m_autoCheck(SettingsStore::instance().get(settings::appUpdateAutoCheckEnabled))
+    : OnboardingPageState(kTexts, parent), m_autoCheck(SettingsStore::instance().get(settings::appUpdateAutoCheckEnabled))
 {
 }
-
-void UpdateOptInState::setRouter(router::AppRouter *router)
-{
-    if (router == m_router)
-        return;
-    m_router = router;
-    emit changed();
-}
-
-void UpdateOptInState::setLanguage(const QString &language)
-{
-    if (language == m_language)
-        return;
-    m_language = language;
-    emit changed();
-}
-
-namespace {
-const LocalizedText kTexts[] = {
-        {"title", "Update settings", "更新设置", "更新之設"},
-        {"skip", "Skip", "跳过", "略過"},
-        {"heading", "Stay up to date", "保持最新", "常新"},
-        {"explanation",
-         "Pellmar Client can check whether a newer version exists when it starts. Only the version number is read; no "
-         "device information is uploaded.",
-         "Pellmar Client 可以在启动时检查是否有新版本。只会读取版本号，不会上传任何设备信息。",
-         "Pellmar 用戶端可於啟動時察有新版本否。所取者惟版本號，不傳他物。"},
-        {"switchTitle", "Check for updates automatically", "自动检查更新", "自察更新"},
-        {"switchSubtitle", "Reads the latest version once per launch and only notifies you when there is something new.",
-         "每次启动读取一次最新版本号，只有确实有新版本时才提示。", "每啟一察，有新版本乃告。"},
-        {"versionRow", "Current version", "当前版本", "今之版本"},
-        {"footnote",
-         "You can change this at any time in Settings → About, where you can also check for updates manually.",
-         "之后可随时在「设置 - 关于」中调整，也可以在那里手动检查更新。", "後可於「設置 - 關於」改之，亦可於彼處手察。"},
-        {"continue", "Continue", "继续", "續"},
-};
-} // namespace
-
-QString UpdateOptInState::text(const QString &key) const { return lookupText(kTexts, key, m_language); }
-QVariantMap UpdateOptInState::texts() const { return onboarding::textMap(kTexts, m_language); }
 
 void UpdateOptInState::loadAppVersion()
 {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "shell/router/AppRouter.h"
+#include "OnboardingPageState.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -13,13 +13,11 @@ namespace pm {
 
 /// State of the update opt-in screen: the automatic check switch, the installed version and the
 /// one finish (Continue or Skip) that marks the question answered.
-class UpdateOptInState : public QObject {
+class UpdateOptInState : public OnboardingPageState {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(pm::router::AppRouter *router READ router WRITE setRouter NOTIFY changed)
-    Q_PROPERTY(QString language READ language WRITE setLanguage NOTIFY changed)
-    /// The view's texts in the language, by the keys of text().
-    Q_PROPERTY(QVariantMap texts READ texts NOTIFY changed)
+    // Texts: "title", "skip", "heading", "explanation", "switchTitle", "switchSubtitle",
+    // "versionRow", "footnote", "continue".
     Q_PROPERTY(bool autoCheck READ autoCheck WRITE setAutoCheck NOTIFY changed)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
     Q_PROPERTY(QString version READ version NOTIFY changed)
@@ -29,32 +27,19 @@ public:
 
     explicit UpdateOptInState(QObject *parent = nullptr);
 
-    [[nodiscard]] router::AppRouter *router() const { return m_router; }
-    void setRouter(router::AppRouter *router);
-    [[nodiscard]] QString language() const { return m_language; }
-    void setLanguage(const QString &language);
     [[nodiscard]] bool autoCheck() const { return m_autoCheck; }
     /// The switch: shown at once, then stored.
     void setAutoCheck(bool on);
     [[nodiscard]] bool busy() const { return m_busy; }
     [[nodiscard]] QString version() const { return m_version; }
 
-    /// "title", "skip", "heading", "explanation", "switchTitle", "switchSubtitle", "versionRow",
-    /// "footnote", "continue".
-    Q_INVOKABLE [[nodiscard]] QString text(const QString &key) const;
-    [[nodiscard]] QVariantMap texts() const;
     /// Opening: reads the installed version.
     Q_INVOKABLE void loadAppVersion();
     /// "Continue" (skip false) or "Skip" (skip true); only the first press counts.
     Q_INVOKABLE void finish(bool skip = false);
     QCoro::Task<void> runFinish(bool skip);
 
-signals:
-    void changed();
-
 private:
-    QPointer<router::AppRouter> m_router;
-    QString m_language = QStringLiteral("zh");
     bool m_autoCheck = true;
     bool m_busy = false;
     QString m_version = QString::fromLatin1(kFallbackVersion);

@@ -24,46 +24,26 @@ WelcomeState::PreferenceWriter &preferenceWriter()
     return writer;
 }
 
+// The page's texts (English, zh, och).
+const LocalizedText kTexts[] = {
+    {"tagline", "Modern instant messaging", "现代化的即时通讯", "今世之即時通訊也"},
+    {"row1Title", "Lightweight", "轻量级", "輕簡"},
+    {"row1Subtitle", "Efficient and resource-friendly design", "高效且节省资源的设计", "高效而省資材之設也"},
+    {"row2Title", "Multi-platform", "多平台", "跨諸臺"},
+    {"row2Subtitle", "Support Windows, macOS, Linux, Android and Web", "支持 Windows、macOS、Linux、Android 和 Web",
+     "通 Windows、macOS、Linux、Android 及 Web 諸平臺"},
+    {"row3Title", "No Internet", "无公网", "毋需公網"},
+    // The zh text keeps its ASCII comma.
+    {"row3Subtitle", "No Internet connection needed, works seamlessly on LAN", "无需 Internet 连接,局域网内畅通无阻",
+     "不假 Internet，域內無礙"},
+    {"button", "Get Started", "开始使用", "始用之"},
+};
+
 } // namespace
 
-WelcomeState::WelcomeState(QObject *parent) : QObject(parent) {}
+WelcomeState::WelcomeState(QObject *parent) : OnboardingPageState(kTexts, parent) {}
 
 void WelcomeState::setPreferenceWriter(PreferenceWriter writer) { preferenceWriter() = std::move(writer); }
-
-void WelcomeState::setRouter(router::AppRouter *router)
-{
-    if (router == m_router)
-        return;
-    m_router = router;
-    emit changed();
-}
-
-void WelcomeState::setLanguage(const QString &language)
-{
-    if (language == m_language)
-        return;
-    m_language = language;
-    emit changed();
-}
-
-namespace {
-const LocalizedText kTexts[] = {
-        {"tagline", "Modern instant messaging", "现代化的即时通讯", "今世之即時通訊也"},
-        {"row1Title", "Lightweight", "轻量级", "輕簡"},
-        {"row1Subtitle", "Efficient and resource-friendly design", "高效且节省资源的设计", "高效而省資材之設也"},
-        {"row2Title", "Multi-platform", "多平台", "跨諸臺"},
-        {"row2Subtitle", "Support Windows, macOS, Linux, Android and Web", "支持 Windows、macOS、Linux、Android 和 Web",
-         "通 Windows、macOS、Linux、Android 及 Web 諸平臺"},
-        {"row3Title", "No Internet", "无公网", "毋需公網"},
-        // The zh text keeps its ASCII comma.
-        {"row3Subtitle", "No Internet connection needed, works seamlessly on LAN", "无需 Internet 连接,局域网内畅通无阻",
-         "不假 Internet，域內無礙"},
-        {"button", "Get Started", "开始使用", "始用之"},
-};
-} // namespace
-
-QString WelcomeState::text(const QString &key) const { return lookupText(kTexts, key, m_language); }
-QVariantMap WelcomeState::texts() const { return onboarding::textMap(kTexts, m_language); }
 
 void WelcomeState::getStarted() { runGetStarted(); }
 
