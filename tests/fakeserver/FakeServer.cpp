@@ -331,11 +331,14 @@ bool FakeState::restore(const Json &saved)
             accounts[uid] = Account{uid, QString::fromStdString(a.at("username").get<std::string>()),
                                     QString::fromStdString(a.at("password").get<std::string>()), a.value("banned", false)};
         }
+        // Bound first: a range over items() of a temporary would outlive it.
+        const Json savedTokens = saved.value("tokens", Json::object());
+        const Json savedRefresh = saved.value("refresh_tokens", Json::object());
         QHash<QString, TokenInfo> tokens;
-        for (const auto &[token, info] : saved.value("tokens", Json::object()).items())
+        for (const auto &[token, info] : savedTokens.items())
             tokens.insert(QString::fromStdString(token), TokenInfo{info.at("uid").get<qint64>(), info.value("expired", false)});
         QHash<QString, qint64> refresh;
-        for (const auto &[token, uid] : saved.value("refresh_tokens", Json::object()).items())
+        for (const auto &[token, uid] : savedRefresh.items())
             refresh.insert(QString::fromStdString(token), uid.get<qint64>());
         m_accounts = std::move(accounts);
         m_nextUid = saved.value("next_uid", m_nextUid);
