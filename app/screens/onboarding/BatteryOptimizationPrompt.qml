@@ -110,7 +110,7 @@ Page {
                 objectName: "batteryCancel"
                 visible: !prompt.granted
                 Layout.topMargin: 8
-                Layout.fillWidth: true
+                Layout.alignment: Qt.AlignHCenter
                 text: prompt.texts.cancel
                 enabled: !prompt.busy
                 onClicked: prompt.cancel()
