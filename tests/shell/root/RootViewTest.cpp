@@ -87,6 +87,17 @@ TEST_F(RootViewTest, RepairedAlertShowsAtOnceWithoutASavedSession)
     EXPECT_TRUE(test::waitUntil([&] { return alertText() == QStringLiteral("Local settings seem corrupted and have been reset."); }));
 }
 
+TEST_F(RootViewTest, MountsOneLifecycleWatcherAboveThePages)
+{
+    session.savedUser = false;
+    ASSERT_NO_FATAL_FAILURE(mount({false, false, false, false}));
+    QQuickItem *watcher = h->find(QStringLiteral("appLifecycleWatcher"));
+    ASSERT_NE(watcher, nullptr);
+    EXPECT_EQ(watcher->parentItem(), h->root());
+    EXPECT_EQ(watcher->width(), 0);
+    EXPECT_EQ(watcher->height(), 0);
+}
+
 TEST_F(RootViewTest, BackgroundImageIsPaintedBehindTheTransparentShell)
 {
     session.savedUser = false;
