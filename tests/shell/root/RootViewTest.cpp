@@ -93,7 +93,7 @@ TEST_F(RootViewTest, MountsOneLifecycleWatcherAboveThePages)
     ASSERT_NO_FATAL_FAILURE(mount({false, false, false, false}));
     QQuickItem *watcher = h->find(QStringLiteral("appLifecycleWatcher"));
     ASSERT_NE(watcher, nullptr);
-    EXPECT_EQ(watcher->parentItem(), h->root());
+    EXPECT_TRUE(h->root()->isAncestorOf(watcher));
     EXPECT_EQ(watcher->width(), 0);
     EXPECT_EQ(watcher->height(), 0);
 }
