@@ -593,7 +593,7 @@ TEST_F(AuthStateTest, LogoutRemovesEveryTraceOfTheSession)
     EXPECT_TRUE(MultiInstanceGuard::readRegistry().empty());
     EXPECT_TRUE(keychain->items.isEmpty());
     EXPECT_FALSE(prefsFile().contains("auth_"));
-    EXPECT_EQ(PmApiClient::instance().token(), std::nullopt);
+    EXPECT_EQ(PmApiClient::instance().credentials(), SessionCredentials{});
     ASSERT_TRUE(waitUntil([&] { return server->count(QStringLiteral("/auth/logout")) == 1; }, 10'000));
     EXPECT_EQ(json::toQt(server->requestsTo(QStringLiteral("/auth/logout")).at(0).inner->value("token", std::string())), token);
 }
@@ -717,13 +717,14 @@ TEST_F(AuthStateTest, FailedExternalSignInPutsTheFormerCredentialsBackAndRevokes
     const QString before = *auth().token();
     const auto snapshot = auth().captureForExternalSignIn();
     const QString fresh = server->state().issueToken(uid).token;
-    PmApiClient::instance().setCredentials(false, fresh); // the flow installed its token to fetch the profile
+    auth().useSignInToken(fresh); // the flow signs with its token to fetch the profile
+    EXPECT_EQ(PmApiClient::instance().credentials().token, fresh);
     server->clearLog();
 
     auth().rollbackExternalSignIn(snapshot, fresh, false);
     EXPECT_EQ(auth().token(), before);
-    EXPECT_EQ(PmApiClient::instance().token(), before);
-    EXPECT_FALSE(PmApiClient::instance().legacyMode());
+    EXPECT_EQ(PmApiClient::instance().credentials(), auth().credentials());
+    EXPECT_EQ(PmApiClient::instance().credentials().mode, PmAuthMode::jwt);
     ASSERT_TRUE(waitUntil([&] { return server->count(QStringLiteral("/auth/logout")) == 1; }, 10'000));
     EXPECT_EQ(json::toQt(server->requestsTo(QStringLiteral("/auth/logout")).at(0).inner->value("token", std::string())), fresh);
 
