@@ -20,18 +20,6 @@ ClientAppState::FlagReader &updateSetupHandled()
     return r;
 }
 
-// The order the session services start in, and the order they stop in.
-const QStringList kStartOrder{
-    QStringLiteral("ChatDataService.attachToSession"), QStringLiteral("PresenceService.start"),
-    QStringLiteral("ChatWsService.connect"),           QStringLiteral("NotificationService.start"),
-    QStringLiteral("ForumPendingService.start"),       QStringLiteral("TicketInboxService.start"),
-};
-const QStringList kStopOrder{
-    QStringLiteral("NotificationService.stop"),    QStringLiteral("ForumPendingService.stop"),
-    QStringLiteral("AppNotificationService.clearAll"), QStringLiteral("PresenceService.clear"),
-    QStringLiteral("ChatWsService.disconnect"),    QStringLiteral("ChatDataService.reset"),
-    QStringLiteral("BackgroundNotificationBridge.clear"),
-};
 } // namespace
 
 void ClientAppState::setSwitchesProvider(SwitchesProvider provider)
@@ -193,8 +181,13 @@ void ClientAppState::startSessionServices()
 {
     if (!m_session || !m_session->signedIn() || !m_services)
         return;
-    for (const QString &step : kStartOrder)
-        m_services->run(step);
+    // Each start hands on the context as it stands now, never one kept from an earlier session.
+    const std::optional<SessionContext> context = m_session->sessionContext();
+    if (!context) {
+        appLogger().warning(QStringLiteral("ClientApp: signed in without a session context; session services not started"));
+        return;
+    }
+    m_services->attachAll(*context);
 }
 
 void ClientAppState::onSessionChanged()
@@ -214,8 +207,7 @@ void ClientAppState::onSessionChanged()
     if (now) {
         startSessionServices();
     } else if (m_services) {
-        for (const QString &step : kStopOrder)
-            m_services->run(step);
+        m_services->detachAll();
     }
 }
 
@@ -282,10 +274,8 @@ void ClientAppState::dispose()
     m_disposed = true;
     if (m_session)
         disconnect(m_session, nullptr, this, nullptr);
-    if (m_services) {
-        m_services->run(QStringLiteral("NotificationService.stop"));
-        m_services->run(QStringLiteral("ForumPendingService.stop"));
-    }
+    if (m_services)
+        m_services->windowClosing();
 }
 
 } // namespace pm::root

@@ -24,7 +24,7 @@
 #include "shell/navigation/ShellState.h"
 #include "shell/root/AuthSessionPort.h"
 #include "shell/root/ClientAppState.h"
-#include "shell/root/RootStandIns.h"
+#include "shell/root/SessionServices.h"
 #include "shell/l10n/AppLocalizations.h"
 #include "shell/l10n/L10n.h"
 #include "shell/settings/SettingsStore.h"
@@ -247,12 +247,10 @@ void DefaultStartupHooks::mountRootView(QQuickView &view, ClientApp *app)
     L10n::instance().setActive(&l10n);
     wireRootSources();
 
-    // Lives as long as the window's content.
-    static root::LoggingSessionServices services;
     auto *session = new root::AuthSessionPort(&view);
     auto *state = new root::ClientAppState(root::ClientAppFacts{app->isFirstLaunch(), app->loggedIn(),
                                                                 app->hasSavedUser(), app->prefsRepaired()},
-                                           session, &services, &view);
+                                           session, &root::sessionServices(), &view);
     state->setLanguage(l10n.localeName());
     QObject::connect(state, &root::ClientAppState::snackbarRequested, state,
                      [](const QString &text) { SnackbarService::instance().show(text); });

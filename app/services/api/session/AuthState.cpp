@@ -187,6 +187,13 @@ void AuthState::notifyAll()
     emit changed();
 }
 
+std::optional<SessionContext> AuthState::sessionContext() const
+{
+    if (!signedIn())
+        return std::nullopt;
+    return SessionContext{m_sessionBaseUrl, *m_uid, m_credentials};
+}
+
 // --- Start-up ------------------------------------------------------------------------------
 
 QCoro::Task<void> AuthState::init()
@@ -324,6 +331,7 @@ void AuthState::clearSessionFields()
     m_password.reset();
     m_credentials.dropTokens();
     m_profile.reset();
+    m_sessionBaseUrl.clear();
 }
 
 QCoro::Task<AuthState::Claim> AuthState::claimRestoredAccount(qint64 uid, QString username, qint64 generation)
@@ -345,6 +353,7 @@ QCoro::Task<AuthState::Claim> AuthState::claimRestoredAccount(qint64 uid, QStrin
         co_return Claim::stale;
     }
     LocalMessageStore::instance().setScope(base, uid);
+    m_sessionBaseUrl = base;
     co_return Claim::held;
 }
 
@@ -532,6 +541,7 @@ QCoro::Task<std::optional<QString>> AuthState::commitSignIn(LoginResult result, 
         co_return QStringLiteral("networkError");
     ++m_generation;
     LocalMessageStore::instance().setScope(base, uid);
+    m_sessionBaseUrl = base;
     m_uid = uid;
     m_profile = profile;
     m_savedUid = uid;

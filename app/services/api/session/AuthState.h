@@ -2,6 +2,7 @@
 #pragma once
 
 #include "SessionCredentials.h"
+#include "SessionScoped.h"
 #include "SingleFlight.h"
 #include "TokenRefreshManager.h"
 #include "core/Service.h"
@@ -120,6 +121,8 @@ public:
     [[nodiscard]] bool signedIn() const { return m_uid.has_value() && m_profile.has_value(); }
     [[nodiscard]] const std::optional<UserProfile> &profile() const { return m_profile; }
     [[nodiscard]] std::optional<qint64> uid() const { return m_uid; }
+    /// What the session-scoped services are handed: none while signed out.
+    [[nodiscard]] std::optional<SessionContext> sessionContext() const;
     /// The one copy of the session's credentials; the API client reads them from here.
     [[nodiscard]] const SessionCredentials &credentials() const { return m_credentials; }
     [[nodiscard]] const std::optional<QString> &token() const { return m_credentials.token; }
@@ -177,6 +180,7 @@ private:
     std::optional<qint64> m_uid;
     std::optional<QString> m_password;
     SessionCredentials m_credentials;
+    QString m_sessionBaseUrl; // the server the standing session was scoped to
     qint64 m_generation = 0;
     bool m_jwtDowngraded = false;
     std::optional<QString> m_serverNote;
