@@ -8,39 +8,20 @@
 
 namespace pm::root {
 
-namespace {
-ClientAppState::SwitchesProvider &switchesProvider()
-{
-    static ClientAppState::SwitchesProvider p = [] { return router::FeatureSwitches{}; };
-    return p;
-}
-ClientAppState::FlagReader &updateSetupHandled()
-{
-    static ClientAppState::FlagReader r = [] { return false; };
-    return r;
-}
-
-} // namespace
-
-void ClientAppState::setSwitchesProvider(SwitchesProvider provider)
-{
-    switchesProvider() = provider ? std::move(provider) : SwitchesProvider([] { return router::FeatureSwitches{}; });
-}
-void ClientAppState::setUpdateSetupHandledReader(FlagReader reader)
-{
-    updateSetupHandled() = reader ? std::move(reader) : FlagReader([] { return false; });
-}
-
 ClientAppState::ClientAppState(ClientAppFacts facts, SessionPort *session, SessionServicesPort *services,
-                               QObject *parent)
-    : QObject(parent), m_facts(facts), m_session(session), m_services(services)
+                               Sources sources, QObject *parent)
+    : QObject(parent), m_facts(facts), m_session(session), m_services(services), m_sources(std::move(sources))
 {
+    if (!m_sources.switches)
+        m_sources.switches = [] { return router::FeatureSwitches{}; };
+    if (!m_sources.updateSetupHandled)
+        m_sources.updateSetupHandled = [] { return false; };
     QPointer<SessionPort> port(session);
-    m_router = std::make_unique<router::AppRouter>(facts.isFirstLaunch, facts.loggedIn, [port] {
+    m_router = std::make_unique<router::AppRouter>(facts.isFirstLaunch, facts.loggedIn, [port, switches = m_sources.switches] {
         router::RouteEnvironment env;
         if (port)
             env.session = port->routeFacts();
-        env.features = switchesProvider()();
+        env.features = switches();
         return env;
     });
     m_wasLoggedIn = session && session->signedIn();
@@ -145,8 +126,8 @@ void ClientAppState::afterFirstFrame()
     const QString path = m_router->location().section(u'?', 0, 0);
     const bool onSetupScreen = path == QLatin1String("/updates/setup") || path == QLatin1String("/permissions/onboarding")
         || path == QLatin1String("/welcome");
-    if (!updateSetupHandled()() && m_session && (m_session->signedIn() || m_facts.hasSavedUser) && !onSetupScreen
-        && !updateSetupHandled()()) {
+    if (!m_sources.updateSetupHandled() && m_session && (m_session->signedIn() || m_facts.hasSavedUser) && !onSetupScreen
+        && !m_sources.updateSetupHandled()) {
         appLogger().info(QStringLiteral("Showing update preference setup."));
         m_router->push(QStringLiteral("/updates/setup"));
     }

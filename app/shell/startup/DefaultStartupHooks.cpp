@@ -56,11 +56,19 @@ platform::WindowManagerChannel *windowManager()
 
 const QString kRootViewUrl = QStringLiteral("qrc:/Pellmar/shell/root/RootView.qml");
 
-// The sources the router and the root view read: the server's switches and the update set-up flag;
-// the shell reads its own from the live services.
+// The shell's sign-out; the shell reads its other sources from the live services.
 void wireRootSources()
 {
-    root::ClientAppState::setSwitchesProvider([] {
+    shell::ShellState::setLogoutAction([] {
+        [] () -> QCoro::Task<void> { co_await AuthState::instance().logout(); }();
+    });
+}
+
+// What the router and the root view read: the server's switches and the update set-up flag.
+root::ClientAppState::Sources rootSources()
+{
+    root::ClientAppState::Sources sources;
+    sources.switches = [] {
         const auto &f = FeatureFlags::instance().features();
         router::FeatureSwitches s;
         s.forum = f.forum;
@@ -68,12 +76,9 @@ void wireRootSources()
         s.privateChat = f.privateChat;
         s.groupChat = f.groupChat;
         return s;
-    });
-    root::ClientAppState::setUpdateSetupHandledReader(
-        [] { return SettingsStore::instance().get(settings::appUpdateSetupHandled); });
-    shell::ShellState::setLogoutAction([] {
-        [] () -> QCoro::Task<void> { co_await AuthState::instance().logout(); }();
-    });
+    };
+    sources.updateSetupHandled = [] { return SettingsStore::instance().get(settings::appUpdateSetupHandled); };
+    return sources;
 }
 
 } // namespace
@@ -250,7 +255,7 @@ void DefaultStartupHooks::mountRootView(QQuickView &view, ClientApp *app)
     auto *session = new root::AuthSessionPort(&view);
     auto *state = new root::ClientAppState(root::ClientAppFacts{app->isFirstLaunch(), app->loggedIn(),
                                                                 app->hasSavedUser(), app->prefsRepaired()},
-                                           session, &root::sessionServices(), &view);
+                                           session, &root::sessionServices(), rootSources(), &view);
     state->setLanguage(l10n.localeName());
     QObject::connect(state, &root::ClientAppState::snackbarRequested, state,
                      [](const QString &text) { SnackbarService::instance().show(text); });

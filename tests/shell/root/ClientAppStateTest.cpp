@@ -18,19 +18,14 @@ class ClientAppStateTest : public test::AppTest {
 protected:
     ScriptedSession session;
     RecordingServices services;
-    void SetUp() override
+    bool updateSetupHandled = true;
+    ClientAppState::Sources sources()
     {
-        AppTest::SetUp();
-        ClientAppState::setUpdateSetupHandledReader([] { return true; });
-    }
-    void TearDown() override
-    {
-        ClientAppState::setUpdateSetupHandledReader({});
-        AppTest::TearDown();
+        return {.switches = {}, .updateSetupHandled = [this] { return updateSetupHandled; }};
     }
     std::unique_ptr<ClientAppState> make(ClientAppFacts facts)
     {
-        auto s = std::make_unique<ClientAppState>(facts, &session, &services);
+        auto s = std::make_unique<ClientAppState>(facts, &session, &services, sources());
         s->setLanguage(QStringLiteral("en"));
         return s;
     }
@@ -50,7 +45,8 @@ TEST_F(ClientAppStateTest, RestoreThenServicesStartInOrderAndStopInOrder)
         return out;
     };
     Logger::instance().clearRecent();
-    auto app = std::make_unique<ClientAppState>(ClientAppFacts{false, true, true, false}, &session, &sessionServices());
+    auto app = std::make_unique<ClientAppState>(ClientAppFacts{false, true, true, false}, &session, &sessionServices(),
+                                                sources());
     app->setLanguage(QStringLiteral("en"));
     app->afterFirstFrame();
     EXPECT_EQ(app->overlay(), QStringLiteral("restoring"));
@@ -210,7 +206,7 @@ TEST_F(ClientAppStateTest, IncomingCallPushesTheCallPage)
 
 TEST_F(ClientAppStateTest, UpdateSetupPromptIsPushedForAReturningUserOnly)
 {
-    ClientAppState::setUpdateSetupHandledReader([] { return false; });
+    updateSetupHandled = false;
     auto first = make({true, true, true, false});
     first->afterFirstFrame();
     EXPECT_EQ(first->router()->location(), QStringLiteral("/welcome"));
