@@ -28,20 +28,19 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        ClientAppState::setUpdateSetupHandledReader([] { return true; });
         ASSERT_TRUE(test::awaitVoid(SettingsStore::instance().ensureLoaded()));
     }
     void TearDown() override
     {
         h.reset();
         state.reset();
-        ClientAppState::setUpdateSetupHandledReader({});
         AppTest::TearDown();
     }
     /// Mounts the view the way the start-up does, alerts wired to the alert service.
     void mount(ClientAppFacts facts)
     {
-        state = std::make_unique<ClientAppState>(facts, &session, &services);
+        state = std::make_unique<ClientAppState>(facts, &session, &services,
+                                                 ClientAppState::Sources{{}, [] { return true; }});
         state->setLanguage(QStringLiteral("en"));
         QObject::connect(state.get(), &ClientAppState::infoAlertRequested, state.get(), [](const QString &text) {
             [](QString message) -> QCoro::Task<void> {
