@@ -53,11 +53,8 @@ void checkUtf8(QByteArrayView bytes)
 {
     try {
         const QString text = decodeUtf8Strict(bytes);
-        // Accepted text is exactly the bytes (a leading byte-order mark aside).
-        QByteArrayView body = bytes;
-        if (body.startsWith("\xEF\xBB\xBF"))
-            body = body.sliced(3);
-        if (text.toUtf8() != body)
+        // Accepted text is exactly the bytes, a leading byte-order mark included.
+        if (text.toUtf8() != bytes)
             fuzz::fail("strict UTF-8 accepted bytes it does not give back");
     } catch (const CryptoError &) {
     }
