@@ -3,6 +3,8 @@
 #   fuzz/run.sh TARGET [SECONDS]   one target, 60 seconds unless told otherwise
 #   fuzz/run.sh all [SECONDS]      every target in turn for that long each
 #   fuzz/run.sh build              only build
+#   fuzz/run.sh merge TARGET       keep what a run found that adds coverage, in fuzz/corpus/TARGET
+#   fuzz/run.sh minimise TARGET FILE   shrink a finding before it goes to fuzz/regressions/TARGET
 # A run fuzzes a scratch copy of the target's seeds (fuzz/corpus/<target>/ stays as committed),
 # with its dictionary where it has one; a finding is written to build/fuzz/findings/<target>/
 # and minimised there. Extra libFuzzer flags pass through FUZZ_FLAGS (say FUZZ_FLAGS=-jobs=4);
@@ -46,7 +48,13 @@ minimise() {
     "$build/bin/fuzz_$1" -minimize_crash=1 -max_total_time=120 -exact_artifact_path="$2.min" "$2"
 }
 
+merge() {
+    # fuzz/run.sh merge TARGET: adds the inputs a run found that bring new coverage to the kept seeds.
+    "$build/bin/fuzz_$1" -merge=1 "$here/corpus/$1" "$build/corpus/$1"
+}
+
 case "$what" in
+    merge) merge "$2" ;;
     all) for t in "${targets[@]}"; do run_one "$t"; done ;;
     minimise) minimise "$2" "$3" ;;
     *)
