@@ -19,19 +19,18 @@ done
 bin="$root/build/dev/bin"
 export PELLMAR_HOME="${PELLMAR_HOME:-$root/build/dev/home}"
 mkdir -p "$PELLMAR_HOME"
-# The welcome screen is not built yet: a new demo profile starts past it, at the sign-in.
-prefs="$PELLMAR_HOME/support/shared_preferences.json"
-if [[ ! -e "$prefs" ]]; then
-    mkdir -p "$(dirname "$prefs")"
-    printf '{"isFirstLaunch":false}' >"$prefs"
-fi
 server_pid=""
 cleanup() { [[ -n "$server_pid" ]] && kill "$server_pid" 2>/dev/null || true; }
 trap cleanup EXIT
+server_name=()
 if [[ -z "$server" ]]; then
-    info="$PELLMAR_HOME/fake-server.json"
-    rm -f "$info"
-    "$bin/pellmar_fake_server" --demo --info-file "$info" &
+    # The demo server keeps its key, account, tokens and ports here, so the next run meets the same
+    # server: the saved session is restored and the client keeps one demo entry.
+    demo_dir="$PELLMAR_HOME/demo-server"
+    mkdir -p "$demo_dir"; chmod 700 "$demo_dir"
+    info="$demo_dir/info.json"
+    rm -f "$info" "$PELLMAR_HOME/fake-server.json"
+    "$bin/pellmar_fake_server" --demo --info-file "$info" --state-file "$demo_dir/state.json" &
     server_pid=$!
     for _ in $(seq 100); do [[ -s "$info" ]] && break; sleep 0.1; done
     server="$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["http_url"])' "$info")"
@@ -39,11 +38,14 @@ if [[ -z "$server" ]]; then
     read -r demo_user demo_uid demo_password <<<"$creds"
     echo "run: demo server at $server"
     echo "run: demo account: user $demo_user (uid $demo_uid), password $demo_password"
+    server_name=(--server-name "Demo server")
 fi
 # Without a desktop session bus the keychain would pop a "new keyring" prompt before the window fills:
-# the demo then gets a private bus with an unlocked throwaway keyring.
+# the demo then gets a private bus with its own keyring, kept under the demo home so that the saved
+# session outlives the run.
 if [[ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]]; then
-    dbus-run-session -- "$root/scripts/with-keyring.sh" "$bin/pellmar_client" --server "$server" "${client_args[@]}"
+    PM_KEYRING_DIR="$PELLMAR_HOME/keyring" dbus-run-session -- "$root/scripts/with-keyring.sh" \
+        "$bin/pellmar_client" --server "$server" "${server_name[@]}" "${client_args[@]}"
 else
-    "$bin/pellmar_client" --server "$server" "${client_args[@]}"
+    "$bin/pellmar_client" --server "$server" "${server_name[@]}" "${client_args[@]}"
 fi

@@ -111,6 +111,25 @@ QString ServerKeyPair::publicKeyPem() const
     return QString::fromLatin1(bioText(bio));
 }
 
+QByteArray ServerKeyPair::privateKeyPem() const
+{
+    BIO *bio = BIO_new(BIO_s_mem());
+    PEM_write_bio_PrivateKey(bio, m_key.get(), nullptr, nullptr, 0, nullptr, nullptr);
+    return bioText(bio);
+}
+
+std::optional<ServerKeyPair> ServerKeyPair::fromPrivateKeyPem(const QByteArray &pem)
+{
+    BIO *bio = BIO_new_mem_buf(pem.constData(), int(pem.size()));
+    EVP_PKEY *key = PEM_read_bio_PrivateKey(bio, nullptr, nullptr, nullptr);
+    BIO_free(bio);
+    if (!key)
+        return std::nullopt;
+    ServerKeyPair pair;
+    pair.m_key = std::shared_ptr<EVP_PKEY>(key, EVP_PKEY_free);
+    return pair;
+}
+
 QString ServerKeyPair::pkcs1PublicKeyPem() const
 {
     // Type-specific DER of the public key is PKCS #1 RSAPublicKey.

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 struct evp_pkey_st;
@@ -31,6 +32,9 @@ public:
 
     [[nodiscard]] QString publicKeyPem() const; // SubjectPublicKeyInfo
     [[nodiscard]] QString pkcs1PublicKeyPem() const; // bare RSAPublicKey, for negative tests
+    /// The private key as PKCS #8 PEM, and back: a demo server keeps its key across runs.
+    [[nodiscard]] QByteArray privateKeyPem() const;
+    [[nodiscard]] static std::optional<ServerKeyPair> fromPrivateKeyPem(const QByteArray &pem);
     [[nodiscard]] QByteArray decryptOaep(const QByteArray &wrapped) const;
     [[nodiscard]] QByteArray encryptOaep(const QByteArray &plain) const;
 

@@ -309,6 +309,51 @@ FakeState::TokenState FakeState::tokenState(const QString &token, qint64 *uid) c
     return it->expired ? TokenState::Expired : TokenState::Valid;
 }
 
+Json FakeState::save() const
+{
+    Json accounts = Json::array();
+    for (const auto &[uid, a] : m_accounts)
+        accounts.push_back({{"uid", uid}, {"username", a.username.toStdString()}, {"password", a.password.toStdString()},
+                            {"banned", a.banned}});
+    Json tokens = Json::object();
+    for (auto it = m_tokens.cbegin(); it != m_tokens.cend(); ++it)
+        tokens[it.key().toStdString()] = {{"uid", it->uid}, {"expired", it->expired}};
+    Json refresh = Json::object();
+    for (auto it = m_refreshTokens.cbegin(); it != m_refreshTokens.cend(); ++it)
+        refresh[it.key().toStdString()] = *it;
+    return {{"accounts", accounts}, {"next_uid", m_nextUid}, {"tokens", tokens}, {"refresh_tokens", refresh}};
+}
+
+bool FakeState::restore(const Json &saved)
+{
+    if (!saved.is_object() || !saved.contains("accounts") || !saved["accounts"].is_array())
+        return false;
+    try {
+        std::map<qint64, Account> accounts;
+        for (const Json &a : saved["accounts"]) {
+            const qint64 uid = a.at("uid").get<qint64>();
+            accounts[uid] = Account{uid, QString::fromStdString(a.at("username").get<std::string>()),
+                                    QString::fromStdString(a.at("password").get<std::string>()), a.value("banned", false)};
+        }
+        // Bound first: a range over items() of a temporary would outlive it.
+        const Json savedTokens = saved.value("tokens", Json::object());
+        const Json savedRefresh = saved.value("refresh_tokens", Json::object());
+        QHash<QString, TokenInfo> tokens;
+        for (const auto &[token, info] : savedTokens.items())
+            tokens.insert(QString::fromStdString(token), TokenInfo{info.at("uid").get<qint64>(), info.value("expired", false)});
+        QHash<QString, qint64> refresh;
+        for (const auto &[token, uid] : savedRefresh.items())
+            refresh.insert(QString::fromStdString(token), uid.get<qint64>());
+        m_accounts = std::move(accounts);
+        m_nextUid = saved.value("next_uid", m_nextUid);
+        m_tokens = std::move(tokens);
+        m_refreshTokens = std::move(refresh);
+    } catch (const Json::exception &) {
+        return false;
+    }
+    return true;
+}
+
 // --- Server --------------------------------------------------------------------------------
 
 int FakeServer::addRegistrar(Registrar registrar)
@@ -336,6 +381,10 @@ bool FakeServer::start(quint16 httpPort, quint16 httpsPort, quint16 tcpPort)
         return false;
     ca.close();
 
+    // A start that failed half-way leaves no listener behind for the next try.
+    delete m_http;
+    delete m_https;
+    delete m_tcp;
     m_http = new QTcpServer(this);
     m_https = new TlsListener(m_pki, this);
     m_tcp = new QTcpServer(this);

@@ -112,6 +112,11 @@ public:
     /// Free-form tables for endpoints that need a little state of their own.
     Json &table(const QString &name) { return m_tables[name]; }
 
+    /// Accounts and tokens as JSON, and back (a demo server keeps them across runs); false when
+    /// the JSON is not a saved state.
+    [[nodiscard]] Json save() const;
+    bool restore(const Json &saved);
+
 private:
     struct TokenInfo {
         qint64 uid = 0;
@@ -181,6 +186,8 @@ public:
     [[nodiscard]] const ServerKeyPair &keyPair() const { return m_keys; }
     /// A new envelope key pair, as after a server re-install (a short one for refusal tests).
     void rotateKey(int bits = 2048);
+    /// Serves with this key pair from now on (a demo server's saved key).
+    void setKeyPair(ServerKeyPair keys) { m_keys = std::move(keys); }
 
     // --- Handler table ----------------------------------------------------------------------
     /// Adds or replaces the handler of method and path.

@@ -246,6 +246,8 @@ QString sha256Hex(const QString &text)
 
 QByteArray base64Encode(QByteArrayView data)
 {
+    if (data.isEmpty())
+        return {}; // EVP_EncodeBlock writes its terminator even then, and an empty array has no room
     QByteArray out(qsizetype((data.size() + 2) / 3 * 4), Qt::Uninitialized);
     const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char *>(out.data()),
                                   reinterpret_cast<const unsigned char *>(data.data()), int(data.size()));

@@ -66,12 +66,6 @@ void PmApiClient::setPackageVersionSource(std::function<std::optional<QString>()
     m_appVersion.reset();
 }
 
-void PmApiClient::setCredentials(bool legacyMode, std::optional<QString> token)
-{
-    m_legacyMode = legacyMode;
-    m_token = std::move(token);
-}
-
 // --- Base URL and primitives ---------------------------------------------------------------
 
 std::optional<ServerEntry> PmApiClient::selectedServerEntry() const
@@ -459,8 +453,8 @@ Json PmApiClient::withCredentials(const std::optional<Json> &fields, const std::
 {
     Json out = fields && fields->is_object() ? *fields : Json::object();
     std::optional<QString> useToken = token;
-    if (!useToken && !m_legacyMode)
-        useToken = m_token;
+    if (!useToken)
+        useToken = credentials().requestToken();
     if (!useToken || forceUidPassword) {
         if (uid)
             out["uid"] = *uid;
@@ -505,13 +499,13 @@ QCoro::Task<std::optional<QString>> PmApiClient::secretPost(QString path, Json f
     std::exception_ptr failure;
     auto alive = m_alive;
     try {
-        const std::optional<QString> before = m_token;
+        const std::optional<QString> before = credentials().token;
         QString reply = co_await postEncrypted(path, fields, uid, password, false, std::nullopt, onStatus);
         const auto map = decodeJsonMap(reply);
         if (map && ApiError::fromJson(*map).isTokenExpired()) {
             if (!*alive)
                 clientGone();
-            const bool changed = before && m_token != before;
+            const bool changed = before && credentials().token != before;
             bool repeat = changed;
             if (!changed && m_onTokenExpired) {
                 auto renew = m_onTokenExpired;

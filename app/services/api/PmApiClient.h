@@ -6,6 +6,7 @@
 #include "ServerEntry.h"
 #include "core/Json.h"
 #include "core/Service.h"
+#include "services/api/session/SessionCredentials.h"
 
 #include <QObject>
 #include <QString>
@@ -75,9 +76,14 @@ public:
     /// The installed version from the package information; nullopt or a throw is a failed read.
     void setPackageVersionSource(std::function<std::optional<QString>()> source);
 
-    void setCredentials(bool legacyMode, std::optional<QString> token);
-    [[nodiscard]] const std::optional<QString> &token() const { return m_token; }
-    [[nodiscard]] bool legacyMode() const { return m_legacyMode; }
+    /// Where requests read the session's credentials from: their one owner (the session).
+    /// Without a source requests carry none.
+    using CredentialSource = std::function<SessionCredentials()>;
+    void setCredentialSource(CredentialSource source) { m_credentialSource = std::move(source); }
+    [[nodiscard]] SessionCredentials credentials() const
+    {
+        return m_credentialSource ? m_credentialSource() : SessionCredentials{};
+    }
     void setOnTokenExpired(std::function<QCoro::Task<bool>()> callback) { m_onTokenExpired = std::move(callback); }
     void setOnServerNote(std::function<void(const QString &)> callback) { m_onServerNote = std::move(callback); }
 
@@ -162,8 +168,7 @@ private:
     std::optional<QString> m_baseUrl;
     std::shared_ptr<const ServerInfo> m_serverInfo;
     std::optional<QString> m_appVersion;
-    std::optional<QString> m_token;
-    bool m_legacyMode = false;
+    CredentialSource m_credentialSource;
     std::function<QCoro::Task<bool>()> m_onTokenExpired;
     std::function<void(const QString &)> m_onServerNote;
     std::function<std::optional<QString>(const QString &)> m_boundKeyLookup;

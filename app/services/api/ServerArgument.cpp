@@ -29,16 +29,23 @@ std::optional<ServerEntry> serverEntryFromUrl(const QString &text)
 bool applyServerArgument(const QStringList &arguments)
 {
     QString value;
+    QString name;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString &a = arguments.at(i);
         if (a == QLatin1String("--server") && i + 1 < arguments.size())
             value = arguments.at(i + 1);
         else if (a.startsWith(QLatin1String("--server=")))
             value = a.mid(9);
+        else if (a == QLatin1String("--server-name") && i + 1 < arguments.size())
+            name = arguments.at(i + 1).trimmed();
+        else if (a.startsWith(QLatin1String("--server-name=")))
+            name = a.mid(14).trimmed();
     }
     if (value.isEmpty())
         return false;
-    const auto entry = serverEntryFromUrl(value);
+    auto entry = serverEntryFromUrl(value);
+    if (entry && !name.isEmpty())
+        entry->displayName = name;
     if (!entry) {
         appLogger().warning(QStringLiteral("--server ignored: not an http or https URL"), value);
         return false;
@@ -56,6 +63,17 @@ bool applyServerArgument(const QStringList &arguments)
             index = i;
             break;
         }
+    }
+    if (index < 0 && !name.isEmpty()) {
+        for (qsizetype i = 0; i < stored.entries.size(); ++i) {
+            if (stored.entries.at(i).displayName == name) {
+                stored.entries[i] = *entry;
+                index = i;
+                break;
+            }
+        }
+    } else if (index >= 0 && !name.isEmpty()) {
+        stored.entries[index].displayName = name;
     }
     if (index < 0) {
         stored.entries.append(*entry);

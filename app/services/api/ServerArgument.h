@@ -13,8 +13,10 @@ namespace pm {
 [[nodiscard]] std::optional<ServerEntry> serverEntryFromUrl(const QString &url);
 
 /// Handles `--server URL` / `--server=URL` from the program's arguments: adds an entry for the
-/// URL to the saved server list (or finds the same one) and selects it. False when the
-/// arguments carry no usable `--server`.
+/// URL to the saved server list (or finds the same one) and selects it. With `--server-name NAME`
+/// the entry carries that name, and an entry of that name for another address is replaced in
+/// place rather than joined by a new one (a demo server that moved to other ports). False when
+/// the arguments carry no usable `--server`.
 bool applyServerArgument(const QStringList &arguments);
 
 } // namespace pm

@@ -31,6 +31,8 @@ void AuthSessionPort::tellSecretsLeftBehind() { SnackbarService::instance().show
 
 bool AuthSessionPort::signedIn() const { return AuthState::instance().signedIn(); }
 
+std::optional<SessionContext> AuthSessionPort::sessionContext() const { return AuthState::instance().sessionContext(); }
+
 router::SessionFacts AuthSessionPort::routeFacts() const
 {
     const auto &a = AuthState::instance();

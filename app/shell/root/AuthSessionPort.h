@@ -18,6 +18,7 @@ public:
     void setDialogContext(QQuickItem *context) { m_context = context; }
 
     bool signedIn() const override;
+    std::optional<SessionContext> sessionContext() const override;
     router::SessionFacts routeFacts() const override;
     bool hasSavedUser() const override;
     RestoreStatus restoreStatus() const override;

@@ -8,51 +8,20 @@
 
 namespace pm::root {
 
-namespace {
-ClientAppState::SwitchesProvider &switchesProvider()
-{
-    static ClientAppState::SwitchesProvider p = [] { return router::FeatureSwitches{}; };
-    return p;
-}
-ClientAppState::FlagReader &updateSetupHandled()
-{
-    static ClientAppState::FlagReader r = [] { return false; };
-    return r;
-}
-
-// The order the session services start in, and the order they stop in.
-const QStringList kStartOrder{
-    QStringLiteral("ChatDataService.attachToSession"), QStringLiteral("PresenceService.start"),
-    QStringLiteral("ChatWsService.connect"),           QStringLiteral("NotificationService.start"),
-    QStringLiteral("ForumPendingService.start"),       QStringLiteral("TicketInboxService.start"),
-};
-const QStringList kStopOrder{
-    QStringLiteral("NotificationService.stop"),    QStringLiteral("ForumPendingService.stop"),
-    QStringLiteral("AppNotificationService.clearAll"), QStringLiteral("PresenceService.clear"),
-    QStringLiteral("ChatWsService.disconnect"),    QStringLiteral("ChatDataService.reset"),
-    QStringLiteral("BackgroundNotificationBridge.clear"),
-};
-} // namespace
-
-void ClientAppState::setSwitchesProvider(SwitchesProvider provider)
-{
-    switchesProvider() = provider ? std::move(provider) : SwitchesProvider([] { return router::FeatureSwitches{}; });
-}
-void ClientAppState::setUpdateSetupHandledReader(FlagReader reader)
-{
-    updateSetupHandled() = reader ? std::move(reader) : FlagReader([] { return false; });
-}
-
 ClientAppState::ClientAppState(ClientAppFacts facts, SessionPort *session, SessionServicesPort *services,
-                               QObject *parent)
-    : QObject(parent), m_facts(facts), m_session(session), m_services(services)
+                               Sources sources, QObject *parent)
+    : QObject(parent), m_facts(facts), m_session(session), m_services(services), m_sources(std::move(sources))
 {
+    if (!m_sources.switches)
+        m_sources.switches = [] { return router::FeatureSwitches{}; };
+    if (!m_sources.updateSetupHandled)
+        m_sources.updateSetupHandled = [] { return false; };
     QPointer<SessionPort> port(session);
-    m_router = std::make_unique<router::AppRouter>(facts.isFirstLaunch, facts.loggedIn, [port] {
+    m_router = std::make_unique<router::AppRouter>(facts.isFirstLaunch, facts.loggedIn, [port, switches = m_sources.switches] {
         router::RouteEnvironment env;
         if (port)
             env.session = port->routeFacts();
-        env.features = switchesProvider()();
+        env.features = switches();
         return env;
     });
     m_wasLoggedIn = session && session->signedIn();
@@ -157,8 +126,8 @@ void ClientAppState::afterFirstFrame()
     const QString path = m_router->location().section(u'?', 0, 0);
     const bool onSetupScreen = path == QLatin1String("/updates/setup") || path == QLatin1String("/permissions/onboarding")
         || path == QLatin1String("/welcome");
-    if (!updateSetupHandled()() && m_session && (m_session->signedIn() || m_facts.hasSavedUser) && !onSetupScreen
-        && !updateSetupHandled()()) {
+    if (!m_sources.updateSetupHandled() && m_session && (m_session->signedIn() || m_facts.hasSavedUser) && !onSetupScreen
+        && !m_sources.updateSetupHandled()) {
         appLogger().info(QStringLiteral("Showing update preference setup."));
         m_router->push(QStringLiteral("/updates/setup"));
     }
@@ -193,8 +162,13 @@ void ClientAppState::startSessionServices()
 {
     if (!m_session || !m_session->signedIn() || !m_services)
         return;
-    for (const QString &step : kStartOrder)
-        m_services->run(step);
+    // Each start hands on the context as it stands now, never one kept from an earlier session.
+    const std::optional<SessionContext> context = m_session->sessionContext();
+    if (!context) {
+        appLogger().warning(QStringLiteral("ClientApp: signed in without a session context; session services not started"));
+        return;
+    }
+    m_services->attachAll(*context);
 }
 
 void ClientAppState::onSessionChanged()
@@ -214,8 +188,7 @@ void ClientAppState::onSessionChanged()
     if (now) {
         startSessionServices();
     } else if (m_services) {
-        for (const QString &step : kStopOrder)
-            m_services->run(step);
+        m_services->detachAll();
     }
 }
 
@@ -282,10 +255,8 @@ void ClientAppState::dispose()
     m_disposed = true;
     if (m_session)
         disconnect(m_session, nullptr, this, nullptr);
-    if (m_services) {
-        m_services->run(QStringLiteral("NotificationService.stop"));
-        m_services->run(QStringLiteral("ForumPendingService.stop"));
-    }
+    if (m_services)
+        m_services->windowClosing();
 }
 
 } // namespace pm::root

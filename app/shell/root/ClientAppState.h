@@ -38,15 +38,16 @@ class ClientAppState : public QObject {
     Q_PROPERTY(bool signedIn READ signedIn NOTIFY changed)
 
 public:
-    ClientAppState(ClientAppFacts facts, SessionPort *session, SessionServicesPort *services,
-                   QObject *parent = nullptr);
+    /// What the root view reads of the neighbouring services.
+    struct Sources {
+        /// The server's feature switches (all on when none is given).
+        std::function<router::FeatureSwitches()> switches;
+        /// Whether the update-setup prompt was handled already (false when none is given).
+        std::function<bool()> updateSetupHandled;
+    };
 
-    /// Where the server's feature switches come from (all on until the server says otherwise).
-    using SwitchesProvider = std::function<router::FeatureSwitches()>;
-    static void setSwitchesProvider(SwitchesProvider provider);
-    /// Whether the update-setup prompt was handled already (the settings store answers).
-    using FlagReader = std::function<bool()>;
-    static void setUpdateSetupHandledReader(FlagReader reader);
+    ClientAppState(ClientAppFacts facts, SessionPort *session, SessionServicesPort *services, Sources sources = {},
+                   QObject *parent = nullptr);
     ~ClientAppState() override;
 
     [[nodiscard]] router::AppRouter *router() const { return m_router.get(); }
@@ -93,6 +94,7 @@ private:
     ClientAppFacts m_facts;
     QPointer<SessionPort> m_session;
     SessionServicesPort *m_services;
+    Sources m_sources;
     std::unique_ptr<router::AppRouter> m_router;
     QString m_language = QStringLiteral("zh");
     bool m_wasLoggedIn = false;

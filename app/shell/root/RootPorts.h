@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "services/api/session/SessionScoped.h"
 #include "shell/router/RouteTable.h"
 
 #include <QObject>
@@ -22,6 +23,8 @@ public:
 
     using QObject::QObject;
     [[nodiscard]] virtual bool signedIn() const = 0;
+    /// The standing session's context; none while signed out.
+    [[nodiscard]] virtual std::optional<SessionContext> sessionContext() const = 0;
     /// What the route guards read: profile, uid, saved uid, saved password or token, role.
     [[nodiscard]] virtual router::SessionFacts routeFacts() const = 0;
     [[nodiscard]] virtual bool hasSavedUser() const = 0;
@@ -44,12 +47,16 @@ signals:
     void changed();
 };
 
-/// The session services, started and stopped in a fixed order by the root view.
+/// The session services, attached and detached in their fixed orders by the root view.
 class SessionServicesPort {
 public:
     virtual ~SessionServicesPort() = default;
-    /// One step by name: "ChatDataService.attachToSession", "NotificationService.stop", ...
-    virtual void run(const QString &step) = 0;
+    /// A session stands: every service is handed its context.
+    virtual void attachAll(const SessionContext &context) = 0;
+    /// The session ended.
+    virtual void detachAll() = 0;
+    /// The window goes away: the services that poll stop.
+    virtual void windowClosing() = 0;
 };
 
 } // namespace pm::root

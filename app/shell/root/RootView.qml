@@ -13,6 +13,8 @@ ThemeScope {
     required property ClientAppState appState
     // Nothing of the user's data shows over the unlock screen.
     readonly property bool locked: AppLockService.locked
+    // Rechecks background-delivery state when the app returns to the foreground.
+    AppLifecycleWatcher { }
     // The window's own title bar: the modal layers dim it but leave it usable.
     readonly property real titleBarHeight: 40
 

@@ -6,8 +6,16 @@ import Pellmar
 // view hands them over.
 QtObject {
     readonly property var components: ({
-        "LoginScreen": loginScreen
+        "LoginScreen": loginScreen,
+        "WelcomeScreen": welcomeScreen,
+        "PermissionOnboardingPage": permissionOnboardingPage,
+        "BatteryOptimizationPrompt": batteryOptimizationPrompt,
+        "UpdateOptInScreen": updateOptInScreen
     })
 
     property Component loginScreen: Component { LoginScreen { } }
+    property Component welcomeScreen: Component { WelcomeScreen { } }
+    property Component permissionOnboardingPage: Component { PermissionOnboardingPage { } }
+    property Component batteryOptimizationPrompt: Component { BatteryOptimizationPrompt { } }
+    property Component updateOptInScreen: Component { UpdateOptInScreen { } }
 }

@@ -23,7 +23,7 @@
 #include "shell/window/WindowFocusNotifier.h"
 #include "shell/root/AuthSessionPort.h"
 #include "shell/root/ClientAppState.h"
-#include "shell/root/RootStandIns.h"
+#include "shell/root/SessionServices.h"
 #include "shell/l10n/AppLocalizations.h"
 #include "shell/l10n/L10n.h"
 #include "shell/settings/SettingsStore.h"
@@ -55,11 +55,12 @@ platform::WindowManagerChannel *windowManager()
 
 const QString kRootViewUrl = QStringLiteral("qrc:/Pellmar/shell/root/RootView.qml");
 
-// The sources the router and the root view read: the server's switches and the update set-up flag;
-// the shell reads its own from the live services.
-void wireRootSources()
+// What the router and the root view read: the server's switches and the update set-up flag; the
+// shell reads its own sources from the live services.
+root::ClientAppState::Sources rootSources()
 {
-    root::ClientAppState::setSwitchesProvider([] {
+    root::ClientAppState::Sources sources;
+    sources.switches = [] {
         const auto &f = FeatureFlags::instance().features();
         router::FeatureSwitches s;
         s.forum = f.forum;
@@ -67,9 +68,9 @@ void wireRootSources()
         s.privateChat = f.privateChat;
         s.groupChat = f.groupChat;
         return s;
-    });
-    root::ClientAppState::setUpdateSetupHandledReader(
-        [] { return SettingsStore::instance().get(settings::appUpdateSetupHandled); });
+    };
+    sources.updateSetupHandled = [] { return SettingsStore::instance().get(settings::appUpdateSetupHandled); };
+    return sources;
 }
 
 } // namespace
@@ -241,14 +242,11 @@ void DefaultStartupHooks::mountRootView(QQuickView &view, ClientApp *app)
     const AppLocalizations &l10n =
         windowLocalizations(SettingsStore::instance().get(settings::language), QLocale::system().uiLanguages());
     L10n::instance().setActive(&l10n);
-    wireRootSources();
 
-    // Lives as long as the window's content.
-    static root::LoggingSessionServices services;
     auto *session = new root::AuthSessionPort(&view);
     auto *state = new root::ClientAppState(root::ClientAppFacts{app->isFirstLaunch(), app->loggedIn(),
                                                                 app->hasSavedUser(), app->prefsRepaired()},
-                                           session, &services, &view);
+                                           session, &root::sessionServices(), rootSources(), &view);
     state->setLanguage(l10n.localeName());
     QObject::connect(state, &root::ClientAppState::snackbarRequested, state,
                      [](const QString &text) { SnackbarService::instance().show(text); });

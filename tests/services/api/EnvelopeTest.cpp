@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ApiTestSupport.h"
+#include "HeldCredentials.h"
 
 #include <QPointer>
 
@@ -43,7 +44,7 @@ protected:
 
 TEST_F(EnvelopeTest, ServerOpensTheInnerJsonInItsExactOrder)
 {
-    api().setCredentials(false, QStringLiteral("tok"));
+    holdToken(QStringLiteral("tok"));
     Json fields = Json::object();
     fields["name"] = "名字 ok";
     fields["detail_error"] = false; // the caller's own value is overwritten where it stands

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ApiTestSupport.h"
+#include "HeldCredentials.h"
 
 #include "services/api/ApiError.h"
 
@@ -36,14 +37,14 @@ protected:
         const auto map = PmApiClient::decodeJsonMap(reply);
         if (!map || !map->contains("token"))
             co_return false;
-        api().setCredentials(false, QString::fromStdString((*map)["token"].get<std::string>()));
+        holdToken(QString::fromStdString((*map)["token"].get<std::string>()));
         co_return true;
     }
 
     void signIn()
     {
         const auto grant = server->state().issueToken(uid);
-        api().setCredentials(false, grant.token);
+        holdToken(grant.token);
         token = grant.token;
     }
 
@@ -73,7 +74,7 @@ TEST_F(SecretPostTest, CredentialsByMode)
     Json fields = {{"a", 1}, {"uid", 0}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        api().setCredentials(c.legacy, c.stored);
+        holdCredentials(c.legacy ? PmAuthMode::legacy : PmAuthMode::jwt, c.stored);
         const Json out = api().withCredentials(fields, QString(), 7, c.force, c.explicitToken);
         // uid already present is overwritten where it stands; order is a, uid, then the rest.
         Json expected = Json::parse(c.expected);
@@ -85,7 +86,7 @@ TEST_F(SecretPostTest, CredentialsByMode)
         EXPECT_EQ(out.dump(), reordered.dump());
     }
     EXPECT_EQ(fields.dump(), R"({"a":1,"uid":0})"); // the caller's map is left alone
-    api().setCredentials(false, std::nullopt);
+    holdToken(std::nullopt);
     EXPECT_EQ(api().withCredentials(std::nullopt, std::nullopt, std::nullopt, false, std::nullopt).dump(), "{}");
 }
 
@@ -128,7 +129,7 @@ TEST_F(SecretPostTest, TokenRenewedMeanwhileRepeatsWithoutAskingForRenewal)
     server->secretRoute(QStringLiteral("/test/once"), [&, first = true](const SecretCall &call) mutable {
         if (first) {
             first = false;
-            api().setCredentials(false, fresh);
+            holdToken(fresh);
         }
         const auto caller = call.server.authenticate(call.inner);
         return caller.refusal ? *caller.refusal : SecretReply::plain("True");

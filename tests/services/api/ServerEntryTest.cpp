@@ -141,4 +141,30 @@ TEST_F(ServerEntryTest, ServerArgumentAddsAndSelectsAnEntry)
     EXPECT_FALSE(applyServerArgument({QStringLiteral("x"), QStringLiteral("--server"), QStringLiteral("ftp://h")}));
 }
 
+TEST_F(ServerEntryTest, ANamedServerThatMovedReplacesItsEntryInPlace)
+{
+    auto run = [](const QString &url) {
+        return applyServerArgument({QStringLiteral("x"), QStringLiteral("--server"), url, QStringLiteral("--server-name"),
+                                    QStringLiteral("Demo server")});
+    };
+    ASSERT_TRUE(applyServerArgument({QStringLiteral("x"), QStringLiteral("--server"), QStringLiteral("http://127.0.0.1:4000")}));
+    ASSERT_TRUE(run(QStringLiteral("http://127.0.0.1:5000")));
+    ASSERT_TRUE(run(QStringLiteral("http://127.0.0.1:6000"))); // the same name on new ports
+    ASSERT_TRUE(run(QStringLiteral("http://127.0.0.1:6000"))); // and again unchanged
+    StoredServers saved = serverstore::load(prefs());
+    ASSERT_EQ(saved.entries.size(), 3);
+    EXPECT_EQ(saved.entries[1].apiPort, QStringLiteral("4000")) << "an unnamed entry is never taken over";
+    EXPECT_EQ(saved.entries[2].displayName, QStringLiteral("Demo server"));
+    EXPECT_EQ(saved.entries[2].apiPort, QStringLiteral("6000"));
+    EXPECT_EQ(saved.selectedIndex, 2);
+
+    // The name also lands on an entry that already had the address.
+    ASSERT_TRUE(applyServerArgument({QStringLiteral("x"), QStringLiteral("--server"), QStringLiteral("http://127.0.0.1:4000"),
+                                     QStringLiteral("--server-name=Office")}));
+    saved = serverstore::load(prefs());
+    ASSERT_EQ(saved.entries.size(), 3);
+    EXPECT_EQ(saved.entries[1].displayName, QStringLiteral("Office"));
+    EXPECT_EQ(saved.selectedIndex, 1);
+}
+
 } // namespace

@@ -2,7 +2,9 @@
 #include "AwaitTask.h"
 #include "TestApp.h"
 #include "ScriptedSession.h"
+#include "core/Log.h"
 #include "shell/root/ClientAppState.h"
+#include "shell/root/SessionServices.h"
 
 #include <QSignalSpy>
 
@@ -16,19 +18,14 @@ class ClientAppStateTest : public test::AppTest {
 protected:
     ScriptedSession session;
     RecordingServices services;
-    void SetUp() override
+    bool updateSetupHandled = true;
+    ClientAppState::Sources sources()
     {
-        AppTest::SetUp();
-        ClientAppState::setUpdateSetupHandledReader([] { return true; });
-    }
-    void TearDown() override
-    {
-        ClientAppState::setUpdateSetupHandledReader({});
-        AppTest::TearDown();
+        return {.switches = {}, .updateSetupHandled = [this] { return updateSetupHandled; }};
     }
     std::unique_ptr<ClientAppState> make(ClientAppFacts facts)
     {
-        auto s = std::make_unique<ClientAppState>(facts, &session, &services);
+        auto s = std::make_unique<ClientAppState>(facts, &session, &services, sources());
         s->setLanguage(QStringLiteral("en"));
         return s;
     }
@@ -36,23 +33,52 @@ protected:
 
 TEST_F(ClientAppStateTest, RestoreThenServicesStartInOrderAndStopInOrder)
 {
-    auto app = make({false, true, true, false});
+    // The program's own session services: each stand-in logs its step.
+    auto steps = [] {
+        QStringList out;
+        for (const LogEntry &e : Logger::instance().recent()) {
+            const qsizetype at = e.message.indexOf(QStringLiteral(" not built yet; "));
+            if (at >= 0 && e.message.endsWith(QStringLiteral(" skipped")))
+                out << e.message.mid(at + 16).chopped(8);
+        }
+        Logger::instance().clearRecent();
+        return out;
+    };
+    Logger::instance().clearRecent();
+    auto app = std::make_unique<ClientAppState>(ClientAppFacts{false, true, true, false}, &session, &sessionServices(),
+                                                sources());
+    app->setLanguage(QStringLiteral("en"));
     app->afterFirstFrame();
     EXPECT_EQ(app->overlay(), QStringLiteral("restoring"));
     EXPECT_EQ(app->overlayTitle(), QStringLiteral("Connecting"));
-    EXPECT_TRUE(services.steps.isEmpty()); // nobody signed in yet
+    EXPECT_TRUE(steps().isEmpty()); // nobody signed in yet
     advance(1000);
     EXPECT_EQ(app->overlay(), QString());
-    EXPECT_EQ(services.steps,
+    EXPECT_EQ(steps(),
               (QStringList{"ChatDataService.attachToSession", "PresenceService.start", "ChatWsService.connect",
                            "NotificationService.start", "ForumPendingService.start", "TicketInboxService.start"}));
-    services.steps.clear();
     ASSERT_TRUE(test::awaitVoid(session.logout()));
-    EXPECT_EQ(services.steps,
+    EXPECT_EQ(steps(),
               (QStringList{"NotificationService.stop", "ForumPendingService.stop", "AppNotificationService.clearAll",
                            "PresenceService.clear", "ChatWsService.disconnect", "ChatDataService.reset",
                            "BackgroundNotificationBridge.clear"}));
     EXPECT_EQ(app->router()->location(), QStringLiteral("/login"));
+    app.reset(); // the window goes: the pollers stop
+    EXPECT_EQ(steps(), (QStringList{"NotificationService.stop", "ForumPendingService.stop"}));
+}
+
+TEST_F(ClientAppStateTest, EachSessionHandsOnItsOwnContext)
+{
+    session.isSignedIn = true;
+    auto app = make({false, true, false, false});
+    app->afterFirstFrame();
+    ASSERT_TRUE(test::awaitVoid(session.logout()));
+    session.uid = 8;
+    session.baseUrl = QStringLiteral("https://b.example");
+    session.isSignedIn = true;
+    emit session.sessionChanged();
+    EXPECT_EQ(services.steps,
+              (QStringList{"attach 7 https://a.example", "detach", "attach 8 https://b.example"}));
 }
 
 TEST_F(ClientAppStateTest, NetworkFailureOffersRetryAndARetryThatWorksRemovesTheOverlay)
@@ -69,7 +95,7 @@ TEST_F(ClientAppStateTest, NetworkFailureOffersRetryAndARetryThatWorksRemovesThe
     advance(1000);
     EXPECT_EQ(session.restores, 2);
     EXPECT_EQ(app->overlay(), QString());
-    EXPECT_EQ(services.steps.size(), 6);
+    EXPECT_EQ(services.steps, QStringList{QStringLiteral("attach 7 https://a.example")});
 }
 
 TEST_F(ClientAppStateTest, DuplicateSessionOffersNoRetryAndOkLeadsToLogin)
@@ -180,7 +206,7 @@ TEST_F(ClientAppStateTest, IncomingCallPushesTheCallPage)
 
 TEST_F(ClientAppStateTest, UpdateSetupPromptIsPushedForAReturningUserOnly)
 {
-    ClientAppState::setUpdateSetupHandledReader([] { return false; });
+    updateSetupHandled = false;
     auto first = make({true, true, true, false});
     first->afterFirstFrame();
     EXPECT_EQ(first->router()->location(), QStringLiteral("/welcome"));

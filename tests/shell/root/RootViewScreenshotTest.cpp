@@ -42,9 +42,8 @@ TEST_F(RootViewScreenshotTest, SessionFailureAndAnAlertInTheAppTheme)
     if (!kFullRendering)
         std::cerr << "note: rendered without PM_TEST_DISPLAY (software renderer)\n";
     ASSERT_TRUE(test::awaitVoid(SettingsStore::instance().ensureLoaded()));
-    ClientAppState::setUpdateSetupHandledReader([] { return true; });
     session.restoreSucceeds = false;
-    ClientAppState state({false, true, true, false}, &session, &services);
+    ClientAppState state({false, true, true, false}, &session, &services, ClientAppState::Sources{{}, [] { return true; }});
     state.setLanguage(QStringLiteral("en"));
     test::QmlHarness h;
     h.view().resize(900, 640);
@@ -70,5 +69,4 @@ TEST_F(RootViewScreenshotTest, SessionFailureAndAnAlertInTheAppTheme)
     EXPECT_LT(withAlert.pixelColor(withAlert.width() / 4, 10).lightness(),
               plain.pixelColor(plain.width() / 4, 10).lightness())
         << "the alert leaves the title bar undimmed";
-    ClientAppState::setUpdateSetupHandledReader({});
 }

@@ -28,20 +28,19 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        ClientAppState::setUpdateSetupHandledReader([] { return true; });
         ASSERT_TRUE(test::awaitVoid(SettingsStore::instance().ensureLoaded()));
     }
     void TearDown() override
     {
         h.reset();
         state.reset();
-        ClientAppState::setUpdateSetupHandledReader({});
         AppTest::TearDown();
     }
     /// Mounts the view the way the start-up does, alerts wired to the alert service.
     void mount(ClientAppFacts facts)
     {
-        state = std::make_unique<ClientAppState>(facts, &session, &services);
+        state = std::make_unique<ClientAppState>(facts, &session, &services,
+                                                 ClientAppState::Sources{{}, [] { return true; }});
         state->setLanguage(QStringLiteral("en"));
         QObject::connect(state.get(), &ClientAppState::infoAlertRequested, state.get(), [](const QString &text) {
             [](QString message) -> QCoro::Task<void> {
@@ -85,6 +84,17 @@ TEST_F(RootViewTest, RepairedAlertShowsAtOnceWithoutASavedSession)
     session.savedUser = false;
     ASSERT_NO_FATAL_FAILURE(mount({false, false, false, true}));
     EXPECT_TRUE(test::waitUntil([&] { return alertText() == QStringLiteral("Local settings seem corrupted and have been reset."); }));
+}
+
+TEST_F(RootViewTest, MountsOneLifecycleWatcherAboveThePages)
+{
+    session.savedUser = false;
+    ASSERT_NO_FATAL_FAILURE(mount({false, false, false, false}));
+    QQuickItem *watcher = h->find(QStringLiteral("appLifecycleWatcher"));
+    ASSERT_NE(watcher, nullptr);
+    EXPECT_TRUE(h->root()->isAncestorOf(watcher));
+    EXPECT_EQ(watcher->width(), 0);
+    EXPECT_EQ(watcher->height(), 0);
 }
 
 TEST_F(RootViewTest, BackgroundImageIsPaintedBehindTheTransparentShell)

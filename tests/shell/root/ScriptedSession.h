@@ -26,7 +26,21 @@ public:
     bool restoreSucceeds = true;
     RestoreFailure restoreFailsWith = RestoreFailure::Network;
 
+    // Who the session is signed in as, and where.
+    qint64 uid = 7;
+    QString baseUrl = QStringLiteral("https://a.example");
+
     bool signedIn() const override { return isSignedIn; }
+    std::optional<SessionContext> sessionContext() const override
+    {
+        if (!isSignedIn)
+            return std::nullopt;
+        SessionContext c;
+        c.baseUrl = baseUrl;
+        c.uid = uid;
+        c.credentials.token = QStringLiteral("token-") + QString::number(uid);
+        return c;
+    }
     router::SessionFacts routeFacts() const override
     {
         router::SessionFacts f;
@@ -73,10 +87,16 @@ public:
     }
 };
 
+// Records what the root view asks of the session services: "attach <uid> <base URL>", "detach", "close".
 class RecordingServices : public SessionServicesPort {
 public:
     QStringList steps;
-    void run(const QString &step) override { steps << step; }
+    void attachAll(const SessionContext &context) override
+    {
+        steps << QStringLiteral("attach %1 %2").arg(context.uid).arg(context.baseUrl);
+    }
+    void detachAll() override { steps << QStringLiteral("detach"); }
+    void windowClosing() override { steps << QStringLiteral("close"); }
 };
 
 

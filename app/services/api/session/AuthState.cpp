@@ -163,12 +163,15 @@ QCoro::Task<QString> currentAuthority() { co_return co_await RsaKeyStore::curren
 AuthState::AuthState() : m_listenable(new AuthStateListenable(this))
 {
     TokenRefreshManager::instance().setTarget(this);
+    PmApiClient::instance().setCredentialSource([this] { return m_credentials; });
 }
 
 AuthState::~AuthState()
 {
     if (TokenRefreshManager::exists())
         TokenRefreshManager::instance().setTarget(nullptr);
+    if (PmApiClient::exists())
+        PmApiClient::instance().setCredentialSource({});
 }
 
 AuthState *AuthState::create(QQmlEngine *, QJSEngine *)
@@ -184,9 +187,11 @@ void AuthState::notifyAll()
     emit changed();
 }
 
-void AuthState::applyCredentialsToClient() const
+std::optional<SessionContext> AuthState::sessionContext() const
 {
-    PmApiClient::instance().setCredentials(m_mode == PmAuthMode::legacy, m_token);
+    if (!signedIn())
+        return std::nullopt;
+    return SessionContext{m_sessionBaseUrl, *m_uid, m_credentials};
 }
 
 // --- Start-up ------------------------------------------------------------------------------
@@ -196,8 +201,8 @@ QCoro::Task<void> AuthState::init()
     QPointer self(this);
     m_savedUid = prefInt(kUidKey);
     m_savedUsername = prefText(kUsernameKey);
-    m_tokenExpiresAt = prefInt(kTokenExpiresKey);
-    m_refreshExpiresAt = prefInt(kRefreshExpiresKey);
+    m_credentials.tokenExpiresAt = prefInt(kTokenExpiresKey);
+    m_credentials.refreshExpiresAt = prefInt(kRefreshExpiresKey);
     m_keychainMayHoldSecrets = m_savedUid.has_value();
     co_await retryPendingRemoval();
     if (!self)
@@ -207,13 +212,12 @@ QCoro::Task<void> AuthState::init()
         co_await loadStoredSecrets();
     if (!self)
         co_return;
-    if (m_savedUid && !m_token && !m_savedPassword) {
+    if (m_savedUid && !m_credentials.token && !m_savedPassword) {
         co_await reloadSecureCredentials();
         if (!self)
             co_return;
     }
-    m_mode = m_token ? PmAuthMode::jwt : PmAuthMode::legacy;
-    PmApiClient::instance().setCredentials(!(m_mode == PmAuthMode::jwt && m_token), m_token);
+    m_credentials.mode = m_credentials.token ? PmAuthMode::jwt : PmAuthMode::legacy;
 
     auto &client = PmApiClient::instance();
     client.setOnTokenExpired([] { return AuthState::instance().relogin(); });
@@ -240,8 +244,8 @@ QCoro::Task<void> AuthState::loadStoredSecrets()
     }
 
     if (!available) {
-        m_token = copies.contains(SecureCredentials::kToken) ? std::optional(copies[SecureCredentials::kToken]) : std::nullopt;
-        m_refreshToken = copies.contains(SecureCredentials::kRefreshToken)
+        m_credentials.token = copies.contains(SecureCredentials::kToken) ? std::optional(copies[SecureCredentials::kToken]) : std::nullopt;
+        m_credentials.refreshToken = copies.contains(SecureCredentials::kRefreshToken)
                              ? std::optional(copies[SecureCredentials::kRefreshToken])
                              : std::nullopt;
         m_savedPassword = copies.contains(SecureCredentials::kPassword) ? std::optional(copies[SecureCredentials::kPassword])
@@ -249,7 +253,7 @@ QCoro::Task<void> AuthState::loadStoredSecrets()
         // They serve this run from memory; a clear copy is never left behind.
         for (const QString &key : SecureCredentials::keys())
             removePref(key);
-        if (m_token || m_savedPassword) {
+        if (m_credentials.token || m_savedPassword) {
             appLogger().warning(QStringLiteral("AuthState: secure storage unavailable; the saved credentials were taken "
                                                "out of the preferences and are kept in memory for this run only"));
         }
@@ -267,8 +271,8 @@ QCoro::Task<void> AuthState::loadStoredSecrets()
         const QString v = stored.value(key);
         return v.isEmpty() ? std::nullopt : std::optional(v);
     };
-    m_token = pick(SecureCredentials::kToken);
-    m_refreshToken = pick(SecureCredentials::kRefreshToken);
+    m_credentials.token = pick(SecureCredentials::kToken);
+    m_credentials.refreshToken = pick(SecureCredentials::kRefreshToken);
     m_savedPassword = pick(SecureCredentials::kPassword);
 
     for (const QString &key : SecureCredentials::keys()) {
@@ -303,8 +307,7 @@ QCoro::Task<void> AuthState::reloadSecureCredentials()
         co_await loadStoredSecrets();
         if (!self)
             co_return;
-        m_mode = m_token ? PmAuthMode::jwt : PmAuthMode::legacy;
-        applyCredentialsToClient();
+        m_credentials.mode = m_credentials.token ? PmAuthMode::jwt : PmAuthMode::legacy;
     } catch (const std::exception &e) {
         appLogger().warning(QStringLiteral("AuthState: reloading secure credentials failed: ") + QString::fromUtf8(e.what()));
     }
@@ -314,10 +317,8 @@ QCoro::Task<void> AuthState::reloadSecureCredentials()
 
 bool AuthState::restoreFailed(RestoreFailure reason, bool reject)
 {
-    if (reject) {
+    if (reject)
         clearSessionFields();
-        PmApiClient::instance().setCredentials(true, std::nullopt);
-    }
     m_restoreStatus = RestoreStatus::failed;
     m_restoreFailure = reason;
     notifyAll();
@@ -328,11 +329,9 @@ void AuthState::clearSessionFields()
 {
     m_uid.reset();
     m_password.reset();
-    m_token.reset();
-    m_tokenExpiresAt.reset();
-    m_refreshToken.reset();
-    m_refreshExpiresAt.reset();
+    m_credentials.dropTokens();
     m_profile.reset();
+    m_sessionBaseUrl.clear();
 }
 
 QCoro::Task<AuthState::Claim> AuthState::claimRestoredAccount(qint64 uid, QString username, qint64 generation)
@@ -354,6 +353,7 @@ QCoro::Task<AuthState::Claim> AuthState::claimRestoredAccount(qint64 uid, QStrin
         co_return Claim::stale;
     }
     LocalMessageStore::instance().setScope(base, uid);
+    m_sessionBaseUrl = base;
     co_return Claim::held;
 }
 
@@ -375,11 +375,11 @@ QCoro::Task<bool> AuthState::restoreSavedSession()
         return true;
     };
 
-    if (!m_savedPassword && !m_token) {
+    if (!m_savedPassword && !m_credentials.token) {
         co_await reloadSecureCredentials();
         if (stale())
             co_return false;
-        if (!m_savedPassword && !m_token) {
+        if (!m_savedPassword && !m_credentials.token) {
             appLogger().warning(QStringLiteral("AuthState.restoreSavedSession: no readable credentials for uid=")
                                 + QString::number(savedUid));
             co_return restoreFailed(RestoreFailure::credentials, false);
@@ -411,7 +411,7 @@ QCoro::Task<bool> AuthState::restoreSavedSession()
         }
         const std::optional<UserProfile> &profile = looked.profile;
 
-        if (!m_token || legacyForced) {
+        if (!m_credentials.token || legacyForced) {
             if (!m_savedPassword)
                 co_return restoreFailed(m_restoreFailure, true);
             const LoginResult result = co_await api::login(savedUid, *m_savedPassword, true);
@@ -434,15 +434,10 @@ QCoro::Task<bool> AuthState::restoreSavedSession()
                 co_return restoreFailed(RestoreFailure::duplicateSession, false);
             m_uid = savedUid;
             m_password = m_savedPassword;
-            m_token.reset();
-            m_tokenExpiresAt.reset();
-            m_refreshToken.reset();
-            m_refreshExpiresAt.reset();
+            m_credentials = SessionCredentials::legacy();
             m_profile = profile;
-            m_mode = PmAuthMode::legacy;
             if (!m_savedUsername)
                 m_savedUsername = profile->username;
-            PmApiClient::instance().setCredentials(true, std::nullopt);
             m_restoreStatus = RestoreStatus::succeeded;
             m_restoreFailure = RestoreFailure::none;
             co_await persistCredentials(m_savedPassword, savedUid, m_savedUsername.value_or(QString()));
@@ -453,7 +448,7 @@ QCoro::Task<bool> AuthState::restoreSavedSession()
             co_return true;
         }
 
-        PmApiClient::instance().setCredentials(false, m_token);
+        m_credentials.mode = PmAuthMode::jwt;
         const std::optional<bool> valid = co_await api::validateToken();
         if (stale())
             co_return false;
@@ -462,7 +457,7 @@ QCoro::Task<bool> AuthState::restoreSavedSession()
             co_return restoreFailed(RestoreFailure::network, false);
         }
         bool ok = *valid;
-        const bool refreshedHere = !ok && m_refreshToken && !m_refreshToken->isEmpty();
+        const bool refreshedHere = !ok && m_credentials.refreshToken && !m_credentials.refreshToken->isEmpty();
         if (refreshedHere) {
             if (!m_savedUsername && profile)
                 m_savedUsername = profile->username;
@@ -486,15 +481,15 @@ QCoro::Task<bool> AuthState::restoreSavedSession()
             m_uid = savedUid;
             m_password.reset();
             m_profile = profile;
-            m_mode = PmAuthMode::jwt;
+            m_credentials.mode = PmAuthMode::jwt;
             if (!m_savedUsername)
                 m_savedUsername = profile->username;
             m_restoreStatus = RestoreStatus::succeeded;
             m_restoreFailure = RestoreFailure::none;
             if (refreshedHere)
-                TokenRefreshManager::instance().scheduleAfterRenewal(m_tokenExpiresAt);
+                TokenRefreshManager::instance().scheduleAfterRenewal(m_credentials.tokenExpiresAt);
             else
-                TokenRefreshManager::instance().schedule(m_tokenExpiresAt);
+                TokenRefreshManager::instance().schedule(m_credentials.tokenExpiresAt);
             notifyAll();
             (void)refreshProfile();
             co_return true;
@@ -534,46 +529,44 @@ QCoro::Task<std::optional<QString>> AuthState::commitSignIn(LoginResult result, 
         co_return QStringLiteral("duplicateLogin");
     }
     m_jwtDowngraded = result.jwtUnsupported;
-    if (result.mode == PmAuthMode::jwt && result.token) {
-        m_token = result.token;
-        m_tokenExpiresAt = result.expiresAt;
-        m_refreshToken = result.refreshToken;
-        m_refreshExpiresAt = result.refreshExpiresAt;
-        m_mode = PmAuthMode::jwt;
-    } else {
-        m_token.reset();
-        m_tokenExpiresAt.reset();
-        m_refreshToken.reset();
-        m_refreshExpiresAt.reset();
-        m_mode = PmAuthMode::legacy;
-    }
+    if (result.mode == PmAuthMode::jwt && result.token)
+        m_credentials = SessionCredentials{PmAuthMode::jwt, result.token, result.expiresAt, result.refreshToken,
+                                           result.refreshExpiresAt};
+    else
+        m_credentials = SessionCredentials::legacy();
     m_password = password;
-    applyCredentialsToClient();
 
     const QString base = co_await PmApiClient::instance().baseUrl();
     if (!self)
         co_return QStringLiteral("networkError");
     ++m_generation;
     LocalMessageStore::instance().setScope(base, uid);
+    m_sessionBaseUrl = base;
     m_uid = uid;
     m_profile = profile;
     m_savedUid = uid;
     m_savedUsername = profile.username;
-    m_savedPassword = m_mode == PmAuthMode::legacy ? password : std::nullopt;
+    m_savedPassword = m_credentials.mode == PmAuthMode::legacy ? password : std::nullopt;
     m_restoreStatus = RestoreStatus::idle;
     m_restoreFailure = RestoreFailure::none;
     co_await persistCredentials(m_savedPassword, uid, profile.username);
     if (!self)
         co_return std::nullopt;
-    if (m_mode == PmAuthMode::jwt)
-        TokenRefreshManager::instance().schedule(m_tokenExpiresAt);
+    if (m_credentials.mode == PmAuthMode::jwt)
+        TokenRefreshManager::instance().schedule(m_credentials.tokenExpiresAt);
     notifyAll();
     co_return std::nullopt;
 }
 
 AuthState::ExternalSignInSnapshot AuthState::captureForExternalSignIn() const
 {
-    return ExternalSignInSnapshot{m_token, m_mode, m_jwtDowngraded};
+    return ExternalSignInSnapshot{m_credentials, m_jwtDowngraded};
+}
+
+void AuthState::useSignInToken(const QString &token)
+{
+    m_credentials.mode = PmAuthMode::jwt;
+    m_credentials.token = token;
 }
 
 void AuthState::rollbackExternalSignIn(const ExternalSignInSnapshot &before, const std::optional<QString> &newToken,
@@ -581,9 +574,7 @@ void AuthState::rollbackExternalSignIn(const ExternalSignInSnapshot &before, con
 {
     if (completed)
         return;
-    PmApiClient::instance().setCredentials(before.mode == PmAuthMode::legacy, before.token);
-    m_token = before.token;
-    m_mode = before.mode;
+    m_credentials = before.credentials;
     m_jwtDowngraded = before.jwtDowngraded;
     if (newToken)
         (void)api::logoutCurrentToken(*newToken);
@@ -665,11 +656,11 @@ QCoro::Task<void> AuthState::persistCredentials(std::optional<QString> password,
     const bool secure = co_await SecureCredentials::instance().probe();
     if (stale())
         co_return;
-    if (m_mode == PmAuthMode::jwt && m_token) {
-        const QString token = *m_token;
-        const std::optional<QString> refresh = m_refreshToken;
-        const std::optional<qint64> tokenExpires = m_tokenExpiresAt;
-        const std::optional<qint64> refreshExpires = m_refreshExpiresAt;
+    if (m_credentials.mode == PmAuthMode::jwt && m_credentials.token) {
+        const QString token = *m_credentials.token;
+        const std::optional<QString> refresh = m_credentials.refreshToken;
+        const std::optional<qint64> tokenExpires = m_credentials.tokenExpiresAt;
+        const std::optional<qint64> refreshExpires = m_credentials.refreshExpiresAt;
         co_await storeSecret(SecureCredentials::kToken, token, secure);
         if (stale())
             co_return;
@@ -715,7 +706,7 @@ QCoro::Task<bool> AuthState::refreshAccessToken(std::optional<qint64> uid)
 QCoro::Task<RefreshOutcome> AuthState::refreshAccessTokenDetailed(std::optional<qint64> uid)
 {
     const std::optional<qint64> who = uid ? uid : m_uid;
-    if (!who || m_mode != PmAuthMode::jwt)
+    if (!who || m_credentials.mode != PmAuthMode::jwt)
         co_return RefreshOutcome::refused;
     QPointer self(this);
     if (!m_pendingRefresh.isSet() || m_pendingRefresh.isSettled()) {
@@ -732,13 +723,13 @@ QCoro::Task<RefreshOutcome> AuthState::refreshAccessTokenDetailed(std::optional<
 
 QCoro::Task<RefreshOutcome> AuthState::runRefresh(std::optional<qint64> uid)
 {
-    if (!m_refreshToken || m_refreshToken->isEmpty())
+    if (!m_credentials.refreshToken || m_credentials.refreshToken->isEmpty())
         co_return RefreshOutcome::refused;
-    if (m_refreshExpiresAt && nowMs() / 1000 >= *m_refreshExpiresAt)
+    if (m_credentials.refreshExpiresAt && nowMs() / 1000 >= *m_credentials.refreshExpiresAt)
         co_return RefreshOutcome::refused;
     // A refresh token that may have reached the server once is never sent again: the server
     // has rotated it, and a second copy reads as a stolen token.
-    const QByteArray spent = QCryptographicHash::hash(m_refreshToken->toUtf8(), QCryptographicHash::Sha256);
+    const QByteArray spent = QCryptographicHash::hash(m_credentials.refreshToken->toUtf8(), QCryptographicHash::Sha256);
     if (m_spentRefreshTokens.contains(spent)) {
         appLogger().warning(QStringLiteral("AuthState.refreshAccessToken: this refresh token was sent before; not sending it again."));
         co_return RefreshOutcome::refused;
@@ -748,7 +739,7 @@ QCoro::Task<RefreshOutcome> AuthState::runRefresh(std::optional<qint64> uid)
     const qint64 g = m_generation;
     std::exception_ptr failure;
     try {
-        const RenewalAnswer answer = co_await requestRenewal(*m_refreshToken);
+        const RenewalAnswer answer = co_await requestRenewal(*m_credentials.refreshToken);
         if (self && !answer.sent)
             m_spentRefreshTokens.remove(spent);
         if (!self || m_generation != g) {
@@ -774,15 +765,14 @@ QCoro::Task<bool> AuthState::applyLoginResult(LoginResult result, std::optional<
     const std::optional<qint64> who = uid ? uid : m_uid;
     if (!result.token || !who)
         co_return false;
-    m_token = result.token;
-    m_tokenExpiresAt = result.expiresAt;
+    m_credentials.token = result.token;
+    m_credentials.tokenExpiresAt = result.expiresAt;
     if (result.refreshToken)
-        m_refreshToken = result.refreshToken;
+        m_credentials.refreshToken = result.refreshToken;
     if (result.refreshExpiresAt)
-        m_refreshExpiresAt = result.refreshExpiresAt;
-    m_mode = PmAuthMode::jwt;
+        m_credentials.refreshExpiresAt = result.refreshExpiresAt;
+    m_credentials.mode = PmAuthMode::jwt;
     m_jwtDowngraded = false;
-    PmApiClient::instance().setCredentials(false, m_token);
     const QString username = m_savedUsername ? *m_savedUsername : m_profile ? m_profile->username : QString();
     co_await persistCredentials(std::nullopt, *who, username);
     co_return true;
@@ -790,7 +780,7 @@ QCoro::Task<bool> AuthState::applyLoginResult(LoginResult result, std::optional<
 
 QCoro::Task<bool> AuthState::relogin()
 {
-    if (!m_uid || m_mode != PmAuthMode::jwt)
+    if (!m_uid || m_credentials.mode != PmAuthMode::jwt)
         co_return false;
     QPointer self(this);
     const qint64 g = m_generation;
@@ -817,7 +807,7 @@ QCoro::Task<RefreshOutcome> AuthState::attemptRelogin()
         if (!self)
             co_return RefreshOutcome::refused;
         if (refreshed == RefreshOutcome::renewed) {
-            TokenRefreshManager::instance().scheduleAfterRenewal(m_tokenExpiresAt);
+            TokenRefreshManager::instance().scheduleAfterRenewal(m_credentials.tokenExpiresAt);
             co_return RefreshOutcome::renewed;
         }
         if (!m_password || !m_uid)
@@ -833,7 +823,7 @@ QCoro::Task<RefreshOutcome> AuthState::attemptRelogin()
         if (!awaited3)
             co_return RefreshOutcome::refused;
         if (self)
-            TokenRefreshManager::instance().scheduleAfterRenewal(m_tokenExpiresAt);
+            TokenRefreshManager::instance().scheduleAfterRenewal(m_credentials.tokenExpiresAt);
         co_return RefreshOutcome::renewed;
     } catch (...) {
         failure = std::current_exception();
@@ -864,10 +854,10 @@ QCoro::Task<void> AuthState::logout()
 {
     TokenRefreshManager::instance().stop();
     ++m_generation;
-    if (m_mode == PmAuthMode::jwt && m_token)
-        (void)api::logoutCurrentToken(*m_token);
+    if (m_credentials.mode == PmAuthMode::jwt && m_credentials.token)
+        (void)api::logoutCurrentToken(*m_credentials.token);
     clearSessionFields();
-    m_mode = PmAuthMode::jwt;
+    m_credentials = {};
     m_jwtDowngraded = false;
     m_serverNote.reset();
     m_serverNoteNotified = false;
@@ -877,7 +867,6 @@ QCoro::Task<void> AuthState::logout()
     m_restoreStatus = RestoreStatus::idle;
     m_restoreFailure = RestoreFailure::none;
     m_spentRefreshTokens.clear();
-    PmApiClient::instance().setCredentials(true, std::nullopt);
     notifyAll();
     LocalMessageStore::instance().clearScope();
     MultiInstanceGuard::instance().release();
@@ -943,7 +932,7 @@ std::optional<QString> AuthState::password() const
 {
     if (m_password)
         return m_password;
-    if (m_mode == PmAuthMode::jwt && m_token)
+    if (m_credentials.mode == PmAuthMode::jwt && m_credentials.token)
         return QString();
     return std::nullopt;
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "SessionCredentials.h"
+#include "SessionScoped.h"
 #include "SingleFlight.h"
 #include "TokenRefreshManager.h"
 #include "core/Service.h"
@@ -90,11 +92,12 @@ public:
 
     /// What an external sign-in captures before it starts, to undo itself on failure.
     struct ExternalSignInSnapshot {
-        std::optional<QString> token;
-        PmAuthMode mode = PmAuthMode::jwt;
+        SessionCredentials credentials;
         bool jwtDowngraded = false;
     };
     [[nodiscard]] ExternalSignInSnapshot captureForExternalSignIn() const;
+    /// An external sign-in that holds a token before the profile is known signs its requests with it.
+    void useSignInToken(const QString &token);
     void rollbackExternalSignIn(const ExternalSignInSnapshot &before, const std::optional<QString> &newToken,
                                 bool completed);
 
@@ -118,11 +121,15 @@ public:
     [[nodiscard]] bool signedIn() const { return m_uid.has_value() && m_profile.has_value(); }
     [[nodiscard]] const std::optional<UserProfile> &profile() const { return m_profile; }
     [[nodiscard]] std::optional<qint64> uid() const { return m_uid; }
-    [[nodiscard]] const std::optional<QString> &token() const { return m_token; }
-    [[nodiscard]] std::optional<qint64> tokenExpiresAt() const { return m_tokenExpiresAt; }
-    [[nodiscard]] const std::optional<QString> &refreshToken() const { return m_refreshToken; }
-    [[nodiscard]] std::optional<qint64> refreshExpiresAt() const { return m_refreshExpiresAt; }
-    [[nodiscard]] PmAuthMode mode() const { return m_mode; }
+    /// What the session-scoped services are handed: none while signed out.
+    [[nodiscard]] std::optional<SessionContext> sessionContext() const;
+    /// The one copy of the session's credentials; the API client reads them from here.
+    [[nodiscard]] const SessionCredentials &credentials() const { return m_credentials; }
+    [[nodiscard]] const std::optional<QString> &token() const { return m_credentials.token; }
+    [[nodiscard]] std::optional<qint64> tokenExpiresAt() const { return m_credentials.tokenExpiresAt; }
+    [[nodiscard]] const std::optional<QString> &refreshToken() const { return m_credentials.refreshToken; }
+    [[nodiscard]] std::optional<qint64> refreshExpiresAt() const { return m_credentials.refreshExpiresAt; }
+    [[nodiscard]] PmAuthMode mode() const { return m_credentials.mode; }
     [[nodiscard]] qint64 generation() const { return m_generation; }
     [[nodiscard]] bool jwtDowngraded() const { return m_jwtDowngraded; }
     [[nodiscard]] const std::optional<QString> &serverNote() const { return m_serverNote; }
@@ -138,8 +145,8 @@ public:
     [[nodiscard]] bool secretRemovalPending() const { return m_secretRemovalPending; }
 
     // TokenRefreshTarget
-    [[nodiscard]] std::optional<QString> currentRefreshToken() const override { return m_refreshToken; }
-    [[nodiscard]] std::optional<qint64> currentTokenExpiresAt() const override { return m_tokenExpiresAt; }
+    [[nodiscard]] std::optional<QString> currentRefreshToken() const override { return m_credentials.refreshToken; }
+    [[nodiscard]] std::optional<qint64> currentTokenExpiresAt() const override { return m_credentials.tokenExpiresAt; }
     QCoro::Task<RefreshOutcome> renewAccessToken() override { return refreshAccessTokenDetailed(); }
 
 signals:
@@ -162,7 +169,6 @@ private:
     QCoro::Task<RefreshOutcome> attemptRelogin();
     QCoro::Task<void> storeSecret(QString key, QString value, bool secure);
     QCoro::Task<void> deleteSecret(QString key, bool secure);
-    void applyCredentialsToClient() const;
     void clearSessionFields();
     bool restoreFailed(RestoreFailure reason, bool reject);
     enum class Claim { held, duplicate, stale };
@@ -173,11 +179,8 @@ private:
     std::optional<UserProfile> m_profile;
     std::optional<qint64> m_uid;
     std::optional<QString> m_password;
-    std::optional<QString> m_token;
-    std::optional<qint64> m_tokenExpiresAt;
-    std::optional<QString> m_refreshToken;
-    std::optional<qint64> m_refreshExpiresAt;
-    PmAuthMode m_mode = PmAuthMode::jwt;
+    SessionCredentials m_credentials;
+    QString m_sessionBaseUrl; // the server the standing session was scoped to
     qint64 m_generation = 0;
     bool m_jwtDowngraded = false;
     std::optional<QString> m_serverNote;

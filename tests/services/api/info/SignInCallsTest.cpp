@@ -3,6 +3,7 @@
 
 #include "AwaitTask.h"
 #include "InfoServerFixture.h"
+#include "../HeldCredentials.h"
 #include "TestLog.h"
 #include "services/api/PmApiClient.h"
 #include "services/api/info/DeviceIdentity.h"
@@ -125,7 +126,7 @@ TEST_F(SignInCallsTest, LoginReplyTable)
 
 TEST_F(SignInCallsTest, LoginSendsDeviceAndPasswordEvenWhileATokenIsHeld)
 {
-    PmApiClient::instance().setCredentials(false, QStringLiteral("held-token"));
+    test::holdToken(QStringLiteral("held-token"));
     const LoginResult result = login(alice, QStringLiteral("s3cret"));
     EXPECT_EQ(result.mode, PmAuthMode::jwt);
     EXPECT_FALSE(result.error);
@@ -151,8 +152,7 @@ TEST_F(SignInCallsTest, ServerChecksPasswordsAndIssuesRefreshesAndRevokesTokens)
     ASSERT_TRUE(first.token && first.refreshToken && first.expiresAt && first.refreshExpiresAt);
     EXPECT_GT(*first.refreshExpiresAt, *first.expiresAt);
 
-    auto &client = PmApiClient::instance();
-    client.setCredentials(false, first.token);
+    test::holdToken(first.token);
     EXPECT_EQ(test::awaitTask(api::validateToken()), answered(std::optional<bool>(true)));
     EXPECT_EQ(innerKeys("/auth/validate"), (std::vector<std::string>{"token", "detail_error"}));
 
@@ -164,11 +164,11 @@ TEST_F(SignInCallsTest, ServerChecksPasswordsAndIssuesRefreshesAndRevokesTokens)
     EXPECT_EQ(test::awaitTask(api::refreshToken(QStringLiteral("bogus"))), answered(std::optional<LoginResult>()));
 
     // A token the server has expired is no longer valid.
-    client.setCredentials(false, (*renewed)->token);
+    test::holdToken((*renewed)->token);
     server->state().expireToken(*(*renewed)->token);
     EXPECT_EQ(test::awaitTask(api::validateToken()), answered(std::optional<bool>(false)));
 
-    client.setCredentials(false, first.token);
+    test::holdToken(first.token);
     EXPECT_EQ(test::awaitTask(api::validateToken()), answered(std::optional<bool>(true)));
     EXPECT_TRUE(test::awaitVoid(api::logoutCurrentToken(*first.token)));
     EXPECT_EQ(innerKeys("/auth/logout"), (std::vector<std::string>{"token", "detail_error"}));

@@ -159,6 +159,10 @@ TEST_F(AuthStateTest, ValidTokenRestoresAndSealsWithTheKeyThatWasChecked)
     EXPECT_EQ(auth().mode(), PmAuthMode::jwt);
     EXPECT_EQ(auth().password(), QString()); // token mode: an empty password credential
     EXPECT_TRUE(LocalMessageStore::instance().hasScope());
+    const auto context = auth().sessionContext();
+    ASSERT_TRUE(context);
+    EXPECT_EQ(context->uid, uid);
+    EXPECT_EQ(context->baseUrl, *PmApiClient::instance().cachedBaseUrl());
     EXPECT_EQ(notifications, 2); // restoring, succeeded
     // The next renewal is planned 5 minutes before the token runs out.
     EXPECT_NEAR(double(TokenRefreshManager::instance().scheduledInMs()),
@@ -580,6 +584,11 @@ TEST_F(AuthStateTest, LogoutRemovesEveryTraceOfTheSession)
     const QString token = *auth().token();
     ASSERT_TRUE(MultiInstanceGuard::instance().ownEntry());
     const qint64 generation = auth().generation();
+    const auto context = auth().sessionContext();
+    ASSERT_TRUE(context);
+    EXPECT_EQ(context->uid, *auth().uid());
+    EXPECT_EQ(context->baseUrl, *PmApiClient::instance().cachedBaseUrl());
+    EXPECT_EQ(context->credentials.token, token);
 
     awaitVoid(auth().logout());
     EXPECT_EQ(auth().generation(), generation + 1);
@@ -593,7 +602,8 @@ TEST_F(AuthStateTest, LogoutRemovesEveryTraceOfTheSession)
     EXPECT_TRUE(MultiInstanceGuard::readRegistry().empty());
     EXPECT_TRUE(keychain->items.isEmpty());
     EXPECT_FALSE(prefsFile().contains("auth_"));
-    EXPECT_EQ(PmApiClient::instance().token(), std::nullopt);
+    EXPECT_EQ(PmApiClient::instance().credentials(), SessionCredentials{});
+    EXPECT_FALSE(auth().sessionContext());
     ASSERT_TRUE(waitUntil([&] { return server->count(QStringLiteral("/auth/logout")) == 1; }, 10'000));
     EXPECT_EQ(json::toQt(server->requestsTo(QStringLiteral("/auth/logout")).at(0).inner->value("token", std::string())), token);
 }
@@ -717,13 +727,14 @@ TEST_F(AuthStateTest, FailedExternalSignInPutsTheFormerCredentialsBackAndRevokes
     const QString before = *auth().token();
     const auto snapshot = auth().captureForExternalSignIn();
     const QString fresh = server->state().issueToken(uid).token;
-    PmApiClient::instance().setCredentials(false, fresh); // the flow installed its token to fetch the profile
+    auth().useSignInToken(fresh); // the flow signs with its token to fetch the profile
+    EXPECT_EQ(PmApiClient::instance().credentials().token, fresh);
     server->clearLog();
 
     auth().rollbackExternalSignIn(snapshot, fresh, false);
     EXPECT_EQ(auth().token(), before);
-    EXPECT_EQ(PmApiClient::instance().token(), before);
-    EXPECT_FALSE(PmApiClient::instance().legacyMode());
+    EXPECT_EQ(PmApiClient::instance().credentials(), auth().credentials());
+    EXPECT_EQ(PmApiClient::instance().credentials().mode, PmAuthMode::jwt);
     ASSERT_TRUE(waitUntil([&] { return server->count(QStringLiteral("/auth/logout")) == 1; }, 10'000));
     EXPECT_EQ(json::toQt(server->requestsTo(QStringLiteral("/auth/logout")).at(0).inner->value("token", std::string())), fresh);
 

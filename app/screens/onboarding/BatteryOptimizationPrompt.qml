@@ -1,0 +1,120 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Pellmar
+
+// Why battery optimisation must be off for background delivery; asks for the exemption or lets
+// the user stop being asked.
+Page {
+    id: screen
+    objectName: "batteryOptimizationPrompt"
+    property AppRouter router
+    property string language: "zh"
+    property var args: ({})
+    property string location
+
+    BatteryOptimizationPromptState {
+        id: prompt
+        router: screen.router
+        language: screen.language
+    }
+    Component.onCompleted: prompt.loadStatus()
+
+    background: Rectangle { color: AppTheme.current.pageBackground }
+
+    header: OnboardingAppBar {
+        title: prompt.texts.title
+        showBack: true
+        onBackClicked: prompt.back()
+    }
+    Shortcut {
+        sequences: [StandardKey.Back, "Escape"]
+        onActivated: prompt.back()
+    }
+
+    Flickable {
+        id: flick
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: column.implicitHeight + 40
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar { }
+
+        ColumnLayout {
+            id: column
+            width: Math.min(480, flick.width - 40)
+            x: (flick.width - width) / 2
+            y: 20
+            spacing: 0
+
+            IconGlyph {
+                objectName: "batteryIcon"
+                Layout.alignment: Qt.AlignHCenter
+                size: 56
+                text: prompt.granted ? "\ue1a4" : "\ue19c" // battery_full, battery_alert
+                color: prompt.granted ? AppTheme.colors.primary : AppTheme.colors.error
+            }
+            Label {
+                Layout.topMargin: 16
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                text: prompt.texts.title
+                font.pixelSize: 20
+                font.weight: Font.DemiBold
+                color: AppTheme.colors.onSurface
+            }
+            Label {
+                objectName: "batteryExplanation"
+                Layout.topMargin: 12
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                lineHeight: 1.6
+                text: prompt.texts[prompt.granted ? "granted" : "notGranted"]
+                color: AppTheme.colors.onSurfaceVariant
+            }
+            Item {
+                visible: prompt.granted
+                Layout.preferredHeight: 20
+            }
+            OnboardingCard {
+                visible: !prompt.granted
+                Layout.topMargin: 16
+                Layout.fillWidth: true
+                padding: 4
+                CheckBox {
+                    objectName: "batteryDontAskAgain"
+                    width: parent.width
+                    text: prompt.texts.dontAskAgain
+                    checked: prompt.dontAskAgain
+                    enabled: !prompt.busy
+                    onToggled: {
+                        prompt.dontAskAgain = checked
+                        checked = Qt.binding(() => prompt.dontAskAgain)
+                    }
+                }
+            }
+            ProgressButton {
+                objectName: "batteryConfirm"
+                visible: !prompt.granted
+                Layout.topMargin: 20
+                Layout.fillWidth: true
+                text: prompt.texts.confirm
+                busy: prompt.busy
+                enabled: !prompt.busy
+                onClicked: prompt.confirm()
+            }
+            AppButton {
+                objectName: "batteryCancel"
+                visible: !prompt.granted
+                Layout.topMargin: 8
+                Layout.alignment: Qt.AlignHCenter
+                text: prompt.texts.cancel
+                enabled: !prompt.busy
+                onClicked: prompt.cancel()
+            }
+        }
+    }
+}

@@ -1,0 +1,13 @@
+import QtQuick
+import QtQuick.Controls
+import Pellmar
+
+// The raised card the first screens group their rows in.
+Pane {
+    padding: 20
+    background: Rectangle {
+        radius: AppTheme.cardRadius
+        color: AppTheme.current.cardColor
+        border.color: AppTheme.colors.outlineVariant
+    }
+}

@@ -1,0 +1,158 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Pellmar
+
+// Asks once whether the client may look for a newer version at each start.
+Page {
+    id: screen
+    objectName: "updateOptInScreen"
+    property AppRouter router
+    property string language: "zh"
+    property var args: ({})
+    property string location
+
+    UpdateOptInState {
+        id: optIn
+        router: screen.router
+        language: screen.language
+    }
+    Component.onCompleted: optIn.loadAppVersion()
+
+    background: Rectangle { color: AppTheme.current.pageBackground }
+
+    header: OnboardingAppBar {
+        title: optIn.texts.title
+        actionText: optIn.texts.skip
+        actionEnabled: !optIn.busy
+        onActionClicked: optIn.finish(true)
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        Flickable {
+            id: flick
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            contentWidth: width
+            contentHeight: list.implicitHeight + 32
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar { }
+
+            ColumnLayout {
+                id: list
+                width: Math.min(560, flick.width) - 40
+                x: (flick.width - width) / 2
+                y: 16
+                spacing: 0
+
+                IconGlyph {
+                    Layout.alignment: Qt.AlignHCenter
+                    size: 56
+                    text: "\ue923" // update
+                    color: AppTheme.colors.primary
+                }
+                Label {
+                    Layout.topMargin: 16
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    text: optIn.texts.heading
+                    font.pixelSize: 22
+                    font.weight: Font.DemiBold
+                    color: AppTheme.colors.onSurface
+                }
+                Label {
+                    Layout.topMargin: 12
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    lineHeight: 1.6
+                    text: optIn.texts.explanation
+                    color: AppTheme.colors.onSurfaceVariant
+                }
+                OnboardingCard {
+                    Layout.topMargin: 20
+                    Layout.fillWidth: true
+                    padding: 16
+                    RowLayout {
+                        width: parent.width
+                        spacing: 16
+                        IconGlyph { text: "\ue863"; color: AppTheme.colors.primary } // autorenew
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            spacing: 2
+                            Label {
+                                Layout.fillWidth: true
+                                text: optIn.texts.switchTitle
+                                font.pixelSize: 16
+                                wrapMode: Text.Wrap
+                                color: AppTheme.colors.onSurface
+                            }
+                            Label {
+                                Layout.fillWidth: true
+                                text: optIn.texts.switchSubtitle
+                                wrapMode: Text.Wrap
+                                color: AppTheme.colors.onSurfaceVariant
+                            }
+                        }
+                        Switch {
+                            objectName: "updateAutoCheckSwitch"
+                            checked: optIn.autoCheck
+                            enabled: !optIn.busy
+                            onToggled: {
+                                optIn.autoCheck = checked
+                                checked = Qt.binding(() => optIn.autoCheck)
+                            }
+                        }
+                    }
+                }
+                RowLayout {
+                    Layout.topMargin: 12
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 16
+                    Layout.rightMargin: 16
+                    spacing: 16
+                    IconGlyph { text: "\ue88e"; color: AppTheme.colors.onSurfaceVariant } // info
+                    Label {
+                        Layout.fillWidth: true
+                        text: optIn.texts.versionRow
+                        color: AppTheme.colors.onSurface
+                    }
+                    Label {
+                        objectName: "updateVersion"
+                        text: optIn.version
+                        color: AppTheme.colors.onSurfaceVariant
+                    }
+                }
+                Label {
+                    Layout.topMargin: 8
+                    Layout.fillWidth: true
+                    wrapMode: Text.Wrap
+                    lineHeight: 1.5
+                    text: optIn.texts.footnote
+                    font.pixelSize: 12
+                    color: AppTheme.colors.onSurfaceVariant
+                }
+            }
+        }
+
+        ProgressButton {
+            objectName: "updateContinue"
+            Layout.fillWidth: true
+            Layout.maximumWidth: 560 - 40
+            Layout.alignment: Qt.AlignHCenter
+            Layout.leftMargin: 20
+            Layout.rightMargin: 20
+            Layout.topMargin: 8
+            Layout.bottomMargin: 20
+            text: optIn.texts.continue
+            busy: optIn.busy
+            enabled: !optIn.busy
+            onClicked: optIn.finish(false)
+        }
+    }
+}

@@ -1,0 +1,105 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "UpdateOptInState.h"
+
+#include "OnboardingSteps.h"
+
+#include "core/Log.h"
+#include "platform/Channels.h"
+#include "platform/PlatformRegistry.h"
+#include "platform/SystemInfoChannels.h"
+#include "shell/l10n/LocalizedText.h"
+#include "shell/settings/SettingsKeys.h"
+#include "shell/settings/SettingsStore.h"
+
+namespace pm {
+
+namespace {
+
+QCoro::Task<void> storeSetting(QString key, bool value)
+{
+    try {
+        co_await SettingsStore::instance().set(key, value);
+    } catch (const std::exception &e) {
+        appLogger().warning(QStringLiteral("UpdateOptInScreen: writing ") + key + QStringLiteral(" failed"),
+                            QString::fromUtf8(e.what()));
+    }
+}
+
+// The page's texts (English, zh, och).
+const LocalizedText kTexts[] = {
+    {"title", "Update settings", "更新设置", "更新之設"},
+    {"skip", "Skip", "跳过", "略過"},
+    {"heading", "Stay up to date", "保持最新", "常新"},
+    {"explanation",
+     "Pellmar Client can check whether a newer version exists when it starts. Only the version number is read; no "
+     "device information is uploaded.",
+     "Pellmar Client 可以在启动时检查是否有新版本。只会读取版本号，不会上传任何设备信息。",
+     "Pellmar 用戶端可於啟動時察有新版本否。所取者惟版本號，不傳他物。"},
+    {"switchTitle", "Check for updates automatically", "自动检查更新", "自察更新"},
+    {"switchSubtitle", "Reads the latest version once per launch and only notifies you when there is something new.",
+     "每次启动读取一次最新版本号，只有确实有新版本时才提示。", "每啟一察，有新版本乃告。"},
+    {"versionRow", "Current version", "当前版本", "今之版本"},
+    {"footnote",
+     "You can change this at any time in Settings → About, where you can also check for updates manually.",
+     "之后可随时在「设置 - 关于」中调整，也可以在那里手动检查更新。", "後可於「設置 - 關於」改之，亦可於彼處手察。"},
+    {"continue", "Continue", "继续", "續"},
+};
+
+} // namespace
+
+UpdateOptInState::UpdateOptInState(QObject *parent)
+    : OnboardingPageState(kTexts, parent), m_autoCheck(SettingsStore::instance().get(settings::appUpdateAutoCheckEnabled))
+{
+}
+
+void UpdateOptInState::loadAppVersion()
+{
+    QString failure;
+    platform::PlatformChannel *named = platform::PlatformRegistry::instance().channel(platform::names::kPackageInfo);
+    auto *channel = qobject_cast<platform::PackageInfoChannel *>(named);
+    if (named && !named->isAvailable())
+        failure = named->unavailableReason();
+    else if (!channel)
+        failure = QStringLiteral("no package information channel");
+    else if (const auto info = channel->read(); !info || info->version.trimmed().isEmpty())
+        failure = QStringLiteral("the package information has no version");
+    else {
+        m_version = info->version.trimmed();
+        emit changed();
+        return;
+    }
+    appLogger().warning(QStringLiteral("Failed to read app version on update setup: ") + failure);
+}
+
+void UpdateOptInState::setAutoCheck(bool on)
+{
+    if (m_busy || on == m_autoCheck)
+        return;
+    m_autoCheck = on;
+    emit changed();
+    storeSetting(settings::appUpdateAutoCheckEnabled.key.toString(), on);
+}
+
+void UpdateOptInState::finish(bool skip)
+{
+    if (m_busy)
+        return;
+    m_busy = true;
+    emit changed();
+    runFinish(skip);
+}
+
+QCoro::Task<void> UpdateOptInState::runFinish(bool skip)
+{
+    QPointer self(this);
+    if (!skip)
+        co_await storeSetting(settings::appUpdateAutoCheckEnabled.key.toString(), m_autoCheck);
+    co_await storeSetting(settings::appUpdateSetupHandled.key.toString(), true);
+    if (!self || !m_router)
+        co_return;
+    // Pushed over another page: back to it. Reached by a go: on to the sign-in.
+    if (!m_router->pop())
+        m_router->go(QStringLiteral("/login"));
+}
+
+} // namespace pm

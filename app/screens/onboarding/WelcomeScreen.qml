@@ -1,0 +1,109 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Pellmar
+
+// The first screen of a new installation: what the product is, and "Get Started".
+Page {
+    id: screen
+    objectName: "welcomeScreen"
+    property AppRouter router
+    property string language: "zh"
+    property var args: ({})
+    property string location
+
+    WelcomeState {
+        id: welcome
+        router: screen.router
+        language: screen.language
+    }
+
+    background: Rectangle { color: AppTheme.current.pageBackground }
+
+    Flickable {
+        id: flick
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: Math.max(height, column.implicitHeight + 48)
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar { }
+
+        ColumnLayout {
+            id: column
+            width: Math.min(500, flick.width - 48)
+            x: (flick.width - width) / 2
+            y: Math.max(24, (flick.height - implicitHeight) / 2)
+            spacing: 0
+
+            RoundedImage {
+                objectName: "welcomeLogo"
+                Layout.alignment: Qt.AlignHCenter
+                Layout.preferredWidth: 100
+                Layout.preferredHeight: 100
+                source: "qrc:/Pellmar/assets/logo.png"
+                radius: 24
+            }
+            Label {
+                objectName: "welcomeProductName"
+                Layout.topMargin: 32
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignHCenter
+                text: "Pellmar"
+                font.pixelSize: 32
+                font.weight: Font.Bold
+                color: AppTheme.colors.primary
+            }
+            Label {
+                objectName: "welcomeTagline"
+                Layout.topMargin: 16
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                text: welcome.texts.tagline
+                font.pixelSize: 16
+                color: AppTheme.colors.onSurfaceVariant
+            }
+            OnboardingCard {
+                objectName: "welcomeFeatures"
+                Layout.topMargin: 32
+                Layout.fillWidth: true
+
+                ColumnLayout {
+                    width: parent.width
+                    spacing: 16
+                    WelcomeFeatureRow {
+                        Layout.fillWidth: true
+                        icon: "\ue3e7" // flash_on
+                        title: welcome.texts.row1Title
+                        subtitle: welcome.texts.row1Subtitle
+                    }
+                    WelcomeFeatureRow {
+                        Layout.fillWidth: true
+                        icon: "\ue1b1" // devices
+                        title: welcome.texts.row2Title
+                        subtitle: welcome.texts.row2Subtitle
+                    }
+                    WelcomeFeatureRow {
+                        Layout.fillWidth: true
+                        icon: "\ue328" // router
+                        title: welcome.texts.row3Title
+                        subtitle: welcome.texts.row3Subtitle
+                    }
+                }
+            }
+            AppButton {
+                objectName: "welcomeGetStarted"
+                Layout.topMargin: 48
+                Layout.alignment: Qt.AlignHCenter
+                kind: "filled"
+                leftPadding: 32
+                rightPadding: 32
+                topPadding: 12
+                bottomPadding: 12
+                text: welcome.texts.button
+                onClicked: welcome.getStarted()
+            }
+        }
+    }
+}
