@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// What a second copy (or any local process) sends to the single-instance listener over its
-// loopback port. The first input byte sets the size of the pieces the peer writes (0: all at
+// What a local process that does not hold the profile's secret sends to the single-instance
+// listener over its loopback port. The first input byte sets the size of the pieces the peer writes (0: all at
 // once), the rest is what it writes; then it hangs up.
 #include "AwaitTask.h"
 #include "FuzzSupport.h"
@@ -72,12 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         peer.waitForDisconnected(2000);
     drain();
 
-    const int shown = s_shown - shownBefore;
-    if (shown > 1)
-        fuzz::fail("one connection showed the window twice");
-    if (shown == 1 && !message.startsWith(SingleInstanceServer::kShowWindow))
-        fuzz::fail("a show request was read out of other data", message.toByteArray());
-    if (message == SingleInstanceServer::kShowWindow && shown == 0)
-        fuzz::fail("the show request was missed");
+    // The peer here never learns the profile's secret, so nothing it sends may show the window:
+    // not a bare "show_window" of the older protocol, nor a proof it made up.
+    if (s_shown != shownBefore)
+        fuzz::fail("a show request was accepted without the secret's proof", message.toByteArray());
     return 0;
 }
