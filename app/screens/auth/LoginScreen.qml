@@ -225,7 +225,7 @@ Page {
                         AppButton { text: login.text("cancel"); onClicked: login.cancelBrowserWait() }
                     }
                     ColumnLayout {
-                        visible: login.providers.length > 0
+                        visible: login.providers.count > 0
                         Layout.fillWidth: true
                         Layout.topMargin: 16
                         spacing: 12
@@ -241,17 +241,17 @@ Page {
                             Repeater {
                                 model: login.providers
                                 OutlinedButton {
-                                    required property var modelData
-                                    objectName: "providerButton_" + modelData.id
+                                    required property var model // id, name
+                                    objectName: "providerButton_" + model.id
                                     height: 44
                                     width: Math.min(260, implicitWidth)
                                     leftPadding: 18
                                     rightPadding: 18
                                     enabled: !login.isLoading
-                                    text: modelData.name
+                                    text: model.name
                                     ToolTip.visible: hovered
-                                    ToolTip.text: modelData.name
-                                    onClicked: login.startExternalSignIn(modelData.id)
+                                    ToolTip.text: model.name
+                                    onClicked: login.startExternalSignIn(model.id)
                                 }
                             }
                         }

@@ -117,9 +117,16 @@ QString label(const QString &key)
     return it == labelTexts().constEnd() ? key : pick(*it);
 }
 
+platform::ConnectivityChannel *connectivityChannel()
+{
+    return platform::channel<platform::ConnectivityChannel>(platform::names::kConnectivity);
+}
+
+} // namespace
+
 // --- The key dialogs as alerts -----------------------------------------------------------------
 
-QCoro::Task<RsaFirstConnectChoice> alertFirstConnect(LoginState *state, QString fingerprint)
+QCoro::Task<RsaFirstConnectChoice> askFirstConnectByAlert(LoginState *state, QString fingerprint)
 {
     AlertOptions o;
     o.tone = PellmarAlertTone::Info;
@@ -142,7 +149,7 @@ QCoro::Task<RsaFirstConnectChoice> alertFirstConnect(LoginState *state, QString 
     co_return RsaFirstConnectChoice::askLater; // closed without a button: nothing decided
 }
 
-QCoro::Task<bool> alertKeyChanged(LoginState *state, QString liveFp, QString savedFp)
+QCoro::Task<bool> askKeyChangedByAlert(LoginState *state, QString liveFp, QString savedFp)
 {
     AlertOptions o;
     o.tone = PellmarAlertTone::Error;
@@ -158,37 +165,22 @@ QCoro::Task<bool> alertKeyChanged(LoginState *state, QString liveFp, QString sav
     co_return value.metaType().id() == QMetaType::Bool && value.toBool();
 }
 
-LoginState::FirstConnectPrompt &firstConnectPrompt()
+SignInProviderModel::SignInProviderModel(QObject *parent)
+    : RecordListModel({{IdRole, "id", [](const ExternalAuthProvider &p) { return QVariant(p.id); }},
+                       {NameRole, "name", [](const ExternalAuthProvider &p) { return QVariant(p.name); }}},
+                      [](const ExternalAuthProvider &p) { return p.id; }, parent)
 {
-    static LoginState::FirstConnectPrompt p = alertFirstConnect;
-    return p;
 }
 
-LoginState::KeyChangedPrompt &keyChangedPrompt()
-{
-    static LoginState::KeyChangedPrompt p = alertKeyChanged;
-    return p;
-}
+LoginState::LoginState(QObject *parent) : LoginState(LoginPorts{}, parent) {}
 
-platform::ConnectivityChannel *connectivityChannel()
-{
-    return platform::channel<platform::ConnectivityChannel>(platform::names::kConnectivity);
-}
-
-} // namespace
-
-void LoginState::setKeyPrompts(FirstConnectPrompt firstConnect, KeyChangedPrompt keyChanged)
-{
-    firstConnectPrompt() = std::move(firstConnect);
-    keyChangedPrompt() = std::move(keyChanged);
-}
-
-void LoginState::resetKeyPrompts() { setKeyPrompts(alertFirstConnect, alertKeyChanged); }
-
-LoginState::LoginState(QObject *parent) : QObject(parent), m_connectivity({int(platform::ConnectionKind::None)})
+LoginState::LoginState(LoginPorts ports, QObject *parent)
+    : QObject(parent), m_ports(std::move(ports)), m_providers(this), m_connectivity({int(platform::ConnectionKind::None)})
 {
     connect(&ServerBrandingService::instance(), &ServerBrandingService::changed, this, &LoginState::changed);
+    connect(&AuthConfigService::instance(), &AuthConfigService::changed, this, &LoginState::syncProviders);
     connect(&AuthConfigService::instance(), &AuthConfigService::changed, this, &LoginState::changed);
+    syncProviders();
 }
 
 LoginState::~LoginState() = default;
@@ -271,13 +263,7 @@ bool LoginState::showExternalSection() const
     return c.hasMethods() || c.hasAuthBase();
 }
 
-QVariantList LoginState::providers() const
-{
-    QVariantList out;
-    for (const ExternalAuthProvider &p : AuthConfigService::instance().providers())
-        out.append(QVariantMap{{QStringLiteral("id"), p.id}, {QStringLiteral("name"), p.name}});
-    return out;
-}
+void LoginState::syncProviders() { m_providers.setRows(AuthConfigService::instance().providers()); }
 
 QString LoginState::text(const QString &key) const { return label(key); }
 
@@ -499,7 +485,7 @@ QCoro::Task<bool> LoginState::confirmChangedKey(RsaKeyCheckResult result)
     m_promptLive = result.liveFingerprint().value_or(QString());
     m_promptSaved = result.savedFingerprint().value_or(QString());
     emit changed();
-    const bool accepted = co_await keyChangedPrompt()(this, m_promptLive, m_promptSaved);
+    const bool accepted = co_await m_ports.keyChanged(this, m_promptLive, m_promptSaved);
     if (!self || !accepted)
         co_return false;
     co_await RsaKeyStore::instance().saveKey(result.livePem().value_or(QString()));
@@ -514,7 +500,7 @@ QCoro::Task<bool> LoginState::askAboutFirstKey(RsaKeyCheckResult check)
     m_promptLive = check.liveFingerprint().value_or(QString());
     m_promptSaved.clear();
     emit changed();
-    const RsaFirstConnectChoice choice = co_await firstConnectPrompt()(this, m_promptLive);
+    const RsaFirstConnectChoice choice = co_await m_ports.firstConnect(this, m_promptLive);
     if (!self)
         co_return false;
     switch (choice) {

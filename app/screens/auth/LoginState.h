@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/RecordListModel.h"
+#include "services/api/info/ServerInfo.h"
 #include "services/api/session/RsaKeyTrust.h"
 #include "shell/router/AppRouter.h"
 
@@ -8,13 +10,32 @@
 #include <QObject>
 #include <QPointer>
 #include <QQmlComponent>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
 #include <optional>
 
 namespace pm {
+
+class LoginState;
+
+/// The two key decisions as alerts.
+QCoro::Task<RsaFirstConnectChoice> askFirstConnectByAlert(LoginState *state, QString fingerprint);
+QCoro::Task<bool> askKeyChangedByAlert(LoginState *state, QString liveFp, QString savedFp);
+
+/// How the login screen asks the two key decisions; the defaults are the alerts.
+struct LoginPorts {
+    std::function<QCoro::Task<RsaFirstConnectChoice>(LoginState *, QString fingerprint)> firstConnect =
+        &askFirstConnectByAlert;
+    std::function<QCoro::Task<bool>(LoginState *, QString liveFp, QString savedFp)> keyChanged = &askKeyChangedByAlert;
+};
+
+/// The server's external sign-in providers.
+class SignInProviderModel : public RecordListModel<ExternalAuthProvider> {
+public:
+    enum Role { IdRole = Qt::UserRole + 1, NameRole };
+    explicit SignInProviderModel(QObject *parent = nullptr);
+};
 
 /// State of the login screen: the two fields, the sign-in with its key checks and outcome
 /// texts, the server's branding and registration switch, the external sign-in options and the
@@ -34,7 +55,7 @@ class LoginState : public QObject {
     Q_PROPERTY(QString serverName READ serverName NOTIFY changed)
     Q_PROPERTY(QString logoUrl READ logoUrl NOTIFY changed)
     Q_PROPERTY(bool showExternalSection READ showExternalSection NOTIFY changed)
-    Q_PROPERTY(QVariantList providers READ providers NOTIFY changed)
+    Q_PROPERTY(pm::ListModelBase *providers READ providers CONSTANT)
     Q_PROPERTY(bool waitingForBrowser READ waitingForBrowser NOTIFY changed)
     // The two key dialogs: their bodies come from the view, the fingerprints from here.
     Q_PROPERTY(QQmlComponent *firstConnectContent READ firstConnectContent WRITE setFirstConnectContent NOTIFY changed)
@@ -43,13 +64,8 @@ class LoginState : public QObject {
     Q_PROPERTY(QString promptSavedFingerprint READ promptSavedFingerprint NOTIFY changed)
 public:
     explicit LoginState(QObject *parent = nullptr);
+    explicit LoginState(LoginPorts ports, QObject *parent = nullptr);
     ~LoginState() override;
-
-    /// The two key decisions. Tests put their own in place of the alerts.
-    using FirstConnectPrompt = std::function<QCoro::Task<RsaFirstConnectChoice>(LoginState *, QString fingerprint)>;
-    using KeyChangedPrompt = std::function<QCoro::Task<bool>(LoginState *, QString liveFp, QString savedFp)>;
-    static void setKeyPrompts(FirstConnectPrompt firstConnect, KeyChangedPrompt keyChanged);
-    static void resetKeyPrompts();
 
     [[nodiscard]] router::AppRouter *router() const { return m_router; }
     void setRouter(router::AppRouter *router);
@@ -68,7 +84,7 @@ public:
     [[nodiscard]] QString serverName() const;
     [[nodiscard]] QString logoUrl() const;
     [[nodiscard]] bool showExternalSection() const;
-    [[nodiscard]] QVariantList providers() const;
+    [[nodiscard]] SignInProviderModel *providers() { return &m_providers; }
     [[nodiscard]] bool waitingForBrowser() const { return m_waitingForBrowser; }
     [[nodiscard]] QQmlComponent *firstConnectContent() const { return m_firstConnectContent; }
     void setFirstConnectContent(QQmlComponent *c) { m_firstConnectContent = c; emit changed(); }
@@ -115,6 +131,10 @@ private:
     QCoro::Task<void> loadServerInfo();
     void navigate(const QString &location, bool replace, const QVariant &extra = {});
 
+    void syncProviders();
+
+    LoginPorts m_ports;
+    SignInProviderModel m_providers;
     QPointer<router::AppRouter> m_router;
     QString m_username;
     QString m_password;

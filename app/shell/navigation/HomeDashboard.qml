@@ -13,34 +13,34 @@ Pane {
     padding: 0
     Material.elevation: 2
 
-    HomeDashboardState {
-        id: dashboard
-        router: card.router
-        language: card.language
-    }
+    // The state behind the card; a test may hand in its own.
+    property HomeDashboardState dashboard: HomeDashboardState { }
+    Binding { target: card.dashboard; property: "router"; value: card.router }
+    Binding { target: card.dashboard; property: "language"; value: card.language }
 
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
 
         Repeater {
-            model: dashboard.tiles
+            model: card.dashboard.tiles
             delegate: ItemDelegate {
-                required property var modelData
-                objectName: "dashboardTile_" + modelData.route
+                id: tile
+                required property var model // icon, label, count, countText, route
+                objectName: "dashboardTile_" + model.route
                 Layout.fillWidth: true
                 leftPadding: 20
                 rightPadding: 20
                 topPadding: 12
                 bottomPadding: 12
-                onClicked: dashboard.openTile(modelData.route)
+                onClicked: card.dashboard.openTile(tile.model.route)
                 contentItem: RowLayout {
                     spacing: 12
-                    Label { text: modelData.icon; font.family: MaterialIcons.family; font.pixelSize: 22; color: AppTheme.colors.outline }
-                    Label { text: modelData.label; Layout.fillWidth: true }
+                    Label { text: tile.model.icon; font.family: MaterialIcons.family; font.pixelSize: 22; color: AppTheme.colors.outline }
+                    Label { text: tile.model.label; Layout.fillWidth: true }
                     Label {
                         objectName: "dashboardCount"
-                        text: modelData.countText
+                        text: tile.model.countText
                         font.weight: Font.DemiBold
                         color: AppTheme.colors.primary
                     }
@@ -51,11 +51,11 @@ Pane {
 
         ItemDelegate {
             objectName: "dashboardEmpty"
-            visible: dashboard.tiles.length === 0
+            visible: card.dashboard.tiles.count === 0
             Layout.fillWidth: true
             topPadding: 8
             bottomPadding: 8
-            onClicked: dashboard.openAllNotifications()
+            onClicked: card.dashboard.openAllNotifications()
             contentItem: ColumnLayout {
                 spacing: 4
                 Item {
@@ -70,12 +70,12 @@ Pane {
                             font.pixelSize: 32
                             color: AppTheme.colors.outline
                         }
-                        Label { objectName: "dashboardEmptyTitle"; Layout.alignment: Qt.AlignHCenter; text: dashboard.emptyTitle }
+                        Label { objectName: "dashboardEmptyTitle"; Layout.alignment: Qt.AlignHCenter; text: card.dashboard.emptyTitle }
                     }
                 }
                 RowLayout {
                     Layout.alignment: Qt.AlignHCenter
-                    Label { text: dashboard.viewAllText; color: AppTheme.colors.primary }
+                    Label { text: card.dashboard.viewAllText; color: AppTheme.colors.primary }
                     Label { text: "\ue5cc"; font.family: MaterialIcons.family; font.pixelSize: 18; color: AppTheme.colors.primary }
                 }
             }

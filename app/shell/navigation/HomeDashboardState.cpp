@@ -1,11 +1,28 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "HomeDashboardState.h"
 
-#include "ShellState.h"
-
 namespace pm::shell {
 
-HomeDashboardState::HomeDashboardState(QObject *parent) : QObject(parent) {}
+DashboardTileModel::DashboardTileModel(QObject *parent)
+    : RecordListModel(
+          {
+              {IconRole, "icon", [](const HomeDashboardTile &t) { return QVariant(QString(t.icon)); }},
+              {LabelRole, "label", [](const HomeDashboardTile &t) { return QVariant(t.label); }},
+              {CountRole, "count", [](const HomeDashboardTile &t) { return QVariant(t.count); }},
+              {CountTextRole, "countText", [](const HomeDashboardTile &t) { return QVariant(badgeText(t.count)); }},
+              {RouteRole, "route", [](const HomeDashboardTile &t) { return QVariant(t.route); }},
+          },
+          [](const HomeDashboardTile &t) { return t.route; }, parent)
+{
+}
+
+HomeDashboardState::HomeDashboardState(QObject *parent) : HomeDashboardState(HomeDashboardPorts{}, parent) {}
+
+HomeDashboardState::HomeDashboardState(HomeDashboardPorts ports, QObject *parent)
+    : QObject(parent), m_ports(std::move(ports)), m_tiles(this)
+{
+    syncTiles();
+}
 
 void HomeDashboardState::setRouter(router::AppRouter *r)
 {
@@ -20,20 +37,17 @@ void HomeDashboardState::setLanguage(const QString &language)
     if (language == m_language)
         return;
     m_language = language;
+    syncTiles();
     emit changed();
 }
 
-QVariantList HomeDashboardState::tiles() const
+void HomeDashboardState::refresh()
 {
-    QVariantList out;
-    for (const auto &t : dashboardTiles(ShellState::counts(), m_language))
-        out.append(QVariantMap{{QStringLiteral("icon"), QString(t.icon)},
-                               {QStringLiteral("label"), t.label},
-                               {QStringLiteral("count"), t.count},
-                               {QStringLiteral("countText"), badgeText(t.count)},
-                               {QStringLiteral("route"), t.route}});
-    return out;
+    syncTiles();
+    emit changed();
 }
+
+void HomeDashboardState::syncTiles() { m_tiles.setRows(dashboardTiles(m_ports.counts(), m_language)); }
 
 void HomeDashboardState::openTile(const QString &route)
 {

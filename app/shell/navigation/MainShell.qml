@@ -42,9 +42,9 @@ Item {
         topPadding: 12
         spacing: 4
         Repeater {
-            model: shell.wide ? shell.shellState.destinations : []
+            model: shell.wide ? shell.shellState.destinations : null
             delegate: ShellDestinationButton {
-                objectName: "railItem_" + modelData.path.substring(1)
+                objectName: "railItem_" + model.path.substring(1)
                 width: rail.width
                 selected: index === shell.shellState.selectedIndex
                 onClicked: shell.shellState.select(index)
@@ -116,10 +116,10 @@ Item {
                 id: barRow
                 width: parent.width
                 Repeater {
-                    model: shell.wide ? [] : shell.shellState.destinations
+                    model: shell.wide ? null : shell.shellState.destinations
                     delegate: ShellDestinationButton {
-                        objectName: "barItem_" + modelData.path.substring(1)
-                        width: barRow.width / Math.max(1, shell.shellState.destinations.length)
+                        objectName: "barItem_" + model.path.substring(1)
+                        width: barRow.width / Math.max(1, shell.shellState.destinations.count)
                         selected: index === shell.shellState.selectedIndex
                         onClicked: shell.shellState.select(index)
                     }

@@ -7,9 +7,10 @@ import Pellmar
 // than being cut.
 ItemDelegate {
     id: item
-    required property var modelData
+    // The row's roles: path, label, icon, selectedIcon, badge.
+    required property var model
     required property int index
-    readonly property var entry: modelData
+    readonly property var entry: model
     property bool selected: false
     highlighted: selected
     leftPadding: 4

@@ -9,28 +9,6 @@
 namespace pm::shell {
 
 namespace {
-ShellState::FactsProvider &factsProvider()
-{
-    static ShellState::FactsProvider p = &ShellState::liveFacts;
-    return p;
-}
-ShellState::CountsProvider &countsProvider()
-{
-    static ShellState::CountsProvider p = [] { return BadgeCounts{}; };
-    return p;
-}
-std::function<void()> &logoutAction()
-{
-    static std::function<void()> a = [] {};
-    return a;
-}
-
-ShellState::LayoutProvider &layoutProvider()
-{
-    static ShellState::LayoutProvider p = &ShellState::liveLayoutSettings;
-    return p;
-}
-
 bool steersLayout(const QString &key)
 {
     for (const QStringView k : {settings::layoutMode.key, settings::wideScreenThreshold.key,
@@ -42,7 +20,7 @@ bool steersLayout(const QString &key)
 }
 } // namespace
 
-ShellFacts ShellState::liveFacts()
+ShellFacts liveShellFacts()
 {
     ShellFacts facts;
     const auto &f = FeatureFlags::instance().features();
@@ -56,7 +34,12 @@ ShellFacts ShellState::liveFacts()
     return facts;
 }
 
-LayoutSettings ShellState::liveLayoutSettings()
+BadgeCounts liveBadgeCounts()
+{
+    return {}; // no badge service reports counts yet
+}
+
+LayoutSettings liveLayoutSettings()
 {
     const SettingsStore &s = SettingsStore::instance();
     LayoutSettings l;
@@ -74,21 +57,35 @@ bool ShellState::forumPlaceholder() const
     return useSplitWidth(m_width, l) && !l.forumHideEmptyPane;
 }
 
-void ShellState::setLayoutProvider(LayoutProvider provider)
-{
-    layoutProvider() = provider ? std::move(provider) : LayoutProvider(&ShellState::liveLayoutSettings);
-}
-void ShellState::setLogoutAction(std::function<void()> action) { logoutAction() = std::move(action); }
+void signOutOfSession() { (void)AuthState::instance().logout(); }
+
 void ShellState::logout()
 {
-    if (logoutAction())
-        logoutAction()();
+    if (m_ports.logout)
+        m_ports.logout();
 }
-BadgeCounts ShellState::counts() { return countsProvider()(); }
-LayoutSettings ShellState::layoutSettings() { return layoutProvider()(); }
 
-ShellState::ShellState(QObject *parent) : QObject(parent)
+ShellDestinationModel::ShellDestinationModel(QObject *parent)
+    : RecordListModel(
+          {
+              {PathRole, "path", [](const ShellDestinationRow &r) { return QVariant(r.destination.path); }},
+              {BranchIndexRole, "branchIndex", [](const ShellDestinationRow &r) { return QVariant(r.destination.branchIndex); }},
+              {LabelRole, "label", [](const ShellDestinationRow &r) { return QVariant(r.destination.label); }},
+              {IconRole, "icon", [](const ShellDestinationRow &r) { return QVariant(QString(r.destination.icon)); }},
+              {SelectedIconRole, "selectedIcon",
+               [](const ShellDestinationRow &r) { return QVariant(QString(r.destination.selectedIcon)); }},
+              {BadgeRole, "badge", [](const ShellDestinationRow &r) { return QVariant(r.badge); }},
+          },
+          [](const ShellDestinationRow &r) { return r.destination.path; }, parent)
 {
+}
+
+ShellState::ShellState(QObject *parent) : ShellState(ShellPorts{}, parent) {}
+
+ShellState::ShellState(ShellPorts ports, QObject *parent) : QObject(parent), m_ports(std::move(ports)), m_destinations(this)
+{
+    // Every change of a source may change the entries: the model passes on only what differs.
+    connect(this, &ShellState::changed, this, &ShellState::syncDestinations);
     // Role and switches decide the destinations and the banner; the layout settings the rail or bar.
     AuthState &auth = AuthState::instance();
     connect(&auth, &AuthState::changed, this, &ShellState::changed);
@@ -98,6 +95,7 @@ ShellState::ShellState(QObject *parent) : QObject(parent)
         if (steersLayout(key))
             emit changed();
     });
+    syncDestinations();
 }
 
 void ShellState::setWidth(double width)
@@ -107,12 +105,6 @@ void ShellState::setWidth(double width)
     m_width = width;
     emit changed();
 }
-
-void ShellState::setFactsProvider(FactsProvider provider)
-{
-    factsProvider() = provider ? std::move(provider) : FactsProvider(&ShellState::liveFacts);
-}
-void ShellState::setCountsProvider(CountsProvider provider) { countsProvider() = std::move(provider); }
 
 void ShellState::setRouter(router::AppRouter *r)
 {
@@ -136,26 +128,25 @@ void ShellState::setLanguage(const QString &language)
 
 QString ShellState::location() const { return m_router ? m_router->location() : QString(); }
 
-QVariantList ShellState::destinations() const
+QList<MainShellDestination> ShellState::shownDestinations() const
 {
-    const BadgeCounts counts = countsProvider()();
-    QVariantList out;
-    for (const auto &d : shellDestinations(factsProvider()(), m_language)) {
-        out.append(QVariantMap{{QStringLiteral("path"), d.path},
-                               {QStringLiteral("branchIndex"), d.branchIndex},
-                               {QStringLiteral("label"), d.label},
-                               {QStringLiteral("icon"), QString(d.icon)},
-                               {QStringLiteral("selectedIcon"), QString(d.selectedIcon)},
-                               {QStringLiteral("badge"), badgeText(badgeCountFor(d.path, counts))}});
-    }
-    return out;
+    return shellDestinations(m_ports.facts(), m_language);
 }
 
-int ShellState::selectedIndex() const { return selectedDestination(shellDestinations(factsProvider()(), m_language), location()); }
+void ShellState::syncDestinations()
+{
+    const BadgeCounts counts = m_ports.counts();
+    QList<ShellDestinationRow> rows;
+    for (const auto &d : shownDestinations())
+        rows.append({d, badgeText(badgeCountFor(d.path, counts))});
+    m_destinations.setRows(rows);
+}
+
+int ShellState::selectedIndex() const { return selectedDestination(shownDestinations(), location()); }
 
 bool ShellState::banBannerVisible() const
 {
-    const ShellFacts f = factsProvider()();
+    const ShellFacts f = m_ports.facts();
     return f.hasProfile && showsBanBanner(f.role);
 }
 
@@ -163,7 +154,7 @@ bool ShellState::detailLocation() const { return isDetailLocation(location()); }
 
 void ShellState::select(int index)
 {
-    const auto branch = branchForTap(shellDestinations(factsProvider()(), m_language), index);
+    const auto branch = branchForTap(shownDestinations(), index);
     if (branch && m_router)
         m_router->switchBranch(*branch);
 }

@@ -2,16 +2,42 @@
 #pragma once
 
 #include "ShellLayout.h"
+#include "core/RecordListModel.h"
 #include "shell/router/AppRouter.h"
 
 #include <QObject>
 #include <QPointer>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
 
 namespace pm::shell {
+
+/// What the session, the server's switches, the badge services and the settings say now.
+[[nodiscard]] ShellFacts liveShellFacts();
+[[nodiscard]] BadgeCounts liveBadgeCounts();
+[[nodiscard]] LayoutSettings liveLayoutSettings();
+void signOutOfSession();
+
+/// Where the shell's facts come from and where its "Logout" goes; the defaults are the live ones.
+struct ShellPorts {
+    std::function<ShellFacts()> facts = &liveShellFacts;
+    std::function<BadgeCounts()> counts = &liveBadgeCounts;
+    std::function<LayoutSettings()> layout = &liveLayoutSettings;
+    std::function<void()> logout = &signOutOfSession;
+};
+
+/// One entry of the rail or bar with its badge text.
+struct ShellDestinationRow {
+    MainShellDestination destination;
+    QString badge;
+};
+
+class ShellDestinationModel : public RecordListModel<ShellDestinationRow> {
+public:
+    enum Role { PathRole = Qt::UserRole + 1, BranchIndexRole, LabelRole, IconRole, SelectedIconRole, BadgeRole };
+    explicit ShellDestinationModel(QObject *parent = nullptr);
+};
 
 /// State behind the main navigation shell: destinations, selection, badges, the ban banner and the
 /// layout class, worked out again whenever the router moves, the session or the profile changes,
@@ -21,7 +47,7 @@ class ShellState : public QObject {
     QML_ELEMENT
     Q_PROPERTY(pm::router::AppRouter *router READ router WRITE setRouter NOTIFY changed)
     Q_PROPERTY(QString language READ language WRITE setLanguage NOTIFY changed)
-    Q_PROPERTY(QVariantList destinations READ destinations NOTIFY changed)
+    Q_PROPERTY(pm::ListModelBase *destinations READ destinations CONSTANT)
     Q_PROPERTY(int selectedIndex READ selectedIndex NOTIFY changed)
     Q_PROPERTY(bool banBannerVisible READ banBannerVisible NOTIFY changed)
     Q_PROPERTY(bool detailLocation READ detailLocation NOTIFY changed)
@@ -36,21 +62,10 @@ class ShellState : public QObject {
     /// "/forum" shows its empty detail pane instead of the forum home.
     Q_PROPERTY(bool forumPlaceholder READ forumPlaceholder NOTIFY changed)
 public:
-    using FactsProvider = std::function<ShellFacts()>;
-    using CountsProvider = std::function<BadgeCounts()>;
-
     explicit ShellState(QObject *parent = nullptr);
+    explicit ShellState(ShellPorts ports, QObject *parent = nullptr);
 
-    /// Where the switches, the role and the badge counts come from (the session and services wire these).
-    static void setFactsProvider(FactsProvider provider);
-    static void setCountsProvider(CountsProvider provider);
-    using LayoutProvider = std::function<LayoutSettings()>;
-    static void setLayoutProvider(LayoutProvider provider);
-    [[nodiscard]] static LayoutSettings layoutSettings();
-
-    /// What the session, the server's switches and the settings say now (the providers' defaults).
-    [[nodiscard]] static ShellFacts liveFacts();
-    [[nodiscard]] static LayoutSettings liveLayoutSettings();
+    [[nodiscard]] LayoutSettings layoutSettings() const { return m_ports.layout(); }
 
     [[nodiscard]] double width() const { return m_width; }
     void setWidth(double width);
@@ -64,7 +79,7 @@ public:
     [[nodiscard]] QString language() const { return m_language; }
     void setLanguage(const QString &language);
 
-    [[nodiscard]] QVariantList destinations() const;
+    [[nodiscard]] ShellDestinationModel *destinations() { return &m_destinations; }
     [[nodiscard]] int selectedIndex() const;
     [[nodiscard]] bool banBannerVisible() const;
     [[nodiscard]] bool detailLocation() const;
@@ -72,10 +87,7 @@ public:
     [[nodiscard]] QString logoutText() const { return shellText(QStringLiteral("logout"), m_language); }
 
     /// The ban banner's "Logout".
-    static void setLogoutAction(std::function<void()> action);
     Q_INVOKABLE void logout();
-    /// The badge counts as the services report them now.
-    [[nodiscard]] static BadgeCounts counts();
 
     /// A tap on entry i of the rail or bar.
     Q_INVOKABLE void select(int index);
@@ -87,6 +99,11 @@ signals:
 
 private:
     [[nodiscard]] QString location() const;
+    [[nodiscard]] QList<MainShellDestination> shownDestinations() const;
+    void syncDestinations();
+
+    ShellPorts m_ports;
+    ShellDestinationModel m_destinations;
     QPointer<router::AppRouter> m_router;
     double m_width = 0;
     QString m_language = QStringLiteral("zh");

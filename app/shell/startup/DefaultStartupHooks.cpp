@@ -21,7 +21,6 @@
 #include "shell/instance/SingleInstanceServer.h"
 #include "shell/window/TrayService.h"
 #include "shell/window/WindowFocusNotifier.h"
-#include "shell/navigation/ShellState.h"
 #include "shell/root/AuthSessionPort.h"
 #include "shell/root/ClientAppState.h"
 #include "shell/root/SessionServices.h"
@@ -56,15 +55,8 @@ platform::WindowManagerChannel *windowManager()
 
 const QString kRootViewUrl = QStringLiteral("qrc:/Pellmar/shell/root/RootView.qml");
 
-// The shell's sign-out; the shell reads its other sources from the live services.
-void wireRootSources()
-{
-    shell::ShellState::setLogoutAction([] {
-        [] () -> QCoro::Task<void> { co_await AuthState::instance().logout(); }();
-    });
-}
-
-// What the router and the root view read: the server's switches and the update set-up flag.
+// What the router and the root view read: the server's switches and the update set-up flag; the
+// shell reads its own sources from the live services.
 root::ClientAppState::Sources rootSources()
 {
     root::ClientAppState::Sources sources;
@@ -250,7 +242,6 @@ void DefaultStartupHooks::mountRootView(QQuickView &view, ClientApp *app)
     const AppLocalizations &l10n =
         windowLocalizations(SettingsStore::instance().get(settings::language), QLocale::system().uiLanguages());
     L10n::instance().setActive(&l10n);
-    wireRootSources();
 
     auto *session = new root::AuthSessionPort(&view);
     auto *state = new root::ClientAppState(root::ClientAppFacts{app->isFirstLaunch(), app->loggedIn(),

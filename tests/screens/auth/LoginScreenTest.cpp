@@ -112,6 +112,7 @@ TEST_F(LoginScreenTest, TypeAServerAUserAndAPasswordAndLandOnTheShell)
     // The sheet stays open after an add until the user taps beside it.
     // The sheet stays open under the closed dialog; the user taps beside it.
     EXPECT_TRUE(waitUntil([&] { return h.findVisible(QStringLiteral("serverAddressField")) == nullptr; }));
+    EXPECT_NE(h.findVisible(QStringLiteral("serverRow_1")), nullptr); // the added entry is a row of the sheet
     QTest::qWait(300);
     ASSERT_NE(h.findVisible(QStringLiteral("addServerButton")), nullptr);
     QTest::mouseClick(&h.view(), Qt::LeftButton, Qt::NoModifier, QPoint(450, 100));

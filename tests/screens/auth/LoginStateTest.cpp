@@ -10,7 +10,9 @@
 #include "shell/l10n/L10n.h"
 #include "platform/SystemInfoChannels.h"
 
+#include <QAbstractItemModelTester>
 #include <QPointer>
+#include <QSignalSpy>
 
 using namespace pm;
 using namespace pm::test;
@@ -23,26 +25,30 @@ protected:
     {
         LoginTest::SetUp();
         appRouter = std::make_unique<router::AppRouter>(false, false, [] { return sessionEnvironment(); });
-        LoginState::setKeyPrompts(
-            [this](LoginState *, QString fp) -> QCoro::Task<RsaFirstConnectChoice> {
-                firstConnectShown.append(fp);
-                loginsWhenAsked.append(server->count(QStringLiteral("/auth/login")));
-                co_return firstConnectChoice;
-            },
-            [this](LoginState *, QString live, QString saved) -> QCoro::Task<bool> {
-                keyChangedShown.append({live, saved});
-                co_return acceptChangedKey;
-            });
     }
     void TearDown() override
     {
-        LoginState::resetKeyPrompts();
         appRouter.reset();
         LoginTest::TearDown();
     }
+    /// The key decisions the tests answer in place of the alerts.
+    LoginPorts recordingPrompts()
+    {
+        LoginPorts ports;
+        ports.firstConnect = [this](LoginState *, QString fp) -> QCoro::Task<RsaFirstConnectChoice> {
+            firstConnectShown.append(fp);
+            loginsWhenAsked.append(server->count(QStringLiteral("/auth/login")));
+            co_return firstConnectChoice;
+        };
+        ports.keyChanged = [this](LoginState *, QString live, QString saved) -> QCoro::Task<bool> {
+            keyChangedShown.append({live, saved});
+            co_return acceptChangedKey;
+        };
+        return ports;
+    }
     std::unique_ptr<LoginState> makeState()
     {
-        auto state = std::make_unique<LoginState>();
+        auto state = std::make_unique<LoginState>(recordingPrompts());
         state->setRouter(appRouter.get());
         return state;
     }
@@ -336,16 +342,22 @@ TEST_F(LoginStateTest, BrandingNamesTheServer)
 TEST_F(LoginStateTest, ExternalOptionsFollowTheServersPlatform)
 {
     auto state = makeState();
+    QAbstractItemModelTester tester(state->providers(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QSignalSpy resets(state->providers(), &QAbstractItemModel::modelReset);
     openAndSettle(*state);
     EXPECT_FALSE(state->showExternalSection());
+    EXPECT_EQ(state->providers()->count(), 0);
 
     server->info()["external_auth_url"] = server->httpUrl().toStdString();
     server->info()["external_auth_providers"] = Json::array({{{"id", "github"}, {"name", "GitHub"}}});
     ASSERT_TRUE(awaitVoid(state->runReloadAuthOptions(), 10'000));
     EXPECT_TRUE(state->showExternalSection());
     EXPECT_TRUE(AuthConfigService::instance().hasMethods());
-    ASSERT_EQ(state->providers().size(), 1);
-    EXPECT_EQ(state->providers()[0].toMap().value(QStringLiteral("name")).toString(), QStringLiteral("GitHub"));
+    ASSERT_EQ(state->providers()->count(), 1);
+    const QModelIndex first = state->providers()->index(0);
+    EXPECT_EQ(first.data(SignInProviderModel::IdRole).toString(), QStringLiteral("github"));
+    EXPECT_EQ(first.data(SignInProviderModel::NameRole).toString(), QStringLiteral("GitHub"));
+    EXPECT_EQ(resets.count(), 0);
     EXPECT_EQ(server->count(QStringLiteral("/.well-known/auth-config")), 1);
 }
 

@@ -9,6 +9,9 @@
 #include "shell/l10n/AppLocalizations.h"
 #include "shell/l10n/L10n.h"
 
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+
 using namespace pm;
 using namespace pm::test;
 
@@ -205,6 +208,48 @@ TEST_F(ServerListStateTest, EditingAnotherEntryKeepsTheSession)
     first.displayName = QStringLiteral("first again");
     ASSERT_TRUE(awaitVoid(state.editServer(0, first), 10'000));
     EXPECT_FALSE(AuthState::instance().uid().has_value());
+}
+
+TEST_F(ServerListStateTest, RowsShowAViewsChangeAtOnceAndFollowTheEntries)
+{
+    saveServerList({loopbackEntry(*server, QStringLiteral("first")), named("second"), named("third")});
+    ServerListState state;
+    QAbstractItemModelTester tester(state.servers(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QSignalSpy changed(state.servers(), &QAbstractItemModel::dataChanged);
+    QSignalSpy resets(state.servers(), &QAbstractItemModel::modelReset);
+    load(state);
+    signInAlice();
+    auto names = [&] {
+        QStringList out;
+        for (int r = 0; r < state.servers()->count(); ++r)
+            out.append(state.servers()->get(r).value(QStringLiteral("displayName")).toString());
+        return out;
+    };
+    ASSERT_EQ(names(), (QStringList{"first", "second", "third"}));
+    EXPECT_EQ(state.servers()->get(1), serverpicker::entryToMap(named("second")));
+
+    // Removing the selected server waits for the sign-out; the row goes at once.
+    changed.clear();
+    state.remove(0);
+    EXPECT_EQ(names(), (QStringList{"second", "third"}));
+    ASSERT_TRUE(waitUntil([&] { return state.entries().size() == 2; }, 10'000));
+    EXPECT_EQ(names(), (QStringList{"second", "third"}));
+    EXPECT_EQ(changed.count(), 0); // the rows had it already
+
+    // A rename is one row's name.
+    QVariantMap renamed = serverpicker::entryToMap(named("third"));
+    renamed.insert(QStringLiteral("displayName"), QStringLiteral("renamed"));
+    state.edit(1, renamed, {});
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.at(0).at(0).value<QModelIndex>().row(), 1);
+    EXPECT_EQ(changed.at(0).at(2).value<QList<int>>(), QList<int>{ServerEntryModel::DisplayNameRole});
+    ASSERT_TRUE(waitUntil([&] { return state.entries().at(1).displayName == QStringLiteral("renamed"); }, 10'000));
+
+    // The last entry stays, in the rows too.
+    ASSERT_TRUE(awaitVoid(state.deleteServer(0), 10'000));
+    state.remove(0);
+    EXPECT_EQ(names(), QStringList{"renamed"});
+    EXPECT_EQ(resets.count(), 0);
 }
 
 TEST_F(ServerListStateTest, OnlyTheLatestProbeSetsTheStatus)

@@ -2,7 +2,7 @@
 #include "AwaitTask.h"
 #include "QmlHarness.h"
 #include "TestApp.h"
-#include "shell/navigation/ShellState.h"
+#include "shell/navigation/HomeDashboardState.h"
 #include "shell/navigation/SidebarState.h"
 #include "shell/router/AppRouter.h"
 
@@ -14,6 +14,7 @@ class DashboardViewTest : public test::AppTest {
 protected:
     router::RouteEnvironment env;
     std::unique_ptr<router::AppRouter> appRouter;
+    std::unique_ptr<shell::HomeDashboardState> dashboard;
     test::QmlHarness h;
     void SetUp() override
     {
@@ -24,26 +25,28 @@ protected:
     }
     void TearDown() override
     {
-        shell::ShellState::setCountsProvider([] { return shell::BadgeCounts{}; });
         h.view().setSource(QUrl());
+        dashboard.reset();
         AppTest::TearDown();
     }
-    bool load()
+    /// The card over a state whose counts come from `counts`.
+    bool load(std::function<shell::BadgeCounts()> counts = [] { return shell::BadgeCounts{}; })
     {
+        dashboard = std::make_unique<shell::HomeDashboardState>(shell::HomeDashboardPorts{std::move(counts)});
         return h.loadText("import Pellmar\nHomeDashboard { width: 400; language: \"en\" }",
-                          {{QStringLiteral("router"), QVariant::fromValue(appRouter.get())}});
+                          {{QStringLiteral("router"), QVariant::fromValue(appRouter.get())},
+                           {QStringLiteral("dashboard"), QVariant::fromValue(dashboard.get())}});
     }
 };
 
 TEST_F(DashboardViewTest, PendingThingsAreTilesThatLeadToTheirPlace)
 {
-    shell::ShellState::setCountsProvider([] {
+    ASSERT_TRUE(load([] {
         shell::BadgeCounts c;
         c.unreadChats = 7;
         c.unreadNotifications = 150;
         return c;
-    });
-    ASSERT_TRUE(load()) << h.errors().toStdString();
+    })) << h.errors().toStdString();
     QQuickItem *chat = h.findVisible(QStringLiteral("dashboardTile_/chat"));
     ASSERT_NE(chat, nullptr);
     EXPECT_EQ(h.findVisible(QStringLiteral("dashboardEmpty")), nullptr);

@@ -164,17 +164,27 @@ const QHash<QString, Texts> &texts()
 
 } // namespace
 
-ServerListState::ServerListState(QObject *parent) : QObject(parent), m_servers(builtInServerList()) {}
+ServerEntryModel::ServerEntryModel(QObject *parent)
+    : RecordListModel({
+                          {DisplayNameRole, "displayName", [](const ServerEntry &e) { return QVariant(e.displayName); }},
+                          {AddressRole, "address", [](const ServerEntry &e) { return QVariant(e.address); }},
+                          {ApiPortRole, "apiPort", [](const ServerEntry &e) { return QVariant(e.apiPort); }},
+                          {TcpPortRole, "tcpPort", [](const ServerEntry &e) { return QVariant(e.tcpPort); }},
+                          {UseHttpsRole, "useHttps", [](const ServerEntry &e) { return QVariant(e.useHttps); }},
+                          {TryWssRole, "tryWss", [](const ServerEntry &e) { return QVariant(e.tryWss); }},
+                          {AutoDetectTcpPortRole, "autoDetectTcpPort",
+                           [](const ServerEntry &e) { return QVariant(e.autoDetectTcpPort); }},
+                      },
+                      {}, parent)
+{
+}
+
+ServerListState::ServerListState(QObject *parent) : QObject(parent), m_servers(builtInServerList()), m_rows(this)
+{
+    showEntries();
+}
 
 ServerListState::~ServerListState() = default;
-
-QVariantList ServerListState::servers() const
-{
-    QVariantList out;
-    for (const ServerEntry &e : m_servers)
-        out.append(serverpicker::entryToMap(e));
-    return out;
-}
 
 QString ServerListState::selectedName() const
 {
@@ -246,16 +256,27 @@ void ServerListState::start()
     (void)loadServers();
 }
 
+// The views' changes show in the rows at once; the entries follow when the operation is done.
 void ServerListState::select(int index) { (void)selectServer(index); }
 void ServerListState::add(const QVariantMap &entry, const QString &keyText)
 {
-    (void)addServer(serverpicker::entryFromMap(entry), keyText);
+    const ServerEntry e = serverpicker::entryFromMap(entry);
+    m_rows.appendRecords({e});
+    (void)addServer(e, keyText);
 }
 void ServerListState::edit(int index, const QVariantMap &entry, const QString &keyText)
 {
-    (void)editServer(index, serverpicker::entryFromMap(entry), keyText);
+    const ServerEntry e = serverpicker::entryFromMap(entry);
+    m_rows.replaceRecord(index, e);
+    (void)editServer(index, e, keyText);
 }
-void ServerListState::remove(int index) { (void)deleteServer(index); }
+void ServerListState::remove(int index)
+{
+    if (m_rows.count() <= 1)
+        return;
+    m_rows.removeRecord(index);
+    (void)deleteServer(index);
+}
 
 QCoro::Task<void> ServerListState::loadServers()
 {
@@ -263,6 +284,7 @@ QCoro::Task<void> ServerListState::loadServers()
     m_servers = stored.entries;
     m_selectedIndex = stored.selectedIndex;
     m_loading = false;
+    showEntries();
     emit changed();
     co_await probeSelected();
 }
@@ -336,14 +358,17 @@ QCoro::Task<void> ServerListState::addServer(ServerEntry entry, QString keyText)
         co_return;
     m_servers.append(entry);
     m_selectedIndex = int(m_servers.size()) - 1;
+    showEntries();
     emit changed();
     runSwitchSteps();
 }
 
 QCoro::Task<void> ServerListState::editServer(int index, ServerEntry entry, QString keyText)
 {
-    if (index < 0 || index >= m_servers.size())
+    if (index < 0 || index >= m_servers.size()) {
+        showEntries(); // a change a view showed ahead of it is undone
         co_return;
+    }
     QPointer self(this);
     if (keyText.trimmed().isEmpty()) // the binding goes under the switches it was made with too
         co_await bindKey(m_servers.at(index), keyText, true);
@@ -359,6 +384,7 @@ QCoro::Task<void> ServerListState::editServer(int index, ServerEntry entry, QStr
             co_return;
     }
     m_servers[index] = entry;
+    showEntries();
     emit changed();
     if (selected) {
         runSwitchSteps();
@@ -370,8 +396,10 @@ QCoro::Task<void> ServerListState::editServer(int index, ServerEntry entry, QStr
 
 QCoro::Task<void> ServerListState::deleteServer(int index)
 {
-    if (m_servers.size() <= 1 || index < 0 || index >= m_servers.size())
+    if (m_servers.size() <= 1 || index < 0 || index >= m_servers.size()) {
+        showEntries();
         co_return;
+    }
     QPointer self(this);
     // Removing the selected entry selects another server: that is a switch like any other.
     if (index == m_selectedIndex) {
@@ -384,6 +412,7 @@ QCoro::Task<void> ServerListState::deleteServer(int index)
         --m_selectedIndex;
     if (m_selectedIndex >= m_servers.size())
         m_selectedIndex = int(m_servers.size()) - 1;
+    showEntries();
     emit changed();
     runSwitchSteps();
 }

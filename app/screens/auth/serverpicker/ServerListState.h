@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/RecordListModel.h"
 #include "services/api/ServerEntry.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
-#include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
@@ -39,6 +39,21 @@ struct PortErrors {
 
 } // namespace serverpicker
 
+/// The saved server entries, matched by position (two entries may read the same).
+class ServerEntryModel : public RecordListModel<ServerEntry> {
+public:
+    enum Role {
+        DisplayNameRole = Qt::UserRole + 1,
+        AddressRole,
+        ApiPortRole,
+        TcpPortRole,
+        UseHttpsRole,
+        TryWssRole,
+        AutoDetectTcpPortRole,
+    };
+    explicit ServerEntryModel(QObject *parent = nullptr);
+};
+
 /// State of the server card on the login screen and of its picker: the saved list, the
 /// selection, the reachability of the selected entry, and every change of them. A change of
 /// the selected server while a session stands signs the user out first, so credentials never
@@ -46,7 +61,9 @@ struct PortErrors {
 class ServerListState : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QVariantList servers READ servers NOTIFY changed)
+    /// The entries as the views show them: a change made in a view shows at once, before the
+    /// sign-out it may wait for; the row roles are the keys of entryToMap.
+    Q_PROPERTY(pm::ListModelBase *servers READ servers CONSTANT)
     Q_PROPERTY(int selectedIndex READ selectedIndex NOTIFY changed)
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(int probeStatus READ probeStatusValue NOTIFY changed)
@@ -59,7 +76,7 @@ public:
     explicit ServerListState(QObject *parent = nullptr);
     ~ServerListState() override;
 
-    [[nodiscard]] QVariantList servers() const;
+    [[nodiscard]] ServerEntryModel *servers() { return &m_rows; }
     [[nodiscard]] const QList<ServerEntry> &entries() const { return m_servers; }
     [[nodiscard]] int selectedIndex() const { return m_selectedIndex; }
     [[nodiscard]] bool loading() const { return m_loading; }
@@ -108,7 +125,10 @@ private:
     QCoro::Task<void> bindKey(ServerEntry entry, QString keyText, bool removeWhenEmpty);
     void runSwitchSteps();
 
+    void showEntries() { m_rows.setRows(m_servers); }
+
     QList<ServerEntry> m_servers;
+    ServerEntryModel m_rows;
     int m_selectedIndex = 0;
     bool m_loading = true;
     ProbeStatus m_probeStatus = Loading;

@@ -3,34 +3,28 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Pellmar
 
-// The list of server entries in a bottom sheet: pick, add, edit or delete one. It keeps its own
-// copy of the list, taken when it opens, so each change shows at once.
+// The list of server entries in a bottom sheet: pick, add, edit or delete one. Each change shows
+// at once: the rows take it before the sign-out it may wait for.
 AppBottomSheet {
     id: sheet
     objectName: "serverPickerSheet"
     required property ServerListState listState
-    property var rows: []
+    readonly property ListModelBase rows: listState.servers
     property int rowSelected: 0
 
     height: Math.max(200, (parent ? parent.height : 600) * 0.5)
     // Taps inside the add and edit dialogs are not taps beside the sheet: it stays open under them.
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    onAboutToShow: {
-        rows = listState.servers
-        rowSelected = listState.selectedIndex
-    }
+    onAboutToShow: rowSelected = listState.selectedIndex
 
     function deleteRow(index) {
-        if (rows.length <= 1)
+        if (rows.count <= 1)
             return
-        const copy = rows.slice()
-        copy.splice(index, 1)
         let selected = rowSelected
         if (index < selected)
             selected -= 1
-        if (selected >= copy.length)
-            selected = copy.length - 1
-        rows = copy
+        if (selected >= rows.count - 1)
+            selected = rows.count - 2
         rowSelected = selected
         listState.remove(index)
     }
@@ -40,15 +34,10 @@ AppBottomSheet {
         parent: Overlay.overlay
         listState: sheet.listState
         onSubmitted: (entry, keyText) => {
-            const copy = sheet.rows.slice()
             if (editing) {
-                copy[editIndex] = entry
-                sheet.rows = copy
                 sheet.listState.edit(editIndex, entry, keyText)
             } else {
-                copy.push(entry)
-                sheet.rows = copy
-                sheet.rowSelected = copy.length - 1
+                sheet.rowSelected = sheet.rows.count
                 sheet.listState.add(entry, keyText)
             }
         }
@@ -91,8 +80,9 @@ AppBottomSheet {
                 model: sheet.rows
                 delegate: ItemDelegate {
                     id: row
-                    required property var modelData
                     required property int index
+                    required property string displayName
+                    required property string address
                     objectName: "serverRow_" + index
                     width: ListView.view.width
                     onClicked: {
@@ -109,14 +99,14 @@ AppBottomSheet {
                             Label {
                                 objectName: "serverRowName"
                                 Layout.fillWidth: true
-                                text: row.modelData.displayName
+                                text: row.displayName
                                 font.weight: row.index === sheet.rowSelected ? Font.Bold : Font.Normal
                                 elide: Text.ElideRight
                             }
                             Label {
-                                visible: row.modelData.address !== ""
+                                visible: row.address !== ""
                                 Layout.fillWidth: true
-                                text: row.modelData.address
+                                text: row.address
                                 font.pixelSize: 12
                                 color: AppTheme.colors.onSurfaceVariant
                                 elide: Text.ElideRight
@@ -135,11 +125,11 @@ AppBottomSheet {
                             font.family: MaterialIcons.family
                             ToolTip.visible: hovered
                             ToolTip.text: sheet.listState.text("editServer")
-                            onClicked: editor.openEdit(row.index, row.modelData)
+                            onClicked: editor.openEdit(row.index, sheet.rows.get(row.index))
                         }
                         ToolButton {
                             objectName: "deleteServerButton_" + row.index
-                            visible: sheet.rows.length > 1
+                            visible: sheet.rows.count > 1
                             text: "\ue872" // delete
                             font.family: MaterialIcons.family
                             ToolTip.visible: hovered
