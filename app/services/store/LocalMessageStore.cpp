@@ -126,18 +126,11 @@ std::shared_ptr<sql::Connection> openConnection(const store::DbIdentity &id)
         db->exec("PRAGMA user_version = 2");
         version = 2;
     }
-    if (stored == 2) {
+    // Versions 2 to 4 built their index in arrival order: one rebuild renumbers it by time.
+    if (stored >= 2 && stored < store::kSchemaVersion)
         store::rebuildSearchIndex(*db);
-        version = 3;
-    } else if (version == 2) {
-        version = 3;
-    }
-    if (stored == 3) {
-        store::rebuildSearchIndex(*db);
-        version = 4;
-    } else if (version == 3) {
-        version = 4;
-    }
+    if (version < store::kSchemaVersion)
+        version = store::kSchemaVersion;
     if (version != stored)
         db->exec("PRAGMA user_version = " + std::to_string(version));
     return db;
@@ -251,10 +244,12 @@ QCoro::Task<void> LocalMessageStore::saveBatch(QString roomId, QList<ChatMessage
     try {
         sql::Connection *db = co_await openDatabase(s.serverKey, s.uid);
         auto job = dbJob([db, s, roomId, messages] {
-            const store::DbIdentity id{s.serverKey, s.uid};
-            sql::Transaction tx(*db);
+            QList<store::MessageRow> rows;
+            rows.reserve(messages.size());
             for (const ChatMessage &m : messages)
-                upsertMessage(*db, id, roomId, m);
+                rows.append(rowOf(roomId, m));
+            sql::Transaction tx(*db);
+            store::upsertMessageRows(*db, {s.serverKey, s.uid}, rows);
             tx.commit();
         });
         takeResult(co_await job);
@@ -580,8 +575,10 @@ QCoro::Task<int> LocalMessageStore::importSnapshot(Json backup)
     Json list = std::move(*messages);
     auto job = dbJob([db, s, list = std::move(list)] {
         sql::Transaction tx(*db);
-        auto insert = db->cached("INSERT OR REPLACE INTO messages(server_key, uid, room_id, message_key, "
-                                 "timestamp, payload) VALUES (?, ?, ?, ?, ?, ?)");
+        // A message already stored stays as it is: it may have been recalled or edited since.
+        auto insert = db->cached("INSERT INTO messages(server_key, uid, room_id, message_key, timestamp, payload) "
+                                 "VALUES (?, ?, ?, ?, ?, ?) "
+                                 "ON CONFLICT(server_key, uid, room_id, message_key) DO NOTHING RETURNING 1");
         int count = 0;
         for (const Json &element : list) {
             if (!element.is_object())
@@ -595,16 +592,19 @@ QCoro::Task<int> LocalMessageStore::importSnapshot(Json backup)
             if (!ChatMessage::fromJson(*payload, s.uid))
                 continue;
             const QByteArray text = json::dump(*payload);
-            insert->bindAll(s.serverKey, s.uid, *room, *key, timeOf(element), text);
-            insert->run();
+            const qint64 timestamp = timeOf(element);
+            insert->bindAll(s.serverKey, s.uid, *room, *key, timestamp, text);
+            const bool added = insert->step();
             insert->reset();
+            ++count; // counted when it is in the history now, new or already there
+            if (!added)
+                continue;
             try {
                 store::upsertSearchFromPayload(*db, {s.serverKey, s.uid}, QString::fromStdString(*room),
-                                               QString::fromStdString(*key), text);
+                                               QString::fromStdString(*key), timestamp, text);
             } catch (const sql::Error &) {
                 // Counted all the same: the message is stored, only its search row is missing.
             }
-            ++count;
         }
         tx.commit();
         return count;

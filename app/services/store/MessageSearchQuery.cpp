@@ -48,19 +48,17 @@ QList<SearchRow> scanMessagesByText(sql::Connection &db, const QString &serverKe
 
 QList<SearchRow> ftsSearch(sql::Connection &db, const QString &serverKey, qint64 uid, const QString &query)
 {
-    // The newest matches are chosen on (rowid, time) alone and only those rows' payloads are
-    // read: sorting every match with its payload costs far more when a word is common.
-    sql::Statement st = db.prepare(
-        "SELECT m.room_id, m.payload FROM ("
-        "SELECT hit.rowid AS hit_rowid, hit.timestamp AS hit_time FROM message_search_fts f "
+    // Search rowids follow message time (searchBucketStart), so the index hands out the newest
+    // matches first and the query stops after the limit instead of sorting every match.
+    auto st = db.cached(
+        "SELECT m.room_id, m.payload FROM message_search_fts f "
         "JOIN message_search s ON s.rowid = f.rowid "
-        "JOIN messages hit ON hit.server_key = s.server_key AND hit.uid = s.uid "
-        "AND hit.room_id = s.room_id AND hit.message_key = s.message_key "
+        "JOIN messages m ON m.server_key = s.server_key AND m.uid = s.uid "
+        "AND m.room_id = s.room_id AND m.message_key = s.message_key "
         "WHERE message_search_fts MATCH ? AND s.server_key = ? AND s.uid = ? "
-        "ORDER BY hit.timestamp DESC LIMIT ?) newest "
-        "JOIN messages m ON m.rowid = newest.hit_rowid ORDER BY newest.hit_time DESC");
-    st.bindAll(quoteFtsPhrase(query), serverKey, uid, kSearchLimit);
-    return collect(st);
+        "ORDER BY f.rowid DESC LIMIT ?");
+    st->bindAll(quoteFtsPhrase(query), serverKey, uid, kSearchLimit);
+    return collect(*st);
 }
 
 QList<SearchRow> searchOnConnection(sql::Connection &db, const QString &serverKey, qint64 uid, const QString &query,

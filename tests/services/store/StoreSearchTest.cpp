@@ -5,16 +5,10 @@
 
 #include <QFile>
 
+#include <map>
+
 namespace pm::test {
 namespace {
-
-QStringList hitTexts(const QList<MessageSearchHit> &hits)
-{
-    QStringList out;
-    for (const auto &h : hits)
-        out << h.message.text();
-    return out;
-}
 
 TEST(FtsPhrase, QuotesAreDoubledAndWrapped)
 {
@@ -113,6 +107,62 @@ TEST_F(StoreSearch, ManyMatchesGiveTheNewest200)
         EXPECT_EQ(hits.first().message.text(), "bulk item 249");
         EXPECT_EQ(hits.last().message.text(), "bulk item 50");
     }
+}
+
+// Sync brings older history after newer messages, and a sent message takes the server's time
+// when it is acknowledged: neither may bend the newest-first order or the choice of the newest.
+TEST_F(StoreSearch, NewestFirstWhateverOrderMessagesWereStoredIn)
+{
+    std::map<qint64, QString> byTime; // every "bulk" message the store should hold, by time
+    const auto make = [&](int n, qint64 ts, std::optional<QString> client = std::nullopt) {
+        const QString text = QString("bulk item %1").arg(n);
+        byTime[ts] = text;
+        return makeMessage(QString::number(1000 + n), ts, text, std::move(client));
+    };
+    // Batches of 25 stored newest batch first, each batch itself newest first, in two rooms.
+    for (int batch = 9; batch >= 0; --batch) {
+        QList<ChatMessage> list;
+        for (int i = 24; i >= 0; --i)
+            list << make(batch * 25 + i, 100'000 + (batch * 25 + i) * 10);
+        await(store().saveMessages(batch % 2 ? "G3" : "U4", list));
+    }
+    // Older history after that, one by one, some of it in the middle of what is there.
+    for (int n : {250, 251, 252})
+        await(store().saveMessage("G3", make(n, 100'005 + (n - 250) * 700)));
+    // A pending message with a local time that is acknowledged later with the server's newest one.
+    await(store().saveMessage("G3", make(300, 50'000, QString("c1"))));
+    byTime.erase(50'000);
+    await(store().saveMessage("G3", make(300, 900'000, QString("c1"))));
+    // And one that moves back in time.
+    await(store().saveMessage("G3", make(301, 800'000, QString("c2"))));
+    byTime.erase(800'000);
+    await(store().saveMessage("G3", make(301, 100'001, QString("c2"))));
+
+    QStringList expected;
+    for (auto it = byTime.rbegin(); it != byTime.rend() && expected.size() < 200; ++it)
+        expected << it->second;
+    ASSERT_EQ(expected.first(), "bulk item 300");
+    for (const QString &query : {QString("bulk"), QString("bu")}) {
+        SCOPED_TRACE(query.toStdString());
+        EXPECT_EQ(hitTexts(await(store().searchMessages(query))), expected);
+    }
+    // The same holds after a restart rebuilt nothing and the order comes from the file alone.
+    restartStore();
+    EXPECT_EQ(hitTexts(await(store().searchMessages("bulk"))), expected);
+    EXPECT_TRUE(DbProbe(dbPath()).intact());
+}
+
+// A millisecond whose every slot is taken still takes one more message: it stays searchable.
+TEST_F(StoreSearch, FullMillisecondStillIndexesItsMessage)
+{
+    const qint64 last = store::searchBucketStart(7000) + (qint64(1) << store::kSearchSlotBits) - 1;
+    {
+        DbProbe probe(dbPath());
+        probe.db.exec("INSERT INTO message_search(rowid, server_key, uid, room_id, message_key, text) VALUES ("
+                      + std::to_string(last) + ", 'https://chat.example.com/api', 42, 'G9', 'id:x', 'filler')");
+    }
+    await(store().saveMessage("G1", makeMessage("70", 7000, "crowded moment")));
+    EXPECT_EQ(hitTexts(await(store().searchMessages("crowded"))), QStringList{"crowded moment"});
 }
 
 } // namespace
