@@ -207,13 +207,13 @@ namespace {
 void writeMessageRow(sql::Connection &db, const DbIdentity &id, const MessageRow &row)
 {
     auto st = db.cached("INSERT INTO messages(server_key, uid, room_id, message_key, timestamp, payload) "
-                            "VALUES (?, ?, ?, ?, ?, ?) "
-                            "ON CONFLICT(server_key, uid, room_id, message_key) DO UPDATE SET "
-                            "timestamp = excluded.timestamp, payload = excluded.payload "
-                            "WHERE messages.timestamp IS NOT excluded.timestamp "
-                            "OR messages.payload IS NOT excluded.payload");
-        st->bindAll(id.serverKey, id.uid, row.roomId, row.messageKey, row.timestamp, row.payload);
-        st->run();
+                        "VALUES (?, ?, ?, ?, ?, ?) "
+                        "ON CONFLICT(server_key, uid, room_id, message_key) DO UPDATE SET "
+                        "timestamp = excluded.timestamp, payload = excluded.payload "
+                        "WHERE messages.timestamp IS NOT excluded.timestamp "
+                        "OR messages.payload IS NOT excluded.payload");
+    st->bindAll(id.serverKey, id.uid, row.roomId, row.messageKey, row.timestamp, row.payload);
+    st->run();
 }
 
 void writeSearchRowQuietly(sql::Connection &db, const DbIdentity &id, const MessageRow &row)
