@@ -10,6 +10,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QThread>
+
+#include <algorithm>
 
 namespace pm {
 
@@ -145,12 +148,15 @@ LocalMessageStore::LocalMessageStore() : m_searchConnections(std::make_unique<st
     // One search thread that keeps its own connections (see SearchWorkerConnections).
     m_searchPool.setMaxThreadCount(1);
     m_searchPool.setExpiryTimeout(-1);
+    // Turning 200 payloads into messages costs about as much as finding them: spread it out.
+    m_decodePool.setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, 4));
 }
 
 LocalMessageStore::~LocalMessageStore()
 {
     m_searchPool.waitForDone();
     m_dbPool.waitForDone();
+    m_decodePool.waitForDone();
     m_searchConnections.reset();
 }
 
@@ -485,35 +491,50 @@ QCoro::Task<QList<MessageSearchHit>> LocalMessageStore::searchMessages(QString q
     sql::Connection *db = co_await openDatabase(s.serverKey, s.uid);
     const QString path = databaseFilePath(s.serverKey, s.uid);
     struct WorkerResult {
-        QList<store::SearchRow> rows;
+        QList<MessageSearchHit> hits;
         QString error;
         bool failed = false;
     };
-    auto worker = QtConcurrent::run(&m_searchPool, [connections = m_searchConnections.get(), path, s, trimmed] {
+    // The rows are decoded on the search thread and the decode pool, never on the UI thread.
+    const auto decode = [pool = &m_decodePool, uid = s.uid](const QList<store::SearchRow> &rows) {
+        const QList<std::optional<MessageSearchHit>> decoded =
+            QtConcurrent::blockingMapped(pool, rows, [uid](const store::SearchRow &row) {
+                QString ignored;
+                std::optional<MessageSearchHit> hit;
+                if (auto m = decodeStored(row.payload, uid, &ignored))
+                    hit.emplace(MessageSearchHit{row.roomId, std::move(*m)});
+                return hit;
+            });
+        QList<MessageSearchHit> hits;
+        hits.reserve(decoded.size());
+        for (const auto &hit : decoded) {
+            if (hit)
+                hits.append(*hit);
+        }
+        return hits;
+    };
+    auto worker = QtConcurrent::run(&m_searchPool, [connections = m_searchConnections.get(), path, s, trimmed, decode] {
         WorkerResult r;
+        QList<store::SearchRow> rows;
         try {
-            r.rows = connections->run(path, s.serverKey, s.uid, trimmed);
+            rows = connections->run(path, s.serverKey, s.uid, trimmed);
         } catch (const std::exception &e) {
             r.failed = true;
             r.error = errorText(e);
+            return r;
         }
+        r.hits = decode(rows);
         return r;
     });
     WorkerResult result = co_await worker;
     if (result.failed) {
         appLogger().warning(QStringLiteral("LocalMessageStore: isolate search failed, falling back: ") + result.error);
-        auto job = dbJob(
-            [db, s, trimmed] { return store::searchOnConnection(*db, s.serverKey, s.uid, trimmed, false); });
-        result.rows = takeResult(co_await job);
+        auto job = dbJob([db, s, trimmed, decode] {
+            return decode(store::searchOnConnection(*db, s.serverKey, s.uid, trimmed, false));
+        });
+        result.hits = takeResult(co_await job);
     }
-    QList<MessageSearchHit> hits;
-    hits.reserve(result.rows.size());
-    for (const store::SearchRow &row : std::as_const(result.rows)) {
-        QString ignored;
-        if (auto m = decodeStored(row.payload, s.uid, &ignored))
-            hits.append(MessageSearchHit{row.roomId, std::move(*m)});
-    }
-    co_return hits;
+    co_return result.hits;
 }
 
 QCoro::Task<Json> LocalMessageStore::exportSnapshot()
