@@ -47,9 +47,9 @@ constexpr std::string_view kTextOfPayload =
 
 constexpr qint64 kSlotMask = (qint64(1) << kSearchSlotBits) - 1;
 
-// The next slot of a millisecond, none when all its slots are taken (the row then takes a rowid
-// past every other and shows among the newest: only a million messages of one millisecond get
-// there).
+// The next slot of a span, none when all its slots are taken: the row then takes a rowid past
+// every other, which is later than its time and so still found (only a million messages of one
+// span get there).
 std::optional<qint64> freeSearchSlot(sql::Connection &db, qint64 bucket)
 {
     auto st = db.cached("SELECT rowid FROM message_search WHERE rowid BETWEEN ? AND ? ORDER BY rowid DESC LIMIT 1");
@@ -167,14 +167,15 @@ void backfillSearchIndex(sql::Connection &db)
         sql::Transaction tx(db);
         db.exec(kDropTriggers);
         db.exec("DELETE FROM message_search");
+        const std::string span = "(MAX(0, MIN(timestamp, " + std::to_string(kSearchMaxTime) + ")) >> "
+            + std::to_string(kSearchSpanShift) + ")";
         const std::string fill =
             "INSERT INTO message_search(rowid, server_key, uid, room_id, message_key, text) "
-            "SELECT CASE WHEN slot <= " + std::to_string(kSlotMask) + " THEN (t << "
+            "SELECT CASE WHEN slot <= " + std::to_string(kSlotMask) + " THEN (span << "
             + std::to_string(kSearchSlotBits) + ") + slot END AS search_rowid, "
             "server_key, uid, room_id, message_key, text FROM ("
-            "SELECT MAX(0, MIN(timestamp, " + std::to_string(kSearchMaxTime) + ")) AS t, "
-            "ROW_NUMBER() OVER (PARTITION BY MAX(0, MIN(timestamp, " + std::to_string(kSearchMaxTime)
-            + ")) ORDER BY rowid) - 1 AS slot, server_key, uid, room_id, message_key, "
+            "SELECT " + span + " AS span, ROW_NUMBER() OVER (PARTITION BY " + span + " ORDER BY rowid) - 1 AS slot, "
+            "server_key, uid, room_id, message_key, "
             "CASE WHEN json_valid(payload) THEN COALESCE(json_extract(payload, '$.text'), "
             "json_extract(payload, '$.content'), '') ELSE '' END AS text FROM messages) "
             "ORDER BY search_rowid IS NULL, search_rowid";
@@ -274,7 +275,7 @@ void writeSearchRow(sql::Connection &db, const DbIdentity &id, const QString &ro
         }
         return;
     }
-    // New, or its message moved to another millisecond: the row goes in afresh at a slot there
+    // New, or its message moved to another span: the row goes in afresh at a slot there
     // (the triggers take the old words out of the index and the new ones in).
     if (current) {
         auto st = db.cached("DELETE FROM message_search WHERE rowid = ?");

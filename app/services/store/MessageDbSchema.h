@@ -15,15 +15,28 @@ namespace pm::store {
 
 inline constexpr int kSchemaVersion = 5;
 
-/// A search row's rowid follows its message's time: the time in milliseconds (clamped to
-/// 1970..2248) in the high bits, a free slot among that millisecond's messages in the low 20.
-/// The full-text index reads back in rowid order, so its newest rows come first without
-/// sorting every match, whatever order the messages were stored in.
+/// A search row's rowid follows its message's time: the high bits count spans of 65.536 s
+/// since 1970 (a time outside 1970..2248 counts as its end), the low 20 bits are a free slot
+/// of that span. The full-text index reads back in rowid order, so search meets the newest
+/// spans first and stops after a few more rows than it returns, whatever order the messages
+/// were stored in. Spans rather than milliseconds keep neighbouring rowids close, which keeps
+/// the index small. A row never sits in an older span than its message's time.
+inline constexpr int kSearchSpanShift = 16;
 inline constexpr int kSearchSlotBits = 20;
 inline constexpr qint64 kSearchMaxTime = (qint64(1) << 43) - 1;
+[[nodiscard]] constexpr qint64 searchSpanOf(qint64 timestampMs)
+{
+    return (timestampMs < 0 ? 0 : timestampMs > kSearchMaxTime ? kSearchMaxTime : timestampMs) >> kSearchSpanShift;
+}
+/// The first rowid of the span that holds this time.
 [[nodiscard]] constexpr qint64 searchBucketStart(qint64 timestampMs)
 {
-    return (timestampMs < 0 ? 0 : timestampMs > kSearchMaxTime ? kSearchMaxTime : timestampMs) << kSearchSlotBits;
+    return searchSpanOf(timestampMs) << kSearchSlotBits;
+}
+/// The first time after the span of this rowid.
+[[nodiscard]] constexpr qint64 searchSpanEndTime(qint64 rowid)
+{
+    return ((rowid >> kSearchSlotBits) + 1) << kSearchSpanShift;
 }
 
 /// Which server and user a database file belongs to.
@@ -75,7 +88,7 @@ void upsertMessageRow(sql::Connection &db, const DbIdentity &id, const MessageRo
 void upsertMessageRows(sql::Connection &db, const DbIdentity &id, const QList<MessageRow> &rows);
 
 /// Writes a message's search row under the rowid its time calls for; an unchanged row is left
-/// alone, a row whose message moved to another millisecond moves with it.
+/// alone, a row whose message moved to another span moves with it.
 void writeSearchRow(sql::Connection &db, const DbIdentity &id, const QString &roomId, const QString &messageKey,
                     qint64 timestampMs, const QString &text);
 

@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MessageSearchQuery.h"
 
+#include "MessageDbSchema.h"
 #include "core/Log.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace pm::store {
 
@@ -48,17 +52,45 @@ QList<SearchRow> scanMessagesByText(sql::Connection &db, const QString &serverKe
 
 QList<SearchRow> ftsSearch(sql::Connection &db, const QString &serverKey, qint64 uid, const QString &query)
 {
-    // Search rowids follow message time (searchBucketStart), so the index hands out the newest
-    // matches first and the query stops after the limit instead of sorting every match.
+    // Search rowids follow message time by spans (searchBucketStart), so the index hands out the
+    // newest spans first and no row sits in a span older than its time. Rows are read until
+    // the limit is reached by messages at least as new as anything still unread, then sorted.
     auto st = db.cached(
-        "SELECT m.room_id, m.payload FROM message_search_fts f "
+        "SELECT m.room_id, m.payload, m.timestamp, f.rowid FROM message_search_fts f "
         "JOIN message_search s ON s.rowid = f.rowid "
         "JOIN messages m ON m.server_key = s.server_key AND m.uid = s.uid "
         "AND m.room_id = s.room_id AND m.message_key = s.message_key "
         "WHERE message_search_fts MATCH ? AND s.server_key = ? AND s.uid = ? "
-        "ORDER BY f.rowid DESC LIMIT ?");
-    st->bindAll(quoteFtsPhrase(query), serverKey, uid, kSearchLimit);
-    return collect(*st);
+        "ORDER BY f.rowid DESC");
+    st->bindAll(quoteFtsPhrase(query), serverKey, uid);
+    struct Candidate {
+        qint64 timestamp;
+        SearchRow row;
+    };
+    std::vector<Candidate> found;
+    qint64 span = -1;
+    while (st->step()) {
+        const qint64 rowid = st->int64(3);
+        if (const qint64 next = rowid >> kSearchSlotBits; next != span) {
+            // Every unread row is older than the end of this span.
+            span = next;
+            const qint64 end = searchSpanEndTime(rowid);
+            if (std::count_if(found.begin(), found.end(), [end](const Candidate &c) { return c.timestamp >= end; })
+                >= kSearchLimit)
+                break;
+        }
+        found.push_back(Candidate{st->int64(2), SearchRow{st->text(0), st->bytes(1)}});
+    }
+    std::stable_sort(found.begin(), found.end(),
+                     [](const Candidate &a, const Candidate &b) { return a.timestamp > b.timestamp; });
+    QList<SearchRow> rows;
+    rows.reserve(std::min<qsizetype>(qsizetype(found.size()), kSearchLimit));
+    for (Candidate &c : found) {
+        if (rows.size() == kSearchLimit)
+            break;
+        rows.append(std::move(c.row));
+    }
+    return rows;
 }
 
 QList<SearchRow> searchOnConnection(sql::Connection &db, const QString &serverKey, qint64 uid, const QString &query,

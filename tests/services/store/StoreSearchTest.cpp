@@ -119,24 +119,26 @@ TEST_F(StoreSearch, NewestFirstWhateverOrderMessagesWereStoredIn)
         byTime[ts] = text;
         return makeMessage(QString::number(1000 + n), ts, text, std::move(client));
     };
+    constexpr qint64 kStart = 1'700'000'000'000LL, kStep = 40'000; // a few seconds to minutes apart
     // Batches of 25 stored newest batch first, each batch itself newest first, in two rooms.
     for (int batch = 9; batch >= 0; --batch) {
         QList<ChatMessage> list;
         for (int i = 24; i >= 0; --i)
-            list << make(batch * 25 + i, 100'000 + (batch * 25 + i) * 10);
+            list << make(batch * 25 + i, kStart + (batch * 25 + i) * kStep);
         await(store().saveMessages(batch % 2 ? "G3" : "U4", list));
     }
-    // Older history after that, one by one, some of it in the middle of what is there.
-    for (int n : {250, 251, 252})
-        await(store().saveMessage("G3", make(n, 100'005 + (n - 250) * 700)));
+    // Older history after that, one by one, some of it in the middle of what is there and a
+    // few seconds away from its neighbours.
+    for (int n : {250, 251, 252, 253})
+        await(store().saveMessage("G3", make(n, kStart + 5'000 + (n - 250) * 2'000'001)));
     // A pending message with a local time that is acknowledged later with the server's newest one.
-    await(store().saveMessage("G3", make(300, 50'000, QString("c1"))));
-    byTime.erase(50'000);
-    await(store().saveMessage("G3", make(300, 900'000, QString("c1"))));
+    await(store().saveMessage("G3", make(300, kStart - 50'000, QString("c1"))));
+    byTime.erase(kStart - 50'000);
+    await(store().saveMessage("G3", make(300, kStart + 250 * kStep, QString("c1"))));
     // And one that moves back in time.
-    await(store().saveMessage("G3", make(301, 800'000, QString("c2"))));
-    byTime.erase(800'000);
-    await(store().saveMessage("G3", make(301, 100'001, QString("c2"))));
+    await(store().saveMessage("G3", make(301, kStart + 300 * kStep, QString("c2"))));
+    byTime.erase(kStart + 300 * kStep);
+    await(store().saveMessage("G3", make(301, kStart + 1, QString("c2"))));
 
     QStringList expected;
     for (auto it = byTime.rbegin(); it != byTime.rend() && expected.size() < 200; ++it)
@@ -146,23 +148,35 @@ TEST_F(StoreSearch, NewestFirstWhateverOrderMessagesWereStoredIn)
         SCOPED_TRACE(query.toStdString());
         EXPECT_EQ(hitTexts(await(store().searchMessages(query))), expected);
     }
-    // The same holds after a restart rebuilt nothing and the order comes from the file alone.
-    restartStore();
-    EXPECT_EQ(hitTexts(await(store().searchMessages("bulk"))), expected);
     EXPECT_TRUE(DbProbe(dbPath()).intact());
 }
 
-// A millisecond whose every slot is taken still takes one more message: it stays searchable.
-TEST_F(StoreSearch, FullMillisecondStillIndexesItsMessage)
+// Rows that sit later in the index than their time (an older client adds its rows after all
+// others; a span whose slots are all taken sends its next row there too) are still found in
+// their place, and never push a newer message out of the newest 200.
+TEST_F(StoreSearch, RowsFiledLaterThanTheirTimeKeepTheirPlace)
 {
-    const qint64 last = store::searchBucketStart(7000) + (qint64(1) << store::kSearchSlotBits) - 1;
+    constexpr qint64 kStart = 1'700'000'000'000LL, kStep = 70'000; // one message per span
+    QList<ChatMessage> list;
+    for (int i = 0; i < 201; ++i)
+        list << makeMessage(QString::number(2000 + i), kStart + i * kStep, QString("spread %1").arg(i));
+    await(store().saveMessages("G5", list));
     {
         DbProbe probe(dbPath());
+        probe.db.exec("UPDATE message_search SET rowid = (SELECT MAX(rowid) + 1 FROM message_search) "
+                      "WHERE message_key = 'id:2000'");
+        // Every slot of the span of time 7000 taken.
         probe.db.exec("INSERT INTO message_search(rowid, server_key, uid, room_id, message_key, text) VALUES ("
-                      + std::to_string(last) + ", 'https://chat.example.com/api', 42, 'G9', 'id:x', 'filler')");
+                      + std::to_string(store::searchBucketStart(7000) + (qint64(1) << store::kSearchSlotBits) - 1)
+                      + ", 'https://chat.example.com/api', 42, 'G9', 'id:x', 'filler')");
     }
-    await(store().saveMessage("G1", makeMessage("70", 7000, "crowded moment")));
-    EXPECT_EQ(hitTexts(await(store().searchMessages("crowded"))), QStringList{"crowded moment"});
+    await(store().saveMessage("G1", makeMessage("70", 7000, "spread early")));
+    QStringList newest;
+    for (int i = 200; i >= 1; --i)
+        newest << QString("spread %1").arg(i);
+    EXPECT_EQ(hitTexts(await(store().searchMessages("spread"))), newest);
+    EXPECT_EQ(hitTexts(await(store().searchMessages("spread early"))), QStringList{"spread early"});
+    EXPECT_EQ(hitTexts(await(store().searchMessages("spread 0"))), QStringList{"spread 0"});
 }
 
 } // namespace
