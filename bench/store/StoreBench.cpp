@@ -313,13 +313,18 @@ int main(int argc, char **argv)
     }
     pm::sql::Connection bare(path, pm::sql::OpenMode::ReadWrite);
     bare.exec("PRAGMA busy_timeout = 10000");
-    std::vector<double> bareMs, storeMs, workerMs, decodeMs;
+    std::vector<double> bareMs, storeMs, workerMs, decodeMs, queryMs;
     qsizetype outOfOrder = 0;
     for (const QString &q : qs) {
         QElapsedTimer b;
         b.start();
         const qsizetype bareRows = bareSearch(bare, serverKey, q);
         bareMs.push_back(double(b.nsecsElapsed()) / 1e6);
+        QElapsedTimer qt;
+        qt.start();
+        const auto own = pm::store::ftsSearch(bare, serverKey, kUid, q);
+        queryMs.push_back(double(qt.nsecsElapsed()) / 1e6);
+        Q_UNUSED(own);
         QElapsedTimer w;
         w.start();
         const auto wrows = pm::store::runSearchQuery(path, serverKey, kUid, q);
@@ -344,6 +349,8 @@ int main(int argc, char **argv)
     }
     const Stats sb = stats(bareMs), ss = stats(storeMs), sw = stats(workerMs);
     std::printf("  worker body with a fresh connection per search, no decoding: p50 %.2f ms p95 %.2f ms\n", sw.p50, sw.p95);
+    const Stats sq = stats(queryMs);
+    std::printf("  the store's query on the bare connection, no decoding: p50 %.2f ms p95 %.2f ms\n", sq.p50, sq.p95);
     const Stats sd = stats(decodeMs);
     std::printf("  decoding alone: p50 %.2f ms p95 %.2f ms\n", sd.p50, sd.p95);
     std::printf("search (%lld queries): store p50 %.2f ms p95 %.2f ms; bare FTS5 newest by rowid p50 %.2f ms "

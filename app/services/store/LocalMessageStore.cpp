@@ -13,6 +13,8 @@
 #include <QThread>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace pm {
 
@@ -495,42 +497,68 @@ QCoro::Task<QList<MessageSearchHit>> LocalMessageStore::searchMessages(QString q
         QString error;
         bool failed = false;
     };
-    // The rows are decoded on the search thread and the decode pool, never on the UI thread.
-    const auto decode = [pool = &m_decodePool, uid = s.uid](const QList<store::SearchRow> &rows) {
-        const QList<std::optional<MessageSearchHit>> decoded =
-            QtConcurrent::blockingMapped(pool, rows, [uid](const store::SearchRow &row) {
-                QString ignored;
-                std::optional<MessageSearchHit> hit;
-                if (auto m = decodeStored(row.payload, uid, &ignored))
-                    hit.emplace(MessageSearchHit{row.roomId, std::move(*m)});
-                return hit;
-            });
+    // Rows are decoded on the decode pool, in chunks, while the query is still reading the next
+    // ones: turning 200 payloads into messages costs about as much as finding them. Nothing of
+    // it runs on the UI thread.
+    const auto decode = [pool = &m_decodePool, uid = s.uid](const auto &query) {
+        constexpr qsizetype kChunk = 16;
+        using Decoded = QList<std::optional<MessageSearchHit>>;
+        std::vector<QFuture<Decoded>> chunks;
+        QList<store::SearchRow> open;
+        const auto submit = [&] {
+            if (open.isEmpty())
+                return;
+            chunks.push_back(QtConcurrent::run(pool, [uid, batch = std::exchange(open, {})] {
+                Decoded out;
+                out.reserve(batch.size());
+                for (const store::SearchRow &row : batch) {
+                    QString ignored;
+                    std::optional<MessageSearchHit> hit;
+                    if (auto m = decodeStored(row.payload, uid, &ignored))
+                        hit.emplace(MessageSearchHit{row.roomId, std::move(*m)});
+                    out.append(std::move(hit));
+                }
+                return out;
+            }));
+        };
+        const QList<store::SearchRow> rows = query([&](const store::SearchRow &row) {
+            if (row.readIndex == 0) { // a fallback query starts afresh
+                chunks.clear();
+                open.clear();
+            }
+            open.append(row);
+            if (open.size() == kChunk)
+                submit();
+        });
+        submit();
         QList<MessageSearchHit> hits;
-        hits.reserve(decoded.size());
-        for (const auto &hit : decoded) {
-            if (hit)
+        hits.reserve(rows.size());
+        for (const store::SearchRow &row : rows) {
+            const Decoded decoded = chunks.at(size_t(row.readIndex / kChunk)).result();
+            if (const auto &hit = decoded.at(row.readIndex % kChunk))
                 hits.append(*hit);
         }
         return hits;
     };
     auto worker = QtConcurrent::run(&m_searchPool, [connections = m_searchConnections.get(), path, s, trimmed, decode] {
         WorkerResult r;
-        QList<store::SearchRow> rows;
         try {
-            rows = connections->run(path, s.serverKey, s.uid, trimmed);
+            r.hits = decode([&](const store::RowSink &sink) {
+                return connections->run(path, s.serverKey, s.uid, trimmed, sink);
+            });
         } catch (const std::exception &e) {
             r.failed = true;
             r.error = errorText(e);
-            return r;
         }
-        r.hits = decode(rows);
         return r;
     });
     WorkerResult result = co_await worker;
     if (result.failed) {
         appLogger().warning(QStringLiteral("LocalMessageStore: isolate search failed, falling back: ") + result.error);
         auto job = dbJob([db, s, trimmed, decode] {
-            return decode(store::searchOnConnection(*db, s.serverKey, s.uid, trimmed, false));
+            return decode([&](const store::RowSink &sink) {
+                return store::searchOnConnection(*db, s.serverKey, s.uid, trimmed, false, sink);
+            });
         });
         result.hits = takeResult(co_await job);
     }

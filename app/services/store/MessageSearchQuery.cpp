@@ -11,11 +11,14 @@ namespace pm::store {
 
 namespace {
 
-QList<SearchRow> collect(sql::Statement &st)
+QList<SearchRow> collect(sql::Statement &st, const RowSink &sink)
 {
     QList<SearchRow> rows;
-    while (st.step())
-        rows.append(SearchRow{st.text(0), st.bytes(1)});
+    while (st.step()) {
+        rows.append(SearchRow{st.text(0), st.bytes(1), rows.size()});
+        if (sink)
+            sink(rows.last());
+    }
     return rows;
 }
 
@@ -40,17 +43,19 @@ QString quoteFtsPhrase(const QString &text)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
-QList<SearchRow> scanMessagesByText(sql::Connection &db, const QString &serverKey, qint64 uid, const QString &query)
+QList<SearchRow> scanMessagesByText(sql::Connection &db, const QString &serverKey, qint64 uid, const QString &query,
+                                    const RowSink &sink)
 {
     sql::Statement st = db.prepare(
         "SELECT room_id, payload FROM messages WHERE server_key = ? AND uid = ? "
         "AND instr(lower(COALESCE(json_extract(payload, '$.text'), json_extract(payload, '$.content'), '')), ?) > 0 "
         "ORDER BY timestamp DESC LIMIT ?");
     st.bindAll(serverKey, uid, asciiLower(query), kSearchLimit);
-    return collect(st);
+    return collect(st, sink);
 }
 
-QList<SearchRow> ftsSearch(sql::Connection &db, const QString &serverKey, qint64 uid, const QString &query)
+QList<SearchRow> ftsSearch(sql::Connection &db, const QString &serverKey, qint64 uid, const QString &query,
+                           const RowSink &sink)
 {
     // Search rowids follow message time by spans (searchBucketStart), so the index hands out the
     // newest spans first and no row sits in a span older than its time. Rows are read until
@@ -79,7 +84,9 @@ QList<SearchRow> ftsSearch(sql::Connection &db, const QString &serverKey, qint64
                 >= kSearchLimit)
                 break;
         }
-        found.push_back(Candidate{st->int64(2), SearchRow{st->text(0), st->bytes(1)}});
+        found.push_back(Candidate{st->int64(2), SearchRow{st->text(0), st->bytes(1), qsizetype(found.size())}});
+        if (sink)
+            sink(found.back().row);
     }
     std::stable_sort(found.begin(), found.end(),
                      [](const Candidate &a, const Candidate &b) { return a.timestamp > b.timestamp; });
@@ -94,17 +101,17 @@ QList<SearchRow> ftsSearch(sql::Connection &db, const QString &serverKey, qint64
 }
 
 QList<SearchRow> searchOnConnection(sql::Connection &db, const QString &serverKey, qint64 uid, const QString &query,
-                                    bool quiet)
+                                    bool quiet, const RowSink &sink)
 {
     if (query.toUcs4().size() < 3)
-        return scanMessagesByText(db, serverKey, uid, query);
+        return scanMessagesByText(db, serverKey, uid, query, sink);
     try {
-        return ftsSearch(db, serverKey, uid, query);
+        return ftsSearch(db, serverKey, uid, query, sink);
     } catch (const sql::Error &e) {
         if (!quiet)
             appLogger().warning(QStringLiteral("LocalMessageStore: FTS search failed, falling back: ")
                                 + QString::fromUtf8(e.what()));
-        return scanMessagesByText(db, serverKey, uid, query);
+        return scanMessagesByText(db, serverKey, uid, query, sink);
     }
 }
 
@@ -118,7 +125,7 @@ QList<SearchRow> runSearchQuery(const QString &path, const QString &serverKey, q
 SearchWorkerConnections::~SearchWorkerConnections() = default;
 
 QList<SearchRow> SearchWorkerConnections::run(const QString &path, const QString &serverKey, qint64 uid,
-                                              const QString &query)
+                                              const QString &query, const RowSink &sink)
 {
     auto it = m_connections.find(path);
     if (it == m_connections.end()) {
@@ -127,7 +134,7 @@ QList<SearchRow> SearchWorkerConnections::run(const QString &path, const QString
         it = m_connections.emplace(path, std::move(db)).first;
     }
     try {
-        return searchOnConnection(*it->second, serverKey, uid, query, true);
+        return searchOnConnection(*it->second, serverKey, uid, query, true, sink);
     } catch (...) {
         m_connections.erase(it); // a broken connection is not used again
         throw;
