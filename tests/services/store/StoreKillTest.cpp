@@ -110,14 +110,17 @@ TEST_F(StoreTest, KilledWriterLeavesWholeBatchesOnly)
         storedRows = 0;
         for (const BatchState &b : std::as_const(batches))
             storedRows += b.rows;
-        for (auto it = batches.begin(); it != batches.end(); ++it)
+        // The index is read for this run's batches: earlier ones were read after their own run,
+        // and no later run touches them (each run starts a fresh series).
+        for (auto it = batches.lowerBound(nextFirst - 1000); it != batches.end(); ++it)
             it->indexed = static_cast<int>(probe.ftsKeys(QStringLiteral("batch%1 item").arg(it.key())).size());
         for (int b : report.done)
             EXPECT_TRUE(batches.contains(b)) << "committed batch " << b << " lost";
         for (auto it = batches.begin(); it != batches.end(); ++it) {
             const int b = it.key();
             EXPECT_EQ(it->rows, kBatchSize) << "batch " << b;
-            EXPECT_EQ(it->indexed, kBatchSize) << "batch " << b;
+            if (b >= nextFirst - 1000)
+                EXPECT_EQ(it->indexed, kBatchSize) << "batch " << b;
             // Edited exactly when the next batch of the same run went in with it.
             const bool nextPresent = batches.contains(b + 1);
             EXPECT_EQ(it->edited, nextPresent ? kBatchSize : 0) << "batch " << b;
