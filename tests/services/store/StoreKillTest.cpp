@@ -119,8 +119,9 @@ TEST_F(StoreTest, KilledWriterLeavesWholeBatchesOnly)
         for (auto it = batches.begin(); it != batches.end(); ++it) {
             const int b = it.key();
             EXPECT_EQ(it->rows, kBatchSize) << "batch " << b;
-            if (b >= nextFirst - 1000)
+            if (b >= nextFirst - 1000) {
                 EXPECT_EQ(it->indexed, kBatchSize) << "batch " << b;
+            }
             // Edited exactly when the next batch of the same run went in with it.
             const bool nextPresent = batches.contains(b + 1);
             EXPECT_EQ(it->edited, nextPresent ? kBatchSize : 0) << "batch " << b;
