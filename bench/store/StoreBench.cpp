@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Fills a message database through the store's own save path and compares it with bare SQL
 // over the same schema: saving (batches of 100), search (3 to 8 characters) and the latest page.
-//   store_bench [--messages=1000000] [--queries=200] [--seed=20261221] [--dir=PATH]
+//   store_bench [--messages=1000000] [--queries=200] [--seed=20261221] [--dir=PATH] [--reuse]
+// --reuse with --dir: a database filled by an earlier run with the same count and seed is
+// searched again without being written anew.
 #include "core/Log.h"
 #include "core/Paths.h"
 #include "models/ChatMessage.h"
@@ -14,6 +16,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -155,6 +159,28 @@ Stats stats(std::vector<double> ms)
     return {at(0.50), at(0.95)};
 }
 
+// The cheapest bare shape of the same search: the full-text index's own order (newest rowid
+// first) with the same joins, scope and limit, and no sort.
+constexpr std::string_view kBareSearch =
+    "SELECT m.room_id, m.payload FROM message_search_fts f "
+    "JOIN message_search s ON s.rowid = f.rowid "
+    "JOIN messages m ON m.server_key = s.server_key AND m.uid = s.uid "
+    "AND m.room_id = s.room_id AND m.message_key = s.message_key "
+    "WHERE message_search_fts MATCH ? AND s.server_key = ? AND s.uid = ? "
+    "ORDER BY f.rowid DESC LIMIT ?";
+
+qsizetype bareSearch(pm::sql::Connection &db, const QString &serverKey, const QString &query)
+{
+    pm::sql::Statement st = db.prepare(kBareSearch);
+    st.bindAll(pm::store::quoteFtsPhrase(query), serverKey, kUid, pm::store::kSearchLimit);
+    qsizetype rows = 0;
+    while (st.step()) {
+        const QByteArray payload = st.bytes(1);
+        rows += !payload.isEmpty();
+    }
+    return rows;
+}
+
 qint64 option(const QStringList &args, const QString &name, qint64 fallback)
 {
     for (const QString &a : args) {
@@ -182,6 +208,7 @@ int main(int argc, char **argv)
     const qint64 count = option(args, QStringLiteral("messages"), 1'000'000);
     const int queries = int(option(args, QStringLiteral("queries"), 200));
     const quint64 seed = quint64(option(args, QStringLiteral("seed"), 20261221));
+    const bool reuse = args.contains(QStringLiteral("--reuse"));
     QTemporaryDir tmp;
     const QString dir = textOption(args, QStringLiteral("dir")).isEmpty() ? tmp.path() : textOption(args, QStringLiteral("dir"));
     pm::paths::setHome(dir);
@@ -192,11 +219,26 @@ int main(int argc, char **argv)
     std::printf("generating %lld messages (seed %llu)\n", static_cast<long long>(count),
                 static_cast<unsigned long long>(seed));
     std::fflush(stdout);
-    const std::vector<Batch> batches = makeBatches(count, seed, &samples);
+    // Every tenth batch arrives last, as older history that a sync brings in later.
+    std::vector<Batch> batches;
+    {
+        std::vector<Batch> made = makeBatches(count, seed, &samples);
+        std::vector<Batch> late;
+        for (size_t i = 0; i < made.size(); ++i)
+            (i % 10 == 9 ? late : batches).push_back(std::move(made[i]));
+        for (Batch &b : late)
+            batches.push_back(std::move(b));
+    }
+
+    const QString serverKey = pm::store::normalizeServerKey(kBaseUrl);
+    const QString path = pm::LocalMessageStore::databaseFilePath(serverKey, kUid);
+    const bool writing = !(reuse && QFile::exists(path));
+    if (!writing)
+        std::printf("reusing %s\n", qPrintable(path));
 
     // Bare batched inserts into the same schema: precomputed rows, one transaction per batch.
     double bareSeconds = 0;
-    {
+    if (writing) {
         pm::sql::Connection db(QDir(dir).filePath(QStringLiteral("bare.sqlite3")), pm::sql::OpenMode::ReadWriteCreate);
         pm::store::configureConnection(db);
         pm::store::createBaseSchema(db);
@@ -238,15 +280,24 @@ int main(int argc, char **argv)
 
     auto &store = pm::LocalMessageStore::instance();
     store.setScope(kBaseUrl, kUid);
-    wait(store.openDatabase(pm::store::normalizeServerKey(kBaseUrl), kUid));
-    QElapsedTimer t;
-    t.start();
-    for (const Batch &b : batches)
-        wait(store.saveMessages(b.room, b.messages));
-    const double storeSeconds = double(t.nsecsElapsed()) / 1e9;
-    std::printf("save, batches of %d: store %.0f msg/s, bare inserts %.0f msg/s, time ratio %.2f (goal <= 1.5)\n",
-                kBatch, double(count) / storeSeconds, double(count) / bareSeconds, storeSeconds / bareSeconds);
-    std::fflush(stdout);
+    {
+        QElapsedTimer open;
+        open.start();
+        wait(store.openDatabase(serverKey, kUid));
+        if (!writing)
+            std::printf("open (with any upgrade): %.1f s\n", double(open.nsecsElapsed()) / 1e9);
+    }
+    if (writing) {
+        QElapsedTimer t;
+        t.start();
+        for (const Batch &b : batches)
+            wait(store.saveMessages(b.room, b.messages));
+        const double storeSeconds = double(t.nsecsElapsed()) / 1e9;
+        std::printf("save, batches of %d: store %.0f msg/s, bare inserts %.0f msg/s, time ratio %.2f (goal <= 1.5)\n",
+                    kBatch, double(count) / storeSeconds, double(count) / bareSeconds, storeSeconds / bareSeconds);
+        std::printf("file: %.0f MB\n", double(QFileInfo(path).size()) / 1e6);
+        std::fflush(stdout);
+    }
 
     // Queries: 3 to 8 characters cut from stored texts.
     TextMaker cutter(seed + 1);
@@ -260,16 +311,20 @@ int main(int argc, char **argv)
         if (q.toUcs4().size() >= 3)
             qs << q;
     }
-    const QString serverKey = pm::store::normalizeServerKey(kBaseUrl);
-    pm::sql::Connection bare(pm::LocalMessageStore::databaseFilePath(serverKey, kUid), pm::sql::OpenMode::ReadWrite);
+    pm::sql::Connection bare(path, pm::sql::OpenMode::ReadWrite);
     bare.exec("PRAGMA busy_timeout = 10000");
-    std::vector<double> bareMs, storeMs, workerMs, decodeMs;
-    const QString path = pm::LocalMessageStore::databaseFilePath(serverKey, kUid);
+    std::vector<double> bareMs, storeMs, workerMs, decodeMs, queryMs;
+    qsizetype outOfOrder = 0;
     for (const QString &q : qs) {
         QElapsedTimer b;
         b.start();
-        const auto rows = pm::store::ftsSearch(bare, serverKey, kUid, q);
+        const qsizetype bareRows = bareSearch(bare, serverKey, q);
         bareMs.push_back(double(b.nsecsElapsed()) / 1e6);
+        QElapsedTimer qt;
+        qt.start();
+        const auto own = pm::store::ftsSearch(bare, serverKey, kUid, q);
+        queryMs.push_back(double(qt.nsecsElapsed()) / 1e6);
+        Q_UNUSED(own);
         QElapsedTimer w;
         w.start();
         const auto wrows = pm::store::runSearchQuery(path, serverKey, kUid, q);
@@ -286,17 +341,22 @@ int main(int argc, char **argv)
         s.start();
         const auto hits = wait(store.searchMessages(q));
         storeMs.push_back(double(s.nsecsElapsed()) / 1e6);
-        if (hits.size() != rows.size())
+        if (hits.size() != bareRows)
             std::printf("  mismatch for \"%s\": %lld vs %lld\n", qPrintable(q), static_cast<long long>(hits.size()),
-                        static_cast<long long>(rows.size()));
+                        static_cast<long long>(bareRows));
+        for (qsizetype i = 1; i < hits.size(); ++i)
+            outOfOrder += hits.at(i).message.timestampMs() > hits.at(i - 1).message.timestampMs();
     }
     const Stats sb = stats(bareMs), ss = stats(storeMs), sw = stats(workerMs);
     std::printf("  worker body with a fresh connection per search, no decoding: p50 %.2f ms p95 %.2f ms\n", sw.p50, sw.p95);
+    const Stats sq = stats(queryMs);
+    std::printf("  the store's query on the bare connection, no decoding: p50 %.2f ms p95 %.2f ms\n", sq.p50, sq.p95);
     const Stats sd = stats(decodeMs);
     std::printf("  decoding alone: p50 %.2f ms p95 %.2f ms\n", sd.p50, sd.p95);
-    std::printf("search (%lld queries): store p50 %.2f ms p95 %.2f ms; bare FTS5 p50 %.2f ms p95 %.2f ms; "
-                "ratio p50 %.2f p95 %.2f (goal <= 1.3)\n",
-                static_cast<long long>(qs.size()), ss.p50, ss.p95, sb.p50, sb.p95, ss.p50 / sb.p50, ss.p95 / sb.p95);
+    std::printf("search (%lld queries): store p50 %.2f ms p95 %.2f ms; bare FTS5 newest by rowid p50 %.2f ms "
+                "p95 %.2f ms; ratio p50 %.2f p95 %.2f (goal <= 1.3); hits out of time order: %lld\n",
+                static_cast<long long>(qs.size()), ss.p50, ss.p95, sb.p50, sb.p95, ss.p50 / sb.p50, ss.p95 / sb.p95,
+                static_cast<long long>(outOfOrder));
 
     std::vector<double> pageMs;
     for (int r = 1; r <= kRooms; ++r) {

@@ -10,6 +10,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QThread>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace pm {
 
@@ -126,18 +131,11 @@ std::shared_ptr<sql::Connection> openConnection(const store::DbIdentity &id)
         db->exec("PRAGMA user_version = 2");
         version = 2;
     }
-    if (stored == 2) {
+    // Versions 2 to 4 built their index in arrival order: one rebuild renumbers it by time.
+    if (stored >= 2 && stored < store::kSchemaVersion)
         store::rebuildSearchIndex(*db);
-        version = 3;
-    } else if (version == 2) {
-        version = 3;
-    }
-    if (stored == 3) {
-        store::rebuildSearchIndex(*db);
-        version = 4;
-    } else if (version == 3) {
-        version = 4;
-    }
+    if (version < store::kSchemaVersion)
+        version = store::kSchemaVersion;
     if (version != stored)
         db->exec("PRAGMA user_version = " + std::to_string(version));
     return db;
@@ -152,12 +150,15 @@ LocalMessageStore::LocalMessageStore() : m_searchConnections(std::make_unique<st
     // One search thread that keeps its own connections (see SearchWorkerConnections).
     m_searchPool.setMaxThreadCount(1);
     m_searchPool.setExpiryTimeout(-1);
+    // Turning 200 payloads into messages costs about as much as finding them: spread it out.
+    m_decodePool.setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, 4));
 }
 
 LocalMessageStore::~LocalMessageStore()
 {
     m_searchPool.waitForDone();
     m_dbPool.waitForDone();
+    m_decodePool.waitForDone();
     m_searchConnections.reset();
 }
 
@@ -251,10 +252,12 @@ QCoro::Task<void> LocalMessageStore::saveBatch(QString roomId, QList<ChatMessage
     try {
         sql::Connection *db = co_await openDatabase(s.serverKey, s.uid);
         auto job = dbJob([db, s, roomId, messages] {
-            const store::DbIdentity id{s.serverKey, s.uid};
-            sql::Transaction tx(*db);
+            QList<store::MessageRow> rows;
+            rows.reserve(messages.size());
             for (const ChatMessage &m : messages)
-                upsertMessage(*db, id, roomId, m);
+                rows.append(rowOf(roomId, m));
+            sql::Transaction tx(*db);
+            store::upsertMessageRows(*db, {s.serverKey, s.uid}, rows);
             tx.commit();
         });
         takeResult(co_await job);
@@ -490,14 +493,59 @@ QCoro::Task<QList<MessageSearchHit>> LocalMessageStore::searchMessages(QString q
     sql::Connection *db = co_await openDatabase(s.serverKey, s.uid);
     const QString path = databaseFilePath(s.serverKey, s.uid);
     struct WorkerResult {
-        QList<store::SearchRow> rows;
+        QList<MessageSearchHit> hits;
         QString error;
         bool failed = false;
     };
-    auto worker = QtConcurrent::run(&m_searchPool, [connections = m_searchConnections.get(), path, s, trimmed] {
+    // Rows are decoded on the decode pool, in chunks, while the query is still reading the next
+    // ones: turning 200 payloads into messages costs about as much as finding them. Nothing of
+    // it runs on the UI thread.
+    const auto decode = [pool = &m_decodePool, uid = s.uid](const auto &query) {
+        constexpr qsizetype kChunk = 16;
+        using Decoded = QList<std::optional<MessageSearchHit>>;
+        std::vector<QFuture<Decoded>> chunks;
+        QList<store::SearchRow> open;
+        const auto submit = [&] {
+            if (open.isEmpty())
+                return;
+            chunks.push_back(QtConcurrent::run(pool, [uid, batch = std::exchange(open, {})] {
+                Decoded out;
+                out.reserve(batch.size());
+                for (const store::SearchRow &row : batch) {
+                    QString ignored;
+                    std::optional<MessageSearchHit> hit;
+                    if (auto m = decodeStored(row.payload, uid, &ignored))
+                        hit.emplace(MessageSearchHit{row.roomId, std::move(*m)});
+                    out.append(std::move(hit));
+                }
+                return out;
+            }));
+        };
+        const QList<store::SearchRow> rows = query([&](const store::SearchRow &row) {
+            if (row.readIndex == 0) { // a fallback query starts afresh
+                chunks.clear();
+                open.clear();
+            }
+            open.append(row);
+            if (open.size() == kChunk)
+                submit();
+        });
+        submit();
+        QList<MessageSearchHit> hits;
+        hits.reserve(rows.size());
+        for (const store::SearchRow &row : rows) {
+            const Decoded decoded = chunks.at(size_t(row.readIndex / kChunk)).result();
+            if (const auto &hit = decoded.at(row.readIndex % kChunk))
+                hits.append(*hit);
+        }
+        return hits;
+    };
+    auto worker = QtConcurrent::run(&m_searchPool, [connections = m_searchConnections.get(), path, s, trimmed, decode] {
         WorkerResult r;
         try {
-            r.rows = connections->run(path, s.serverKey, s.uid, trimmed);
+            r.hits = decode([&](const store::RowSink &sink) {
+                return connections->run(path, s.serverKey, s.uid, trimmed, sink);
+            });
         } catch (const std::exception &e) {
             r.failed = true;
             r.error = errorText(e);
@@ -507,18 +555,14 @@ QCoro::Task<QList<MessageSearchHit>> LocalMessageStore::searchMessages(QString q
     WorkerResult result = co_await worker;
     if (result.failed) {
         appLogger().warning(QStringLiteral("LocalMessageStore: isolate search failed, falling back: ") + result.error);
-        auto job = dbJob(
-            [db, s, trimmed] { return store::searchOnConnection(*db, s.serverKey, s.uid, trimmed, false); });
-        result.rows = takeResult(co_await job);
+        auto job = dbJob([db, s, trimmed, decode] {
+            return decode([&](const store::RowSink &sink) {
+                return store::searchOnConnection(*db, s.serverKey, s.uid, trimmed, false, sink);
+            });
+        });
+        result.hits = takeResult(co_await job);
     }
-    QList<MessageSearchHit> hits;
-    hits.reserve(result.rows.size());
-    for (const store::SearchRow &row : std::as_const(result.rows)) {
-        QString ignored;
-        if (auto m = decodeStored(row.payload, s.uid, &ignored))
-            hits.append(MessageSearchHit{row.roomId, std::move(*m)});
-    }
-    co_return hits;
+    co_return result.hits;
 }
 
 QCoro::Task<Json> LocalMessageStore::exportSnapshot()
@@ -580,8 +624,10 @@ QCoro::Task<int> LocalMessageStore::importSnapshot(Json backup)
     Json list = std::move(*messages);
     auto job = dbJob([db, s, list = std::move(list)] {
         sql::Transaction tx(*db);
-        auto insert = db->cached("INSERT OR REPLACE INTO messages(server_key, uid, room_id, message_key, "
-                                 "timestamp, payload) VALUES (?, ?, ?, ?, ?, ?)");
+        // A message already stored stays as it is: it may have been recalled or edited since.
+        auto insert = db->cached("INSERT INTO messages(server_key, uid, room_id, message_key, timestamp, payload) "
+                                 "VALUES (?, ?, ?, ?, ?, ?) "
+                                 "ON CONFLICT(server_key, uid, room_id, message_key) DO NOTHING RETURNING 1");
         int count = 0;
         for (const Json &element : list) {
             if (!element.is_object())
@@ -595,16 +641,19 @@ QCoro::Task<int> LocalMessageStore::importSnapshot(Json backup)
             if (!ChatMessage::fromJson(*payload, s.uid))
                 continue;
             const QByteArray text = json::dump(*payload);
-            insert->bindAll(s.serverKey, s.uid, *room, *key, timeOf(element), text);
-            insert->run();
+            const qint64 timestamp = timeOf(element);
+            insert->bindAll(s.serverKey, s.uid, *room, *key, timestamp, text);
+            const bool added = insert->step();
             insert->reset();
+            ++count; // counted when it is in the history now, new or already there
+            if (!added)
+                continue;
             try {
                 store::upsertSearchFromPayload(*db, {s.serverKey, s.uid}, QString::fromStdString(*room),
-                                               QString::fromStdString(*key), text);
+                                               QString::fromStdString(*key), timestamp, text);
             } catch (const sql::Error &) {
                 // Counted all the same: the message is stored, only its search row is missing.
             }
-            ++count;
         }
         tx.commit();
         return count;

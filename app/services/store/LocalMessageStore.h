@@ -140,6 +140,7 @@ private:
     QHash<QString, QFuture<std::shared_ptr<OpenOutcome>>> m_pendingOpens;
     QThreadPool m_dbPool;     // one thread: the main connections' statements, in call order
     QThreadPool m_searchPool; // the search thread, with connections of its own
+    QThreadPool m_decodePool; // turns search rows into messages
     std::unique_ptr<store::SearchWorkerConnections> m_searchConnections;
 };
 

@@ -12,7 +12,9 @@
 #include <QHash>
 #include <QUrl>
 
+#include <algorithm>
 #include <atomic>
+#include <vector>
 
 namespace pm::store {
 
@@ -39,14 +41,26 @@ constexpr std::string_view kDropTriggers = "DROP TRIGGER IF EXISTS message_searc
                                            "DROP TRIGGER IF EXISTS message_search_ad;"
                                            "DROP TRIGGER IF EXISTS message_search_au;";
 
-// An upsert rather than INSERT OR REPLACE: REPLACE deletes the old row without firing the
-// delete trigger, which would leave its words in the full-text index.
-constexpr std::string_view kUpsertSearchFromPayload =
-    "INSERT INTO message_search(server_key, uid, room_id, message_key, text) "
-    "VALUES (?1, ?2, ?3, ?4, CASE WHEN json_valid(?5) THEN COALESCE(json_extract(?5, '$.text'), "
-    "json_extract(?5, '$.content'), '') ELSE '' END) "
-    "ON CONFLICT(server_key, uid, room_id, message_key) "
-    "DO UPDATE SET text = excluded.text WHERE message_search.text IS NOT excluded.text";
+constexpr std::string_view kTextOfPayload =
+    "SELECT CASE WHEN json_valid(?1) THEN COALESCE(json_extract(?1, '$.text'), "
+    "json_extract(?1, '$.content'), '') ELSE '' END";
+
+constexpr qint64 kSlotMask = (qint64(1) << kSearchSlotBits) - 1;
+
+// The next slot of a span, none when all its slots are taken: the row then takes a rowid past
+// every other, which is later than its time and so still found (only a million messages of one
+// span get there).
+std::optional<qint64> freeSearchSlot(sql::Connection &db, qint64 bucket)
+{
+    auto st = db.cached("SELECT rowid FROM message_search WHERE rowid BETWEEN ? AND ? ORDER BY rowid DESC LIMIT 1");
+    st->bindAll(bucket, bucket + kSlotMask);
+    if (!st->step())
+        return bucket;
+    const qint64 top = st->int64(0);
+    if (top < bucket + kSlotMask)
+        return top + 1;
+    return std::nullopt;
+}
 
 } // namespace
 
@@ -146,20 +160,26 @@ void backfillSearchIndex(sql::Connection &db)
     if (!db.tableExists("message_search_fts"))
         return;
     try {
-        // The search rows are brought in line with the messages with the triggers off, and the
-        // index is then rebuilt from them in one pass: much faster than a trigger per row, and
-        // the index cannot keep words of rows that were replaced or removed.
+        // The search rows are written afresh from the messages with the triggers off, each
+        // under the rowid its time calls for, and the index is then rebuilt from them in one
+        // pass: much faster than a trigger per row, and no word of a replaced or removed row
+        // can stay behind. Rows go in in rowid order, which keeps the table's pages compact.
         sql::Transaction tx(db);
         db.exec(kDropTriggers);
-        db.exec("INSERT INTO message_search(server_key, uid, room_id, message_key, text) "
-                "SELECT server_key, uid, room_id, message_key, "
-                "CASE WHEN json_valid(payload) THEN COALESCE(json_extract(payload, '$.text'), "
-                "json_extract(payload, '$.content'), '') ELSE '' END FROM messages WHERE true "
-                "ON CONFLICT(server_key, uid, room_id, message_key) "
-                "DO UPDATE SET text = excluded.text WHERE message_search.text IS NOT excluded.text");
-        db.exec("DELETE FROM message_search WHERE NOT EXISTS (SELECT 1 FROM messages m "
-                "WHERE m.server_key = message_search.server_key AND m.uid = message_search.uid "
-                "AND m.room_id = message_search.room_id AND m.message_key = message_search.message_key)");
+        db.exec("DELETE FROM message_search");
+        const std::string span = "(MAX(0, MIN(timestamp, " + std::to_string(kSearchMaxTime) + ")) >> "
+            + std::to_string(kSearchSpanShift) + ")";
+        const std::string fill =
+            "INSERT INTO message_search(rowid, server_key, uid, room_id, message_key, text) "
+            "SELECT CASE WHEN slot <= " + std::to_string(kSlotMask) + " THEN (span << "
+            + std::to_string(kSearchSlotBits) + ") + slot END AS search_rowid, "
+            "server_key, uid, room_id, message_key, text FROM ("
+            "SELECT " + span + " AS span, ROW_NUMBER() OVER (PARTITION BY " + span + " ORDER BY rowid) - 1 AS slot, "
+            "server_key, uid, room_id, message_key, "
+            "CASE WHEN json_valid(payload) THEN COALESCE(json_extract(payload, '$.text'), "
+            "json_extract(payload, '$.content'), '') ELSE '' END AS text FROM messages) "
+            "ORDER BY search_rowid IS NULL, search_rowid";
+        db.exec(fill);
         db.exec(kCreateTriggers);
         db.exec("INSERT INTO message_search_fts(message_search_fts) VALUES ('rebuild')");
         tx.commit();
@@ -184,37 +204,105 @@ void writeMetadata(sql::Connection &db, const QString &key, const QString &value
     st->run();
 }
 
-void upsertMessageRow(sql::Connection &db, const DbIdentity &id, const MessageRow &row)
+namespace {
+void writeMessageRow(sql::Connection &db, const DbIdentity &id, const MessageRow &row)
 {
-    {
-        auto st = db.cached("INSERT INTO messages(server_key, uid, room_id, message_key, timestamp, payload) "
-                            "VALUES (?, ?, ?, ?, ?, ?) "
-                            "ON CONFLICT(server_key, uid, room_id, message_key) DO UPDATE SET "
-                            "timestamp = excluded.timestamp, payload = excluded.payload "
-                            "WHERE messages.timestamp IS NOT excluded.timestamp "
-                            "OR messages.payload IS NOT excluded.payload");
-        st->bindAll(id.serverKey, id.uid, row.roomId, row.messageKey, row.timestamp, row.payload);
-        st->run();
-    }
+    auto st = db.cached("INSERT INTO messages(server_key, uid, room_id, message_key, timestamp, payload) "
+                        "VALUES (?, ?, ?, ?, ?, ?) "
+                        "ON CONFLICT(server_key, uid, room_id, message_key) DO UPDATE SET "
+                        "timestamp = excluded.timestamp, payload = excluded.payload "
+                        "WHERE messages.timestamp IS NOT excluded.timestamp "
+                        "OR messages.payload IS NOT excluded.payload");
+    st->bindAll(id.serverKey, id.uid, row.roomId, row.messageKey, row.timestamp, row.payload);
+    st->run();
+}
+
+void writeSearchRowQuietly(sql::Connection &db, const DbIdentity &id, const MessageRow &row)
+{
     try {
-        auto st = db.cached("INSERT INTO message_search(server_key, uid, room_id, message_key, text) "
-                            "VALUES (?, ?, ?, ?, ?) "
-                            "ON CONFLICT(server_key, uid, room_id, message_key) "
-                            "DO UPDATE SET text = excluded.text "
-                            "WHERE message_search.text IS NOT excluded.text");
-        st->bindAll(id.serverKey, id.uid, row.roomId, row.messageKey, row.text);
-        st->run();
+        writeSearchRow(db, id, row.roomId, row.messageKey, row.timestamp, row.text);
     } catch (const sql::Error &) {
         // The message itself is stored; search simply misses its newest text.
     }
 }
+} // namespace
+
+void upsertMessageRow(sql::Connection &db, const DbIdentity &id, const MessageRow &row)
+{
+    writeMessageRow(db, id, row);
+    writeSearchRowQuietly(db, id, row);
+}
+
+void upsertMessageRows(sql::Connection &db, const DbIdentity &id, const QList<MessageRow> &rows)
+{
+    QHash<std::pair<QString, QString>, qsizetype> last;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        writeMessageRow(db, id, rows.at(i));
+        last.insert({rows.at(i).roomId, rows.at(i).messageKey}, i);
+    }
+    std::vector<qsizetype> order;
+    order.reserve(last.size());
+    for (auto it = last.cbegin(); it != last.cend(); ++it)
+        order.push_back(it.value());
+    std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        const qint64 ta = searchBucketStart(rows.at(a).timestamp), tb = searchBucketStart(rows.at(b).timestamp);
+        return ta != tb ? ta < tb : a < b;
+    });
+    for (qsizetype i : order)
+        writeSearchRowQuietly(db, id, rows.at(i));
+}
+
+void writeSearchRow(sql::Connection &db, const DbIdentity &id, const QString &roomId, const QString &messageKey,
+                    qint64 timestampMs, const QString &text)
+{
+    const qint64 bucket = searchBucketStart(timestampMs);
+    std::optional<qint64> current;
+    bool sameText = false;
+    {
+        auto st = db.cached("SELECT rowid, text FROM message_search "
+                            "WHERE server_key = ? AND uid = ? AND room_id = ? AND message_key = ?");
+        st->bindAll(id.serverKey, id.uid, roomId, messageKey);
+        if (st->step()) {
+            current = st->int64(0);
+            sameText = st->text(1) == text;
+        }
+    }
+    if (current && (*current & ~kSlotMask) == bucket) {
+        if (!sameText) {
+            auto st = db.cached("UPDATE message_search SET text = ? WHERE rowid = ?");
+            st->bindAll(text, *current);
+            st->run();
+        }
+        return;
+    }
+    // New, or its message moved to another span: the row goes in afresh at a slot there
+    // (the triggers take the old words out of the index and the new ones in).
+    if (current) {
+        auto st = db.cached("DELETE FROM message_search WHERE rowid = ?");
+        st->bind(1, *current);
+        st->run();
+    }
+    auto st = db.cached("INSERT INTO message_search(rowid, server_key, uid, room_id, message_key, text) "
+                        "VALUES (?, ?, ?, ?, ?, ?)");
+    if (const auto slot = freeSearchSlot(db, bucket))
+        st->bind(1, *slot);
+    else
+        st->bindNull(1);
+    st->bind(2, id.serverKey).bind(3, id.uid).bind(4, roomId).bind(5, messageKey).bind(6, text);
+    st->run();
+}
 
 void upsertSearchFromPayload(sql::Connection &db, const DbIdentity &id, const QString &roomId,
-                             const QString &messageKey, const QByteArray &payload)
+                             const QString &messageKey, qint64 timestampMs, const QByteArray &payload)
 {
-    auto st = db.cached(kUpsertSearchFromPayload);
-    st->bindAll(id.serverKey, id.uid, roomId, messageKey, payload);
-    st->run();
+    QString text;
+    {
+        auto st = db.cached(kTextOfPayload);
+        st->bind(1, payload);
+        if (st->step())
+            text = st->text(0);
+    }
+    writeSearchRow(db, id, roomId, messageKey, timestampMs, text);
 }
 
 void importSharedDatabase(sql::Connection &db, const QString &folder, const DbIdentity &id)
@@ -234,19 +322,18 @@ void importSharedDatabase(sql::Connection &db, const QString &folder, const DbId
             sql::Transaction tx(db);
             auto insert = db.cached("INSERT OR REPLACE INTO messages(server_key, uid, room_id, message_key, "
                                     "timestamp, payload) VALUES (?, ?, ?, ?, ?, ?)");
-            auto search = db.cached(kUpsertSearchFromPayload);
             while (rows.step()) {
                 const QByteArray room = rows.bytes(0), key = rows.bytes(1), payload = rows.bytes(3);
-                insert->bindAll(id.serverKey, id.uid, room, key, rows.int64(2), payload);
+                const qint64 timestamp = rows.int64(2);
+                insert->bindAll(id.serverKey, id.uid, room, key, timestamp, payload);
                 insert->run();
                 insert->reset();
                 try {
-                    search->bindAll(id.serverKey, id.uid, room, key, payload);
-                    search->run();
+                    upsertSearchFromPayload(db, id, QString::fromUtf8(room), QString::fromUtf8(key), timestamp,
+                                            payload);
                 } catch (const sql::Error &) {
                     // The message is copied; only its search row is missing.
                 }
-                search->reset();
             }
             tx.commit();
         }

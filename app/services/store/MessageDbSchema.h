@@ -4,6 +4,7 @@
 #include "StoreSqlite.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -12,7 +13,31 @@
 // the store, its tools and its tests share one definition.
 namespace pm::store {
 
-inline constexpr int kSchemaVersion = 4;
+inline constexpr int kSchemaVersion = 5;
+
+/// A search row's rowid follows its message's time: the high bits count spans of 65.536 s
+/// since 1970 (a time outside 1970..2248 counts as its end), the low 20 bits are a free slot
+/// of that span. The full-text index reads back in rowid order, so search meets the newest
+/// spans first and stops after a few more rows than it returns, whatever order the messages
+/// were stored in. Spans rather than milliseconds keep neighbouring rowids close, which keeps
+/// the index small. A row never sits in an older span than its message's time.
+inline constexpr int kSearchSpanShift = 16;
+inline constexpr int kSearchSlotBits = 20;
+inline constexpr qint64 kSearchMaxTime = (qint64(1) << 43) - 1;
+[[nodiscard]] constexpr qint64 searchSpanOf(qint64 timestampMs)
+{
+    return (timestampMs < 0 ? 0 : timestampMs > kSearchMaxTime ? kSearchMaxTime : timestampMs) >> kSearchSpanShift;
+}
+/// The first rowid of the span that holds this time.
+[[nodiscard]] constexpr qint64 searchBucketStart(qint64 timestampMs)
+{
+    return searchSpanOf(timestampMs) << kSearchSlotBits;
+}
+/// The first time after the span of this rowid.
+[[nodiscard]] constexpr qint64 searchSpanEndTime(qint64 rowid)
+{
+    return ((rowid >> kSearchSlotBits) + 1) << kSearchSpanShift;
+}
 
 /// Which server and user a database file belongs to.
 struct DbIdentity {
@@ -58,10 +83,18 @@ void migrateSyncPoints(sql::Connection &db, const DbIdentity &id);
 /// Writes a message and its search row; an unchanged row is left alone. The search row's
 /// failure never fails the message row.
 void upsertMessageRow(sql::Connection &db, const DbIdentity &id, const MessageRow &row);
+/// The same for a batch: the message rows in list order, then each key's last search row in
+/// time order, which lets the full-text index take them without a flush per row.
+void upsertMessageRows(sql::Connection &db, const DbIdentity &id, const QList<MessageRow> &rows);
+
+/// Writes a message's search row under the rowid its time calls for; an unchanged row is left
+/// alone, a row whose message moved to another span moves with it.
+void writeSearchRow(sql::Connection &db, const DbIdentity &id, const QString &roomId, const QString &messageKey,
+                    qint64 timestampMs, const QString &text);
 
 /// Writes the search row of a stored payload (its "text", else "content", else empty).
 void upsertSearchFromPayload(sql::Connection &db, const DbIdentity &id, const QString &roomId,
-                             const QString &messageKey, const QByteArray &payload);
+                             const QString &messageKey, qint64 timestampMs, const QByteArray &payload);
 
 [[nodiscard]] std::optional<QString> readMetadata(sql::Connection &db, const QString &key);
 void writeMetadata(sql::Connection &db, const QString &key, const QString &value);

@@ -1,17 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MessageSearchQuery.h"
 
+#include "MessageDbSchema.h"
 #include "core/Log.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace pm::store {
 
 namespace {
 
-QList<SearchRow> collect(sql::Statement &st)
+QList<SearchRow> collect(sql::Statement &st, const RowSink &sink)
 {
     QList<SearchRow> rows;
-    while (st.step())
-        rows.append(SearchRow{st.text(0), st.bytes(1)});
+    while (st.step()) {
+        rows.append(SearchRow{st.text(0), st.bytes(1), rows.size()});
+        if (sink)
+            sink(rows.last());
+    }
     return rows;
 }
 
@@ -36,45 +43,75 @@ QString quoteFtsPhrase(const QString &text)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
-QList<SearchRow> scanMessagesByText(sql::Connection &db, const QString &serverKey, qint64 uid, const QString &query)
+QList<SearchRow> scanMessagesByText(sql::Connection &db, const QString &serverKey, qint64 uid, const QString &query,
+                                    const RowSink &sink)
 {
     sql::Statement st = db.prepare(
         "SELECT room_id, payload FROM messages WHERE server_key = ? AND uid = ? "
         "AND instr(lower(COALESCE(json_extract(payload, '$.text'), json_extract(payload, '$.content'), '')), ?) > 0 "
         "ORDER BY timestamp DESC LIMIT ?");
     st.bindAll(serverKey, uid, asciiLower(query), kSearchLimit);
-    return collect(st);
+    return collect(st, sink);
 }
 
-QList<SearchRow> ftsSearch(sql::Connection &db, const QString &serverKey, qint64 uid, const QString &query)
+QList<SearchRow> ftsSearch(sql::Connection &db, const QString &serverKey, qint64 uid, const QString &query,
+                           const RowSink &sink)
 {
-    // The newest matches are chosen on (rowid, time) alone and only those rows' payloads are
-    // read: sorting every match with its payload costs far more when a word is common.
-    sql::Statement st = db.prepare(
-        "SELECT m.room_id, m.payload FROM ("
-        "SELECT hit.rowid AS hit_rowid, hit.timestamp AS hit_time FROM message_search_fts f "
+    // Search rowids follow message time by spans (searchBucketStart), so the index hands out the
+    // newest spans first and no row sits in a span older than its time. Rows are read until
+    // the limit is reached by messages at least as new as anything still unread, then sorted.
+    auto st = db.cached(
+        "SELECT m.room_id, m.payload, m.timestamp, f.rowid FROM message_search_fts f "
         "JOIN message_search s ON s.rowid = f.rowid "
-        "JOIN messages hit ON hit.server_key = s.server_key AND hit.uid = s.uid "
-        "AND hit.room_id = s.room_id AND hit.message_key = s.message_key "
+        "JOIN messages m ON m.server_key = s.server_key AND m.uid = s.uid "
+        "AND m.room_id = s.room_id AND m.message_key = s.message_key "
         "WHERE message_search_fts MATCH ? AND s.server_key = ? AND s.uid = ? "
-        "ORDER BY hit.timestamp DESC LIMIT ?) newest "
-        "JOIN messages m ON m.rowid = newest.hit_rowid ORDER BY newest.hit_time DESC");
-    st.bindAll(quoteFtsPhrase(query), serverKey, uid, kSearchLimit);
-    return collect(st);
+        "ORDER BY f.rowid DESC");
+    st->bindAll(quoteFtsPhrase(query), serverKey, uid);
+    struct Candidate {
+        qint64 timestamp;
+        SearchRow row;
+    };
+    std::vector<Candidate> found;
+    qint64 span = -1;
+    while (st->step()) {
+        const qint64 rowid = st->int64(3);
+        if (const qint64 next = rowid >> kSearchSlotBits; next != span) {
+            // Every unread row is older than the end of this span.
+            span = next;
+            const qint64 end = searchSpanEndTime(rowid);
+            if (std::count_if(found.begin(), found.end(), [end](const Candidate &c) { return c.timestamp >= end; })
+                >= kSearchLimit)
+                break;
+        }
+        found.push_back(Candidate{st->int64(2), SearchRow{st->text(0), st->bytes(1), qsizetype(found.size())}});
+        if (sink)
+            sink(found.back().row);
+    }
+    std::stable_sort(found.begin(), found.end(),
+                     [](const Candidate &a, const Candidate &b) { return a.timestamp > b.timestamp; });
+    QList<SearchRow> rows;
+    rows.reserve(std::min<qsizetype>(qsizetype(found.size()), kSearchLimit));
+    for (Candidate &c : found) {
+        if (rows.size() == kSearchLimit)
+            break;
+        rows.append(std::move(c.row));
+    }
+    return rows;
 }
 
 QList<SearchRow> searchOnConnection(sql::Connection &db, const QString &serverKey, qint64 uid, const QString &query,
-                                    bool quiet)
+                                    bool quiet, const RowSink &sink)
 {
     if (query.toUcs4().size() < 3)
-        return scanMessagesByText(db, serverKey, uid, query);
+        return scanMessagesByText(db, serverKey, uid, query, sink);
     try {
-        return ftsSearch(db, serverKey, uid, query);
+        return ftsSearch(db, serverKey, uid, query, sink);
     } catch (const sql::Error &e) {
         if (!quiet)
             appLogger().warning(QStringLiteral("LocalMessageStore: FTS search failed, falling back: ")
                                 + QString::fromUtf8(e.what()));
-        return scanMessagesByText(db, serverKey, uid, query);
+        return scanMessagesByText(db, serverKey, uid, query, sink);
     }
 }
 
@@ -88,7 +125,7 @@ QList<SearchRow> runSearchQuery(const QString &path, const QString &serverKey, q
 SearchWorkerConnections::~SearchWorkerConnections() = default;
 
 QList<SearchRow> SearchWorkerConnections::run(const QString &path, const QString &serverKey, qint64 uid,
-                                              const QString &query)
+                                              const QString &query, const RowSink &sink)
 {
     auto it = m_connections.find(path);
     if (it == m_connections.end()) {
@@ -97,7 +134,7 @@ QList<SearchRow> SearchWorkerConnections::run(const QString &path, const QString
         it = m_connections.emplace(path, std::move(db)).first;
     }
     try {
-        return searchOnConnection(*it->second, serverKey, uid, query, true);
+        return searchOnConnection(*it->second, serverKey, uid, query, true, sink);
     } catch (...) {
         m_connections.erase(it); // a broken connection is not used again
         throw;

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -19,21 +20,26 @@ inline constexpr int kSearchLimit = 200;
 struct SearchRow {
     QString roomId;
     QByteArray payload;
+    qsizetype readIndex = 0; // where the query read it: 0, 1, ... (a fallback query starts again at 0)
 };
+
+/// Sees every row as soon as the query reads it, before the final order is known, so that the
+/// caller can start on it while the query goes on.
+using RowSink = std::function<void(const SearchRow &)>;
 
 /// The text as one FTS5 string: every '"' doubled, wrapped in '"'.
 [[nodiscard]] QString quoteFtsPhrase(const QString &text);
 
 /// Substring scan of the stored payloads, newest first.
 [[nodiscard]] QList<SearchRow> scanMessagesByText(sql::Connection &db, const QString &serverKey, qint64 uid,
-                                                  const QString &query);
+                                                  const QString &query, const RowSink &sink = {});
 /// Full-text query of the trigram index, newest first; throws when the index is missing.
 [[nodiscard]] QList<SearchRow> ftsSearch(sql::Connection &db, const QString &serverKey, qint64 uid,
-                                         const QString &query);
+                                         const QString &query, const RowSink &sink = {});
 /// The scan for queries under three code points, else the index with the scan as fallback.
 /// quiet: no log when the index fails (the worker's behaviour).
 [[nodiscard]] QList<SearchRow> searchOnConnection(sql::Connection &db, const QString &serverKey, qint64 uid,
-                                                  const QString &query, bool quiet);
+                                                  const QString &query, bool quiet, const RowSink &sink = {});
 
 /// The worker's body: its own connection to the file, closed before it returns or throws.
 [[nodiscard]] QList<SearchRow> runSearchQuery(const QString &path, const QString &serverKey, qint64 uid,
@@ -50,7 +56,7 @@ public:
 
     /// As runSearchQuery, on the kept connection; a connection that fails is closed.
     [[nodiscard]] QList<SearchRow> run(const QString &path, const QString &serverKey, qint64 uid,
-                                       const QString &query);
+                                       const QString &query, const RowSink &sink = {});
 
 private:
     std::map<QString, std::unique_ptr<sql::Connection>> m_connections;

@@ -96,6 +96,29 @@ TEST_F(MessageBackup, AnotherAccountsBackupGoesIntoTheCurrentOne)
     EXPECT_EQ(await(store().searchMessages("carried")).size(), 1);
 }
 
+// An older backup brought back must not undo what happened since: a recall, an edit, a status.
+TEST_F(MessageBackup, ImportNeverReplacesAStoredMessage)
+{
+    await(store().saveMessage("G1", makeMessage("1", 1000, "original words")));
+    const QByteArray bytes = exportToFile();
+    await(store().saveMessage("G1", makeMessage("1", 1500, "edited since")));
+    const Json stored = await(store().exportSnapshot());
+
+    Json file = *json::parse(QByteArrayView(bytes));
+    file["messages"].push_back(
+        {{"roomId", "G1"}, {"messageKey", "id:2"}, {"timestamp", 2000}, {"payload", makeMessage("2", 2000, "new one").toJson()}});
+    EXPECT_EQ(importBytes(json::dump(file)), 2);
+    EXPECT_EQ(texts(await(store().loadMessages("G1"))), (QStringList{"new one", "edited since"}));
+    Json after = await(store().exportSnapshot());
+    after["messages"].erase(after["messages"].end() - 1);
+    EXPECT_EQ(after, stored);
+    DbProbe probe(dbPath());
+    EXPECT_TRUE(probe.ftsKeys("original").isEmpty());
+    EXPECT_EQ(probe.ftsKeys("edited"), QStringList{"id:1"});
+    EXPECT_EQ(probe.ftsKeys("new one"), QStringList{"id:2"});
+    EXPECT_TRUE(probe.intact());
+}
+
 TEST_F(MessageBackup, WrongFilesAreRejectedAndChangeNothing)
 {
     const QByteArray good = exportToFile();

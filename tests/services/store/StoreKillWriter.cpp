@@ -2,6 +2,8 @@
 // Writes batches through the store until it is killed: store_kill_writer HOME FIRST_BATCH
 // Batch b saves kBatchSize new messages "b<b>-<i>" and, in the same transaction, edits the
 // previous batch of this run, so a batch that is present shows in two places at once.
+// It reports on stdout what is committed: "ready" once the file is open at the current schema,
+// then "done <b>" after each batch.
 #include "core/Log.h"
 #include "core/Paths.h"
 #include "models/ChatMessage.h"
@@ -11,6 +13,8 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 namespace {
 constexpr int kBatchSize = 20;
@@ -25,9 +29,18 @@ pm::ChatMessage item(int batch, int i, bool edited)
     return pm::ChatMessage(std::move(d));
 }
 
+void report(const std::string &line)
+{
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
 QCoro::Task<void> writeForever(int first)
 {
     auto &store = pm::LocalMessageStore::instance();
+    const auto scope = store.scope();
+    co_await store.openDatabase(scope.serverKey, scope.uid);
+    report("ready");
     for (int batch = first;; ++batch) {
         QList<pm::ChatMessage> list;
         for (int i = 0; i < kBatchSize; ++i)
@@ -37,8 +50,14 @@ QCoro::Task<void> writeForever(int first)
                 list << item(batch - 1, i, true);
         }
         co_await store.saveMessages(QStringLiteral("G1"), list);
-        std::printf("done %d\n", batch);
-        std::fflush(stdout);
+        // The store logs a failed batch instead of throwing: such a batch is not reported.
+        for (const pm::LogEntry &e : pm::Logger::instance().recent()) {
+            if (e.level == pm::LogLevel::Error) {
+                std::fprintf(stderr, "store_kill_writer: %s %s\n", qPrintable(e.message), qPrintable(e.error));
+                std::exit(3);
+            }
+        }
+        report("done " + std::to_string(batch));
     }
 }
 } // namespace

@@ -40,7 +40,7 @@ TEST_F(StoreSchema, FreshFileIsAtCurrentVersionWithEveryTableAndTrigger)
     EXPECT_TRUE(dbPath().startsWith(QDir(paths::appSupportDir()).filePath("pellmar/")));
     EXPECT_GE(await(store().databaseSize()), 0);
     DbProbe probe(dbPath());
-    EXPECT_EQ(probe.userVersion(), 4);
+    EXPECT_EQ(probe.userVersion(), 5);
     for (const char *table : {"messages", "metadata", "message_search", "message_search_fts"})
         EXPECT_TRUE(probe.hasObject("table", table)) << table;
     for (const char *trigger : {"message_search_ai", "message_search_ad", "message_search_au"})
@@ -67,7 +67,7 @@ TEST_F(StoreSchema, VersionOneFileGetsItsSearchIndexAndSyncPoints)
     EXPECT_EQ(await(store().readSyncMid("G1")), 9);
     EXPECT_EQ(await(store().readSyncMid("U3")), 4);
     DbProbe probe(dbPath());
-    EXPECT_EQ(probe.userVersion(), 4);
+    EXPECT_EQ(probe.userVersion(), 5);
     EXPECT_EQ(probe.ftsKeys("beta"), QStringList{"id:9"});
     EXPECT_EQ(probe.ftsKeys("legacy cont"), QStringList{"id:x"});
     EXPECT_EQ(probe.count("SELECT COUNT(*) FROM message_search"), 5);
@@ -75,26 +75,39 @@ TEST_F(StoreSchema, VersionOneFileGetsItsSearchIndexAndSyncPoints)
     EXPECT_TRUE(logged(LogLevel::Info, "LocalMessageStore: migrated 2 room sync points"));
 }
 
-// Versions 2 and 3 had a search index that must be built again, exactly once.
-TEST_F(StoreSchema, VersionTwoAndThreeRebuildTheIndexOnce)
+// Versions 2 to 4 had a search index that must be built again, exactly once; the rebuild keeps
+// every message and leaves the index in time order, also for messages stored out of it.
+TEST_F(StoreSchema, OlderIndexesAreRebuiltOnceInTimeOrder)
 {
-    for (int version : {2, 3}) {
+    for (int version : {2, 3, 4}) {
         SCOPED_TRACE(version);
         QFile::remove(dbPath());
         restartStore();
         {
             sql::Connection db(dbPath(), sql::OpenMode::ReadWriteCreate);
             createOldSchema(db, version);
-            insertRawMessage(db, kServerKey, kUid, "G1", "id:1", 1000, payloadOf(makeMessage("1", 1000, "rebuilt")));
-            // The old index knew nothing of the message, and held a stale text for it.
+            // Stored as a sync would: newest first, so arrival order is the reverse of time.
+            for (int n = 5; n >= 1; --n) {
+                const QString id = QString::number(n);
+                const qint64 ts = 1000LL * n;
+                insertRawMessage(db, kServerKey, kUid, "G1", "id:" + id, ts,
+                                 payloadOf(makeMessage(id, ts, QString("kept %1").arg(n))));
+                sql::Statement st = db.prepare("INSERT INTO message_search VALUES (?, ?, 'G1', ?, ?)");
+                st.bindAll(kServerKey, kUid, "id:" + id, QString("kept %1").arg(n));
+                st.run();
+            }
+            insertRawMessage(db, kServerKey, kUid, "G1", "id:9", 9000, payloadOf(makeMessage("9", 9000, "rebuilt")));
+            // The old index knew nothing of that message, and held a stale text for it.
             db.exec("DROP TRIGGER message_search_ai");
-            db.exec("INSERT INTO message_search VALUES ('https://chat.example.com/api', 42, 'G1', 'id:1', 'stale')");
+            db.exec("INSERT INTO message_search VALUES ('https://chat.example.com/api', 42, 'G1', 'id:9', 'stale')");
         }
-        await(store().openDatabase(kServerKey, kUid));
+        EXPECT_EQ(hitTexts(await(store().searchMessages("kept"))),
+                  (QStringList{"kept 5", "kept 4", "kept 3", "kept 2", "kept 1"}));
         {
             DbProbe probe(dbPath());
-            EXPECT_EQ(probe.userVersion(), 4);
-            EXPECT_EQ(probe.ftsKeys("rebuilt"), QStringList{"id:1"});
+            EXPECT_EQ(probe.userVersion(), 5);
+            EXPECT_EQ(probe.count("SELECT COUNT(*) FROM messages"), 6);
+            EXPECT_EQ(probe.ftsKeys("rebuilt"), QStringList{"id:9"});
             EXPECT_TRUE(probe.ftsKeys("stale").isEmpty());
             EXPECT_TRUE(probe.intact());
             // Empty the index behind the store's back: a current file is not rebuilt again.
@@ -111,11 +124,11 @@ TEST_F(StoreSchema, NewerFileKeepsItsVersion)
     {
         sql::Connection db(dbPath(), sql::OpenMode::ReadWriteCreate);
         createOldSchema(db, 4);
-        db.exec("PRAGMA user_version = 5");
+        db.exec("PRAGMA user_version = 6");
     }
     await(store().saveMessage("G1", makeMessage("1", 1000, "still works")));
     DbProbe probe(dbPath());
-    EXPECT_EQ(probe.userVersion(), 5);
+    EXPECT_EQ(probe.userVersion(), 6);
     EXPECT_EQ(probe.count("SELECT COUNT(*) FROM messages"), 1);
 }
 
@@ -131,7 +144,7 @@ TEST_F(StoreSchema, WithoutFullTextTheFileStillOpensAndSearchScans)
     DbProbe probe(dbPath());
     EXPECT_TRUE(probe.hasObject("table", "message_search"));
     EXPECT_FALSE(probe.hasObject("table", "message_search_fts"));
-    EXPECT_EQ(probe.userVersion(), 4);
+    EXPECT_EQ(probe.userVersion(), 5);
 }
 
 TEST_F(StoreSchema, ConcurrentCallersShareOneOpen)

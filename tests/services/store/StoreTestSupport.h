@@ -62,6 +62,14 @@ inline QStringList texts(const QList<ChatMessage> &messages)
     return out;
 }
 
+inline QStringList hitTexts(const QList<MessageSearchHit> &hits)
+{
+    QStringList out;
+    for (const auto &h : hits)
+        out << h.message.text();
+    return out;
+}
+
 inline bool logged(LogLevel level, const QString &message)
 {
     for (const LogEntry &e : Logger::instance().recent()) {
