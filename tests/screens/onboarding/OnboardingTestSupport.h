@@ -3,6 +3,7 @@
 
 #include "AwaitTask.h"
 #include "TestApp.h"
+#include "TestLog.h"
 #include "core/Log.h"
 #include "platform/Channels.h"
 #include "platform/PlatformRegistry.h"
@@ -35,14 +36,7 @@ protected:
     }
     static void setSetting(const QString &key, bool value) { ASSERT_TRUE(awaitVoid(SettingsStore::instance().set(key, value))); }
     static QVariant stored(const QString &key) { return prefs().value(key); }
-    static int logged(LogLevel level, const QString &prefix)
-    {
-        int n = 0;
-        for (const auto &e : appLogger().recent())
-            if (e.level == level && e.message.startsWith(prefix))
-                ++n;
-        return n;
-    }
+    static int logged(LogLevel level, const QString &prefix) { return countLoggedStartingWith(level, prefix); }
 
     std::unique_ptr<router::AppRouter> router;
 };

@@ -3,6 +3,7 @@
 
 #include "AwaitTask.h"
 #include "TestApp.h"
+#include "TestLog.h"
 #include "core/Log.h"
 #include "core/Paths.h"
 #include "platform/Channels.h"
@@ -46,14 +47,7 @@ protected:
     }
     static SettingsStore &store() { return SettingsStore::instance(); }
     static void load() { ASSERT_TRUE(awaitVoid(store().ensureLoaded())); }
-    static int logged(LogLevel level, const QString &prefix)
-    {
-        int n = 0;
-        for (const auto &e : appLogger().recent())
-            if (e.level == level && e.message.startsWith(prefix))
-                ++n;
-        return n;
-    }
+    static int logged(LogLevel level, const QString &prefix) { return test::countLoggedStartingWith(level, prefix); }
 };
 
 TEST_F(SettingsStoreTest, ReadsBeforeLoadingYieldTheCallersDefault)

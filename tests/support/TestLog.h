@@ -16,4 +16,13 @@ inline int countLogged(LogLevel level, const QString &message)
     }));
 }
 
+/// How many lines of this level whose message starts with prefix the logger kept.
+inline int countLoggedStartingWith(LogLevel level, const QString &prefix)
+{
+    const auto entries = appLogger().recent();
+    return static_cast<int>(std::count_if(entries.begin(), entries.end(), [&](const LogEntry &e) {
+        return e.level == level && e.message.startsWith(prefix);
+    }));
+}
+
 } // namespace pm::test
