@@ -70,3 +70,19 @@ TEST_F(RootViewScreenshotTest, SessionFailureAndAnAlertInTheAppTheme)
               plain.pixelColor(plain.width() / 4, 10).lightness())
         << "the alert leaves the title bar undimmed";
 }
+
+TEST_F(RootViewScreenshotTest, SignedInShellWithItsRailIcons)
+{
+    ASSERT_TRUE(test::awaitVoid(SettingsStore::instance().ensureLoaded()));
+    session.savedUser = false;
+    session.isSignedIn = true;
+    ClientAppState state({false, true, false, false}, &session, &services, ClientAppState::Sources{{}, [] { return true; }});
+    state.setLanguage(QStringLiteral("en"));
+    test::QmlHarness h;
+    h.view().resize(1000, 700);
+    ASSERT_TRUE(h.loadUrl(QUrl(QStringLiteral("qrc:/Pellmar/shell/root/RootView.qml")),
+                          {{QStringLiteral("appState"), QVariant::fromValue(&state)}}))
+        << h.errors().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return h.findVisible(QStringLiteral("mainShell")) != nullptr; }));
+    shoot("shell", h);
+}
