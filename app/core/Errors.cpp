@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Errors.h"
 
+#include "Detached.h"
+#include "Log.h"
+
 namespace pm {
 
 QString describeFailure(const std::exception_ptr &failure)
@@ -15,5 +18,14 @@ QString describeFailure(const std::exception_ptr &failure)
         return QStringLiteral("unknown failure");
     }
 }
+
+QString currentFailureText() { return describeFailure(std::current_exception()); }
+
+namespace detail {
+void logDetachedFailure(const QString &what, const std::exception_ptr &failure)
+{
+    appLogger().warning(what + QStringLiteral(" failed"), describeFailure(failure));
+}
+} // namespace detail
 
 } // namespace pm

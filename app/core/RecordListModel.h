@@ -2,6 +2,7 @@
 #pragma once
 
 #include "PageSource.h"
+#include "core/Detached.h"
 #include "core/Errors.h"
 #include "core/Log.h"
 
@@ -173,7 +174,7 @@ public:
             return;
         m_pending = true;
         setFetching(true);
-        (void)fetchNextPage();
+        runDetached(fetchNextPage(), QStringLiteral("RecordListModel.fetchMore"));
     }
 
 private:

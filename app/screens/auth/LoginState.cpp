@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "LoginState.h"
 
+#include "core/Detached.h"
 #include "core/Log.h"
 #include "platform/Channels.h"
 #include "platform/PlatformRegistry.h"
@@ -302,9 +303,9 @@ void LoginState::open()
     emit changed();
     checkConnectivity();
     listenConnectivity();
-    (void)ServerBrandingService::instance().refresh();
-    (void)AuthConfigService::instance().load(false);
-    (void)loadServerInfo();
+    runDetached(ServerBrandingService::instance().refresh(), QStringLiteral("ServerBrandingService.refresh"));
+    runDetached(AuthConfigService::instance().load(false), QStringLiteral("AuthConfigService.load"));
+    runDetached(loadServerInfo(), QStringLiteral("LoginState.loadServerInfo"));
 }
 
 void LoginState::setConnectivity(const QList<int> &kinds)
@@ -352,7 +353,7 @@ QCoro::Task<void> LoginState::loadServerInfo()
     emit changed();
 }
 
-void LoginState::reloadAuthOptions() { (void)runReloadAuthOptions(); }
+void LoginState::reloadAuthOptions() { runDetached(runReloadAuthOptions(), QStringLiteral("LoginState.reloadAuthOptions")); }
 
 QCoro::Task<void> LoginState::runReloadAuthOptions()
 {
@@ -400,7 +401,7 @@ void LoginState::cancelBrowserWait()
 
 // --- Sign-in -------------------------------------------------------------------------------------
 
-void LoginState::submit() { (void)runSubmit(); }
+void LoginState::submit() { runDetached(runSubmit(), QStringLiteral("LoginState.submit")); }
 
 QCoro::Task<void> LoginState::runSubmit()
 {

@@ -4,6 +4,7 @@
 #include "ApiError.h"
 #include "EnvelopeCodec.h"
 #include "OneShotBody.h"
+#include "core/Errors.h"
 #include "core/Log.h"
 #include "platform/Channels.h"
 #include "platform/PlatformRegistry.h"
@@ -14,17 +15,6 @@
 namespace pm {
 
 namespace {
-
-QString failureText(const std::exception_ptr &e)
-{
-    try {
-        std::rethrow_exception(e);
-    } catch (const std::exception &ex) {
-        return QString::fromUtf8(ex.what());
-    } catch (...) {
-        return QStringLiteral("unknown failure");
-    }
-}
 
 QString osName()
 {
@@ -520,7 +510,7 @@ QCoro::Task<std::optional<QString>> PmApiClient::secretPost(QString path, Json f
     } catch (...) {
         failure = std::current_exception();
     }
-    appLogger().error(QStringLiteral("secretPost ") + path + QStringLiteral(" failed"), failureText(failure));
+    appLogger().error(QStringLiteral("secretPost ") + path + QStringLiteral(" failed"), describeFailure(failure));
     co_return std::nullopt;
 }
 

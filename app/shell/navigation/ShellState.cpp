@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ShellState.h"
+#include "core/Detached.h"
 
 #include "services/api/info/FeatureFlags.h"
 #include "services/api/session/AuthState.h"
@@ -57,7 +58,7 @@ bool ShellState::forumPlaceholder() const
     return useSplitWidth(m_width, l) && !l.forumHideEmptyPane;
 }
 
-void signOutOfSession() { (void)AuthState::instance().logout(); }
+void signOutOfSession() { runDetached(AuthState::instance().logout(), QStringLiteral("AuthState.logout")); }
 
 void ShellState::logout()
 {

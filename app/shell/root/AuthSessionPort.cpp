@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AuthSessionPort.h"
+#include "core/Detached.h"
 
 #include "services/api/session/AuthState.h"
 #include "services/api/session/RsaKeyTrustService.h"
@@ -98,11 +99,13 @@ QCoro::Task<bool> AuthSessionPort::verifyBeforeRestore()
                 if (!self || !AuthState::instance().signedIn() || self->property("pmFirstKeyAsked").toBool())
                     return;
                 self->setProperty("pmFirstKeyAsked", true);
-                [](RsaKeyCheckResult result, QPointer<QQuickItem> ctx) -> QCoro::Task<void> {
-                    const bool keep = co_await RsaKeyTrustService::instance().promptFirstConnect(ctx, result);
-                    if (!keep)
-                        co_await AuthState::instance().logout();
-                }(pending, context);
+                runDetached(
+                    [](RsaKeyCheckResult result, QPointer<QQuickItem> ctx) -> QCoro::Task<void> {
+                        const bool keep = co_await RsaKeyTrustService::instance().promptFirstConnect(ctx, result);
+                        if (!keep)
+                            co_await AuthState::instance().logout();
+                    }(pending, context),
+                    QStringLiteral("RsaKeyTrustService.promptFirstConnect"));
             },
             Qt::QueuedConnection);
     }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ClientAppState.h"
 
+#include "core/Detached.h"
 #include "core/Clock.h"
 #include "core/Log.h"
 #include "shell/l10n/L10n.h"
@@ -225,12 +226,14 @@ void ClientAppState::overlayRetry()
         return;
     QPointer<SessionPort> session(m_session);
     // The retry runs without the key check; its states drive the overlay.
-    [](QPointer<SessionPort> s) -> QCoro::Task<void> {
-        if (s) {
-            const bool ok = co_await s->restoreSavedSession();
-            Q_UNUSED(ok);
-        }
-    }(session);
+    runDetached(
+        [](QPointer<SessionPort> s) -> QCoro::Task<void> {
+            if (s) {
+                const bool ok = co_await s->restoreSavedSession();
+                Q_UNUSED(ok);
+            }
+        }(session),
+        QStringLiteral("ClientAppState.overlayRetry"));
     emit changed();
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SettingsStore.h"
 
+#include "core/Detached.h"
 #include "core/Log.h"
 #include "platform/Channels.h"
 #include "platform/PlatformRegistry.h"
@@ -181,13 +182,7 @@ QCoro::Task<bool> SettingsStore::setVariant(QString key, QVariant value)
 
 void SettingsStore::setValue(const QString &key, const QVariant &value)
 {
-    [](SettingsStore *self, QString k, QVariant v) -> QCoro::Task<void> {
-        try {
-            co_await self->setVariant(k, v);
-        } catch (const std::exception &e) {
-            appLogger().error(QStringLiteral("SettingsStore.setValue failed"), QString::fromUtf8(e.what()));
-        }
-    }(this, key, value);
+    runDetached(setVariant(key, value), QStringLiteral("SettingsStore.setValue"));
 }
 
 std::optional<Json> SettingsStore::getJson(const QString &key) const

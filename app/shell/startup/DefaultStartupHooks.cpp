@@ -3,6 +3,7 @@
 // service is plugged in once it exists.
 #include "shell/startup/StartupHooks.h"
 
+#include "core/Detached.h"
 #include "core/Log.h"
 #include "platform/Channels.h"
 #include "platform/PlatformRegistry.h"
@@ -251,10 +252,12 @@ void DefaultStartupHooks::mountRootView(QQuickView &view, ClientApp *app)
     QObject::connect(state, &root::ClientAppState::snackbarRequested, state,
                      [](const QString &text) { SnackbarService::instance().show(text); });
     QObject::connect(state, &root::ClientAppState::infoAlertRequested, state, [](const QString &text) {
-        [](QString message) -> QCoro::Task<void> {
-            const QVariant answer = co_await AlertService::instance().showInfoAlert(message);
-            Q_UNUSED(answer);
-        }(text);
+        runDetached(
+            [](QString message) -> QCoro::Task<void> {
+                const QVariant answer = co_await AlertService::instance().showInfoAlert(message);
+                Q_UNUSED(answer);
+            }(text),
+            QStringLiteral("AlertService.showInfoAlert"));
     });
     view.setInitialProperties({{QStringLiteral("appState"), QVariant::fromValue(state)}});
     view.setSource(QUrl(kRootViewUrl));

@@ -2,6 +2,7 @@
 #include "Startup.h"
 #include "PrefsRepair.h"
 
+#include "core/Errors.h"
 #include "core/Log.h"
 #include "platform/Channels.h"
 #include "platform/PlatformRegistry.h"
@@ -45,19 +46,6 @@ std::optional<bool> boolPref(const platform::PreferencesChannel &prefs, const QS
     if (v.metaType().id() == QMetaType::Bool)
         return v.toBool();
     return std::nullopt;
-}
-
-QString describe(std::exception_ptr error)
-{
-    try {
-        if (error)
-            std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-    return {};
 }
 
 // Step 9: every load runs at once; the step waits for all of them and then fails with the
@@ -156,7 +144,7 @@ QCoro::Task<void> showWhenReady(platform::WindowManagerChannel &window, WindowOp
 
 void reportUnhandledAsyncError(std::exception_ptr error)
 {
-    appLogger().error(QStringLiteral("Unhandled async error"), describe(error),
+    appLogger().error(QStringLiteral("Unhandled async error"), describeFailure(error),
                       QStringLiteral("(no stack trace is kept for C++ exceptions)"));
 }
 

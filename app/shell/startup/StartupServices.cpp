@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "StartupServices.h"
 
+#include "core/Errors.h"
 #include "core/Log.h"
 
 #include <QDir>
@@ -19,19 +20,6 @@
 namespace pm {
 
 namespace {
-
-QString describe(std::exception_ptr error)
-{
-    try {
-        if (error)
-            std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-    return QStringLiteral("no exception");
-}
 
 std::terminate_handler g_previousTerminate = nullptr;
 
@@ -58,7 +46,8 @@ QString frameworkErrorText(const QString &library, const QString &context)
 
 bool reportPlatformError(std::exception_ptr error)
 {
-    appLogger().error(QStringLiteral("Unhandled platform error"), describe(error),
+    appLogger().error(QStringLiteral("Unhandled platform error"),
+                      error ? describeFailure(error) : QStringLiteral("no exception"),
                       QStringLiteral("(no stack trace is kept for C++ exceptions)"));
     return true;
 }

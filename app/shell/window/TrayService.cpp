@@ -2,6 +2,7 @@
 #include "TrayService.h"
 
 #include "WindowFocusNotifier.h"
+#include "core/Errors.h"
 #include "core/Log.h"
 #include "platform/Channels.h"
 #include "platform/PlatformRegistry.h"
@@ -24,10 +25,8 @@ void guarded(const QString &failure, Fn &&fn)
 {
     try {
         fn();
-    } catch (const std::exception &e) {
-        appLogger().error(failure, QString::fromUtf8(e.what()));
     } catch (...) {
-        appLogger().error(failure, QStringLiteral("unknown error"));
+        appLogger().error(failure, currentFailureText());
     }
 }
 

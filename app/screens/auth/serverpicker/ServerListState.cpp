@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ServerListState.h"
 
+#include "core/Detached.h"
 #include "core/Log.h"
 #include "platform/Channels.h"
 #include "platform/PlatformRegistry.h"
@@ -253,29 +254,29 @@ void ServerListState::start()
     if (m_started)
         return;
     m_started = true;
-    (void)loadServers();
+    runDetached(loadServers(), QStringLiteral("ServerListState.loadServers"));
 }
 
 // The views' changes show in the rows at once; the entries follow when the operation is done.
-void ServerListState::select(int index) { (void)selectServer(index); }
+void ServerListState::select(int index) { runDetached(selectServer(index), QStringLiteral("ServerListState.select")); }
 void ServerListState::add(const QVariantMap &entry, const QString &keyText)
 {
     const ServerEntry e = serverpicker::entryFromMap(entry);
     m_rows.appendRecords({e});
-    (void)addServer(e, keyText);
+    runDetached(addServer(e, keyText), QStringLiteral("ServerListState.addServer"));
 }
 void ServerListState::edit(int index, const QVariantMap &entry, const QString &keyText)
 {
     const ServerEntry e = serverpicker::entryFromMap(entry);
     m_rows.replaceRecord(index, e);
-    (void)editServer(index, e, keyText);
+    runDetached(editServer(index, e, keyText), QStringLiteral("ServerListState.editServer"));
 }
 void ServerListState::remove(int index)
 {
     if (m_rows.count() <= 1)
         return;
     m_rows.removeRecord(index);
-    (void)deleteServer(index);
+    runDetached(deleteServer(index), QStringLiteral("ServerListState.deleteServer"));
 }
 
 QCoro::Task<void> ServerListState::loadServers()
@@ -328,8 +329,8 @@ void ServerListState::runSwitchSteps()
 {
     saveServers();
     PmApiClient::instance().clearCachedServerState();
-    (void)ServerBrandingService::instance().refresh();
-    (void)probeSelected();
+    runDetached(ServerBrandingService::instance().refresh(), QStringLiteral("ServerBrandingService.refresh"));
+    runDetached(probeSelected(), QStringLiteral("ServerListState.probeSelected"));
     emit serverChanged();
 }
 

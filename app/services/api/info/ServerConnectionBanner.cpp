@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ServerConnectionBanner.h"
 
+#include "core/Errors.h"
 #include "core/Log.h"
 
 #include <QPointer>
@@ -44,12 +45,9 @@ QCoro::Task<void> ServerConnectionBanner::probe()
     bool reachable = false;
     try {
         reachable = co_await action();
-    } catch (const std::exception &e) {
-        if (self)
-            appLogger().debug(QStringLiteral("ServerConnectionBanner.probe failed"), QString::fromUtf8(e.what()));
     } catch (...) {
         if (self)
-            appLogger().debug(QStringLiteral("ServerConnectionBanner.probe failed"));
+            appLogger().debug(QStringLiteral("ServerConnectionBanner.probe failed"), currentFailureText());
     }
     if (!self)
         co_return;

@@ -3,6 +3,7 @@
 
 #include "FeatureFlags.h"
 
+#include "core/Errors.h"
 #include "core/Log.h"
 #include "services/api/PmApiClient.h"
 
@@ -30,10 +31,8 @@ QCoro::Task<std::optional<ServerInfo>> fetchServerInfo()
         client.setServerInfo(std::make_shared<const ServerInfo>(*info));
         FeatureFlags::instance().update(info->features);
         co_return info;
-    } catch (const std::exception &e) {
-        appLogger().error(QStringLiteral("fetchServerInfo failed"), QString::fromUtf8(e.what()));
     } catch (...) {
-        appLogger().error(QStringLiteral("fetchServerInfo failed"));
+        appLogger().error(QStringLiteral("fetchServerInfo failed"), currentFailureText());
     }
     co_return std::nullopt;
 }

@@ -6,6 +6,7 @@
 #include "RsaKeyTrustService.h"
 #include "SecureCredentials.h"
 #include "SessionSettings.h"
+#include "core/Detached.h"
 #include "core/Clock.h"
 #include "core/Errors.h"
 #include "core/Log.h"
@@ -444,7 +445,7 @@ QCoro::Task<bool> AuthState::restoreSavedSession()
             if (!self)
                 co_return true;
             notifyAll();
-            (void)refreshProfile();
+            runDetached(refreshProfile(), QStringLiteral("AuthState.refreshProfile"));
             co_return true;
         }
 
@@ -491,7 +492,7 @@ QCoro::Task<bool> AuthState::restoreSavedSession()
             else
                 TokenRefreshManager::instance().schedule(m_credentials.tokenExpiresAt);
             notifyAll();
-            (void)refreshProfile();
+            runDetached(refreshProfile(), QStringLiteral("AuthState.refreshProfile"));
             co_return true;
         }
         appLogger().warning(QStringLiteral("AuthState.restoreSavedSession: saved JWT was rejected by the server."));
@@ -525,7 +526,7 @@ QCoro::Task<std::optional<QString>> AuthState::commitSignIn(LoginResult result, 
         co_return QStringLiteral("networkError");
     if (!MultiInstanceGuard::instance().acquire(authority, uid, profile.username)) {
         if (result.token)
-            (void)api::logoutCurrentToken(*result.token);
+            runDetached(api::logoutCurrentToken(*result.token), QStringLiteral("logoutCurrentToken"));
         co_return QStringLiteral("duplicateLogin");
     }
     m_jwtDowngraded = result.jwtUnsupported;
@@ -577,7 +578,7 @@ void AuthState::rollbackExternalSignIn(const ExternalSignInSnapshot &before, con
     m_credentials = before.credentials;
     m_jwtDowngraded = before.jwtDowngraded;
     if (newToken)
-        (void)api::logoutCurrentToken(*newToken);
+        runDetached(api::logoutCurrentToken(*newToken), QStringLiteral("logoutCurrentToken"));
 }
 
 // --- Credentials in storage ----------------------------------------------------------------
@@ -839,7 +840,7 @@ void AuthState::expireSession()
     if (m_sessionExpired)
         return;
     m_sessionExpired = true;
-    (void)logout();
+    runDetached(logout(), QStringLiteral("AuthState.logout"));
 }
 
 void AuthState::clearSessionExpired()
@@ -855,7 +856,7 @@ QCoro::Task<void> AuthState::logout()
     TokenRefreshManager::instance().stop();
     ++m_generation;
     if (m_credentials.mode == PmAuthMode::jwt && m_credentials.token)
-        (void)api::logoutCurrentToken(*m_credentials.token);
+        runDetached(api::logoutCurrentToken(*m_credentials.token), QStringLiteral("logoutCurrentToken"));
     clearSessionFields();
     m_credentials = {};
     m_jwtDowngraded = false;

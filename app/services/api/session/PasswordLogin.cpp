@@ -4,6 +4,7 @@
 #include "AuthState.h"
 #include "RsaKeyTrustService.h"
 #include "SessionSettings.h"
+#include "core/Errors.h"
 #include "core/Log.h"
 #include "services/api/PmApiClient.h"
 #include "services/api/info/AccountLookups.h"
@@ -16,17 +17,6 @@
 namespace pm {
 
 namespace {
-
-QString whatOf(const std::exception_ptr &failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown failure");
-    }
-}
 
 } // namespace
 
@@ -74,7 +64,7 @@ QCoro::Task<UsernameLookup> lookUpUsername(QString username)
         lookup.outcome = Outcome::serverError;
         failure = std::current_exception();
     }
-    appLogger().error(QStringLiteral("getUserByUsername %1 failed").arg(username), whatOf(failure));
+    appLogger().error(QStringLiteral("getUserByUsername %1 failed").arg(username), describeFailure(failure));
     co_return lookup;
 }
 
@@ -156,7 +146,7 @@ QCoro::Task<std::optional<QString>> passwordLogin(QString username, QString pass
     } catch (...) {
         failure = std::current_exception();
     }
-    appLogger().error(QStringLiteral("AuthState.login failed"), whatOf(failure));
+    appLogger().error(QStringLiteral("AuthState.login failed"), describeFailure(failure));
     co_return QStringLiteral("networkError");
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SessionSettings.h"
 
+#include "core/Detached.h"
 #include "core/Log.h"
 #include "shell/settings/SettingsStore.h"
 
@@ -12,13 +13,7 @@ SettingsStore &store()
     auto &s = SettingsStore::instance();
     if (!s.isLoaded()) {
         // Opening the preferences does not wait; a store that cannot open reads as defaults.
-        [](SettingsStore *st) -> QCoro::Task<void> {
-            try {
-                co_await st->ensureLoaded();
-            } catch (const std::exception &e) {
-                appLogger().warning(QStringLiteral("Session settings unavailable"), QString::fromUtf8(e.what()));
-            }
-        }(&s);
+        runDetached(s.ensureLoaded(), QStringLiteral("Session settings: loading"));
     }
     return s;
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TokenRefreshManager.h"
 
+#include "core/Errors.h"
+#include "core/Detached.h"
 #include "core/Clock.h"
 #include "core/Log.h"
 
@@ -74,7 +76,7 @@ void TokenRefreshManager::scheduleIn(qint64 delayMs)
     if (!m_timer) {
         m_timer = new Timer(this);
         m_timer->setSingleShot(true);
-        connect(m_timer, &Timer::timeout, this, [this] { (void)runRefresh(); });
+        connect(m_timer, &Timer::timeout, this, [this] { runDetached(runRefresh(), QStringLiteral("TokenRefreshManager.runRefresh")); });
     }
     m_timer->stop();
     m_timerDueMs = nowMs() + delayMs;
@@ -126,12 +128,9 @@ QCoro::Task<bool> TokenRefreshManager::attempt()
     bool threw = false;
     try {
         outcome = co_await m_target->renewAccessToken();
-    } catch (const std::exception &e) {
-        threw = true;
-        error = QString::fromUtf8(e.what());
     } catch (...) {
         threw = true;
-        error = QStringLiteral("unknown error");
+        error = currentFailureText();
     }
     // A run that outlived a stop (logout) leaves no trace.
     if (!self || m_epoch != epoch || !m_target)
