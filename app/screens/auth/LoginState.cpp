@@ -14,7 +14,7 @@
 #include "services/api/session/RsaKeyTrustService.h"
 #include "shell/alerts/AlertService.h"
 #include "shell/alerts/SnackbarService.h"
-#include "shell/l10n/L10n.h"
+#include "services/l10n/L10n.h"
 
 #include <QHash>
 

@@ -2,7 +2,7 @@
 #include "UnlockState.h"
 
 #include "core/Log.h"
-#include "shell/l10n/LocalizedText.h"
+#include "services/l10n/LocalizedText.h"
 #include "services/api/applock/AppLockService.h"
 
 #include <QPointer>

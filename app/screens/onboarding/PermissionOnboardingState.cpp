@@ -3,9 +3,9 @@
 
 #include "OnboardingSteps.h"
 #include "core/Log.h"
-#include "shell/l10n/LocalizedText.h"
-#include "shell/settings/SettingsKeys.h"
-#include "shell/settings/SettingsStore.h"
+#include "services/l10n/LocalizedText.h"
+#include "services/settings/SettingsKeys.h"
+#include "services/settings/SettingsStore.h"
 
 #include <QCoro/QCoroTask>
 

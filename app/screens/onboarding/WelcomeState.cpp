@@ -6,7 +6,7 @@
 #include "platform/Channels.h"
 #include "platform/PlatformRegistry.h"
 #include "platform/PreferencesChannel.h"
-#include "shell/l10n/LocalizedText.h"
+#include "services/l10n/LocalizedText.h"
 
 namespace pm {
 

@@ -5,7 +5,7 @@
 #include "services/api/info/FeatureFlags.h"
 #include "services/api/session/AuthState.h"
 #include "shell/router/AppRouter.h"
-#include "shell/settings/SettingsStore.h"
+#include "services/settings/SettingsStore.h"
 
 namespace pm::shell {
 

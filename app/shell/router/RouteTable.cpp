@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RouteTable.h"
 
-#include "shell/l10n/LocalizedText.h"
+#include "services/l10n/LocalizedText.h"
 
 #include <QUrl>
 

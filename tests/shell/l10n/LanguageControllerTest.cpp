@@ -4,11 +4,11 @@
 #include "AwaitTask.h"
 #include "QmlHarness.h"
 #include "TestApp.h"
-#include "shell/l10n/AppLocalizations.h"
-#include "shell/l10n/L10n.h"
+#include "services/l10n/AppLocalizations.h"
+#include "services/l10n/L10n.h"
 #include "shell/l10n/LanguageController.h"
 #include "shell/root/ClientAppState.h"
-#include "shell/settings/SettingsStore.h"
+#include "services/settings/SettingsStore.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -8,7 +8,7 @@
 #include "QmlHarness.h"
 #include "services/api/info/FeatureFlags.h"
 #include "shell/router/AppRouter.h"
-#include "shell/settings/SettingsStore.h"
+#include "services/settings/SettingsStore.h"
 
 using namespace pm;
 

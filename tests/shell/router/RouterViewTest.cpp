@@ -6,7 +6,7 @@
 #include "TestApp.h"
 #include "shell/alerts/AlertService.h"
 #include "shell/router/AppRouter.h"
-#include "shell/settings/SettingsStore.h"
+#include "services/settings/SettingsStore.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>

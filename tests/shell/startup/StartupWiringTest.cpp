@@ -14,7 +14,7 @@
 #include "platform/PlatformRegistry.h"
 #include "platform/PreferencesChannel.h"
 #include "platform/WindowChannels.h"
-#include "shell/l10n/L10n.h"
+#include "services/l10n/L10n.h"
 #include "shell/startup/ClientApp.h"
 #include "shell/startup/StartupServices.h"
 

@@ -6,8 +6,8 @@
 #include "platform/PlatformRegistry.h"
 #include "platform/PreferencesChannel.h"
 #include "services/api/applock/AppLockService.h"
-#include "shell/l10n/AppLocalizations.h"
-#include "shell/settings/SettingsStore.h"
+#include "services/l10n/AppLocalizations.h"
+#include "services/settings/SettingsStore.h"
 #include "shell/window/TrayService.h"
 #include "shell/window/WindowFocusNotifier.h"
 

@@ -12,7 +12,7 @@
 #include "services/api/session/AuthState.h"
 #include "services/api/session/RsaKeyStore.h"
 #include "services/api/session/RsaKeyTrust.h"
-#include "shell/l10n/L10n.h"
+#include "services/l10n/L10n.h"
 
 #include <QHash>
 #include <QPointer>

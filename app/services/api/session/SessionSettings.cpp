@@ -3,7 +3,7 @@
 
 #include "core/Detached.h"
 #include "core/Log.h"
-#include "shell/settings/SettingsStore.h"
+#include "services/settings/SettingsStore.h"
 
 namespace pm::session_settings {
 

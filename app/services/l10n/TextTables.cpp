@@ -3,7 +3,7 @@
 
 #include "core/Json.h"
 #include "core/Log.h"
-#include "shell/l10n/AppLocalizations.h"
+#include "services/l10n/AppLocalizations.h"
 
 #include <QFile>
 

@@ -16,7 +16,7 @@ struct TriText {
     QString och;
 };
 
-/// A constant key → text table read from the library's resources (shell/l10n/*.json).
+/// A constant key → text table read from the library's resources (services/l10n/*.json).
 /// Keys compare exactly and case-sensitively.
 class TextTable {
 public:

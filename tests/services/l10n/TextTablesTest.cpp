@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "shell/l10n/TextTables.h"
+#include "services/l10n/TextTables.h"
 
 #include "core/Log.h"
-#include "shell/l10n/AppLocalizations.h"
+#include "services/l10n/AppLocalizations.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "L10n.h"
 
-#include "shell/l10n/AppLocalizations.h"
-#include "shell/l10n/TextTables.h"
+#include "services/l10n/AppLocalizations.h"
+#include "services/l10n/TextTables.h"
 
 #include <QJSEngine>
 
