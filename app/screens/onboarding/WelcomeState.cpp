@@ -7,6 +7,7 @@
 #include "platform/PlatformRegistry.h"
 #include "platform/PreferencesChannel.h"
 #include "services/l10n/LocalizedText.h"
+#include "services/settings/PrefsKeys.h"
 
 namespace pm {
 
@@ -52,7 +53,7 @@ QCoro::Task<void> WelcomeState::runGetStarted()
     QPointer self(this);
     // A copy: the frame keeps the writer alive while the write is pending.
     const PreferenceWriter writer = preferenceWriter() ? preferenceWriter() : PreferenceWriter(writeToPreferences);
-    const bool stored = co_await writer(QStringLiteral("isFirstLaunch"), QVariant(false));
+    const bool stored = co_await writer(prefs::isFirstLaunch.key.toString(), QVariant(false));
     if (!stored)
         appLogger().warning(QStringLiteral("WelcomeScreen.getStarted: the first-launch flag could not be stored"));
     if (!self)

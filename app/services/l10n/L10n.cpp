@@ -15,30 +15,41 @@ L10n *L10n::create(QQmlEngine *, QJSEngine *)
     return l;
 }
 
-QString L10n::language() const
-{
-    const AppLocalizations *l = AppLocalizations::of(this);
-    return l ? l->localeName() : QString();
-}
+QString L10n::language() const { return m_active ? m_active->localeName() : QString(); }
 
 void L10n::setActive(const AppLocalizations *localizations)
 {
-    if (AppLocalizations::of(this) == localizations)
+    if (m_active == localizations)
         return;
-    AppLocalizations::setActive(localizations);
+    m_active = localizations;
+    m_settingsTexts.clear();
     emit languageChanged();
+}
+
+QString L10n::text(std::span<const LocalizedText> rows, const QString &key) const
+{
+    return lookupText(rows, key, language());
 }
 
 QString L10n::pick(const QString &en, const QString &zh, const QString &och) const
 {
-    return pickText(AppLocalizations::of(this), en, zh, och);
+    return pickText(m_active, en, zh, och);
 }
 
-QString L10n::settingsText(const QString &key) const { return pm::settingsText(AppLocalizations::of(this), key); }
+QVariantMap L10n::texts(std::span<const LocalizedText> rows) const { return textMap(rows, language()); }
+
+QString L10n::settingsText(const QString &key) const { return lookupText(TextTable::settingsTexts(), key, language()); }
+
+QVariantMap L10n::settingsTexts() const
+{
+    if (m_settingsTexts.isEmpty())
+        m_settingsTexts = textMap(TextTable::settingsTexts().rows(), language());
+    return m_settingsTexts;
+}
 
 QString L10n::apiErrorMessage(const QString &code, const QString &message) const
 {
-    return pm::apiErrorMessage(AppLocalizations::of(this), code, message);
+    return pm::apiErrorMessage(code, message, language());
 }
 
 QString L10n::formatBytes(qint64 bytes, bool iecUnits) const { return pm::formatBytes(bytes, iecUnits); }

@@ -2,12 +2,14 @@
 #pragma once
 
 #include <QString>
+#include <QVariantMap>
 
-#include <cstddef>
+#include <span>
 
 namespace pm {
 
-/// One text of a view in the app's three languages.
+/// One text in the app's three languages. A table of them is the one form every text of the app
+/// takes: a view's own rows in code, or a data table read into rows (TextTable).
 struct LocalizedText {
     const char *key;
     const char *en;
@@ -15,17 +17,17 @@ struct LocalizedText {
     const char *och;
 };
 
-/// The form for a language code ("en", "zh", "och"); any other code gets simplified Chinese, the fallback.
+/// The form for a language code: "zh" and "och" their own, English for any other code.
 [[nodiscard]] QString pickForLanguage(const QString &language, const char *en, const char *zh, const char *och);
-
-/// The text of key in a view's table, or the key itself when the table has no such row.
-template <std::size_t N>
-[[nodiscard]] QString lookupText(const LocalizedText (&rows)[N], const QString &key, const QString &language)
+[[nodiscard]] inline QString textIn(const LocalizedText &row, const QString &language)
 {
-    for (const LocalizedText &row : rows)
-        if (key == QLatin1String(row.key))
-            return pickForLanguage(language, row.en, row.zh, row.och);
-    return key;
+    return pickForLanguage(language, row.en, row.zh, row.och);
 }
+
+/// The text of key in a table, or the key itself when the table has no such row.
+[[nodiscard]] QString lookupText(std::span<const LocalizedText> rows, const QString &key, const QString &language);
+
+/// Every row of a table by its key, for a view that binds `texts.key`.
+[[nodiscard]] QVariantMap textMap(std::span<const LocalizedText> rows, const QString &language);
 
 } // namespace pm

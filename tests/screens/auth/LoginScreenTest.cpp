@@ -31,8 +31,7 @@ Item {
         ShellFrame {
             anchors.fill: parent
             page: AppLockGate {
-                language: "en"
-                RouterView { anchors.fill: parent; language: "en"; router: root.appRouter }
+                RouterView { anchors.fill: parent; router: root.appRouter }
             }
         }
         AlertLayer {}

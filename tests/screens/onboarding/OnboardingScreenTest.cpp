@@ -26,7 +26,7 @@ Item {
         anchors.fill: parent
         ThemeScope {
             anchors.fill: parent
-            RouterView { anchors.fill: parent; language: "en"; router: appRouter }
+            RouterView { anchors.fill: parent; router: appRouter }
         }
     }
 })";
