@@ -19,6 +19,10 @@ SettingsStore &store()
 }
 } // namespace
 
+bool get(const settings::Setting<bool> &setting) { return store().get(setting); }
+
+QString get(const settings::Setting<QStringView> &setting) { return store().get(setting); }
+
 bool getBool(const QString &key, bool fallback) { return store().get<bool>(key, fallback); }
 
 QString getText(const QString &key) { return store().get<QString>(key, QString()); }
