@@ -109,7 +109,6 @@ const LocalizedText kLabels[] = {
     {"replaceKey", "Replace with New Key", "使用新密钥替换旧的", "以新密鑰替換舊者"},
 };
 
-
 QString label(const QString &key) { return lookupText(kLabels, key); }
 
 platform::ConnectivityChannel *connectivityChannel()

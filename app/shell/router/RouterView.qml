@@ -110,7 +110,7 @@ Item {
                         width: Math.min(implicitWidth, parent.width - 32)
                         horizontalAlignment: Text.AlignHCenter
                         wrapMode: Text.Wrap
-                        text: RouterTexts.texts[pageLoader.splitKey]
+                        text: RouterTexts.texts[pageLoader.splitKey] || ""
                         color: AppTheme.colors.onSurfaceVariant
                     }
                 }

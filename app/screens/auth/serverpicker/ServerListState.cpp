@@ -139,7 +139,9 @@ const LocalizedText kTexts[] = {
     {"wssOn", "Try secure WebSocket (falls back to WS)", "尝试安全 WebSocket（失败时回退到 WS）", "試安全 WebSocket（不成則退至 WS）"},
     {"wssOff", "Use unencrypted WebSocket", "使用未加密 WebSocket", "用未加密之 WebSocket"},
     {"keyLabel", "RSA Public Key (PEM)", "RSA 公钥（PEM）", "RSA 公鑰（PEM）"},
-    {"keyHelp", "Paste the server RSA public key (optional). Once bound, the client uses this key for encrypted communication and no longer fetches it from the server.",
+    {"keyHelp",
+     "Paste the server RSA public key (optional). Once bound, the client uses this key for encrypted communication "
+     "and no longer fetches it from the server.",
      "粘贴服务器 RSA 公钥（可选）。绑定后，客户端将使用此密钥进行加密通信，不再从服务器获取。",
      "貼服器之 RSA 公鑰（可略）。既綁，客端以此鑰加密通信，不復自服器取之。"},
     {"keySha", "Key SHA", "密钥 SHA", "密鑰 SHA"},
@@ -147,10 +149,10 @@ const LocalizedText kTexts[] = {
     {"probeLoading", "Checking the server…", "正在检查服务器…", "方察服器…"},
     {"probeConnected", "Server reachable", "服务器可连接", "服器可達"},
     {"probeFailed", "Unreachable", "无法连接", "不可達"},
-    {"probeFailedHint", "The server does not answer. Check its address and your network.", "服务器没有响应，请检查地址和网络。",
+    {"probeFailedHint", "The server does not answer. Check its address and your network.",
+     "服务器没有响应，请检查地址和网络。",
      "服器無應，請察其址與網絡。"},
 };
-
 
 } // namespace
 
