@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The program's own start-up wiring, run for real against the test's window.
 #include "ItemTree.h"
+#include "services/settings/PrefsKeys.h"
 #include "shell/root/ClientAppState.h"
 #include "shell/window/TrayService.h"
 #include "shell/window/WindowFocusNotifier.h"
@@ -14,7 +15,7 @@
 #include "platform/PlatformRegistry.h"
 #include "platform/PreferencesChannel.h"
 #include "platform/WindowChannels.h"
-#include "shell/l10n/L10n.h"
+#include "services/l10n/L10n.h"
 #include "shell/startup/ClientApp.h"
 #include "shell/startup/StartupServices.h"
 
@@ -105,11 +106,11 @@ TEST_F(StartupWiringTest, CloseRequestsGoToTheTrayService)
 
 TEST_F(StartupWiringTest, WindowLeftInTrayComesBackWhenNoTrayHostShowsTheIcon)
 {
-    prefs().setValue(QString::fromLatin1(TrayService::kWasInTray), true);
+    prefs().setValue(prefs::wasInTray.key.toString(), true);
     ASSERT_TRUE(awaitVoid(guardedRun([this]() { return runStartup(mainWindow(), defaultStartupHooks()); }), 15000));
     // The offscreen platform has no tray host.
     ASSERT_TRUE(test::waitUntil([&] { return mainWindow().isVisible(); }));
-    EXPECT_FALSE(prefs().value(QString::fromLatin1(TrayService::kWasInTray)).toBool());
+    EXPECT_FALSE(prefs().value(prefs::wasInTray.key.toString()).toBool());
     EXPECT_FALSE(TrayService::instance().wasInTray());
 }
 
