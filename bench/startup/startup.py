@@ -2,7 +2,7 @@
 """Start-up benchmark: the client against a bare Qt Quick window, interleaved, under Xvfb.
 
 Each round starts both programs once with a fresh profile and no network service, and reads per run:
-the time from exec to the first frame drawn, resident and proportional memory after the settle time,
+the time from exec to the first frame that shows the view (and to the window's first frame at all), resident and proportional memory after the settle time,
 CPU used in the settle time, and CPU used while idle over the idle time after it. Prints medians,
 spread and the client's figure against the bare window's.
 
@@ -59,6 +59,15 @@ def memory_mib(pid):
     return rss, pss
 
 
+def read_frame(path, started):
+    try:
+        with open(path) as f:
+            text = f.read().strip()
+    except OSError:
+        return None
+    return (int(text) - started) / 1e6 if text else None
+
+
 def run_once(program, display, settle, idle, keep_bus):
     profile = tempfile.mkdtemp(prefix="pm-startup-")
     frame_file = os.path.join(profile, "first-frame")
@@ -78,22 +87,20 @@ def run_once(program, display, settle, idle, keep_bus):
     started = time.monotonic_ns()
     proc = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
-        first_frame_ms = None
         deadline = started + settle * 1_000_000_000
         while time.monotonic_ns() < deadline and proc.poll() is None:
-            if first_frame_ms is None and os.path.exists(frame_file):
-                with open(frame_file) as f:
-                    text = f.read().strip()
-                if text:
-                    first_frame_ms = (int(text) - started) / 1e6
             time.sleep(0.02)
+        first_frame_ms = read_frame(frame_file, started)
+        # The client also notes its window's first frame, drawn before its view is mounted.
+        window_frame_ms = read_frame(frame_file + ".window", started) if os.path.exists(frame_file + ".window") \
+            else first_frame_ms
         if proc.poll() is not None:
             raise RuntimeError(f"{program} exited early with {proc.returncode}")
         rss, pss = memory_mib(proc.pid)
         cpu_settle = cpu_seconds(proc.pid)
         time.sleep(idle)
         cpu_idle = cpu_seconds(proc.pid) - cpu_settle
-        return {"first_frame_ms": first_frame_ms, "rss_mib": rss, "pss_mib": pss, "cpu_settle_s": cpu_settle,
+        return {"first_frame_ms": first_frame_ms, "window_frame_ms": window_frame_ms, "rss_mib": rss, "pss_mib": pss, "cpu_settle_s": cpu_settle,
                 "cpu_idle_s": cpu_idle}
     finally:
         proc.send_signal(signal.SIGTERM)
@@ -146,7 +153,7 @@ def main():
 
     print(f"\n{'figure':<24}{'bare median (min-max)':>28}{'client median (min-max)':>30}{'client/bare':>13}")
     medians = {}
-    for key, label in [("first_frame_ms", "first frame (ms)"), ("rss_mib", "resident (MiB)"),
+    for key, label in [("first_frame_ms", "first frame (ms)"), ("window_frame_ms", "window drawn (ms)"), ("rss_mib", "resident (MiB)"),
                        ("pss_mib", "proportional (MiB)"), ("cpu_settle_s", f"CPU first {args.settle:g} s (s)"),
                        ("cpu_idle_s", f"CPU idle {args.idle:g} s (s)")]:
         b = summary([run[key] for run in results["bare"]])
