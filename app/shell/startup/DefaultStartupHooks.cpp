@@ -111,9 +111,8 @@ bool initMediaPlayerOrGoOn(const std::function<void()> &initialize)
 
 QCoro::Task<void> DefaultStartupHooks::initMediaPlayer()
 {
-    if (initMediaPlayerOrGoOn([] { MediaPlayerLibrary::instance().initialize(); }))
-        appLogger().info(QStringLiteral("Media player library ready (libmpv client API %1)")
-                             .arg(MediaPlayerLibrary::instance().version()));
+    if (initMediaPlayerOrGoOn([] { MediaPlayerLibrary::instance().prepare(); }))
+        appLogger().info(QStringLiteral("Media player library prepared; it loads at the first playback"));
     co_return;
 }
 

@@ -32,6 +32,12 @@ using pm::test::awaitVoid;
 
 namespace {
 
+bool libmpvMapped()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libmpv.so");
+}
+
 class StartupWiringTest : public test::AppTest {
 protected:
     void SetUp() override
@@ -92,6 +98,9 @@ TEST_F(StartupWiringTest, ProgramStartsToTheRootViewAtTheFirstRoute)
     ASSERT_NE(startupClientApp(), nullptr);
     EXPECT_TRUE(startupClientApp()->prefsRepaired());
     EXPECT_TRUE(mainWindow().isVisible());
+    // Nothing on the first screen plays media, so the player library stays unloaded.
+    EXPECT_TRUE(MediaPlayerLibrary::instance().isPrepared());
+    EXPECT_FALSE(libmpvMapped());
 }
 
 TEST_F(StartupWiringTest, CloseRequestsGoToTheTrayService)
@@ -114,11 +123,30 @@ TEST_F(StartupWiringTest, WindowLeftInTrayComesBackWhenNoTrayHostShowsTheIcon)
     EXPECT_FALSE(TrayService::instance().wasInTray());
 }
 
-TEST(MediaPlayer, LibmpvInitialisesAndAFailureDoesNotStopTheStartUp)
+TEST(MediaPlayer, PreparingLoadsNothingAndTheFirstLoadInitialisesLibmpv)
 {
-    MediaPlayerLibrary::instance().initialize();
-    EXPECT_TRUE(MediaPlayerLibrary::instance().isAvailable());
-    EXPECT_TRUE(MediaPlayerLibrary::instance().version().startsWith(QStringLiteral("2.")));
+    auto &player = MediaPlayerLibrary::instance();
+    ASSERT_FALSE(libmpvMapped());
+    ASSERT_TRUE(initMediaPlayerOrGoOn([&] { player.prepare(); }));
+    EXPECT_TRUE(player.isPrepared());
+    EXPECT_FALSE(player.isAvailable());
+    EXPECT_FALSE(libmpvMapped());
+
+    player.setLibraryName("libmpv-missing.so.9");
+    EXPECT_THROW(player.load(), std::runtime_error);
+    EXPECT_FALSE(player.isAvailable());
+
+    player.setLibraryName("libmpv.so.2");
+    player.load();
+    EXPECT_TRUE(player.isAvailable());
+    EXPECT_TRUE(player.version().startsWith(QStringLiteral("2.")));
+    EXPECT_TRUE(libmpvMapped());
+    player.load(); // once loaded, a second playback finds it ready
+    EXPECT_TRUE(player.isAvailable());
+}
+
+TEST(MediaPlayer, AFailureDoesNotStopTheStartUp)
+{
 
     appLogger().clearRecent();
     EXPECT_FALSE(initMediaPlayerOrGoOn([] { throw std::runtime_error("libmpv.so.2: cannot open shared object file"); }));
