@@ -5,6 +5,7 @@
 #include "EnvelopeCodec.h"
 #include "OneShotBody.h"
 #include "core/Errors.h"
+#include "core/Json.h"
 #include "core/Log.h"
 #include "platform/Channels.h"
 #include "platform/PlatformRegistry.h"
