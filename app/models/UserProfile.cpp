@@ -4,6 +4,9 @@
 #include "RecordReaders.h"
 #include "core/Json.h"
 
+#include <QUrl>
+#include <QUrlQuery>
+
 namespace pm {
 
 using namespace rec;
@@ -70,7 +73,12 @@ std::optional<QString> UserProfile::avatarUrl() const
 {
     if (!avatar)
         return std::nullopt;
-    return *avatar + QStringLiteral("?v=") + QString::number(avatarVersion);
+    // The version makes a changed picture a new address, so no cache shows the old one.
+    QUrl url(*avatar);
+    QUrlQuery query(url);
+    query.addQueryItem(QStringLiteral("v"), QString::number(avatarVersion));
+    url.setQuery(query);
+    return url.toString(QUrl::FullyEncoded);
 }
 
 QString UserProfile::effectiveRole() const
