@@ -102,6 +102,8 @@ QString PmApiClient::normalizePath(const QString &path)
     return p;
 }
 
+QUrl PmApiClient::buildUrl(const QString &base, const QString &path) { return QUrl(base + normalizePath(path)); }
+
 QUrl PmApiClient::buildUrl(const QString &base, const QString &path, const std::optional<Json> &query)
 {
     QUrl url(base + normalizePath(path));
