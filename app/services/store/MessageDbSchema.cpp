@@ -145,12 +145,14 @@ bool createSearchSchema(sql::Connection &db)
 
 namespace {
 
+// A library without full-text search still leaves the file at version 2 (search then scans).
 void addSearchSchema(sql::Connection &db) { createSearchSchema(db); }
 
 constexpr SchemaStep kSteps[] = {
     {1, createBaseSchema},
     {2, addSearchSchema},
-    // Versions 2 to 4 built their index in arrival order: one rebuild renumbers it by time.
+    // Versions 2 to 4 built their index in arrival order: one rebuild renumbers it by time (and
+    // fills it for a file that comes from version 1).
     {5, rebuildSearchIndex},
 };
 
