@@ -4,6 +4,7 @@
 #include "ApiError.h"
 #include "PmApiClient.h"
 #include "ServerEntry.h"
+#include "core/Json.h"
 #include "core/Log.h"
 #include "platform/Channels.h"
 #include "platform/PlatformRegistry.h"

@@ -5,12 +5,12 @@
 #include "EnvelopeCodec.h"
 #include "OneShotBody.h"
 #include "core/Errors.h"
+#include "core/Json.h"
 #include "core/Log.h"
+#include "core/UrlQuery.h"
 #include "platform/Channels.h"
 #include "platform/PlatformRegistry.h"
 #include "platform/PreferencesChannel.h"
-
-#include <QUrlQuery>
 
 namespace pm {
 
@@ -102,29 +102,17 @@ QString PmApiClient::normalizePath(const QString &path)
     return p;
 }
 
+QUrl PmApiClient::buildUrl(const QString &base, const QString &path) { return QUrl(base + normalizePath(path)); }
+
 QUrl PmApiClient::buildUrl(const QString &base, const QString &path, const std::optional<Json> &query)
 {
     QUrl url(base + normalizePath(path));
     if (!query || !query->is_object() || query->empty())
         return url;
-    QList<QPair<QString, QString>> items = QUrlQuery(url).queryItems(QUrl::FullyDecoded);
-    for (const auto &[key, value] : query->items()) {
-        const QString k = QString::fromStdString(key);
-        const QString text = value.is_null() ? QString() : jsonValueText(value);
-        auto it = std::find_if(items.begin(), items.end(), [&](const auto &item) { return item.first == k; });
-        if (it != items.end())
-            it->second = text;
-        else
-            items.append({k, text});
-    }
-    QByteArray encoded;
-    for (const auto &[k, v] : items) {
-        if (!encoded.isEmpty())
-            encoded += '&';
-        encoded += QUrl::toPercentEncoding(k) + '=' + QUrl::toPercentEncoding(v);
-    }
-    url.setQuery(QString::fromLatin1(encoded), QUrl::StrictMode);
-    return url;
+    QueryItems items = queryItemsOf(url);
+    for (const auto &[key, value] : query->items())
+        setQueryItem(items, QString::fromStdString(key), value.is_null() ? QString() : jsonValueText(value));
+    return withQueryItems(url, items);
 }
 
 QCoro::Task<QString> PmApiClient::appVersion()

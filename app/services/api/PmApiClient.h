@@ -4,7 +4,7 @@
 #include "EnvelopeCrypto.h"
 #include "PmHttpClient.h"
 #include "ServerEntry.h"
-#include "core/Json.h"
+#include "core/JsonFwd.h"
 #include "core/Service.h"
 #include "services/api/session/SessionCredentials.h"
 
@@ -93,7 +93,8 @@ public:
     [[nodiscard]] std::optional<ServerEntry> selectedServerEntry() const;
     QCoro::Task<QString> resolveBaseUrl(std::optional<ServerEntry> entry);
     QCoro::Task<QString> baseUrl();
-    [[nodiscard]] static QUrl buildUrl(const QString &base, const QString &path, const std::optional<Json> &query = {});
+    [[nodiscard]] static QUrl buildUrl(const QString &base, const QString &path, const std::optional<Json> &query);
+    [[nodiscard]] static QUrl buildUrl(const QString &base, const QString &path);
     [[nodiscard]] static QString normalizePath(const QString &path);
     QCoro::Task<QString> userAgent();
     QCoro::Task<QString> appVersion();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The login screen's state: the sign-in with its key checks, texts and navigation.
 #include "LoginTestSupport.h"
+#include "core/Json.h"
 #include "screens/auth/LoginState.h"
 #include "services/api/session/RsaKeyStore.h"
 #include "services/api/session/RsaKeyTrustService.h"

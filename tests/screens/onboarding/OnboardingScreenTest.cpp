@@ -38,7 +38,7 @@ protected:
         OnboardingTest::SetUp();
         L10n::instance().setActive(&AppLocalizationsEn::instance());
         // The sign-in screen at the end of the flow probes a server: one that refuses at once.
-        applyServerArgument({QStringLiteral("--server"), QStringLiteral("http://127.0.0.1:9")});
+        applyServerArgument({QStringLiteral("x"), QStringLiteral("--server"), QStringLiteral("http://127.0.0.1:9")});
     }
     void TearDown() override
     {

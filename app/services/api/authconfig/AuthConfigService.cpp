@@ -2,6 +2,7 @@
 #include "AuthConfigService.h"
 
 #include "core/Clock.h"
+#include "core/Json.h"
 #include "core/Log.h"
 #include "services/api/PmApiClient.h"
 

@@ -2,6 +2,7 @@
 #include "AccountLookups.h"
 
 #include "BoundedWorkers.h"
+#include "core/Json.h"
 
 #include "core/Errors.h"
 #include "core/Log.h"

@@ -2,6 +2,7 @@
 #include "ServerInfoFetch.h"
 
 #include "FeatureFlags.h"
+#include "core/Json.h"
 
 #include "core/Errors.h"
 #include "core/Log.h"

@@ -2,6 +2,7 @@
 #include "SignInCalls.h"
 
 #include "DeviceIdentity.h"
+#include "core/Json.h"
 
 #include "core/Errors.h"
 #include "core/Log.h"

@@ -3,7 +3,7 @@
 
 #include "PmAuthMode.h"
 
-#include "core/Json.h"
+#include "core/JsonFwd.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>

@@ -9,6 +9,7 @@
 #include "core/Detached.h"
 #include "core/Clock.h"
 #include "core/Errors.h"
+#include "core/Json.h"
 #include "core/Log.h"
 #include "platform/Channels.h"
 #include "platform/PlatformRegistry.h"

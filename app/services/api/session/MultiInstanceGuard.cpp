@@ -2,6 +2,7 @@
 #include "MultiInstanceGuard.h"
 
 #include "core/Clock.h"
+#include "core/Json.h"
 #include "core/Log.h"
 #include "core/Paths.h"
 #include "SessionSettings.h"

@@ -5,6 +5,7 @@
 #include "RsaKeyTrustService.h"
 #include "SessionSettings.h"
 #include "core/Errors.h"
+#include "core/Json.h"
 #include "core/Log.h"
 #include "services/api/PmApiClient.h"
 #include "services/api/info/AccountLookups.h"

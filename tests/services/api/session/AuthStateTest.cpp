@@ -2,6 +2,7 @@
 #include "AwaitTask.h"
 #include "FakeServer.h"
 #include "SessionTestSupport.h"
+#include "core/Json.h"
 #include "services/api/PmApiClient.h"
 #include "services/api/ServerEntry.h"
 #include "services/api/info/SignInCalls.h"
