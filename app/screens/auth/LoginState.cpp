@@ -2,10 +2,13 @@
 #include "LoginState.h"
 
 #include "core/Detached.h"
+#include "core/Errors.h"
 #include "core/Log.h"
 #include "platform/Channels.h"
 #include "platform/PlatformRegistry.h"
 #include "platform/SystemInfoChannels.h"
+#include "SignInErrorTexts.h"
+#include "services/api/PmApiClient.h"
 #include "services/api/authconfig/AuthConfigService.h"
 #include "services/api/info/ServerInfoFetch.h"
 #include "services/api/session/AuthState.h"
@@ -31,33 +34,6 @@ struct Texts {
 QString pick(const Texts &t)
 {
     return L10n::instance().pick(QString::fromUtf8(t.en), QString::fromUtf8(t.zh), QString::fromUtf8(t.och));
-}
-
-const QHash<QString, Texts> &outcomeTexts()
-{
-    static const QHash<QString, Texts> t = {
-        {QStringLiteral("emptyFields"), {"Please enter username and password", "请输入用户名和密码", "請輸入名號與密碼"}},
-        {QStringLiteral("userNotFound"), {"User not found", "用户不存在", "戶不存"}},
-        {QStringLiteral("invalidCredentials"), {"Incorrect password", "密码错误", "密碼有誤"}},
-        {QStringLiteral("sessionLimitReached"), {"Too many logged-in devices", "登录设备数量已达上限", "登入裝置數量已達上限"}},
-        {QStringLiteral("duplicateLogin"),
-         {"This account is already signed in on this server by another instance.", "该账号已在另一实例中登录此服务器。",
-          "此賬號已於它例登入此伺服器。"}},
-        {QStringLiteral("pendingActivation"),
-         {"Account not activated yet, please verify your email", "账号尚未激活，请先完成邮箱验证", "帳未啟，請先驗其郵"}},
-        {QStringLiteral("accountBanned"),
-         {"This account has been banned", "账号已被封禁，如有异议可在登录页查看帮助或联系管理员", "帳號已被封禁"}},
-        {QStringLiteral("networkError"), {"Network error, please try again", "网络错误，请重试", "網絡有誤，請重試"}},
-        {QStringLiteral("serverError"), {"Server error, please try again later", "服务器错误，请稍后重试", "伺服器錯誤，請稍後重試"}},
-        {QStringLiteral("serverKeyRejected"),
-         {"The server's encryption key is refused: it must be an RSA key of at least 2048 bits",
-          "服务器的加密密钥被拒绝：须为至少 2048 位的 RSA 密钥", "伺服器之加密密鑰見拒：須為至少 2048 位之 RSA 密鑰"}},
-        {QStringLiteral("jwtDowngraded"),
-         {"This server does not support JWT auth. Automatically fell back to legacy login (UID + PASSWORD)",
-          "该服务器不支持 JWT 认证，已自动降级为兼容登录（UID + PASSWORD）",
-          "此伺服器不支援 JWT 認證，已自動降級為相容登入（UID + PASSWORD）"}},
-    };
-    return t;
 }
 
 const QHash<QString, Texts> &labelTexts()
@@ -268,11 +244,7 @@ void LoginState::syncProviders() { m_providers.setRows(AuthConfigService::instan
 
 QString LoginState::text(const QString &key) const { return label(key); }
 
-QString LoginState::messageFor(const QString &code)
-{
-    const auto it = outcomeTexts().constFind(code);
-    return pick(it == outcomeTexts().constEnd() ? outcomeTexts().value(QStringLiteral("serverError")) : *it);
-}
+QString LoginState::messageFor(SignInError error) { return signInErrorText(error, L10n::instance().language()); }
 
 QVariantMap LoginState::registerExtra() const
 {
@@ -411,13 +383,31 @@ QCoro::Task<void> LoginState::runSubmit()
     const QString username = m_username.trimmed();
     const QString password = m_password; // as typed: blanks are part of it
     if (username.isEmpty() || password.isEmpty()) {
-        SnackbarService::instance().show(messageFor(QStringLiteral("emptyFields")));
+        SnackbarService::instance().show(messageFor(SignInError::emptyFields));
         co_return;
     }
     m_isLoading = true;
     emit changed();
 
-    const bool ok = co_await verifyBeforeLogin();
+    // One server for the whole sign-in: the one selected now.
+    QString base;
+    std::exception_ptr unresolved;
+    try {
+        base = co_await PmApiClient::instance().baseUrl();
+    } catch (...) {
+        unresolved = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (unresolved) {
+        appLogger().error(QStringLiteral("AuthState.login failed"), describeFailure(unresolved));
+        m_isLoading = false;
+        emit changed();
+        SnackbarService::instance().show(messageFor(SignInError::server));
+        co_return;
+    }
+
+    const bool ok = co_await verifyBeforeLogin(base);
     if (!self)
         co_return;
     if (!ok) {
@@ -433,34 +423,34 @@ QCoro::Task<void> LoginState::runSubmit()
         const bool keep = co_await self->askAboutFirstKey(std::move(first));
         co_return keep;
     };
-    const std::optional<QString> code = co_await passwordLogin(username, password, confirm);
+    const std::optional<SignInError> error = co_await passwordLogin(base, username, password, confirm);
     if (!self)
         co_return;
     m_isLoading = false;
     emit changed();
-    if (code == QLatin1String("keyDeclined"))
+    if (error == SignInError::keyDeclined)
         co_return; // "Disconnect from Server": nothing was sent, nothing to say
-    if (code) {
-        SnackbarService::instance().show(messageFor(*code));
+    if (error) {
+        SnackbarService::instance().show(messageFor(*error));
         co_return;
     }
     // No password manager hook on this platform: the autofill context has nothing to save into.
     appLogger().debug(QStringLiteral("LoginState: no autofill service on this platform"));
     if (AuthState::instance().jwtDowngraded())
-        SnackbarService::instance().show(messageFor(QStringLiteral("jwtDowngraded")));
+        SnackbarService::instance().show(jwtDowngradedText(L10n::instance().language()));
     const bool proceed = co_await promptFirstConnectKey();
     if (!self || !proceed)
         co_return;
     navigate(QStringLiteral("/"), true);
 }
 
-QCoro::Task<bool> LoginState::verifyBeforeLogin()
+QCoro::Task<bool> LoginState::verifyBeforeLogin(QString baseUrl)
 {
     QPointer self(this);
     try {
         auto &trust = RsaKeyTrustService::instance();
-        const std::optional<QString> pem = co_await trust.fetchRsaPublicKeyPem();
-        const RsaKeyCheckResult result = co_await trust.check(pem);
+        const std::optional<QString> pem = co_await trust.fetchRsaPublicKeyPem(baseUrl);
+        const RsaKeyCheckResult result = trust.check(authorityOf(baseUrl), pem);
         result.log();
         if (!self)
             co_return false;

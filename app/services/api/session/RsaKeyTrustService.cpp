@@ -26,18 +26,11 @@ RsaKeyCheckResult RsaKeyTrustService::check(const QString &authority, const std:
     return RsaKeyCheckResult::matches(*saved);
 }
 
-QCoro::Task<RsaKeyCheckResult> RsaKeyTrustService::check(std::optional<QString> livePem)
-{
-    const QString authority = co_await RsaKeyStore::currentAuthority();
-    co_return check(authority, livePem);
-}
-
-QCoro::Task<std::optional<QString>> RsaKeyTrustService::fetchRsaPublicKeyPem()
+QCoro::Task<std::optional<QString>> RsaKeyTrustService::fetchRsaPublicKeyPem(QString base)
 {
     QPointer self(this);
     try {
         auto &client = PmApiClient::instance();
-        const QString base = co_await client.baseUrl();
         const HttpResponse response = co_await client.get(base + QStringLiteral("/get_rsa_pub"));
         if (response.status != 200)
             co_return std::nullopt;
@@ -58,12 +51,10 @@ QCoro::Task<std::optional<QString>> RsaKeyTrustService::fetchRsaPublicKeyPem()
     co_return std::nullopt;
 }
 
-QCoro::Task<SealingKey> RsaKeyTrustService::ensureCheckedSealingKey()
+QCoro::Task<SealingKey> RsaKeyTrustService::ensureCheckedSealingKey(QString baseUrl)
 {
     QPointer self(this);
-    const QString authority = co_await RsaKeyStore::currentAuthority();
-    if (!self)
-        co_return SealingKey::unreachable;
+    const QString authority = authorityOf(baseUrl);
     if (const std::optional<QString> known = sealingKeyFor(authority)) {
         try {
             (void)parseRsaPublicKeyPem(*known);
@@ -77,7 +68,7 @@ QCoro::Task<SealingKey> RsaKeyTrustService::ensureCheckedSealingKey()
         }
     }
     m_lastFetchRejected = false;
-    const std::optional<QString> live = co_await fetchRsaPublicKeyPem();
+    const std::optional<QString> live = co_await fetchRsaPublicKeyPem(baseUrl);
     if (!self)
         co_return SealingKey::unreachable;
     if (!live)
@@ -114,8 +105,10 @@ QCoro::Task<RestoreKeyVerdict> RsaKeyTrustService::verifyBeforeRestore(QPointer<
     RestoreKeyVerdict verdict;
     QString failure;
     try {
-        const std::optional<QString> live = co_await fetchRsaPublicKeyPem();
-        const RsaKeyCheckResult result = co_await check(live);
+        // Nothing of a session stands yet: the check is for the server selected now.
+        const QString base = co_await PmApiClient::instance().baseUrl();
+        const std::optional<QString> live = co_await fetchRsaPublicKeyPem(base);
+        const RsaKeyCheckResult result = check(authorityOf(base), live);
         result.log();
         switch (result.kind()) {
         case RsaKeyCheckKind::firstTime: {
