@@ -203,12 +203,11 @@ TEST_F(LoginStateTest, OutcomesShowTheirTexts)
         EXPECT_FALSE(state->isLoading());
     }
     EXPECT_EQ(server->count(QStringLiteral("/auth/login")), 2);
-    EXPECT_EQ(LoginState::messageFor(QStringLiteral("serverError")), QStringLiteral("Server error, please try again later"));
-    EXPECT_EQ(LoginState::messageFor(QStringLiteral("somethingElse")), QStringLiteral("Server error, please try again later"));
-    EXPECT_EQ(LoginState::messageFor(QStringLiteral("duplicateLogin")),
+    EXPECT_EQ(LoginState::messageFor(SignInError::server), QStringLiteral("Server error, please try again later"));
+    EXPECT_EQ(LoginState::messageFor(SignInError::duplicateSession),
               QStringLiteral("This account is already signed in on this server by another instance."));
     L10n::instance().setActive(&AppLocalizationsZh::instance());
-    EXPECT_EQ(LoginState::messageFor(QStringLiteral("sessionLimitReached")), QStringLiteral("登录设备数量已达上限"));
+    EXPECT_EQ(LoginState::messageFor(SignInError::sessionLimit), QStringLiteral("登录设备数量已达上限"));
 }
 
 TEST_F(LoginStateTest, NothingListeningReadsAsANetworkError)
