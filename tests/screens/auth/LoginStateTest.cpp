@@ -2,6 +2,7 @@
 // The login screen's state: the sign-in with its key checks, texts and navigation.
 #include "LoginTestSupport.h"
 #include "screens/auth/LoginState.h"
+#include "screens/auth/SignInErrorTexts.h"
 #include "services/api/session/RsaKeyStore.h"
 #include "services/api/session/RsaKeyTrustService.h"
 #include "services/api/authconfig/AuthConfigService.h"
@@ -208,6 +209,44 @@ TEST_F(LoginStateTest, OutcomesShowTheirTexts)
               QStringLiteral("This account is already signed in on this server by another instance."));
     L10n::instance().setActive(&AppLocalizationsZh::instance());
     EXPECT_EQ(LoginState::messageFor(SignInError::sessionLimit), QStringLiteral("登录设备数量已达上限"));
+}
+
+TEST(SignInErrorTexts, EveryErrorHasItsTextInEachLanguage)
+{
+    struct Case {
+        SignInError error;
+        const char *en;
+    };
+    const Case cases[] = {
+        {SignInError::emptyFields, "Please enter username and password"},
+        {SignInError::userNotFound, "User not found"},
+        {SignInError::credentials, "Incorrect password"},
+        {SignInError::sessionLimit, "Too many logged-in devices"},
+        {SignInError::pendingActivation, "Account not activated yet, please verify your email"},
+        {SignInError::banned, "This account has been banned"},
+        {SignInError::duplicateSession, "This account is already signed in on this server by another instance."},
+        {SignInError::serverKeyRejected,
+         "The server's encryption key is refused: it must be an RSA key of at least 2048 bits"},
+        {SignInError::network, "Network error, please try again"},
+        {SignInError::server, "Server error, please try again later"},
+        {SignInError::keyDeclined, "Server error, please try again later"}, // never shown; the fallback
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(signInErrorText(c.error, QStringLiteral("en")), QString::fromUtf8(c.en)) << c.en;
+    // The other two languages have a row of their own for each error: no key, no English.
+    for (const char *language : {"zh", "och"}) {
+        QSet<QString> seen;
+        for (const Case &c : cases) {
+            const QString text = signInErrorText(c.error, QString::fromLatin1(language));
+            EXPECT_TRUE(std::any_of(text.begin(), text.end(), [](QChar ch) { return ch.unicode() > 0x2000; }))
+                << language << ": " << text.toStdString();
+            if (c.error != SignInError::keyDeclined) {
+                EXPECT_TRUE(!seen.contains(text)) << language << ": " << text.toStdString();
+            }
+            seen.insert(text);
+        }
+    }
+    EXPECT_EQ(jwtDowngradedText(QStringLiteral("zh")), QStringLiteral("该服务器不支持 JWT 认证，已自动降级为兼容登录（UID + PASSWORD）"));
 }
 
 TEST_F(LoginStateTest, NothingListeningReadsAsANetworkError)
