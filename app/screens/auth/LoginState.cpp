@@ -276,8 +276,18 @@ void LoginState::open()
     checkConnectivity();
     listenConnectivity();
     runDetached(ServerBrandingService::instance().refresh(), QStringLiteral("ServerBrandingService.refresh"));
-    runDetached(AuthConfigService::instance().load(false), QStringLiteral("AuthConfigService.load"));
-    runDetached(loadServerInfo(), QStringLiteral("LoginState.loadServerInfo"));
+    runDetached(loadServerFacts(), QStringLiteral("LoginState.loadServerFacts"));
+}
+
+QCoro::Task<void> LoginState::loadServerFacts()
+{
+    QPointer self(this);
+    // The options and the information come from the same server: the one selected now.
+    const QString base = co_await PmApiClient::instance().baseUrl();
+    if (!self)
+        co_return;
+    runDetached(AuthConfigService::instance().load(base, false), QStringLiteral("AuthConfigService.load"));
+    co_await loadServerInfo(base);
 }
 
 void LoginState::setConnectivity(const QList<int> &kinds)
@@ -315,10 +325,10 @@ void LoginState::listenConnectivity()
     });
 }
 
-QCoro::Task<void> LoginState::loadServerInfo()
+QCoro::Task<void> LoginState::loadServerInfo(QString baseUrl)
 {
     QPointer self(this);
-    const std::optional<ServerInfo> info = co_await api::fetchServerInfo();
+    const std::optional<ServerInfo> info = co_await api::fetchServerInfo(baseUrl);
     if (!self || !info)
         co_return;
     m_allowRegister = info->allow_register;
@@ -330,14 +340,17 @@ void LoginState::reloadAuthOptions() { runDetached(runReloadAuthOptions(), QStri
 QCoro::Task<void> LoginState::runReloadAuthOptions()
 {
     QPointer self(this);
+    const QString base = co_await PmApiClient::instance().baseUrl();
+    if (!self)
+        co_return;
     try {
-        (void)co_await AuthConfigService::instance().load(true);
+        (void)co_await AuthConfigService::instance().load(base, true);
     } catch (const std::exception &e) {
         appLogger().warning(QStringLiteral("LoginState.reloadAuthOptions: options not loaded"), QString::fromUtf8(e.what()));
     }
     if (!self)
         co_return;
-    co_await loadServerInfo();
+    co_await loadServerInfo(base);
 }
 
 // --- Navigation ----------------------------------------------------------------------------------

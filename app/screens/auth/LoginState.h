@@ -129,7 +129,9 @@ signals:
 private:
     void checkConnectivity();
     void listenConnectivity();
-    QCoro::Task<void> loadServerInfo();
+    /// The external sign-in options and the server information, for one resolved base URL.
+    QCoro::Task<void> loadServerFacts();
+    QCoro::Task<void> loadServerInfo(QString baseUrl);
     void navigate(const QString &location, bool replace, const QVariant &extra = {});
 
     void syncProviders();

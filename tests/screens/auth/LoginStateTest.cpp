@@ -283,6 +283,7 @@ TEST_F(LoginStateTest, StoredPasswordIsNeverRevealedNorHandedOn)
         submit(*first, QStringLiteral("alice"), QStringLiteral("pw-alice"));
     }
     ServiceRegistry::destroyAllForTests();
+    root::wireSession();
     ASSERT_TRUE(awaitVoid(AuthState::instance().init(), 10'000));
     ASSERT_EQ(AuthState::instance().savedPassword(), QStringLiteral("pw-alice"));
 

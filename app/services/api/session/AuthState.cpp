@@ -2,7 +2,6 @@
 #include "AuthState.h"
 
 #include "MultiInstanceGuard.h"
-#include "RsaKeyTrustService.h"
 #include "SecureCredentials.h"
 #include "SessionRestore.h"
 #include "core/Detached.h"
@@ -186,12 +185,6 @@ QCoro::Task<void> AuthState::init()
             co_return;
     }
     m_credentials.mode = m_credentials.token ? PmAuthMode::jwt : PmAuthMode::legacy;
-
-    auto &client = PmApiClient::instance();
-    client.setOnTokenExpired([] { return AuthState::instance().relogin(); });
-    client.setOnServerNote([](const QString &note) { AuthState::instance().setServerNote(note); });
-    RsaKeyTrustService::instance().installInto(client);
-
     m_restoreStatus = RestoreStatus::idle;
     m_restoreFailure = RestoreFailure::none;
 }

@@ -73,7 +73,7 @@ public:
     static inline const QString kPendingRemovalKey = QStringLiteral("auth_secrets_pending_removal");
 
     /// Start-up: reads the saved session fields and secrets, moves secrets an older version
-    /// left in the preferences into the keychain, hands the credentials to the API client.
+    /// left in the preferences into the keychain.
     QCoro::Task<void> init();
     /// Turns the saved session into a standing one (SessionRestore) and sets the restore status
     /// from how that ended.

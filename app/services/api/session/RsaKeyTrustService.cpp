@@ -94,12 +94,6 @@ std::optional<QString> RsaKeyTrustService::sealingKeyFor(const QString &authorit
     return it == m_checkedLive.constEnd() ? std::nullopt : std::optional(*it);
 }
 
-void RsaKeyTrustService::installInto(PmApiClient &client)
-{
-    client.setBoundKeyLookup([](const QString &authority) { return RsaKeyTrustService::instance().sealingKeyFor(authority); });
-    connect(&client, &PmApiClient::serverStateCleared, this, &RsaKeyTrustService::forgetCheckedKeys, Qt::UniqueConnection);
-}
-
 QCoro::Task<RestoreKeyVerdict> RsaKeyTrustService::verifyBeforeRestore(QPointer<QQuickItem> context)
 {
     RestoreKeyVerdict verdict;

@@ -55,8 +55,6 @@ public:
 
     /// The key the client seals requests for authority with, when the trust rules fix one.
     [[nodiscard]] std::optional<QString> sealingKeyFor(const QString &authority);
-    /// Lets the API client seal with sealingKeyFor.
-    void installInto(PmApiClient &client);
 
     /// Before the saved session is restored: a changed key is put to the user, who may accept
     /// it (saved) or refuse it (no restore); a first contact is asked about here too, before

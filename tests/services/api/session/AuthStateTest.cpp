@@ -627,12 +627,14 @@ TEST_F(AuthStateTest, LogoutThatCannotClearTheKeychainMarksTheSecretsAndSaysSo)
 
     // The next start with the keychain still unusable: the old secrets are not taken back.
     ServiceRegistry::destroyAllForTests();
+    root::wireSession();
     ASSERT_TRUE(awaitVoid(auth().init(), 10'000));
     EXPECT_FALSE(auth().token());
     EXPECT_TRUE(auth().secretRemovalPending());
     // And once it works again they go.
     keychain->broken = false;
     ServiceRegistry::destroyAllForTests();
+    root::wireSession();
     ASSERT_TRUE(awaitVoid(auth().init(), 10'000));
     EXPECT_TRUE(keychain->items.isEmpty());
     EXPECT_FALSE(prefs().contains(AuthState::kPendingRemovalKey));
@@ -678,6 +680,7 @@ TEST_F(AuthStateTest, WithoutAKeychainSecretsLiveInMemoryForThisRunOnly)
 
     // The next start finds no secret and asks for a sign-in.
     ServiceRegistry::destroyAllForTests();
+    root::wireSession();
     EXPECT_FALSE(restore());
     EXPECT_EQ(auth().restoreFailure(), Failure::credentials);
 }

@@ -50,6 +50,7 @@ struct FakeServerSelection {
     bool restart()
     {
         ServiceRegistry::destroyAllForTests();
+        root::wireSession();
         PmApiClient::instance().clearCachedServerState();
         auto &auth = AuthState::instance();
         EXPECT_TRUE(awaitVoid(auth.init(), 20'000));

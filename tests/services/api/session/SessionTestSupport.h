@@ -10,6 +10,7 @@
 #include "platform/SecureStorageChannel.h"
 #include "plugins/JsonFilePreferences.h"
 #include "services/api/PmApiClient.h"
+#include "shell/root/ServiceWiring.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -118,6 +119,7 @@ protected:
         registry.registrarForPlugin(QStringLiteral("SecureStoragePlugin")).registerChannel(std::move(keychain));
         clock().setNowMs(QDateTime::currentMSecsSinceEpoch());
         Logger::instance().clearRecent();
+        root::wireSession(); // as the start-up does before the session is read
     }
     FakeSecureStorage *keychain = nullptr;
 };
