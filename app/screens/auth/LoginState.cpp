@@ -492,7 +492,7 @@ QCoro::Task<bool> LoginState::confirmChangedKey(RsaKeyCheckResult result)
     const bool accepted = co_await m_ports.keyChanged(this, m_promptLive, m_promptSaved);
     if (!self || !accepted)
         co_return false;
-    co_await RsaKeyStore::instance().saveKey(result.livePem().value_or(QString()));
+    co_await RsaKeyStore::instance().saveKey(result.livePem().value_or(QString()), result.authority());
     co_return true;
 }
 
@@ -510,11 +510,12 @@ QCoro::Task<bool> LoginState::askAboutFirstKey(RsaKeyCheckResult check)
     switch (choice) {
     case RsaFirstConnectChoice::disconnect:
         co_return false;
+    // The decision belongs to the server that was checked, whichever is selected by now.
     case RsaFirstConnectChoice::dontSave:
-        co_await RsaKeyStore::instance().dismissCurrent();
+        co_await RsaKeyStore::instance().dismiss(check.authority());
         break;
     case RsaFirstConnectChoice::save:
-        co_await RsaKeyStore::instance().saveKey(check.livePem().value_or(QString()));
+        co_await RsaKeyStore::instance().saveKey(check.livePem().value_or(QString()), check.authority());
         break;
     case RsaFirstConnectChoice::askLater:
         break;

@@ -146,6 +146,31 @@ TEST_F(LoginStateTest, PromptClosedWithoutAnAnswerAsksAgainNextTime)
     EXPECT_EQ(firstConnectShown.size(), 2);
 }
 
+TEST_F(LoginStateTest, KeyDecisionStaysWithTheServerThatPresentedTheKey)
+{
+    fake::FakeServer other;
+    ASSERT_TRUE(other.start());
+    const QString otherAuthority = QStringLiteral("127.0.0.1:") + QString::number(other.httpPort());
+    for (RsaFirstConnectChoice choice : {RsaFirstConnectChoice::save, RsaFirstConnectChoice::dontSave}) {
+        saveServerList({loopbackEntry(*server)});
+        PmApiClient::instance().clearCachedServerState();
+        const RsaKeyCheckResult check = RsaKeyTrustService::instance().check(authority(), server->publicKeyPem());
+        ASSERT_TRUE(check.wantsFirstConnectPrompt());
+        // Another server is selected while the question is open.
+        saveServerList({loopbackEntry(other, QStringLiteral("other"))});
+        PmApiClient::instance().clearCachedServerState();
+        firstConnectChoice = choice;
+        auto state = makeState();
+        ASSERT_EQ(awaitTask(state->askAboutFirstKey(check), 10'000), true);
+        const bool saved = choice == RsaFirstConnectChoice::save;
+        EXPECT_EQ(RsaKeyStore::instance().getSaved(authority()).has_value(), saved);
+        EXPECT_EQ(RsaKeyStore::instance().isDismissed(authority()).has_value(), !saved);
+        EXPECT_FALSE(RsaKeyStore::instance().getSaved(otherAuthority).has_value());
+        EXPECT_FALSE(RsaKeyStore::instance().isDismissed(otherAuthority).has_value());
+        ASSERT_TRUE(awaitVoid(RsaKeyStore::instance().removeKey(authority()), 5'000));
+    }
+}
+
 TEST_F(LoginStateTest, DontSaveIsRememberedAndNotAskedAgain)
 {
     firstConnectChoice = RsaFirstConnectChoice::dontSave;

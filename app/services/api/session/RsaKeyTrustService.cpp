@@ -20,10 +20,10 @@ RsaKeyCheckResult RsaKeyTrustService::check(const QString &authority, const std:
     const std::optional<QString> saved = store.getSaved(authority);
     const bool dismissed = store.isDismissed(authority).has_value();
     if (!saved)
-        return RsaKeyCheckResult::firstTime(dismissed, livePem);
+        return RsaKeyCheckResult::firstTime(authority, dismissed, livePem);
     if (livePem && normalizePem(*livePem) != normalizePem(*saved))
-        return RsaKeyCheckResult::changed(*livePem, *saved);
-    return RsaKeyCheckResult::matches(*saved);
+        return RsaKeyCheckResult::changed(authority, *livePem, *saved);
+    return RsaKeyCheckResult::matches(authority, *saved);
 }
 
 QCoro::Task<std::optional<QString>> RsaKeyTrustService::fetchRsaPublicKeyPem(QString base)
@@ -135,7 +135,7 @@ QCoro::Task<RestoreKeyVerdict> RsaKeyTrustService::verifyBeforeRestore(QPointer<
             verdict.proceed = false;
             co_return verdict;
         }
-        co_await RsaKeyStore::instance().saveKey(*result.livePem());
+        co_await RsaKeyStore::instance().saveKey(*result.livePem(), result.authority());
         co_return verdict;
     } catch (const std::exception &e) {
         failure = QString::fromUtf8(e.what());
@@ -152,11 +152,12 @@ QCoro::Task<bool> RsaKeyTrustService::promptFirstConnect(QPointer<QQuickItem> co
     const RsaFirstConnectChoice choice
         = co_await server_key_dialogs::showFirstConnect(context, result.liveFingerprint().value_or(QString()));
     switch (choice) {
+    // The decision belongs to the server that was checked, whichever is selected by now.
     case RsaFirstConnectChoice::save:
-        co_await RsaKeyStore::instance().saveKey(*result.livePem());
+        co_await RsaKeyStore::instance().saveKey(*result.livePem(), result.authority());
         co_return true;
     case RsaFirstConnectChoice::dontSave:
-        co_await RsaKeyStore::instance().dismissCurrent();
+        co_await RsaKeyStore::instance().dismiss(result.authority());
         co_return true;
     case RsaFirstConnectChoice::askLater:
         co_return true;
