@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "LoginState.h"
 
+#include "SignInErrorTexts.h"
 #include "core/Detached.h"
 #include "core/Errors.h"
 #include "core/Log.h"
 #include "platform/Channels.h"
 #include "platform/PlatformRegistry.h"
 #include "platform/SystemInfoChannels.h"
-#include "SignInErrorTexts.h"
 #include "services/api/PmApiClient.h"
 #include "services/api/authconfig/AuthConfigService.h"
 #include "services/api/info/ServerInfoFetch.h"
