@@ -30,23 +30,23 @@ struct ProfileAnswer {
 QCoro::Task<ProfileAnswer> lookUpProfile(QString base, qint64 uid, qint64 avatarVersion)
 {
     ProfileAnswer answer;
-    QString error;
+    std::exception_ptr failure;
     try {
-        auto &client = PmApiClient::instance();
-        const HttpResponse response = co_await client.get(base + QStringLiteral("/auth/uid/") + QString::number(uid));
+        const HttpResponse response =
+            co_await PmApiClient::instance().get(base + QStringLiteral("/auth/uid/") + QString::number(uid));
         if (response.status == 200) {
             const auto object = json::parse(QByteArrayView(response.body));
             if (object && object->is_object() && !object->empty())
                 answer.profile = UserProfile::fromJson(*object, api::avatarAddress(base, QString::number(uid)), avatarVersion);
         }
-    } catch (const NetworkFailure &e) {
+    } catch (const NetworkFailure &) {
         answer.reached = false;
-        error = QString::fromUtf8(e.what());
-    } catch (const std::exception &e) {
-        error = QString::fromUtf8(e.what());
+        failure = std::current_exception();
+    } catch (const std::exception &) {
+        failure = std::current_exception();
     }
-    if (!error.isNull())
-        appLogger().error(QStringLiteral("getUserByUid %1 failed").arg(uid), error);
+    if (failure)
+        appLogger().error(QStringLiteral("getUserByUid %1 failed").arg(uid), describeFailure(failure));
     co_return answer;
 }
 
