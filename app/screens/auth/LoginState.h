@@ -4,6 +4,7 @@
 #include "core/RecordListModel.h"
 #include "services/api/info/ServerInfo.h"
 #include "services/api/session/RsaKeyTrust.h"
+#include "services/api/session/SignInError.h"
 #include "shell/router/AppRouter.h"
 
 #include <QCoro/QCoroTask>
@@ -113,15 +114,15 @@ public:
 
     QCoro::Task<void> runSubmit();
     QCoro::Task<void> runReloadAuthOptions();
-    QCoro::Task<bool> verifyBeforeLogin();
+    QCoro::Task<bool> verifyBeforeLogin(QString baseUrl);
     QCoro::Task<bool> confirmChangedKey(RsaKeyCheckResult result);
     /// After a sign-in: a first contact that was not asked about before it (false: signed out).
     QCoro::Task<bool> promptFirstConnectKey();
     /// The first-connection prompt acted on; false for "Disconnect from Server".
     QCoro::Task<bool> askAboutFirstKey(RsaKeyCheckResult check);
 
-    /// The message of a sign-in outcome code.
-    [[nodiscard]] static QString messageFor(const QString &code);
+    /// The message of a failed sign-in in the window's language.
+    [[nodiscard]] static QString messageFor(SignInError error);
     /// The arguments the Register button hands to the registration screen.
     [[nodiscard]] QVariantMap registerExtra() const;
     void setConnectivity(const QList<int> &kinds);
@@ -133,7 +134,9 @@ signals:
 private:
     void checkConnectivity();
     void listenConnectivity();
-    QCoro::Task<void> loadServerInfo();
+    /// The external sign-in options and the server information, for one resolved base URL.
+    QCoro::Task<void> loadServerFacts();
+    QCoro::Task<void> loadServerInfo(QString baseUrl);
     void navigate(const QString &location, bool replace, const QVariant &extra = {});
 
     void syncProviders();

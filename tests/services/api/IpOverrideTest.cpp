@@ -159,8 +159,7 @@ TEST_F(IpOverrideTest, ApplyReplacesTheClientsAndForgetsServerState)
     int notified = 0;
     QObject::connect(&store(), &IpOverrideStore::changed, [&] { ++notified; });
     int otherClientsReset = 0;
-    QObject owner;
-    store().addClientResetHook(&owner, [&] { ++otherClientsReset; });
+    QObject::connect(&store(), &IpOverrideStore::clientsReset, [&] { ++otherClientsReset; });
     HttpClient *before = &api().httpClient();
 
     store().setMode(IpOverrideMode::Mixed);

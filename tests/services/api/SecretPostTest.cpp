@@ -187,7 +187,7 @@ TEST_F(SecretPostTest, FailuresAreLoggedAndGiveNoReply)
 TEST_F(SecretPostTest, ServerNotesReachTheSession)
 {
     QStringList notes;
-    api().setOnServerNote([&](const QString &n) { notes.append(n); });
+    QObject::connect(&api(), &PmApiClient::serverNoteReceived, [&](const QString &n) { notes.append(n); });
     server->secretRoute(QStringLiteral("/test/note"), [n = 0](const SecretCall &) mutable {
         ++n;
         return SecretReply::json({{"ok", true}, {"note", n == 1 ? " maintenance at 9 " : ""}});

@@ -52,9 +52,10 @@ protected:
         profile.uid = QString::number(fake.uid);
         profile.username = QStringLiteral("alice");
         profile.stat = role;
-        const auto outcome = test::awaitTask(auth.commitSignIn(result, profile, fake.uid, QStringLiteral("pw-alice")), 20'000);
+        const auto outcome = test::awaitTask(
+            auth.commitSignIn(test::selectedBaseUrl(), result, profile, fake.uid, QStringLiteral("pw-alice")), 20'000);
         ASSERT_TRUE(outcome.has_value());
-        ASSERT_FALSE(outcome->has_value()) << outcome->value().toStdString();
+        ASSERT_FALSE(outcome->has_value()) << int(outcome->value());
     }
 };
 
