@@ -26,20 +26,20 @@ Page {
         background: Rectangle { color: AppTheme.colors.surface }
         RowLayout {
             anchors.fill: parent
-            anchors.leftMargin: 16
+            anchors.leftMargin: AppTheme.spaceL
             Label {
                 objectName: "loginTitle"
                 Layout.fillWidth: true
                 text: login.serverName
-                font.pixelSize: 20
+                font.pixelSize: AppTheme.typeTitleSmall
                 elide: Text.ElideRight
                 color: AppTheme.colors.onSurface
             }
             ToolButton {
                 objectName: "loginSettingsButton"
-                text: "\ue8b8" // settings
+                text: MaterialIcons.settings
                 font.family: MaterialIcons.family
-                font.pixelSize: 22
+                font.pixelSize: AppTheme.iconS
                 ToolTip.visible: hovered
                 ToolTip.text: login.text("settings")
                 onClicked: login.openSettings()
@@ -61,9 +61,9 @@ Page {
             width: Math.min(400, screen.width - 32)
             anchors.horizontalCenter: parent.horizontalCenter
             y: Math.max(16, (parent.height - implicitHeight) / 2)
-            padding: 24
+            padding: AppTheme.spaceXxl
             background: Rectangle {
-                radius: 16
+                radius: AppTheme.radiusL
                 color: AppTheme.colors.surfaceContainerLow
                 border.color: AppTheme.colors.outlineVariant
             }
@@ -77,7 +77,7 @@ Page {
                     Layout.alignment: Qt.AlignHCenter
                     implicitWidth: 64
                     implicitHeight: 64
-                    radius: 16
+                    radius: AppTheme.radiusL
                     clip: true
                     color: remoteLogo.visible ? "white" : "transparent"
                     Image {
@@ -101,16 +101,16 @@ Page {
                 Label {
                     objectName: "loginServerName"
                     Layout.alignment: Qt.AlignHCenter
-                    Layout.topMargin: 16
+                    Layout.topMargin: AppTheme.spaceL
                     text: login.serverName
                     font.weight: Font.Bold
-                    font.pixelSize: 18
+                    font.pixelSize: AppTheme.typeSubtitle
                 }
 
                 ServerListScreen {
                     id: serverList
                     Layout.fillWidth: true
-                    Layout.topMargin: 24
+                    Layout.topMargin: AppTheme.spaceXxl
                     onServerChanged: login.reloadAuthOptions()
                 }
 
@@ -118,9 +118,9 @@ Page {
                     id: usernameField
                     objectName: "usernameField"
                     Layout.fillWidth: true
-                    Layout.topMargin: 24
+                    Layout.topMargin: AppTheme.spaceXxl
                     placeholderText: login.text("username")
-                    leftPadding: 40
+                    leftPadding: AppTheme.space4xl
                     text: login.username
                     onTextEdited: login.username = text
                     onAccepted: passwordField.forceActiveFocus()
@@ -129,7 +129,7 @@ Page {
                         x: 10
                         anchors.verticalCenter: parent.verticalCenter
                         text: MaterialIcons.person
-                        size: 20
+                        size: AppTheme.iconXs
                         color: AppTheme.colors.onSurfaceVariant
                     }
                 }
@@ -137,9 +137,9 @@ Page {
                     id: passwordField
                     objectName: "passwordField"
                     Layout.fillWidth: true
-                    Layout.topMargin: 16
+                    Layout.topMargin: AppTheme.spaceL
                     placeholderText: login.text("password")
-                    leftPadding: 40
+                    leftPadding: AppTheme.space4xl
                     rightPadding: 44
                     echoMode: login.obscurePassword ? TextInput.Password : TextInput.Normal
                     passwordCharacter: "•"
@@ -155,8 +155,8 @@ Page {
                     IconGlyph {
                         x: 10
                         anchors.verticalCenter: parent.verticalCenter
-                        text: "\ue897" // lock
-                        size: 20
+                        text: MaterialIcons.lock
+                        size: AppTheme.iconXs
                         color: AppTheme.colors.onSurfaceVariant
                     }
                     ToolButton {
@@ -164,9 +164,9 @@ Page {
                         anchors.right: parent.right
                         anchors.verticalCenter: parent.verticalCenter
                         enabled: !login.passwordPrefilled
-                        text: login.obscurePassword ? "\ue8f4" : "\ue8f5" // visibility / visibility_off
+                        text: login.obscurePassword ? MaterialIcons.visibility : MaterialIcons.visibilityOff
                         font.family: MaterialIcons.family
-                        font.pixelSize: 20
+                        font.pixelSize: AppTheme.iconXs
                         focusPolicy: Qt.NoFocus
                         ToolTip.visible: hovered
                         ToolTip.text: login.text(login.obscurePassword ? "showPassword" : "hidePassword")
@@ -178,7 +178,7 @@ Page {
                     id: loginButton
                     objectName: "loginButton"
                     Layout.fillWidth: true
-                    Layout.topMargin: 24
+                    Layout.topMargin: AppTheme.spaceXxl
                     Layout.preferredHeight: 48
                     kind: "filled"
                     enabled: !login.isLoading
@@ -200,7 +200,7 @@ Page {
                     objectName: "externalSection"
                     visible: login.showExternalSection
                     Layout.fillWidth: true
-                    Layout.topMargin: 12
+                    Layout.topMargin: AppTheme.spaceM
                     spacing: 0
                     OutlinedButton {
                         objectName: "externalSignInButton"
@@ -213,12 +213,12 @@ Page {
                     RowLayout {
                         visible: login.waitingForBrowser
                         Layout.fillWidth: true
-                        Layout.topMargin: 8
+                        Layout.topMargin: AppTheme.spaceS
                         BusyIndicator { implicitWidth: 14; implicitHeight: 14; padding: 0; running: parent.visible }
                         Label {
                             Layout.fillWidth: true
                             text: login.text("waitingBrowser")
-                            font.pixelSize: 12
+                            font.pixelSize: AppTheme.typeSmall
                             color: AppTheme.colors.onSurfaceVariant
                             wrapMode: Text.Wrap
                         }
@@ -227,8 +227,8 @@ Page {
                     ColumnLayout {
                         visible: login.providers.count > 0
                         Layout.fillWidth: true
-                        Layout.topMargin: 16
-                        spacing: 12
+                        Layout.topMargin: AppTheme.spaceL
+                        spacing: AppTheme.spaceM
                         RowLayout {
                             Layout.fillWidth: true
                             Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: AppTheme.colors.outlineVariant }
@@ -237,7 +237,7 @@ Page {
                         }
                         Flow {
                             Layout.fillWidth: true
-                            spacing: 12
+                            spacing: AppTheme.spaceM
                             Repeater {
                                 model: login.providers
                                 OutlinedButton {
@@ -263,7 +263,7 @@ Page {
                     objectName: "registerButton"
                     visible: login.registerVisible
                     Layout.fillWidth: true
-                    Layout.topMargin: 12
+                    Layout.topMargin: AppTheme.spaceM
                     Layout.preferredHeight: 48
                     text: login.text("register")
                     onClicked: login.openRegister()
@@ -271,7 +271,7 @@ Page {
                 AppButton {
                     objectName: "forgotPasswordButton"
                     Layout.alignment: Qt.AlignHCenter
-                    Layout.topMargin: 4
+                    Layout.topMargin: AppTheme.spaceXs
                     text: login.text("forgot")
                     onClicked: login.openForgotPassword()
                 }
@@ -285,11 +285,11 @@ Page {
         objectName: "networkStatusButton"
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        anchors.margins: 24
-        padding: 12
-        text: login.hasInternet ? "\ue63e" : "\ue648" // wifi / wifi_off
+        anchors.margins: AppTheme.spaceXxl
+        padding: AppTheme.spaceM
+        text: login.hasInternet ? MaterialIcons.wifi : MaterialIcons.wifiOff
         font.family: MaterialIcons.family
-        font.pixelSize: 24
+        font.pixelSize: AppTheme.iconM
         Material.foreground: login.hasInternet ? AppTheme.colors.primary : AppTheme.colors.error
         onClicked: networkSheet.open()
     }
@@ -303,37 +303,37 @@ Page {
                 spacing: 0
                 Rectangle {
                     Layout.alignment: Qt.AlignHCenter
-                    Layout.topMargin: 24
+                    Layout.topMargin: AppTheme.spaceXxl
                     implicitWidth: 80
                     implicitHeight: 80
-                    radius: 40
+                    radius: implicitWidth / 2
                     color: login.hasInternet ? AppTheme.colors.primaryContainer : AppTheme.colors.errorContainer
                     IconGlyph {
                         anchors.centerIn: parent
-                        size: 48
-                        text: login.hasInternet ? "\ue63e" : "\ue648"
+                        size: AppTheme.iconXxl
+                        text: login.hasInternet ? MaterialIcons.wifi : MaterialIcons.wifiOff
                         color: login.hasInternet ? AppTheme.colors.primary : AppTheme.colors.error
                     }
                 }
                 Label {
                     Layout.alignment: Qt.AlignHCenter
-                    Layout.topMargin: 24
+                    Layout.topMargin: AppTheme.spaceXxl
                     text: login.text("networkStatus")
                     font.weight: Font.Bold
-                    font.pixelSize: 18
+                    font.pixelSize: AppTheme.typeSubtitle
                 }
                 Label {
                     objectName: "networkStatusText"
                     Layout.alignment: Qt.AlignHCenter
-                    Layout.topMargin: 8
+                    Layout.topMargin: AppTheme.spaceS
                     text: login.text(login.hasInternet ? "connected" : "disconnected")
                     font.weight: Font.DemiBold
                     color: login.hasInternet ? AppTheme.colors.primary : AppTheme.colors.error
                 }
                 Label {
                     Layout.fillWidth: true
-                    Layout.margins: 24
-                    Layout.topMargin: 16
+                    Layout.margins: AppTheme.spaceXxl
+                    Layout.topMargin: AppTheme.spaceL
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
                     text: login.text(login.hasInternet ? "connectedNote" : "disconnectedNote")
@@ -376,7 +376,7 @@ Page {
             }
             Label {
                 Layout.fillWidth: true
-                Layout.topMargin: 16
+                Layout.topMargin: AppTheme.spaceL
                 wrapMode: Text.Wrap
                 text: login.text("firstConnectNote")
                 color: AppTheme.colors.onSurfaceVariant
@@ -394,13 +394,13 @@ Page {
             }
             KeyFingerprintRow {
                 Layout.fillWidth: true
-                Layout.topMargin: 8
+                Layout.topMargin: AppTheme.spaceS
                 label: login.text("oldKeySha")
                 fingerprint: login.promptSavedFingerprint
             }
             Label {
                 Layout.fillWidth: true
-                Layout.topMargin: 16
+                Layout.topMargin: AppTheme.spaceL
                 wrapMode: Text.Wrap
                 text: login.text("keyChangedNote")
                 color: AppTheme.colors.onSurfaceVariant

@@ -2,6 +2,7 @@
 #include "ShellLayout.h"
 
 #include "shell/l10n/LocalizedText.h"
+#include "shell/theme/IconNames.h"
 
 #include <cmath>
 
@@ -55,16 +56,16 @@ bool useSplitWidth(double width, const LayoutSettings &s) { return !s.singlePage
 QList<MainShellDestination> shellDestinations(const ShellFacts &facts, const QString &language)
 {
     QList<MainShellDestination> out;
-    out.append({QStringLiteral("/chat"), 0, pick(language, "Chat", "聊天", "閒談"), QChar(0xE0CB), QChar(0xE0CA)});
+    out.append({QStringLiteral("/chat"), 0, pick(language, "Chat", "聊天", "閒談"), QChar(icons::chat), QChar(icons::chatBubble)});
     if (facts.features.announcement)
-        out.append({QStringLiteral("/announcement"), 1, pick(language, "Announce", "公告", "告示"), QChar(0xEF49),
-                    QChar(0xEF49)});
+        out.append({QStringLiteral("/announcement"), 1, pick(language, "Announce", "公告", "告示"), QChar(icons::campaign),
+                    QChar(icons::campaign)});
     if (facts.features.forum)
-        out.append({QStringLiteral("/forum"), 2, pick(language, "Forum", "论坛", "論壇"), QChar(0xE0BF), QChar(0xE0BF)});
-    out.append({QStringLiteral("/account"), 3, pick(language, "Account", "账户", "賬戶"), QChar(0xE7FF), QChar(0xE7FD)});
+        out.append({QStringLiteral("/forum"), 2, pick(language, "Forum", "论坛", "論壇"), QChar(icons::forum), QChar(icons::forum)});
+    out.append({QStringLiteral("/account"), 3, pick(language, "Account", "账户", "賬戶"), QChar(icons::personOutline), QChar(icons::person)});
     const QString role = router::normalizedRole(facts.role);
     if (facts.hasProfile && (role == QLatin1String("admin") || role == QLatin1String("root")))
-        out.append({QStringLiteral("/admin"), 4, pick(language, "Admin", "管理员", "司事"), QChar(0xEF3D), QChar(0xEF3D)});
+        out.append({QStringLiteral("/admin"), 4, pick(language, "Admin", "管理员", "司事"), QChar(icons::adminPanelSettings), QChar(icons::adminPanelSettings)});
     return out;
 }
 
@@ -134,12 +135,12 @@ qint64 badgeCountFor(const QString &path, const BadgeCounts &c)
 QList<HomeDashboardTile> dashboardTiles(const BadgeCounts &c, const QString &language)
 {
     QList<HomeDashboardTile> all{
-        {QChar(0xE0CB), pick(language, "Chat", "聊天", "閒談"), c.unreadChats, QStringLiteral("/chat")},
-        {QChar(0xEF49), pick(language, "Announce", "公告", "告示"), c.unreadAnnouncements, QStringLiteral("/announcement")},
-        {QChar(0xE7F4), pick(language, "Notifications", "通知", "通知"), c.unreadNotifications,
+        {QChar(icons::chat), pick(language, "Chat", "聊天", "閒談"), c.unreadChats, QStringLiteral("/chat")},
+        {QChar(icons::campaign), pick(language, "Announce", "公告", "告示"), c.unreadAnnouncements, QStringLiteral("/announcement")},
+        {QChar(icons::notifications), pick(language, "Notifications", "通知", "通知"), c.unreadNotifications,
          QStringLiteral("/notifications")},
-        {QChar(0xE0BF), pick(language, "Forum", "论坛", "論壇"), c.unreadForum, QStringLiteral("/forum")},
-        {QChar(0xEF3D), pick(language, "Admin", "管理员", "司事"), c.pendingForumReviews,
+        {QChar(icons::forum), pick(language, "Forum", "论坛", "論壇"), c.unreadForum, QStringLiteral("/forum")},
+        {QChar(icons::adminPanelSettings), pick(language, "Admin", "管理员", "司事"), c.pendingForumReviews,
          QStringLiteral("/admin/pending-forums")},
     };
     QList<HomeDashboardTile> out;

@@ -38,13 +38,13 @@ FocusScope {
     // Ease-out (0, 0, 0.58, 1).
     NumberAnimation {
         id: fadeIn
-        target: priv; property: "progress"; from: 0; to: 1; duration: 150
+        target: priv; property: "progress"; from: 0; to: 1; duration: AppTheme.animationsEnabled ? 150 : 0
         easing.type: Easing.Bezier; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1]
         running: true
     }
     NumberAnimation {
         id: fadeOut
-        target: priv; property: "progress"; to: 0; duration: 150
+        target: priv; property: "progress"; to: 0; duration: AppTheme.animationsEnabled ? 150 : 0
         easing.type: Easing.Bezier; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1]
         onFinished: {
             if (!panel.parent)

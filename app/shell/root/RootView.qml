@@ -89,7 +89,7 @@ ThemeScope {
                 addDefaultOk: false
                 content: Component {
                     ColumnLayout {
-                        spacing: 16
+                        spacing: AppTheme.spaceL
                         BusyIndicator {
                             running: true
                             implicitWidth: 28

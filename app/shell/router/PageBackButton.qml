@@ -7,6 +7,6 @@ AppButton {
     objectName: "pageBackButton"
     property string language: "zh"
     kind: "text"
-    leadingIcon: "\ue5c4"
+    leadingIcon: MaterialIcons.arrowBack
     text: RouterTexts.text("back", language)
 }

@@ -88,9 +88,9 @@ ThemeScope {
         z: 2
         width: 44
         height: 32
-        radius: 8
+        radius: AppTheme.radiusS
         anchors.right: parent.right
-        anchors.rightMargin: 8
+        anchors.rightMargin: AppTheme.spaceS
         y: keyboardLoader.y - height - 4
         color: AppTheme.colors.surfaceContainerHigh
         border.color: AppTheme.colors.outlineVariant
@@ -98,7 +98,7 @@ ThemeScope {
         Accessible.name: "Hide keyboard"
         IconGlyph {
             anchors.centerIn: parent
-            size: 22
+            size: AppTheme.iconS
             text: MaterialIcons.keyboardHide
             color: AppTheme.colors.onSurface
         }

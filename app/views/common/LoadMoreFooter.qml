@@ -27,7 +27,7 @@ Item {
         visible: !footer.loading && !footer.hasMore
         anchors.centerIn: parent
         text: { L10n.language; return L10n.pick("No more", "没有更多了", "無復更多") }
-        font.pixelSize: 13
+        font.pixelSize: AppTheme.typeCaption
         color: AppTheme.colors.onSurfaceVariant
     }
 }

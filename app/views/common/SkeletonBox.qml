@@ -11,7 +11,7 @@ Rectangle {
     readonly property color to: AppTheme.colors.surfaceContainerHigh
     implicitWidth: parent ? parent.width : 100
     implicitHeight: 14
-    radius: 12
+    radius: AppTheme.radiusM
     color: Qt.rgba(from.r + (to.r - from.r) * blend, from.g + (to.g - from.g) * blend,
                    from.b + (to.b - from.b) * blend, from.a + (to.a - from.a) * blend)
 
