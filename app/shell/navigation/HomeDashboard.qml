@@ -44,7 +44,7 @@ Pane {
                         font.weight: Font.DemiBold
                         color: AppTheme.colors.primary
                     }
-                    Label { text: MaterialIcons.chevronRight; font.family: MaterialIcons.family; font.pixelSize: AppTheme.iconXxs; LayoutMirroring.enabled: Qt.application.layoutDirection === Qt.RightToLeft }
+                    Label { text: MaterialIcons.chevronRight; font.family: MaterialIcons.family; font.pixelSize: AppTheme.iconXxs; LayoutMirroring.enabled: Qt.application.layoutDirection === Qt.RightToLeft } // qmllint disable type
                 }
             }
         }

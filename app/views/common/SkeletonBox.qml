@@ -5,7 +5,7 @@ import Pellmar
 Rectangle {
     id: box
     objectName: "skeletonBox"
-    property real pulse: 0
+    property real pulse // driven by the animation below; 0 while it stands
     readonly property real blend: 0.35 + 0.35 * (AppTheme.animationsEnabled ? pulse : 0.5)
     readonly property color from: AppTheme.colors.surfaceContainerHighest
     readonly property color to: AppTheme.colors.surfaceContainerHigh
