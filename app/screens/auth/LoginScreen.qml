@@ -10,7 +10,6 @@ Page {
     id: screen
     objectName: "loginScreen"
     property AppRouter router
-    property string language: "zh"
     property var args: ({})
     property string location
 
@@ -41,7 +40,7 @@ Page {
                 font.family: MaterialIcons.family
                 font.pixelSize: AppTheme.iconS
                 ToolTip.visible: hovered
-                ToolTip.text: login.text("settings")
+                ToolTip.text: login.texts.settings
                 onClicked: login.openSettings()
             }
         }
@@ -119,7 +118,7 @@ Page {
                     objectName: "usernameField"
                     Layout.fillWidth: true
                     Layout.topMargin: AppTheme.spaceXxl
-                    placeholderText: login.text("username")
+                    placeholderText: login.texts.username
                     leftPadding: AppTheme.space4xl
                     text: login.username
                     onTextEdited: login.username = text
@@ -138,7 +137,7 @@ Page {
                     objectName: "passwordField"
                     Layout.fillWidth: true
                     Layout.topMargin: AppTheme.spaceL
-                    placeholderText: login.text("password")
+                    placeholderText: login.texts.password
                     leftPadding: AppTheme.space4xl
                     rightPadding: 44
                     echoMode: login.obscurePassword ? TextInput.Password : TextInput.Normal
@@ -169,7 +168,7 @@ Page {
                         font.pixelSize: AppTheme.iconXs
                         focusPolicy: Qt.NoFocus
                         ToolTip.visible: hovered
-                        ToolTip.text: login.text(login.obscurePassword ? "showPassword" : "hidePassword")
+                        ToolTip.text: login.texts[login.obscurePassword ? "showPassword" : "hidePassword"]
                         onClicked: login.obscurePassword = !login.obscurePassword
                     }
                 }
@@ -182,7 +181,7 @@ Page {
                     Layout.preferredHeight: 48
                     kind: "filled"
                     enabled: !login.isLoading
-                    text: login.isLoading ? "" : login.text("login")
+                    text: login.isLoading ? "" : login.texts.login
                     onClicked: login.submit()
                     BusyIndicator {
                         objectName: "loginProgress"
@@ -207,7 +206,7 @@ Page {
                         Layout.fillWidth: true
                         Layout.preferredHeight: 48
                         enabled: login.waitingForBrowser || !login.isLoading
-                        text: login.text(login.waitingForBrowser ? "manualTicket" : "externalSignIn")
+                        text: login.texts[login.waitingForBrowser ? "manualTicket" : "externalSignIn"]
                         onClicked: login.waitingForBrowser ? login.cancelBrowserWait() : login.startExternalSignIn("")
                     }
                     RowLayout {
@@ -217,12 +216,12 @@ Page {
                         BusyIndicator { implicitWidth: 14; implicitHeight: 14; padding: 0; running: parent.visible }
                         Label {
                             Layout.fillWidth: true
-                            text: login.text("waitingBrowser")
+                            text: login.texts.waitingBrowser
                             font.pixelSize: AppTheme.typeSmall
                             color: AppTheme.colors.onSurfaceVariant
                             wrapMode: Text.Wrap
                         }
-                        AppButton { text: login.text("cancel"); onClicked: login.cancelBrowserWait() }
+                        AppButton { text: login.texts.cancel; onClicked: login.cancelBrowserWait() }
                     }
                     ColumnLayout {
                         visible: login.providers.count > 0
@@ -232,7 +231,7 @@ Page {
                         RowLayout {
                             Layout.fillWidth: true
                             Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: AppTheme.colors.outlineVariant }
-                            Label { text: login.text("or"); color: AppTheme.colors.onSurfaceVariant }
+                            Label { text: login.texts.or; color: AppTheme.colors.onSurfaceVariant }
                             Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: AppTheme.colors.outlineVariant }
                         }
                         Flow {
@@ -265,14 +264,14 @@ Page {
                     Layout.fillWidth: true
                     Layout.topMargin: AppTheme.spaceM
                     Layout.preferredHeight: 48
-                    text: login.text("register")
+                    text: login.texts.register
                     onClicked: login.openRegister()
                 }
                 AppButton {
                     objectName: "forgotPasswordButton"
                     Layout.alignment: Qt.AlignHCenter
                     Layout.topMargin: AppTheme.spaceXs
-                    text: login.text("forgot")
+                    text: login.texts.forgot
                     onClicked: login.openForgotPassword()
                 }
             }
@@ -318,7 +317,7 @@ Page {
                 Label {
                     Layout.alignment: Qt.AlignHCenter
                     Layout.topMargin: AppTheme.spaceXxl
-                    text: login.text("networkStatus")
+                    text: login.texts.networkStatus
                     font.weight: Font.Bold
                     font.pixelSize: AppTheme.typeSubtitle
                 }
@@ -326,7 +325,7 @@ Page {
                     objectName: "networkStatusText"
                     Layout.alignment: Qt.AlignHCenter
                     Layout.topMargin: AppTheme.spaceS
-                    text: login.text(login.hasInternet ? "connected" : "disconnected")
+                    text: login.texts[login.hasInternet ? "connected" : "disconnected"]
                     font.weight: Font.DemiBold
                     color: login.hasInternet ? AppTheme.colors.primary : AppTheme.colors.error
                 }
@@ -336,7 +335,7 @@ Page {
                     Layout.topMargin: AppTheme.spaceL
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
-                    text: login.text(login.hasInternet ? "connectedNote" : "disconnectedNote")
+                    text: login.texts[login.hasInternet ? "connectedNote" : "disconnectedNote"]
                 }
             }
         }
@@ -371,14 +370,14 @@ Page {
             spacing: 0
             KeyFingerprintRow {
                 Layout.fillWidth: true
-                label: login.text("keySha")
+                label: login.texts.keySha
                 fingerprint: login.promptLiveFingerprint
             }
             Label {
                 Layout.fillWidth: true
                 Layout.topMargin: AppTheme.spaceL
                 wrapMode: Text.Wrap
-                text: login.text("firstConnectNote")
+                text: login.texts.firstConnectNote
                 color: AppTheme.colors.onSurfaceVariant
             }
         }
@@ -389,20 +388,20 @@ Page {
             spacing: 0
             KeyFingerprintRow {
                 Layout.fillWidth: true
-                label: login.text("newKeySha")
+                label: login.texts.newKeySha
                 fingerprint: login.promptLiveFingerprint
             }
             KeyFingerprintRow {
                 Layout.fillWidth: true
                 Layout.topMargin: AppTheme.spaceS
-                label: login.text("oldKeySha")
+                label: login.texts.oldKeySha
                 fingerprint: login.promptSavedFingerprint
             }
             Label {
                 Layout.fillWidth: true
                 Layout.topMargin: AppTheme.spaceL
                 wrapMode: Text.Wrap
-                text: login.text("keyChangedNote")
+                text: login.texts.keyChangedNote
                 color: AppTheme.colors.onSurfaceVariant
             }
         }

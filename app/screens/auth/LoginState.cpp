@@ -14,7 +14,7 @@
 #include "services/api/session/RsaKeyTrustService.h"
 #include "shell/alerts/AlertService.h"
 #include "shell/alerts/SnackbarService.h"
-#include "shell/l10n/L10n.h"
+#include "services/l10n/L10n.h"
 
 #include <QHash>
 
@@ -60,63 +60,56 @@ const QHash<QString, Texts> &outcomeTexts()
     return t;
 }
 
-const QHash<QString, Texts> &labelTexts()
-{
-    static const QHash<QString, Texts> t = {
-        {QStringLiteral("settings"), {"Settings", "设置", "設置"}},
-        {QStringLiteral("username"), {"Username", "用户名", "名號"}},
-        {QStringLiteral("password"), {"Password", "密码", "密碼"}},
-        {QStringLiteral("login"), {"Login", "登录", "登入"}},
-        {QStringLiteral("register"), {"Register", "注册", "註冊"}},
-        {QStringLiteral("forgot"), {"Forgot password?", "忘记密码？", "忘密碼乎？"}},
-        {QStringLiteral("showPassword"), {"Show password", "显示密码", "顯密碼"}},
-        {QStringLiteral("hidePassword"), {"Hide password", "隐藏密码", "隱密碼"}},
-        {QStringLiteral("externalSignIn"), {"Sign in with Pellmar Auth", "使用 Pellmar Auth 登录", "以 Pellmar Auth 登入"}},
-        {QStringLiteral("manualTicket"), {"Enter ticket manually", "手动输入票据", "手輸票據"}},
-        {QStringLiteral("waitingBrowser"),
-         {"Waiting for the browser to hand the ticket back…", "正在等待浏览器交回票据…", "候瀏覽器交還票據…"}},
-        {QStringLiteral("cancel"), {"Cancel", "取消", "罷"}},
-        {QStringLiteral("or"), {"or", "或", "或"}},
-        {QStringLiteral("networkStatus"), {"Network Status", "网络状态", "網絡之狀"}},
-        {QStringLiteral("connected"), {"Connected to Internet", "已连接到互联网", "已連互聯網"}},
-        {QStringLiteral("disconnected"), {"Disconnected from Internet", "未连接到互联网", "未連互聯網"}},
-        {QStringLiteral("connectedNote"),
-         {"You are connected to the internet and can connect to Pellmar servers on the public network",
-          "你已连接到互联网，可以连接公网上的 Pellmar 服务器", "汝已連互聯網，可連公網之 Pellmar 伺服器"}},
-        {QStringLiteral("disconnectedNote"),
-         {"You are disconnected from the internet and can only connect to local network servers",
-          "你未连接到互联网，只能连接局域网内的服务器", "汝未連互聯網，唯可連局域之伺服器"}},
-        // Key dialogs.
-        {QStringLiteral("firstConnectTitle"),
-         {"This appears to be your first connection to this server. Save the RSA encryption key?",
-          "这似乎是你初次连接到该服务器，是否保存 RSA 加密密钥？", "此似為初次連接此伺服器，是否保存 RSA 加密密鑰？"}},
-        {QStringLiteral("keySha"), {"Key SHA", "密钥 SHA", "密鑰 SHA"}},
-        {QStringLiteral("firstConnectNote"),
-         {"Once saved, the client verifies the server key on every connection to protect against man-in-the-middle attacks.",
-          "保存后，客户端将在每次连接时校验服务器密钥是否一致，防止中间人攻击。",
-          "保存後，客戶端將於每次連接時校驗伺服器密鑰是否一致，以防中間人攻擊。"}},
-        {QStringLiteral("disconnect"), {"Disconnect from Server", "断开服务器连接", "斷開伺服器連接"}},
-        {QStringLiteral("dontSave"), {"Don't Save", "不保存", "不保存"}},
-        {QStringLiteral("saveKey"), {"Save Key", "保存密钥", "保存密鑰"}},
-        {QStringLiteral("keyChangedTitle"),
-         {"Warning: Server RSA Encryption Key Changed", "警告：服务器 RSA 加密密钥变更", "警告：伺服器 RSA 加密密鑰已變更"}},
-        {QStringLiteral("newKeySha"), {"New RSA key SHA", "新的 RSA 密钥的 SHA", "新 RSA 密鑰之 SHA"}},
-        {QStringLiteral("oldKeySha"), {"Old RSA key SHA", "旧的 RSA 密钥的 SHA", "舊 RSA 密鑰之 SHA"}},
-        {QStringLiteral("keyChangedNote"),
-         {"Note: A MitM attacker could tamper with the RSA key to intercept communications between you and the server. "
-          "Please confirm the key change with the server administrator!",
-          "请注意：MitM 攻击者可能通过篡改 RSA 密钥获取您与服务器间的通信，请向服务器管理员确认密钥变更！",
-          "請注意：MitM 攻擊者可能藉篡改 RSA 密鑰以竊取您與伺服器間之通信，請向伺服器管理員確認密鑰變更！"}},
-        {QStringLiteral("replaceKey"), {"Replace with New Key", "使用新密钥替换旧的", "以新密鑰替換舊者"}},
-    };
-    return t;
-}
+// The screen's labels and the key dialogs' texts.
+const LocalizedText kLabels[] = {
+    {"settings", "Settings", "设置", "設置"},
+    {"username", "Username", "用户名", "名號"},
+    {"password", "Password", "密码", "密碼"},
+    {"login", "Login", "登录", "登入"},
+    {"register", "Register", "注册", "註冊"},
+    {"forgot", "Forgot password?", "忘记密码？", "忘密碼乎？"},
+    {"showPassword", "Show password", "显示密码", "顯密碼"},
+    {"hidePassword", "Hide password", "隐藏密码", "隱密碼"},
+    {"externalSignIn", "Sign in with Pellmar Auth", "使用 Pellmar Auth 登录", "以 Pellmar Auth 登入"},
+    {"manualTicket", "Enter ticket manually", "手动输入票据", "手輸票據"},
+    {"waitingBrowser",
+     "Waiting for the browser to hand the ticket back…", "正在等待浏览器交回票据…", "候瀏覽器交還票據…"},
+    {"cancel", "Cancel", "取消", "罷"},
+    {"or", "or", "或", "或"},
+    {"networkStatus", "Network Status", "网络状态", "網絡之狀"},
+    {"connected", "Connected to Internet", "已连接到互联网", "已連互聯網"},
+    {"disconnected", "Disconnected from Internet", "未连接到互联网", "未連互聯網"},
+    {"connectedNote",
+     "You are connected to the internet and can connect to Pellmar servers on the public network",
+     "你已连接到互联网，可以连接公网上的 Pellmar 服务器", "汝已連互聯網，可連公網之 Pellmar 伺服器"},
+    {"disconnectedNote",
+     "You are disconnected from the internet and can only connect to local network servers",
+     "你未连接到互联网，只能连接局域网内的服务器", "汝未連互聯網，唯可連局域之伺服器"},
+    // Key dialogs.
+    {"firstConnectTitle",
+     "This appears to be your first connection to this server. Save the RSA encryption key?",
+     "这似乎是你初次连接到该服务器，是否保存 RSA 加密密钥？", "此似為初次連接此伺服器，是否保存 RSA 加密密鑰？"},
+    {"keySha", "Key SHA", "密钥 SHA", "密鑰 SHA"},
+    {"firstConnectNote",
+     "Once saved, the client verifies the server key on every connection to protect against man-in-the-middle attacks.",
+     "保存后，客户端将在每次连接时校验服务器密钥是否一致，防止中间人攻击。",
+     "保存後，客戶端將於每次連接時校驗伺服器密鑰是否一致，以防中間人攻擊。"},
+    {"disconnect", "Disconnect from Server", "断开服务器连接", "斷開伺服器連接"},
+    {"dontSave", "Don't Save", "不保存", "不保存"},
+    {"saveKey", "Save Key", "保存密钥", "保存密鑰"},
+    {"keyChangedTitle",
+     "Warning: Server RSA Encryption Key Changed", "警告：服务器 RSA 加密密钥变更", "警告：伺服器 RSA 加密密鑰已變更"},
+    {"newKeySha", "New RSA key SHA", "新的 RSA 密钥的 SHA", "新 RSA 密鑰之 SHA"},
+    {"oldKeySha", "Old RSA key SHA", "旧的 RSA 密钥的 SHA", "舊 RSA 密鑰之 SHA"},
+    {"keyChangedNote",
+     "Note: A MitM attacker could tamper with the RSA key to intercept communications between you and the server. "
+     "Please confirm the key change with the server administrator!",
+     "请注意：MitM 攻击者可能通过篡改 RSA 密钥获取您与服务器间的通信，请向服务器管理员确认密钥变更！",
+     "請注意：MitM 攻擊者可能藉篡改 RSA 密鑰以竊取您與伺服器間之通信，請向伺服器管理員確認密鑰變更！"},
+    {"replaceKey", "Replace with New Key", "使用新密钥替换旧的", "以新密鑰替換舊者"},
+};
 
-QString label(const QString &key)
-{
-    const auto it = labelTexts().constFind(key);
-    return it == labelTexts().constEnd() ? key : pick(*it);
-}
+QString label(const QString &key) { return lookupText(kLabels, key); }
 
 platform::ConnectivityChannel *connectivityChannel()
 {
@@ -181,6 +174,7 @@ LoginState::LoginState(LoginPorts ports, QObject *parent)
     connect(&ServerBrandingService::instance(), &ServerBrandingService::changed, this, &LoginState::changed);
     connect(&AuthConfigService::instance(), &AuthConfigService::changed, this, &LoginState::syncProviders);
     connect(&AuthConfigService::instance(), &AuthConfigService::changed, this, &LoginState::changed);
+    connect(&L10n::instance(), &L10n::languageChanged, this, &LoginState::textsChanged);
     syncProviders();
 }
 
@@ -267,6 +261,8 @@ bool LoginState::showExternalSection() const
 void LoginState::syncProviders() { m_providers.setRows(AuthConfigService::instance().providers()); }
 
 QString LoginState::text(const QString &key) const { return label(key); }
+
+QVariantMap LoginState::texts() const { return L10n::instance().texts(kLabels); }
 
 QString LoginState::messageFor(const QString &code)
 {

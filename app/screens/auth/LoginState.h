@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QQmlComponent>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
@@ -62,6 +63,8 @@ class LoginState : public QObject {
     Q_PROPERTY(QQmlComponent *keyChangedContent READ keyChangedContent WRITE setKeyChangedContent NOTIFY changed)
     Q_PROPERTY(QString promptLiveFingerprint READ promptLiveFingerprint NOTIFY changed)
     Q_PROPERTY(QString promptSavedFingerprint READ promptSavedFingerprint NOTIFY changed)
+    /// The screen's labels by key in the window's language.
+    Q_PROPERTY(QVariantMap texts READ texts NOTIFY textsChanged)
 public:
     explicit LoginState(QObject *parent = nullptr);
     explicit LoginState(LoginPorts ports, QObject *parent = nullptr);
@@ -104,8 +107,9 @@ public:
     Q_INVOKABLE void openSettings();
     Q_INVOKABLE void startExternalSignIn(const QString &providerId = {});
     Q_INVOKABLE void cancelBrowserWait();
-    /// The screen's labels in the window's language.
-    Q_INVOKABLE QString text(const QString &key) const;
+    /// One label in the window's language; views bind `texts.key`, which follows the language.
+    [[nodiscard]] QString text(const QString &key) const;
+    [[nodiscard]] QVariantMap texts() const;
 
     QCoro::Task<void> runSubmit();
     QCoro::Task<void> runReloadAuthOptions();
@@ -124,6 +128,7 @@ public:
 
 signals:
     void changed();
+    void textsChanged();
 
 private:
     void checkConnectivity();

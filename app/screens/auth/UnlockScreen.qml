@@ -7,11 +7,9 @@ import Pellmar
 Page {
     id: screen
     objectName: "unlockScreen"
-    property string language: "zh"
 
     UnlockState {
         id: unlock
-        language: screen.language
     }
 
     Flickable {
@@ -47,7 +45,7 @@ Page {
                 objectName: "unlockTitle"
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
-                text: unlock.text("title")
+                text: unlock.texts.title
                 font.weight: Font.DemiBold
                 font.pixelSize: AppTheme.typeTitle
             }
@@ -55,7 +53,7 @@ Page {
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
-                text: unlock.text("subtitle")
+                text: unlock.texts.subtitle
             }
             RowLayout {
                 Layout.fillWidth: true
@@ -63,7 +61,7 @@ Page {
                     id: field
                     objectName: "masterPasswordField"
                     Layout.fillWidth: true
-                    placeholderText: unlock.text("fieldLabel")
+                    placeholderText: unlock.texts.fieldLabel
                     echoMode: TextInput.Password
                     passwordCharacter: "•"
                     enabled: !unlock.busy
@@ -77,7 +75,7 @@ Page {
                     text: MaterialIcons.fingerprint
                     font.family: MaterialIcons.family
                     ToolTip.visible: hovered
-                    ToolTip.text: unlock.text("biometricTooltip")
+                    ToolTip.text: unlock.texts.biometricTooltip
                     onClicked: unlock.unlockWithBiometrics()
                 }
             }
@@ -103,7 +101,7 @@ Page {
                 Layout.fillWidth: true
                 highlighted: true
                 enabled: !unlock.busy && unlock.waitSeconds === 0
-                text: unlock.busy ? "" : unlock.text("button")
+                text: unlock.busy ? "" : unlock.texts.button
                 onClicked: unlock.unlockWithPassword(field.text)
                 BusyIndicator {
                     anchors.centerIn: parent

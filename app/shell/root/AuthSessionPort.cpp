@@ -5,7 +5,7 @@
 #include "services/api/session/AuthState.h"
 #include "services/api/session/RsaKeyTrustService.h"
 #include "shell/alerts/SnackbarService.h"
-#include "shell/l10n/L10n.h"
+#include "services/l10n/L10n.h"
 
 namespace pm::root {
 

@@ -30,11 +30,9 @@ ThemeScope {
             anchors.fill: parent
             page: AppLockGate {
                 id: gate
-                language: root.appState.language
                 RouterView {
                     anchors.fill: parent
                     router: root.appState.router
-                    language: root.appState.language
                 }
             }
         }
@@ -46,7 +44,6 @@ ThemeScope {
             width: Math.min(parent.width - 32, 560)
             visible: !root.locked
             source: FrameNotices {
-                language: root.appState.language
                 signedIn: root.appState.signedIn
             }
         }

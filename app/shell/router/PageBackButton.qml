@@ -5,8 +5,7 @@ import Pellmar
 AppButton {
     id: button
     objectName: "pageBackButton"
-    property string language: "zh"
     kind: "text"
     leadingIcon: MaterialIcons.arrowBack
-    text: RouterTexts.text("back", language)
+    text: RouterTexts.texts.back
 }

@@ -25,9 +25,10 @@
 #include "shell/root/AuthSessionPort.h"
 #include "shell/root/ClientAppState.h"
 #include "shell/root/SessionServices.h"
-#include "shell/l10n/AppLocalizations.h"
-#include "shell/l10n/L10n.h"
-#include "shell/settings/SettingsStore.h"
+#include "services/l10n/AppLocalizations.h"
+#include "services/l10n/L10n.h"
+#include "services/settings/PrefsKeys.h"
+#include "services/settings/SettingsStore.h"
 #include "shell/startup/ClientApp.h"
 #include "shell/startup/Startup.h"
 #include "shell/startup/StartupServices.h"
@@ -110,9 +111,8 @@ bool initMediaPlayerOrGoOn(const std::function<void()> &initialize)
 
 QCoro::Task<void> DefaultStartupHooks::initMediaPlayer()
 {
-    if (initMediaPlayerOrGoOn([] { MediaPlayerLibrary::instance().initialize(); }))
-        appLogger().info(QStringLiteral("Media player library ready (libmpv client API %1)")
-                             .arg(MediaPlayerLibrary::instance().version()));
+    if (initMediaPlayerOrGoOn([] { MediaPlayerLibrary::instance().prepare(); }))
+        appLogger().info(QStringLiteral("Media player library prepared; it loads at the first playback"));
     co_return;
 }
 
@@ -218,8 +218,7 @@ QCoro::Task<void> DefaultStartupHooks::setupTray()
 bool DefaultStartupHooks::wasLeftInTray()
 {
     auto *prefs = platform::PlatformRegistry::instance().get<platform::PreferencesChannel>(platform::names::kPreferences);
-    const QVariant v = prefs ? prefs->value(QString::fromLatin1(TrayService::kWasInTray)) : QVariant();
-    return v.metaType().id() == QMetaType::Bool && v.toBool();
+    return prefs && prefs::get(*prefs, prefs::wasInTray).value_or(false);
 }
 
 bool DefaultStartupHooks::trayIconVisible() { return TrayService::instance().trayAvailable(); }

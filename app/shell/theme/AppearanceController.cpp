@@ -2,7 +2,7 @@
 #include "AppearanceController.h"
 
 #include "core/Log.h"
-#include "shell/settings/SettingsStore.h"
+#include "services/settings/SettingsStore.h"
 
 #include <QJSEngine>
 

@@ -6,8 +6,8 @@
 #include "services/api/session/RsaKeyTrustService.h"
 #include "services/api/authconfig/AuthConfigService.h"
 #include "shell/alerts/SnackbarService.h"
-#include "shell/l10n/AppLocalizations.h"
-#include "shell/l10n/L10n.h"
+#include "services/l10n/AppLocalizations.h"
+#include "services/l10n/L10n.h"
 #include "platform/SystemInfoChannels.h"
 
 #include <QAbstractItemModelTester>

@@ -3,7 +3,7 @@
 #include "LoginTestSupport.h"
 #include "services/api/session/PasswordLogin.h"
 #include "services/api/session/RsaKeyStore.h"
-#include "shell/settings/SettingsStore.h"
+#include "services/settings/SettingsStore.h"
 
 using namespace pm;
 using namespace pm::test;

@@ -6,8 +6,8 @@
 #include "services/api/session/RsaKeyStore.h"
 #include "services/api/session/RsaKeyTrustService.h"
 #include "../../services/api/session/TestKeys.h"
-#include "shell/l10n/AppLocalizations.h"
-#include "shell/l10n/L10n.h"
+#include "services/l10n/AppLocalizations.h"
+#include "services/l10n/L10n.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

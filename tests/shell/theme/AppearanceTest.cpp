@@ -7,7 +7,7 @@
 #include "platform/Channels.h"
 #include "platform/PlatformRegistry.h"
 #include "platform/PreferencesChannel.h"
-#include "shell/settings/SettingsStore.h"
+#include "services/settings/SettingsStore.h"
 #include "shell/theme/AppFonts.h"
 #include "shell/theme/AppTheme.h"
 #include "shell/theme/AppearanceController.h"

@@ -16,7 +16,7 @@ ColumnLayout {
     spacing: AppTheme.spaceXs
 
     Label {
-        text: field.listState.text("keyLabel")
+        text: field.listState.texts.keyLabel
         color: AppTheme.colors.onSurfaceVariant
     }
     ScrollView {
@@ -35,7 +35,7 @@ ColumnLayout {
         Layout.fillWidth: true
         wrapMode: Text.Wrap
         font.pixelSize: AppTheme.typeSmall
-        text: field.listState.text("keyHelp")
+        text: field.listState.texts.keyHelp
         color: AppTheme.colors.onSurfaceVariant
     }
     Label {
@@ -51,7 +51,7 @@ ColumnLayout {
         objectName: "rsaKeyFingerprint"
         visible: field.fingerprint !== ""
         Layout.fillWidth: true
-        label: field.listState.text("keySha") + ":"
+        label: field.listState.texts.keySha + ":"
         fingerprint: field.fingerprint
     }
 }

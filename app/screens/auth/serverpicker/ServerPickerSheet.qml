@@ -59,14 +59,14 @@ AppBottomSheet {
                 Layout.margins: AppTheme.spaceL
                 Label {
                     Layout.fillWidth: true
-                    text: sheet.listState.text("selectServer")
+                    text: sheet.listState.texts.selectServer
                     font.pixelSize: AppTheme.typeTitleSmall
                     font.weight: Font.DemiBold
                 }
                 AppButton {
                     objectName: "addServerButton"
                     leadingIcon: MaterialIcons.add
-                    text: sheet.listState.text("addServer")
+                    text: sheet.listState.texts.addServer
                     onClicked: editor.openAdd()
                 }
             }
@@ -124,7 +124,7 @@ AppBottomSheet {
                             text: MaterialIcons.edit
                             font.family: MaterialIcons.family
                             ToolTip.visible: hovered
-                            ToolTip.text: sheet.listState.text("editServer")
+                            ToolTip.text: sheet.listState.texts.editServer
                             onClicked: editor.openEdit(row.index, sheet.rows.get(row.index))
                         }
                         ToolButton {
@@ -133,7 +133,7 @@ AppBottomSheet {
                             text: MaterialIcons.trash
                             font.family: MaterialIcons.family
                             ToolTip.visible: hovered
-                            ToolTip.text: sheet.listState.text("deleteServer")
+                            ToolTip.text: sheet.listState.texts.deleteServer
                             onClicked: sheet.deleteRow(row.index)
                         }
                     }

@@ -23,7 +23,7 @@ MultiInstanceGuard::~MultiInstanceGuard() = default;
 
 bool MultiInstanceGuard::allowMultipleInstances()
 {
-    return session_settings::getBool(QString::fromLatin1(kSettingKey), false);
+    return session_settings::get(settings::allowMultipleInstances);
 }
 
 const QString &MultiInstanceGuard::instanceId()

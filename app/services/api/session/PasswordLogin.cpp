@@ -132,7 +132,7 @@ QCoro::Task<std::optional<QString>> passwordLogin(QString username, QString pass
             }
         }
 
-        const bool forceLegacy = session_settings::getBool(QStringLiteral("legacyAuthMode"), false);
+        const bool forceLegacy = session_settings::get(settings::legacyAuthMode);
         const LoginResult result = co_await api::login(uid, password, forceLegacy);
         if (result.error)
             co_return signInCodeFor(*result.error);

@@ -23,7 +23,7 @@ void RsaKeyStore::ensureLoaded()
             m_savedKeys.insert(json::toQt(it.key()), value);
         }
     }
-    const QString dismissed = session_settings::getText(QString::fromLatin1(kDismissedSetting));
+    const QString dismissed = session_settings::get(settings::dismissedRsaKeysV1);
     for (const QString &part : dismissed.split(QLatin1Char('\n'))) {
         const QString a = part.trimmed();
         if (!a.isEmpty() && !m_dismissed.contains(a)) {

@@ -13,8 +13,8 @@
 #include "services/api/session/TokenRefreshManager.h"
 #include "services/store/LocalMessageStore.h"
 #include "shell/alerts/SnackbarService.h"
-#include "shell/l10n/AppLocalizations.h"
-#include "shell/l10n/L10n.h"
+#include "services/l10n/AppLocalizations.h"
+#include "services/l10n/L10n.h"
 #include "shell/root/AuthSessionPort.h"
 
 #include <QCoreApplication>

@@ -3,7 +3,7 @@
 
 #include "core/Json.h"
 #include "core/Service.h"
-#include "shell/settings/SettingsKeys.h"
+#include "services/settings/SettingsKeys.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
