@@ -11,13 +11,13 @@ Page {
 
     ColumnLayout {
         anchors.centerIn: parent
-        spacing: 12
+        spacing: AppTheme.spaceM
 
         Label {
             objectName: "placeholderTitle"
             Layout.alignment: Qt.AlignHCenter
             text: page.title
-            font.pixelSize: 28
+            font.pixelSize: AppTheme.typeHeadline
         }
         Label {
             objectName: "placeholderNote"

@@ -19,4 +19,13 @@ inline QQuickItem *findItem(QQuickItem *root, const QString &objectName, bool vi
     return nullptr;
 }
 
+/// The opacity the item is drawn with: its own times its ancestors'. 1 once every fade-in around it ended.
+inline qreal shownOpacity(const QQuickItem *item)
+{
+    qreal opacity = 1;
+    for (; item; item = item->parentItem())
+        opacity *= item->opacity();
+    return opacity;
+}
+
 } // namespace pm::test

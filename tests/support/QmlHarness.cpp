@@ -3,23 +3,34 @@
 
 #include "AppMain.h"
 #include "AwaitTask.h"
+#include "shell/theme/AppTheme.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QTest>
 
 namespace pm::test {
 
-QmlHarness::QmlHarness() : m_view(std::make_unique<QQuickView>())
+QmlHarness::QmlHarness(Animations animations)
+    : m_view(std::make_unique<QQuickView>()), m_animationsOff(animations == Animations::Off)
 {
+    if (m_animationsOff)
+        AppTheme::instance().setAnimationsSuppressed(true);
     addQmlImportDirs(*m_view->engine());
     m_view->setResizeMode(QQuickView::SizeRootObjectToView);
     m_view->resize(1280, 800);
 }
 
-QmlHarness::~QmlHarness() = default;
+QmlHarness::~QmlHarness()
+{
+    m_view.reset();
+    // The fixture may already have dropped the services; a fresh theme starts with animations on.
+    if (m_animationsOff && AppTheme::exists())
+        AppTheme::instance().setAnimationsSuppressed(false);
+}
 
 bool QmlHarness::loadText(const QByteArray &qml, const QVariantMap &initialProperties)
 {
@@ -130,6 +141,59 @@ void QmlHarness::typeText(QQuickItem *item, const QString &text)
 }
 
 void QmlHarness::keyClick(Qt::Key key, Qt::KeyboardModifiers modifiers) { QTest::keyClick(m_view.get(), key, modifiers); }
+
+bool QmlHarness::waitFrames(int n, int deadlineMs)
+{
+    int swapped = 0;
+    const auto connection = QObject::connect(m_view.get(), &QQuickWindow::frameSwapped, m_view.get(), [&] {
+        if (++swapped < n)
+            m_view->update();
+    });
+    m_view->update();
+    const bool ok = waitUntil([&] { return swapped >= n; }, deadlineMs);
+    QObject::disconnect(connection);
+    return ok;
+}
+
+namespace {
+/// Where running busy indicators are: they spin for as long as something is busy, so they never settle.
+void busyAreas(QQuickItem *item, QList<QRectF> &out)
+{
+    if (!item || !item->isVisible())
+        return;
+    if (item->inherits("QQuickBusyIndicator") && item->property("running").toBool())
+        out.append(item->mapRectToScene(QRectF(0, 0, item->width(), item->height())));
+    for (QQuickItem *child : item->childItems())
+        busyAreas(child, out);
+}
+} // namespace
+
+QImage QmlHarness::grabStill()
+{
+    QImage image = m_view->grabWindow();
+    QList<QRectF> busy;
+    busyAreas(m_view->contentItem(), busy);
+    if (!busy.isEmpty() && !image.isNull()) {
+        QPainter painter(&image);
+        const qreal ratio = image.devicePixelRatio();
+        for (const QRectF &r : busy)
+            painter.fillRect(QRectF(r.topLeft() * ratio, r.size() * ratio), Qt::black);
+    }
+    return image;
+}
+
+bool QmlHarness::waitSettled(int deadlineMs)
+{
+    QImage last = grabStill();
+    return waitUntil(
+        [&] {
+            QImage now = grabStill();
+            const bool same = !now.isNull() && now == last;
+            last = std::move(now);
+            return same;
+        },
+        deadlineMs);
+}
 
 QSize QmlHarness::grab(const QString &pngPath)
 {

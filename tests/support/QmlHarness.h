@@ -13,7 +13,10 @@ namespace pm::test {
 /// find items by objectName, click, type, and grab the window to a PNG.
 class QmlHarness {
 public:
-    QmlHarness();
+    /// Off: every view animation is switched off (AppTheme.animationsEnabled) while the harness
+    /// lives, so a view reaches its final state at once; for tests that look at a settled view.
+    enum class Animations { On, Off };
+    explicit QmlHarness(Animations animations = Animations::On);
     ~QmlHarness();
 
     /// QML text, e.g. "import Pellmar\nPlaceholderPage {}"; false (with the errors logged) when it fails.
@@ -36,12 +39,21 @@ public:
     /// Focuses the item (a text field) and types the text into it.
     void typeText(QQuickItem *item, const QString &text);
     void keyClick(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    /// Renders n more frames and waits until they are out: whatever the view deferred (callLater,
+    /// polish, a frame check) has run. False on time-out.
+    bool waitFrames(int n = 2, int deadlineMs = 5000);
+    /// Waits until the window shows a settled picture: two renders in a row come out the same
+    /// (animations ended, images and loaders in; a running busy indicator does not count). False on time-out.
+    bool waitSettled(int deadlineMs = 5000);
     /// Renders and saves the window; returns the image size, empty on failure.
     QSize grab(const QString &pngPath);
 
 private:
+    QImage grabStill();
+
     std::unique_ptr<QQuickView> m_view;
     QString m_errors;
+    bool m_animationsOff = false;
 };
 
 } // namespace pm::test

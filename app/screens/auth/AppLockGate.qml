@@ -29,7 +29,7 @@ Item {
         opacity: gate.locked ? 0 : 1
         visible: opacity > 0
         Behavior on opacity {
-            enabled: !gate.locked
+            enabled: !gate.locked && AppTheme.animationsEnabled
             NumberAnimation { duration: 150; easing.type: Easing.OutCubic }
         }
     }

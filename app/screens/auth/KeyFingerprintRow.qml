@@ -8,7 +8,7 @@ ColumnLayout {
     id: row
     property string label
     property string fingerprint
-    spacing: 4
+    spacing: AppTheme.spaceXs
 
     Label {
         text: row.label
@@ -18,13 +18,13 @@ ColumnLayout {
     Rectangle {
         Layout.fillWidth: true
         implicitHeight: value.implicitHeight + 16
-        radius: 8
+        radius: AppTheme.radiusS
         color: AppTheme.colors.surfaceContainerHighest
         Label {
             id: value
             objectName: "keyFingerprint"
             anchors.fill: parent
-            anchors.margins: 8
+            anchors.margins: AppTheme.spaceS
             text: row.fingerprint
             font.family: "monospace"
             wrapMode: Text.WrapAnywhere

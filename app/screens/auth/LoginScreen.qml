@@ -25,20 +25,20 @@ Page {
         background: Rectangle { color: AppTheme.colors.surface }
         RowLayout {
             anchors.fill: parent
-            anchors.leftMargin: 16
+            anchors.leftMargin: AppTheme.spaceL
             Label {
                 objectName: "loginTitle"
                 Layout.fillWidth: true
                 text: login.serverName
-                font.pixelSize: 20
+                font.pixelSize: AppTheme.typeTitleSmall
                 elide: Text.ElideRight
                 color: AppTheme.colors.onSurface
             }
             ToolButton {
                 objectName: "loginSettingsButton"
-                text: "\ue8b8" // settings
+                text: MaterialIcons.settings
                 font.family: MaterialIcons.family
-                font.pixelSize: 22
+                font.pixelSize: AppTheme.iconS
                 ToolTip.visible: hovered
                 ToolTip.text: login.texts.settings
                 onClicked: login.openSettings()
@@ -60,9 +60,9 @@ Page {
             width: Math.min(400, screen.width - 32)
             anchors.horizontalCenter: parent.horizontalCenter
             y: Math.max(16, (parent.height - implicitHeight) / 2)
-            padding: 24
+            padding: AppTheme.spaceXxl
             background: Rectangle {
-                radius: 16
+                radius: AppTheme.radiusL
                 color: AppTheme.colors.surfaceContainerLow
                 border.color: AppTheme.colors.outlineVariant
             }
@@ -76,7 +76,7 @@ Page {
                     Layout.alignment: Qt.AlignHCenter
                     implicitWidth: 64
                     implicitHeight: 64
-                    radius: 16
+                    radius: AppTheme.radiusL
                     clip: true
                     color: remoteLogo.visible ? "white" : "transparent"
                     Image {
@@ -100,16 +100,16 @@ Page {
                 Label {
                     objectName: "loginServerName"
                     Layout.alignment: Qt.AlignHCenter
-                    Layout.topMargin: 16
+                    Layout.topMargin: AppTheme.spaceL
                     text: login.serverName
                     font.weight: Font.Bold
-                    font.pixelSize: 18
+                    font.pixelSize: AppTheme.typeSubtitle
                 }
 
                 ServerListScreen {
                     id: serverList
                     Layout.fillWidth: true
-                    Layout.topMargin: 24
+                    Layout.topMargin: AppTheme.spaceXxl
                     onServerChanged: login.reloadAuthOptions()
                 }
 
@@ -117,9 +117,9 @@ Page {
                     id: usernameField
                     objectName: "usernameField"
                     Layout.fillWidth: true
-                    Layout.topMargin: 24
+                    Layout.topMargin: AppTheme.spaceXxl
                     placeholderText: login.texts.username
-                    leftPadding: 40
+                    leftPadding: AppTheme.space4xl
                     text: login.username
                     onTextEdited: login.username = text
                     onAccepted: passwordField.forceActiveFocus()
@@ -128,7 +128,7 @@ Page {
                         x: 10
                         anchors.verticalCenter: parent.verticalCenter
                         text: MaterialIcons.person
-                        size: 20
+                        size: AppTheme.iconXs
                         color: AppTheme.colors.onSurfaceVariant
                     }
                 }
@@ -136,9 +136,9 @@ Page {
                     id: passwordField
                     objectName: "passwordField"
                     Layout.fillWidth: true
-                    Layout.topMargin: 16
+                    Layout.topMargin: AppTheme.spaceL
                     placeholderText: login.texts.password
-                    leftPadding: 40
+                    leftPadding: AppTheme.space4xl
                     rightPadding: 44
                     echoMode: login.obscurePassword ? TextInput.Password : TextInput.Normal
                     passwordCharacter: "•"
@@ -154,8 +154,8 @@ Page {
                     IconGlyph {
                         x: 10
                         anchors.verticalCenter: parent.verticalCenter
-                        text: "\ue897" // lock
-                        size: 20
+                        text: MaterialIcons.lock
+                        size: AppTheme.iconXs
                         color: AppTheme.colors.onSurfaceVariant
                     }
                     ToolButton {
@@ -163,9 +163,9 @@ Page {
                         anchors.right: parent.right
                         anchors.verticalCenter: parent.verticalCenter
                         enabled: !login.passwordPrefilled
-                        text: login.obscurePassword ? "\ue8f4" : "\ue8f5" // visibility / visibility_off
+                        text: login.obscurePassword ? MaterialIcons.visibility : MaterialIcons.visibilityOff
                         font.family: MaterialIcons.family
-                        font.pixelSize: 20
+                        font.pixelSize: AppTheme.iconXs
                         focusPolicy: Qt.NoFocus
                         ToolTip.visible: hovered
                         ToolTip.text: login.texts[login.obscurePassword ? "showPassword" : "hidePassword"]
@@ -177,7 +177,7 @@ Page {
                     id: loginButton
                     objectName: "loginButton"
                     Layout.fillWidth: true
-                    Layout.topMargin: 24
+                    Layout.topMargin: AppTheme.spaceXxl
                     Layout.preferredHeight: 48
                     kind: "filled"
                     enabled: !login.isLoading
@@ -199,7 +199,7 @@ Page {
                     objectName: "externalSection"
                     visible: login.showExternalSection
                     Layout.fillWidth: true
-                    Layout.topMargin: 12
+                    Layout.topMargin: AppTheme.spaceM
                     spacing: 0
                     OutlinedButton {
                         objectName: "externalSignInButton"
@@ -212,12 +212,12 @@ Page {
                     RowLayout {
                         visible: login.waitingForBrowser
                         Layout.fillWidth: true
-                        Layout.topMargin: 8
+                        Layout.topMargin: AppTheme.spaceS
                         BusyIndicator { implicitWidth: 14; implicitHeight: 14; padding: 0; running: parent.visible }
                         Label {
                             Layout.fillWidth: true
                             text: login.texts.waitingBrowser
-                            font.pixelSize: 12
+                            font.pixelSize: AppTheme.typeSmall
                             color: AppTheme.colors.onSurfaceVariant
                             wrapMode: Text.Wrap
                         }
@@ -226,8 +226,8 @@ Page {
                     ColumnLayout {
                         visible: login.providers.count > 0
                         Layout.fillWidth: true
-                        Layout.topMargin: 16
-                        spacing: 12
+                        Layout.topMargin: AppTheme.spaceL
+                        spacing: AppTheme.spaceM
                         RowLayout {
                             Layout.fillWidth: true
                             Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: AppTheme.colors.outlineVariant }
@@ -236,7 +236,7 @@ Page {
                         }
                         Flow {
                             Layout.fillWidth: true
-                            spacing: 12
+                            spacing: AppTheme.spaceM
                             Repeater {
                                 model: login.providers
                                 OutlinedButton {
@@ -262,7 +262,7 @@ Page {
                     objectName: "registerButton"
                     visible: login.registerVisible
                     Layout.fillWidth: true
-                    Layout.topMargin: 12
+                    Layout.topMargin: AppTheme.spaceM
                     Layout.preferredHeight: 48
                     text: login.texts.register
                     onClicked: login.openRegister()
@@ -270,7 +270,7 @@ Page {
                 AppButton {
                     objectName: "forgotPasswordButton"
                     Layout.alignment: Qt.AlignHCenter
-                    Layout.topMargin: 4
+                    Layout.topMargin: AppTheme.spaceXs
                     text: login.texts.forgot
                     onClicked: login.openForgotPassword()
                 }
@@ -284,11 +284,11 @@ Page {
         objectName: "networkStatusButton"
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        anchors.margins: 24
-        padding: 12
-        text: login.hasInternet ? "\ue63e" : "\ue648" // wifi / wifi_off
+        anchors.margins: AppTheme.spaceXxl
+        padding: AppTheme.spaceM
+        text: login.hasInternet ? MaterialIcons.wifi : MaterialIcons.wifiOff
         font.family: MaterialIcons.family
-        font.pixelSize: 24
+        font.pixelSize: AppTheme.iconM
         Material.foreground: login.hasInternet ? AppTheme.colors.primary : AppTheme.colors.error
         onClicked: networkSheet.open()
     }
@@ -302,37 +302,37 @@ Page {
                 spacing: 0
                 Rectangle {
                     Layout.alignment: Qt.AlignHCenter
-                    Layout.topMargin: 24
+                    Layout.topMargin: AppTheme.spaceXxl
                     implicitWidth: 80
                     implicitHeight: 80
-                    radius: 40
+                    radius: implicitWidth / 2
                     color: login.hasInternet ? AppTheme.colors.primaryContainer : AppTheme.colors.errorContainer
                     IconGlyph {
                         anchors.centerIn: parent
-                        size: 48
-                        text: login.hasInternet ? "\ue63e" : "\ue648"
+                        size: AppTheme.iconXxl
+                        text: login.hasInternet ? MaterialIcons.wifi : MaterialIcons.wifiOff
                         color: login.hasInternet ? AppTheme.colors.primary : AppTheme.colors.error
                     }
                 }
                 Label {
                     Layout.alignment: Qt.AlignHCenter
-                    Layout.topMargin: 24
+                    Layout.topMargin: AppTheme.spaceXxl
                     text: login.texts.networkStatus
                     font.weight: Font.Bold
-                    font.pixelSize: 18
+                    font.pixelSize: AppTheme.typeSubtitle
                 }
                 Label {
                     objectName: "networkStatusText"
                     Layout.alignment: Qt.AlignHCenter
-                    Layout.topMargin: 8
+                    Layout.topMargin: AppTheme.spaceS
                     text: login.texts[login.hasInternet ? "connected" : "disconnected"]
                     font.weight: Font.DemiBold
                     color: login.hasInternet ? AppTheme.colors.primary : AppTheme.colors.error
                 }
                 Label {
                     Layout.fillWidth: true
-                    Layout.margins: 24
-                    Layout.topMargin: 16
+                    Layout.margins: AppTheme.spaceXxl
+                    Layout.topMargin: AppTheme.spaceL
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
                     text: login.texts[login.hasInternet ? "connectedNote" : "disconnectedNote"]
@@ -375,7 +375,7 @@ Page {
             }
             Label {
                 Layout.fillWidth: true
-                Layout.topMargin: 16
+                Layout.topMargin: AppTheme.spaceL
                 wrapMode: Text.Wrap
                 text: login.texts.firstConnectNote
                 color: AppTheme.colors.onSurfaceVariant
@@ -393,13 +393,13 @@ Page {
             }
             KeyFingerprintRow {
                 Layout.fillWidth: true
-                Layout.topMargin: 8
+                Layout.topMargin: AppTheme.spaceS
                 label: login.texts.oldKeySha
                 fingerprint: login.promptSavedFingerprint
             }
             Label {
                 Layout.fillWidth: true
-                Layout.topMargin: 16
+                Layout.topMargin: AppTheme.spaceL
                 wrapMode: Text.Wrap
                 text: login.texts.keyChangedNote
                 color: AppTheme.colors.onSurfaceVariant

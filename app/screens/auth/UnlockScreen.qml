@@ -21,7 +21,7 @@ Page {
             id: column
             width: Math.min(420, screen.width - 48)
             anchors.centerIn: parent
-            spacing: 16
+            spacing: AppTheme.spaceL
 
             Item {
                 Layout.alignment: Qt.AlignHCenter
@@ -36,9 +36,9 @@ Page {
                 Label {
                     anchors.centerIn: parent
                     visible: logo.status !== Image.Ready
-                    text: "\ue897" // lock
+                    text: MaterialIcons.lock
                     font.family: MaterialIcons.family
-                    font.pixelSize: 36
+                    font.pixelSize: AppTheme.iconXl
                 }
             }
             Label {
@@ -47,7 +47,7 @@ Page {
                 horizontalAlignment: Text.AlignHCenter
                 text: unlock.texts.title
                 font.weight: Font.DemiBold
-                font.pixelSize: 22
+                font.pixelSize: AppTheme.typeTitle
             }
             Label {
                 Layout.fillWidth: true
@@ -72,7 +72,7 @@ Page {
                     objectName: "biometricButton"
                     visible: unlock.biometricEnabled
                     enabled: !unlock.busy
-                    text: "\ue90d" // fingerprint
+                    text: MaterialIcons.fingerprint
                     font.family: MaterialIcons.family
                     ToolTip.visible: hovered
                     ToolTip.text: unlock.texts.biometricTooltip

@@ -49,23 +49,23 @@ Page {
             IconGlyph {
                 objectName: "batteryIcon"
                 Layout.alignment: Qt.AlignHCenter
-                size: 56
-                text: prompt.granted ? "\ue1a4" : "\ue19c" // battery_full, battery_alert
+                size: AppTheme.icon3xl
+                text: prompt.granted ? MaterialIcons.batteryFull : MaterialIcons.batteryAlert
                 color: prompt.granted ? AppTheme.colors.primary : AppTheme.colors.error
             }
             Label {
-                Layout.topMargin: 16
+                Layout.topMargin: AppTheme.spaceL
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 text: prompt.texts.title
-                font.pixelSize: 20
+                font.pixelSize: AppTheme.typeTitleSmall
                 font.weight: Font.DemiBold
                 color: AppTheme.colors.onSurface
             }
             Label {
                 objectName: "batteryExplanation"
-                Layout.topMargin: 12
+                Layout.topMargin: AppTheme.spaceM
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
@@ -79,9 +79,9 @@ Page {
             }
             OnboardingCard {
                 visible: !prompt.granted
-                Layout.topMargin: 16
+                Layout.topMargin: AppTheme.spaceL
                 Layout.fillWidth: true
-                padding: 4
+                padding: AppTheme.spaceXs
                 CheckBox {
                     objectName: "batteryDontAskAgain"
                     width: parent.width
@@ -97,7 +97,7 @@ Page {
             ProgressButton {
                 objectName: "batteryConfirm"
                 visible: !prompt.granted
-                Layout.topMargin: 20
+                Layout.topMargin: AppTheme.spaceXl
                 Layout.fillWidth: true
                 text: prompt.texts.confirm
                 busy: prompt.busy
@@ -107,7 +107,7 @@ Page {
             AppButton {
                 objectName: "batteryCancel"
                 visible: !prompt.granted
-                Layout.topMargin: 8
+                Layout.topMargin: AppTheme.spaceS
                 Layout.alignment: Qt.AlignHCenter
                 text: prompt.texts.cancel
                 enabled: !prompt.busy

@@ -14,7 +14,7 @@ namespace pm {
 
 /// State of the battery optimisation prompt: the kind's status, the request behind "Confirm" and
 /// "Cancel" with its "Don't ask again".
-class BatteryOptimizationPromptState : public OnboardingPageState {
+class BatteryOptimizationPromptState : public pm::OnboardingPageState {
     Q_OBJECT
     QML_ELEMENT
     // Texts: "title", "granted", "notGranted", "stillOn", "dontAskAgain", "confirm", "cancel".

@@ -18,19 +18,19 @@ ToolBar {
     RowLayout {
         anchors.fill: parent
         anchors.leftMargin: bar.showBack ? 4 : 16
-        anchors.rightMargin: 8
-        spacing: 4
+        anchors.rightMargin: AppTheme.spaceS
+        spacing: AppTheme.spaceXs
         ToolButton {
             objectName: "appBarBack"
             visible: bar.showBack
-            contentItem: IconGlyph { text: "\ue5c4"; color: AppTheme.current.appBarForeground } // arrow_back
+            contentItem: IconGlyph { text: MaterialIcons.arrowBack; color: AppTheme.current.appBarForeground }
             onClicked: bar.backClicked()
         }
         Label {
             objectName: "appBarTitle"
             Layout.fillWidth: true
             text: bar.title
-            font.pixelSize: 20
+            font.pixelSize: AppTheme.typeTitleSmall
             elide: Text.ElideRight
             color: AppTheme.current.appBarForeground
         }

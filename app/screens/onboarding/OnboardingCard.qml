@@ -4,7 +4,7 @@ import Pellmar
 
 // The raised card the first screens group their rows in.
 Pane {
-    padding: 20
+    padding: AppTheme.spaceXl
     background: Rectangle {
         radius: AppTheme.cardRadius
         color: AppTheme.current.cardColor

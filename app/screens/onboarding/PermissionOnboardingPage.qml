@@ -61,8 +61,8 @@ Page {
                     visible: onboarding.loading
                     running: visible
                     Layout.alignment: Qt.AlignHCenter
-                    Layout.topMargin: 16 + 40
-                    Layout.bottomMargin: 40
+                    Layout.topMargin: AppTheme.spaceL + AppTheme.space4xl
+                    Layout.bottomMargin: AppTheme.space4xl
                 }
                 // The rows stay while their state changes: a switch is never rebuilt under the pointer.
                 Repeater {
@@ -74,7 +74,7 @@ Page {
                         visible: !onboarding.loading
                         Layout.fillWidth: true
                         Layout.topMargin: index === 0 ? 16 : 0
-                        Layout.bottomMargin: 8
+                        Layout.bottomMargin: AppTheme.spaceS
                         icon: model.icon
                         title: model.title
                         description: model.description
@@ -88,9 +88,9 @@ Page {
                 Label {
                     objectName: "permissionNote"
                     Layout.fillWidth: true
-                    Layout.topMargin: 8
+                    Layout.topMargin: AppTheme.spaceS
                     text: onboarding.texts.note
-                    font.pixelSize: 12
+                    font.pixelSize: AppTheme.typeSmall
                     wrapMode: Text.Wrap
                     color: AppTheme.colors.onSurfaceVariant
                 }
@@ -102,10 +102,10 @@ Page {
             Layout.fillWidth: true
             Layout.maximumWidth: 560 - 40
             Layout.alignment: Qt.AlignHCenter
-            Layout.leftMargin: 20
-            Layout.rightMargin: 20
-            Layout.topMargin: 8
-            Layout.bottomMargin: 20
+            Layout.leftMargin: AppTheme.spaceXl
+            Layout.rightMargin: AppTheme.spaceXl
+            Layout.topMargin: AppTheme.spaceS
+            Layout.bottomMargin: AppTheme.spaceXl
             text: onboarding.texts.confirm
             busy: onboarding.busy
             enabled: !onboarding.loading && !onboarding.busy

@@ -36,7 +36,7 @@ public:
 
 /// State of the permission onboarding page: the status of notification, camera and microphone,
 /// which of them the user wants requested, and the one finish (request or skip).
-class PermissionOnboardingState : public OnboardingPageState {
+class PermissionOnboardingState : public pm::OnboardingPageState {
     Q_OBJECT
     QML_ELEMENT
     // Texts: "title", "skip", "intro", "note", "confirm".

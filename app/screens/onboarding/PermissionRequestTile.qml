@@ -14,11 +14,11 @@ OnboardingCard {
     property bool selected: false
     property bool switchEnabled: true
     signal toggled(bool on)
-    padding: 16
+    padding: AppTheme.spaceL
 
     RowLayout {
         width: parent.width
-        spacing: 16
+        spacing: AppTheme.spaceL
         IconGlyph {
             Layout.alignment: Qt.AlignTop
             text: tile.icon
@@ -26,11 +26,11 @@ OnboardingCard {
         }
         ColumnLayout {
             Layout.fillWidth: true
-            spacing: 2
+            spacing: AppTheme.spaceXxs
             Label {
                 Layout.fillWidth: true
                 text: tile.title
-                font.pixelSize: 16
+                font.pixelSize: AppTheme.typeBodyLarge
                 font.weight: Font.Medium
                 wrapMode: Text.Wrap
                 color: AppTheme.colors.onSurface

@@ -2,6 +2,7 @@
 #include "PermissionService.h"
 
 #include "services/l10n/L10n.h"
+#include "shell/theme/IconNames.h"
 
 namespace pm {
 
@@ -9,7 +10,7 @@ namespace {
 
 struct KindRow {
     const char *member;
-    const char *icon;
+    char16_t icon;
     LocalizedText title;
     LocalizedText purpose;
 };
@@ -17,17 +18,17 @@ struct KindRow {
 const KindRow &kindRow(PmPermissionKind kind)
 {
     static const KindRow rows[] = {
-        {"notification", "\ue7f4",
+        {"notification", icons::notifications,
          {"", "Notifications", "通知", "知會"},
          {"", "New message alerts; in-app banners still work without it.", "接收新消息提醒；未授权时仅显示应用内横幅。",
           "新信之告；未許則止見應用內之橫幅。"}},
-        {"batteryOptimization", "\ue1a4",
+        {"batteryOptimization", icons::batteryFull,
          {"", "Battery optimization", "电池优化", "電池省電"},
          {"", "Keeps the background connection alive for timely messages.", "保持后台连接，及时收到消息。", "維後臺之連，信至即達。"}},
-        {"camera", "\ue3af",
+        {"camera", icons::camera,
          {"", "Camera", "相机", "鏡"},
          {"", "Take avatars, send photos and scan QR codes.", "拍摄头像、发送照片与扫描二维码。", "攝像、發圖、掃碼。"}},
-        {"microphone", "\ue029",
+        {"microphone", icons::mic,
          {"", "Microphone", "麦克风", "話筒"},
          {"", "Record voice messages and voice calls.", "录制语音消息与语音通话。", "錄語音、通語音。"}},
     };
@@ -56,7 +57,7 @@ QString printed(PmPermissionStatus status) { return QStringLiteral("PmPermission
 QString permissionTitle(PmPermissionKind kind) { return pick(kindRow(kind).title); }
 QString permissionPurpose(PmPermissionKind kind) { return pick(kindRow(kind).purpose); }
 QString permissionStatusText(PmPermissionStatus status) { return pick(statusRow(status)); }
-QString permissionIcon(PmPermissionKind kind) { return QString::fromUtf8(kindRow(kind).icon); }
+QString permissionIcon(PmPermissionKind kind) { return icons::glyph(kindRow(kind).icon); }
 
 QCoro::Task<PmPermissionStatus> PermissionService::statusOf(PmPermissionKind kind)
 {

@@ -49,22 +49,22 @@ Page {
 
                 IconGlyph {
                     Layout.alignment: Qt.AlignHCenter
-                    size: 56
-                    text: "\ue923" // update
+                    size: AppTheme.icon3xl
+                    text: MaterialIcons.update
                     color: AppTheme.colors.primary
                 }
                 Label {
-                    Layout.topMargin: 16
+                    Layout.topMargin: AppTheme.spaceL
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
                     text: optIn.texts.heading
-                    font.pixelSize: 22
+                    font.pixelSize: AppTheme.typeTitle
                     font.weight: Font.DemiBold
                     color: AppTheme.colors.onSurface
                 }
                 Label {
-                    Layout.topMargin: 12
+                    Layout.topMargin: AppTheme.spaceM
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
@@ -73,20 +73,20 @@ Page {
                     color: AppTheme.colors.onSurfaceVariant
                 }
                 OnboardingCard {
-                    Layout.topMargin: 20
+                    Layout.topMargin: AppTheme.spaceXl
                     Layout.fillWidth: true
-                    padding: 16
+                    padding: AppTheme.spaceL
                     RowLayout {
                         width: parent.width
-                        spacing: 16
-                        IconGlyph { text: "\ue863"; color: AppTheme.colors.primary } // autorenew
+                        spacing: AppTheme.spaceL
+                        IconGlyph { text: MaterialIcons.autorenew; color: AppTheme.colors.primary }
                         ColumnLayout {
                             Layout.fillWidth: true
-                            spacing: 2
+                            spacing: AppTheme.spaceXxs
                             Label {
                                 Layout.fillWidth: true
                                 text: optIn.texts.switchTitle
-                                font.pixelSize: 16
+                                font.pixelSize: AppTheme.typeBodyLarge
                                 wrapMode: Text.Wrap
                                 color: AppTheme.colors.onSurface
                             }
@@ -109,12 +109,12 @@ Page {
                     }
                 }
                 RowLayout {
-                    Layout.topMargin: 12
+                    Layout.topMargin: AppTheme.spaceM
                     Layout.fillWidth: true
-                    Layout.leftMargin: 16
-                    Layout.rightMargin: 16
-                    spacing: 16
-                    IconGlyph { text: "\ue88e"; color: AppTheme.colors.onSurfaceVariant } // info
+                    Layout.leftMargin: AppTheme.spaceL
+                    Layout.rightMargin: AppTheme.spaceL
+                    spacing: AppTheme.spaceL
+                    IconGlyph { text: MaterialIcons.info; color: AppTheme.colors.onSurfaceVariant }
                     Label {
                         Layout.fillWidth: true
                         text: optIn.texts.versionRow
@@ -127,12 +127,12 @@ Page {
                     }
                 }
                 Label {
-                    Layout.topMargin: 8
+                    Layout.topMargin: AppTheme.spaceS
                     Layout.fillWidth: true
                     wrapMode: Text.Wrap
                     lineHeight: 1.5
                     text: optIn.texts.footnote
-                    font.pixelSize: 12
+                    font.pixelSize: AppTheme.typeSmall
                     color: AppTheme.colors.onSurfaceVariant
                 }
             }
@@ -143,10 +143,10 @@ Page {
             Layout.fillWidth: true
             Layout.maximumWidth: 560 - 40
             Layout.alignment: Qt.AlignHCenter
-            Layout.leftMargin: 20
-            Layout.rightMargin: 20
-            Layout.topMargin: 8
-            Layout.bottomMargin: 20
+            Layout.leftMargin: AppTheme.spaceXl
+            Layout.rightMargin: AppTheme.spaceXl
+            Layout.topMargin: AppTheme.spaceS
+            Layout.bottomMargin: AppTheme.spaceXl
             text: optIn.texts.continue
             busy: optIn.busy
             enabled: !optIn.busy

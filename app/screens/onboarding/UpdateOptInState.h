@@ -13,7 +13,7 @@ namespace pm {
 
 /// State of the update opt-in screen: the automatic check switch, the installed version and the
 /// one finish (Continue or Skip) that marks the question answered.
-class UpdateOptInState : public OnboardingPageState {
+class UpdateOptInState : public pm::OnboardingPageState {
     Q_OBJECT
     QML_ELEMENT
     // Texts: "title", "skip", "heading", "explanation", "switchTitle", "switchSubtitle",

@@ -9,24 +9,24 @@ RowLayout {
     property string icon
     property string title
     property string subtitle
-    spacing: 16
+    spacing: AppTheme.spaceL
 
     IconGlyph {
         Layout.alignment: Qt.AlignTop
-        size: 32
+        size: AppTheme.iconL
         text: row.icon
         color: AppTheme.colors.primary
     }
     ColumnLayout {
         Layout.fillWidth: true
         Layout.alignment: Qt.AlignTop
-        spacing: 4
+        spacing: AppTheme.spaceXs
         Label {
             objectName: "welcomeFeatureTitle"
             Layout.fillWidth: true
             text: row.title
             font.weight: Font.Bold
-            font.pixelSize: 16
+            font.pixelSize: AppTheme.typeBodyLarge
             wrapMode: Text.Wrap
             color: AppTheme.colors.onSurface
         }

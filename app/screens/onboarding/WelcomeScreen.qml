@@ -40,51 +40,51 @@ Page {
                 Layout.preferredWidth: 100
                 Layout.preferredHeight: 100
                 source: "qrc:/Pellmar/assets/logo.png"
-                radius: 24
+                radius: AppTheme.radiusXxl
             }
             Label {
                 objectName: "welcomeProductName"
-                Layout.topMargin: 32
+                Layout.topMargin: AppTheme.space3xl
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 text: "Pellmar"
-                font.pixelSize: 32
+                font.pixelSize: AppTheme.typeHeadlineLarge
                 font.weight: Font.Bold
                 color: AppTheme.colors.primary
             }
             Label {
                 objectName: "welcomeTagline"
-                Layout.topMargin: 16
+                Layout.topMargin: AppTheme.spaceL
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 text: welcome.texts.tagline
-                font.pixelSize: 16
+                font.pixelSize: AppTheme.typeBodyLarge
                 color: AppTheme.colors.onSurfaceVariant
             }
             OnboardingCard {
                 objectName: "welcomeFeatures"
-                Layout.topMargin: 32
+                Layout.topMargin: AppTheme.space3xl
                 Layout.fillWidth: true
 
                 ColumnLayout {
                     width: parent.width
-                    spacing: 16
+                    spacing: AppTheme.spaceL
                     WelcomeFeatureRow {
                         Layout.fillWidth: true
-                        icon: "\ue3e7" // flash_on
+                        icon: MaterialIcons.flashOn
                         title: welcome.texts.row1Title
                         subtitle: welcome.texts.row1Subtitle
                     }
                     WelcomeFeatureRow {
                         Layout.fillWidth: true
-                        icon: "\ue1b1" // devices
+                        icon: MaterialIcons.devices
                         title: welcome.texts.row2Title
                         subtitle: welcome.texts.row2Subtitle
                     }
                     WelcomeFeatureRow {
                         Layout.fillWidth: true
-                        icon: "\ue328" // router
+                        icon: MaterialIcons.router
                         title: welcome.texts.row3Title
                         subtitle: welcome.texts.row3Subtitle
                     }
@@ -92,13 +92,13 @@ Page {
             }
             AppButton {
                 objectName: "welcomeGetStarted"
-                Layout.topMargin: 48
+                Layout.topMargin: AppTheme.space5xl
                 Layout.alignment: Qt.AlignHCenter
                 kind: "filled"
-                leftPadding: 32
-                rightPadding: 32
-                topPadding: 12
-                bottomPadding: 12
+                leftPadding: AppTheme.space3xl
+                rightPadding: AppTheme.space3xl
+                topPadding: AppTheme.spaceM
+                bottomPadding: AppTheme.spaceM
                 text: welcome.texts.button
                 onClicked: welcome.getStarted()
             }

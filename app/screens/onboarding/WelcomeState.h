@@ -16,7 +16,7 @@ namespace pm {
 
 /// State of the welcome screen: its texts and "Get Started", which clears the first-launch flag
 /// and moves on to the update opt-in or the sign-in.
-class WelcomeState : public OnboardingPageState {
+class WelcomeState : public pm::OnboardingPageState {
     Q_OBJECT
     QML_ELEMENT
     // Texts: "tagline", "row1Title" ... "row3Subtitle", "button".

@@ -46,7 +46,7 @@ Control {
     implicitHeight: scroller.contentHeight + buttonRow.implicitHeight + (buttonRow.visible ? 24 : 0)
 
     background: Rectangle {
-        radius: 28
+        radius: AppTheme.dialogRadius
         color: AppTheme.current.raisedSurface
     }
 
@@ -73,7 +73,7 @@ Control {
 
                 IconGlyph {
                     objectName: "alertIcon"
-                    size: 48
+                    size: AppTheme.iconXxl
                     text: card.icon !== "" ? card.icon : (card.tone === Alerts.Error ? MaterialIcons.error : MaterialIcons.info)
                     color: card.iconColor
                 }
@@ -84,7 +84,7 @@ Control {
                     Layout.fillWidth: true
                     text: card.title
                     wrapMode: Text.Wrap
-                    font.pixelSize: 22
+                    font.pixelSize: AppTheme.typeTitle
                     color: AppTheme.colors.onSurface
                 }
                 Item { visible: card.title !== ""; implicitHeight: 8 }
@@ -146,10 +146,10 @@ Control {
             objectName: "alertButtons"
             visible: card.actionViews.length > 0 || card.effectiveActions.length > 0
             anchors.right: parent.right
-            anchors.rightMargin: 24
+            anchors.rightMargin: AppTheme.spaceXxl
             anchors.bottom: parent.bottom
-            anchors.bottomMargin: 24
-            spacing: 8
+            anchors.bottomMargin: AppTheme.spaceXxl
+            spacing: AppTheme.spaceS
 
             Repeater {
                 model: card.actionViews.length > 0 ? [] : card.effectiveActions

@@ -24,8 +24,8 @@ EscapeOverlayPanel {
         height: panel.topInset
         color: panel.barrierColor
         opacity: panel.closing ? 0 : 1
-        Behavior on opacity { NumberAnimation { duration: 150 } }
-        NumberAnimation on opacity { from: 0; to: 1; duration: 150 }
+        Behavior on opacity { enabled: AppTheme.animationsEnabled; NumberAnimation { duration: 150 } }
+        NumberAnimation on opacity { from: 0; to: 1; duration: AppTheme.animationsEnabled ? 150 : 0 }
     }
     builder: Component {
         AlertCard {

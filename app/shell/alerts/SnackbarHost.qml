@@ -23,7 +23,7 @@ Item {
         z: 2000
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: 24 + host.bottomInset
+        anchors.bottomMargin: AppTheme.spaceXxl + host.bottomInset
         width: Math.min(row.implicitWidth + 32, host.width - 32)
         height: row.implicitHeight + 24
 
@@ -52,27 +52,27 @@ Item {
         // Elevation 4: a soft shadow under the card.
         Rectangle {
             anchors.fill: card
-            anchors.topMargin: 2
+            anchors.topMargin: AppTheme.spaceXxs
             anchors.bottomMargin: -4
-            radius: 10
+            radius: AppTheme.radiusS + 2 // the card's corners, spread by the shadow
             color: Qt.rgba(0, 0, 0, 0.18)
         }
         Rectangle {
             id: card
             objectName: "snackbarCard"
             anchors.fill: parent
-            radius: 8
+            radius: AppTheme.radiusS
             color: snackbar.fill
         }
         Row {
             id: row
             anchors.centerIn: parent
-            spacing: 8
+            spacing: AppTheme.spaceS
             width: Math.min(implicitWidth, host.width - 64)
             IconGlyph {
                 objectName: "snackbarIcon"
                 visible: snackbar.type !== SnackbarService.Info
-                size: 18
+                size: AppTheme.iconXxs
                 anchors.verticalCenter: parent.verticalCenter
                 text: snackbar.type === SnackbarService.Error ? MaterialIcons.error : MaterialIcons.checkCircle
                 color: snackbar.ink

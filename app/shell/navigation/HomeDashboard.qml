@@ -27,14 +27,14 @@ Pane {
                 required property var model // icon, label, count, countText, route
                 objectName: "dashboardTile_" + model.route
                 Layout.fillWidth: true
-                leftPadding: 20
-                rightPadding: 20
-                topPadding: 12
-                bottomPadding: 12
+                leftPadding: AppTheme.spaceXl
+                rightPadding: AppTheme.spaceXl
+                topPadding: AppTheme.spaceM
+                bottomPadding: AppTheme.spaceM
                 onClicked: card.dashboard.openTile(tile.model.route)
                 contentItem: RowLayout {
-                    spacing: 12
-                    Label { text: tile.model.icon; font.family: MaterialIcons.family; font.pixelSize: 22; color: AppTheme.colors.outline }
+                    spacing: AppTheme.spaceM
+                    Label { text: tile.model.icon; font.family: MaterialIcons.family; font.pixelSize: AppTheme.iconS; color: AppTheme.colors.outline }
                     Label { text: tile.model.label; Layout.fillWidth: true }
                     Label {
                         objectName: "dashboardCount"
@@ -42,7 +42,7 @@ Pane {
                         font.weight: Font.DemiBold
                         color: AppTheme.colors.primary
                     }
-                    Label { text: "\ue5cc"; font.family: MaterialIcons.family; font.pixelSize: 18; LayoutMirroring.enabled: Qt.application.layoutDirection === Qt.RightToLeft }
+                    Label { text: MaterialIcons.chevronRight; font.family: MaterialIcons.family; font.pixelSize: AppTheme.iconXxs; LayoutMirroring.enabled: Qt.application.layoutDirection === Qt.RightToLeft } // qmllint disable type
                 }
             }
         }
@@ -51,11 +51,11 @@ Pane {
             objectName: "dashboardEmpty"
             visible: card.dashboard.tiles.count === 0
             Layout.fillWidth: true
-            topPadding: 8
-            bottomPadding: 8
+            topPadding: AppTheme.spaceS
+            bottomPadding: AppTheme.spaceS
             onClicked: card.dashboard.openAllNotifications()
             contentItem: ColumnLayout {
-                spacing: 4
+                spacing: AppTheme.spaceXs
                 Item {
                     Layout.fillWidth: true
                     implicitHeight: 88
@@ -63,9 +63,9 @@ Pane {
                         anchors.centerIn: parent
                         Label {
                             Layout.alignment: Qt.AlignHCenter
-                            text: "\ue156"
+                            text: MaterialIcons.inbox
                             font.family: MaterialIcons.family
-                            font.pixelSize: 32
+                            font.pixelSize: AppTheme.iconL
                             color: AppTheme.colors.outline
                         }
                         Label { objectName: "dashboardEmptyTitle"; Layout.alignment: Qt.AlignHCenter; text: card.dashboard.emptyTitle }
@@ -74,7 +74,7 @@ Pane {
                 RowLayout {
                     Layout.alignment: Qt.AlignHCenter
                     Label { text: card.dashboard.viewAllText; color: AppTheme.colors.primary }
-                    Label { text: "\ue5cc"; font.family: MaterialIcons.family; font.pixelSize: 18; color: AppTheme.colors.primary }
+                    Label { text: MaterialIcons.chevronRight; font.family: MaterialIcons.family; font.pixelSize: AppTheme.iconXxs; color: AppTheme.colors.primary }
                 }
             }
         }

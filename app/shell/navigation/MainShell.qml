@@ -39,8 +39,8 @@ Item {
         visible: shell.wide
         width: 88
         height: parent.height
-        topPadding: 12
-        spacing: 4
+        topPadding: AppTheme.spaceM
+        spacing: AppTheme.spaceXs
         Repeater {
             model: shell.wide ? shell.shellState.destinations : null
             delegate: ShellDestinationButton {
@@ -66,12 +66,12 @@ Item {
             RowLayout {
                 id: bannerRow
                 anchors.fill: parent
-                anchors.leftMargin: 16
-                anchors.rightMargin: 16
-                anchors.topMargin: 8
-                anchors.bottomMargin: 8
-                spacing: 12
-                IconGlyph { text: "\ue14b"; size: 20; color: AppTheme.colors.onErrorContainer }
+                anchors.leftMargin: AppTheme.spaceL
+                anchors.rightMargin: AppTheme.spaceL
+                anchors.topMargin: AppTheme.spaceS
+                anchors.bottomMargin: AppTheme.spaceS
+                spacing: AppTheme.spaceM
+                IconGlyph { text: MaterialIcons.block; size: AppTheme.iconXs; color: AppTheme.colors.onErrorContainer }
                 Label {
                     objectName: "banText"
                     text: shell.shellState.banText
@@ -108,7 +108,7 @@ Item {
             Rectangle {
                 width: parent.width
                 height: parent.height + 16
-                radius: 16
+                radius: AppTheme.radiusL
                 readonly property color surface: AppTheme.colors.surface
                 color: Qt.rgba(surface.r, surface.g, surface.b, 0.8)
             }

@@ -50,7 +50,7 @@ Item {
         width: sidebarView.paneWidth
         height: parent.height - y
         clip: true
-        Behavior on width { enabled: !sidebarState.dragging; NumberAnimation { duration: 220; easing.type: Easing.OutCubic } }
+        Behavior on width { enabled: !sidebarState.dragging && AppTheme.animationsEnabled; NumberAnimation { duration: 220; easing.type: Easing.OutCubic } }
     }
 
     Item {
@@ -64,13 +64,13 @@ Item {
 
         Rectangle {
             anchors.centerIn: parent
-            radius: 2
+            radius: AppTheme.radiusXs
             width: (sidebarState.hovering || sidebarState.collapsed) ? 3 : 1
             height: sidebarState.collapsed ? 32 : 44
             color: sidebarState.hovering ? AppTheme.colors.primary : Qt.rgba(AppTheme.colors.outline.r, AppTheme.colors.outline.g,
                                                                      AppTheme.colors.outline.b, 0.16)
-            Behavior on width { NumberAnimation { duration: 150 } }
-            Behavior on height { NumberAnimation { duration: 150 } }
+            Behavior on width { enabled: AppTheme.animationsEnabled; NumberAnimation { duration: 150 } }
+            Behavior on height { enabled: AppTheme.animationsEnabled; NumberAnimation { duration: 150 } }
         }
         HoverHandler {
             cursorShape: Qt.SizeHorCursor

@@ -13,15 +13,15 @@ ItemDelegate {
     readonly property var entry: model
     property bool selected: false
     highlighted: selected
-    leftPadding: 4
-    rightPadding: 4
-    topPadding: 8
-    bottomPadding: 8
+    leftPadding: AppTheme.spaceXs
+    rightPadding: AppTheme.spaceXs
+    topPadding: AppTheme.spaceS
+    bottomPadding: AppTheme.spaceS
     implicitHeight: Math.max(64, topPadding + bottomPadding + column.implicitHeight)
 
     contentItem: Column {
         id: column
-        spacing: 2
+        spacing: AppTheme.spaceXxs
         Item {
             width: parent.width
             height: 26
@@ -29,7 +29,7 @@ ItemDelegate {
                 id: glyph
                 anchors.centerIn: parent
                 text: item.selected ? item.entry.selectedIcon : item.entry.icon
-                size: 24
+                size: AppTheme.iconM
                 color: item.selected ? AppTheme.colors.primary : AppTheme.colors.onSurfaceVariant
             }
             Rectangle {
@@ -57,7 +57,7 @@ ItemDelegate {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             text: item.entry.label
-            font.pixelSize: 12
+            font.pixelSize: AppTheme.typeSmall
             wrapMode: Text.Wrap
             color: item.selected ? AppTheme.colors.primary : AppTheme.colors.onSurface
         }

@@ -2,6 +2,7 @@
 #include "ShellLayout.h"
 
 #include "services/l10n/L10n.h"
+#include "shell/theme/IconNames.h"
 
 #include <cmath>
 
@@ -69,15 +70,15 @@ QList<MainShellDestination> shellDestinations(const ShellFacts &facts)
     const auto add = [&out](const QString &path, int branch, QChar icon, QChar selectedIcon) {
         out.append({path, branch, label(path), icon, selectedIcon});
     };
-    add(QStringLiteral("/chat"), 0, QChar(0xE0CB), QChar(0xE0CA));
+    add(QStringLiteral("/chat"), 0, QChar(icons::chat), QChar(icons::chatBubble));
     if (facts.features.announcement)
-        add(QStringLiteral("/announcement"), 1, QChar(0xEF49), QChar(0xEF49));
+        add(QStringLiteral("/announcement"), 1, QChar(icons::campaign), QChar(icons::campaign));
     if (facts.features.forum)
-        add(QStringLiteral("/forum"), 2, QChar(0xE0BF), QChar(0xE0BF));
-    add(QStringLiteral("/account"), 3, QChar(0xE7FF), QChar(0xE7FD));
+        add(QStringLiteral("/forum"), 2, QChar(icons::forum), QChar(icons::forum));
+    add(QStringLiteral("/account"), 3, QChar(icons::personOutline), QChar(icons::person));
     const QString role = router::normalizedRole(facts.role);
     if (facts.hasProfile && (role == QLatin1String("admin") || role == QLatin1String("root")))
-        add(QStringLiteral("/admin"), 4, QChar(0xEF3D), QChar(0xEF3D));
+        add(QStringLiteral("/admin"), 4, QChar(icons::adminPanelSettings), QChar(icons::adminPanelSettings));
     return out;
 }
 
@@ -135,11 +136,11 @@ qint64 badgeCountFor(const QString &path, const BadgeCounts &c)
 QList<HomeDashboardTile> dashboardTiles(const BadgeCounts &c)
 {
     QList<HomeDashboardTile> all{
-        {QChar(0xE0CB), label(QStringLiteral("/chat")), c.unreadChats, QStringLiteral("/chat")},
-        {QChar(0xEF49), label(QStringLiteral("/announcement")), c.unreadAnnouncements, QStringLiteral("/announcement")},
-        {QChar(0xE7F4), label(QStringLiteral("/notifications")), c.unreadNotifications, QStringLiteral("/notifications")},
-        {QChar(0xE0BF), label(QStringLiteral("/forum")), c.unreadForum, QStringLiteral("/forum")},
-        {QChar(0xEF3D), label(QStringLiteral("/admin")), c.pendingForumReviews, QStringLiteral("/admin/pending-forums")},
+        {QChar(icons::chat), label(QStringLiteral("/chat")), c.unreadChats, QStringLiteral("/chat")},
+        {QChar(icons::campaign), label(QStringLiteral("/announcement")), c.unreadAnnouncements, QStringLiteral("/announcement")},
+        {QChar(icons::notifications), label(QStringLiteral("/notifications")), c.unreadNotifications, QStringLiteral("/notifications")},
+        {QChar(icons::forum), label(QStringLiteral("/forum")), c.unreadForum, QStringLiteral("/forum")},
+        {QChar(icons::adminPanelSettings), label(QStringLiteral("/admin")), c.pendingForumReviews, QStringLiteral("/admin/pending-forums")},
     };
     QList<HomeDashboardTile> out;
     for (const auto &t : all)

@@ -15,7 +15,7 @@ FocusScope {
     // Builds the content; the content closes the panel through a `closeRequested(var result)` signal.
     property Component builder
     readonly property bool closing: priv.closing
-    readonly property Item contentItem: contentLoader.item
+    readonly property Item contentItem: contentLoader.item as Item
 
     signal closed(var result)
 
@@ -38,13 +38,13 @@ FocusScope {
     // Ease-out (0, 0, 0.58, 1).
     NumberAnimation {
         id: fadeIn
-        target: priv; property: "progress"; from: 0; to: 1; duration: 150
+        target: priv; property: "progress"; from: 0; to: 1; duration: AppTheme.animationsEnabled ? 150 : 0
         easing.type: Easing.Bezier; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1]
         running: true
     }
     NumberAnimation {
         id: fadeOut
-        target: priv; property: "progress"; to: 0; duration: 150
+        target: priv; property: "progress"; to: 0; duration: AppTheme.animationsEnabled ? 150 : 0
         easing.type: Easing.Bezier; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1]
         onFinished: {
             if (!panel.parent)
@@ -94,8 +94,8 @@ FocusScope {
             id: contentLoader
             objectName: "overlayContent"
             anchors.centerIn: parent
-            width: item ? Math.min(item.implicitWidth, area.width) : 0
-            height: item ? Math.min(item.implicitHeight, area.height) : 0
+            width: panel.contentItem ? Math.min(panel.contentItem.implicitWidth, area.width) : 0
+            height: panel.contentItem ? Math.min(panel.contentItem.implicitHeight, area.height) : 0
             sourceComponent: panel.builder
         }
         Connections {

@@ -13,12 +13,12 @@ Rectangle {
     property real maxHeight: 320
     property bool progressive: true
     readonly property int chunkChars: 700
-    property real padding: 12
+    property real padding: AppTheme.spaceM
     readonly property alias chunkState: textState
 
     implicitWidth: parent ? parent.width : 400
     implicitHeight: Math.min(maxHeight, (progressive ? column.implicitHeight : previewLabel.implicitHeight) + 2 * padding)
-    radius: 8
+    radius: AppTheme.radiusS
     clip: true
     border.width: 1
     border.color: AppTheme.colors.outline

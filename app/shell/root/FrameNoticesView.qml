@@ -9,7 +9,7 @@ ColumnLayout {
     id: notices
     objectName: "frameNotices"
     required property FrameNotices source
-    spacing: 8
+    spacing: AppTheme.spaceS
 
     Pane {
         id: banner
@@ -17,14 +17,14 @@ ColumnLayout {
         Layout.alignment: Qt.AlignHCenter
         visible: opacity > 0
         opacity: notices.source.bannerVisible ? 1 : 0
-        Behavior on opacity { NumberAnimation { duration: 220; easing.type: Easing.OutCubic } }
+        Behavior on opacity { enabled: AppTheme.animationsEnabled; NumberAnimation { duration: 220; easing.type: Easing.OutCubic } }
         padding: 10
         Material.elevation: 3
         Material.background: notices.source.bannerPhase === "disconnected" ? AppTheme.colors.errorContainer
                             : notices.source.bannerPhase === "connected" ? AppTheme.colors.primaryContainer
                             : AppTheme.colors.surfaceContainerHigh
         RowLayout {
-            spacing: 8
+            spacing: AppTheme.spaceS
             BusyIndicator {
                 visible: notices.source.bannerPhase === "connecting"
                 running: visible
@@ -54,7 +54,7 @@ ColumnLayout {
             Layout.fillWidth: true
             Layout.maximumWidth: 560
             Layout.alignment: Qt.AlignHCenter
-            padding: 12
+            padding: AppTheme.spaceM
             Material.elevation: 2
             Material.background: AppTheme.colors.tertiaryContainer
             ColumnLayout {

@@ -86,7 +86,7 @@ ThemeScope {
                 addDefaultOk: false
                 content: Component {
                     ColumnLayout {
-                        spacing: 16
+                        spacing: AppTheme.spaceL
                         BusyIndicator {
                             running: true
                             implicitWidth: 28

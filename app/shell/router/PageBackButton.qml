@@ -6,6 +6,6 @@ AppButton {
     id: button
     objectName: "pageBackButton"
     kind: "text"
-    leadingIcon: "\ue5c4"
+    leadingIcon: MaterialIcons.arrowBack
     text: RouterTexts.texts.back
 }

@@ -24,12 +24,12 @@ Page {
     ColumnLayout {
         anchors.centerIn: parent
         width: Math.min(implicitWidth, parent.width - 32)
-        spacing: 8
+        spacing: AppTheme.spaceS
         Label {
             objectName: "placeholderScreenTitle"
             Layout.alignment: Qt.AlignHCenter
             text: page.screenName
-            font.pixelSize: 24
+            font.pixelSize: AppTheme.typeHeadlineSmall
         }
         Label {
             Layout.alignment: Qt.AlignHCenter

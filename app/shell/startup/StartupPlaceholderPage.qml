@@ -11,12 +11,12 @@ Page {
 
     ColumnLayout {
         anchors.centerIn: parent
-        spacing: 12
+        spacing: AppTheme.spaceM
 
         Label {
             Layout.alignment: Qt.AlignHCenter
             text: AppInfo.name
-            font.pixelSize: 28
+            font.pixelSize: AppTheme.typeHeadline
         }
         Label {
             objectName: "placeholderNote"

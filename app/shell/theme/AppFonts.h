@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "IconNames.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -33,46 +35,108 @@ void ensureAppFonts();
 [[nodiscard]] bool hasFamily(const QString &family);
 } // namespace fonts
 
-/// Code points of the Material Icons font that the shared views draw.
+/// The named icons (IconNames.h) for QML: `IconGlyph { text: MaterialIcons.info }`.
 class MaterialIcons : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
     Q_PROPERTY(QString family READ family CONSTANT)
-    Q_PROPERTY(QString info MEMBER info CONSTANT)
+    Q_PROPERTY(QString add MEMBER add CONSTANT)
+    Q_PROPERTY(QString adminPanelSettings MEMBER adminPanelSettings CONSTANT)
+    Q_PROPERTY(QString arrowBack MEMBER arrowBack CONSTANT)
+    Q_PROPERTY(QString autorenew MEMBER autorenew CONSTANT)
+    Q_PROPERTY(QString batteryAlert MEMBER batteryAlert CONSTANT)
+    Q_PROPERTY(QString batteryFull MEMBER batteryFull CONSTANT)
+    Q_PROPERTY(QString block MEMBER block CONSTANT)
+    Q_PROPERTY(QString camera MEMBER camera CONSTANT)
+    Q_PROPERTY(QString campaign MEMBER campaign CONSTANT)
+    Q_PROPERTY(QString chat MEMBER chat CONSTANT)
+    Q_PROPERTY(QString chatBubble MEMBER chatBubble CONSTANT)
+    Q_PROPERTY(QString check MEMBER check CONSTANT)
+    Q_PROPERTY(QString checkCircle MEMBER checkCircle CONSTANT)
+    Q_PROPERTY(QString chevronRight MEMBER chevronRight CONSTANT)
+    Q_PROPERTY(QString deleteForever MEMBER deleteForever CONSTANT)
+    Q_PROPERTY(QString devices MEMBER devices CONSTANT)
+    Q_PROPERTY(QString dns MEMBER dns CONSTANT)
+    Q_PROPERTY(QString edit MEMBER edit CONSTANT)
     Q_PROPERTY(QString error MEMBER error CONSTANT)
     Q_PROPERTY(QString errorOutline MEMBER errorOutline CONSTANT)
-    Q_PROPERTY(QString checkCircle MEMBER checkCircle CONSTANT)
-    Q_PROPERTY(QString person MEMBER person CONSTANT)
-    Q_PROPERTY(QString refresh MEMBER refresh CONSTANT)
+    Q_PROPERTY(QString expandMore MEMBER expandMore CONSTANT)
+    Q_PROPERTY(QString fingerprint MEMBER fingerprint CONSTANT)
+    Q_PROPERTY(QString flashOn MEMBER flashOn CONSTANT)
+    Q_PROPERTY(QString forum MEMBER forum CONSTANT)
     Q_PROPERTY(QString inbox MEMBER inbox CONSTANT)
-    Q_PROPERTY(QString deleteForever MEMBER deleteForever CONSTANT)
-    Q_PROPERTY(QString edit MEMBER edit CONSTANT)
-    Q_PROPERTY(QString warning MEMBER warning CONSTANT)
-    Q_PROPERTY(QString windowMinimize MEMBER windowMinimize CONSTANT)
-    Q_PROPERTY(QString windowMaximize MEMBER windowMaximize CONSTANT)
-    Q_PROPERTY(QString windowRestore MEMBER windowRestore CONSTANT)
-    Q_PROPERTY(QString windowClose MEMBER windowClose CONSTANT)
+    Q_PROPERTY(QString info MEMBER info CONSTANT)
     Q_PROPERTY(QString keyboardHide MEMBER keyboardHide CONSTANT)
+    Q_PROPERTY(QString lock MEMBER lock CONSTANT)
+    Q_PROPERTY(QString mic MEMBER mic CONSTANT)
+    Q_PROPERTY(QString notifications MEMBER notifications CONSTANT)
+    Q_PROPERTY(QString person MEMBER person CONSTANT)
+    Q_PROPERTY(QString personOutline MEMBER personOutline CONSTANT)
+    Q_PROPERTY(QString refresh MEMBER refresh CONSTANT)
+    Q_PROPERTY(QString router MEMBER router CONSTANT)
+    Q_PROPERTY(QString settings MEMBER settings CONSTANT)
+    Q_PROPERTY(QString trash MEMBER trash CONSTANT)
+    Q_PROPERTY(QString update MEMBER update CONSTANT)
+    Q_PROPERTY(QString visibility MEMBER visibility CONSTANT)
+    Q_PROPERTY(QString visibilityOff MEMBER visibilityOff CONSTANT)
+    Q_PROPERTY(QString warning MEMBER warning CONSTANT)
+    Q_PROPERTY(QString wifi MEMBER wifi CONSTANT)
+    Q_PROPERTY(QString wifiOff MEMBER wifiOff CONSTANT)
+    Q_PROPERTY(QString windowClose MEMBER windowClose CONSTANT)
+    Q_PROPERTY(QString windowMaximize MEMBER windowMaximize CONSTANT)
+    Q_PROPERTY(QString windowMinimize MEMBER windowMinimize CONSTANT)
+    Q_PROPERTY(QString windowRestore MEMBER windowRestore CONSTANT)
 public:
     explicit MaterialIcons(QObject *parent = nullptr);
     [[nodiscard]] QString family() const { return QString::fromLatin1(fonts::kIconFamily); }
 
-    const QString info = QChar(0xe88e);
-    const QString error = QChar(0xe000);
-    const QString errorOutline = QChar(0xe001);
-    const QString checkCircle = QChar(0xe86c);
-    const QString person = QChar(0xe7fd);
-    const QString refresh = QChar(0xe5d5);
-    const QString inbox = QChar(0xe156);
-    const QString deleteForever = QChar(0xe92b);
-    const QString edit = QChar(0xe3c9);
-    const QString warning = QChar(0xe002);
-    const QString windowMinimize = QChar(0xe15b);
-    const QString windowMaximize = QChar(0xe3c6);
-    const QString windowRestore = QChar(0xe3e0);
-    const QString windowClose = QChar(0xe5cd);
-    const QString keyboardHide = QChar(0xe31a);
+    const QString add = icons::glyph(icons::add);
+    const QString adminPanelSettings = icons::glyph(icons::adminPanelSettings);
+    const QString arrowBack = icons::glyph(icons::arrowBack);
+    const QString autorenew = icons::glyph(icons::autorenew);
+    const QString batteryAlert = icons::glyph(icons::batteryAlert);
+    const QString batteryFull = icons::glyph(icons::batteryFull);
+    const QString block = icons::glyph(icons::block);
+    const QString camera = icons::glyph(icons::camera);
+    const QString campaign = icons::glyph(icons::campaign);
+    const QString chat = icons::glyph(icons::chat);
+    const QString chatBubble = icons::glyph(icons::chatBubble);
+    const QString check = icons::glyph(icons::check);
+    const QString checkCircle = icons::glyph(icons::checkCircle);
+    const QString chevronRight = icons::glyph(icons::chevronRight);
+    const QString deleteForever = icons::glyph(icons::deleteForever);
+    const QString devices = icons::glyph(icons::devices);
+    const QString dns = icons::glyph(icons::dns);
+    const QString edit = icons::glyph(icons::edit);
+    const QString error = icons::glyph(icons::error);
+    const QString errorOutline = icons::glyph(icons::errorOutline);
+    const QString expandMore = icons::glyph(icons::expandMore);
+    const QString fingerprint = icons::glyph(icons::fingerprint);
+    const QString flashOn = icons::glyph(icons::flashOn);
+    const QString forum = icons::glyph(icons::forum);
+    const QString inbox = icons::glyph(icons::inbox);
+    const QString info = icons::glyph(icons::info);
+    const QString keyboardHide = icons::glyph(icons::keyboardHide);
+    const QString lock = icons::glyph(icons::lock);
+    const QString mic = icons::glyph(icons::mic);
+    const QString notifications = icons::glyph(icons::notifications);
+    const QString person = icons::glyph(icons::person);
+    const QString personOutline = icons::glyph(icons::personOutline);
+    const QString refresh = icons::glyph(icons::refresh);
+    const QString router = icons::glyph(icons::router);
+    const QString settings = icons::glyph(icons::settings);
+    const QString trash = icons::glyph(icons::trash);
+    const QString update = icons::glyph(icons::update);
+    const QString visibility = icons::glyph(icons::visibility);
+    const QString visibilityOff = icons::glyph(icons::visibilityOff);
+    const QString warning = icons::glyph(icons::warning);
+    const QString wifi = icons::glyph(icons::wifi);
+    const QString wifiOff = icons::glyph(icons::wifiOff);
+    const QString windowClose = icons::glyph(icons::windowClose);
+    const QString windowMaximize = icons::glyph(icons::windowMaximize);
+    const QString windowMinimize = icons::glyph(icons::windowMinimize);
+    const QString windowRestore = icons::glyph(icons::windowRestore);
 };
 
 } // namespace pm

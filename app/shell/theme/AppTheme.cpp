@@ -74,6 +74,14 @@ void AppTheme::apply(const AppearanceSnapshot &snapshot)
     emit changed();
 }
 
+void AppTheme::setAnimationsSuppressed(bool suppressed)
+{
+    if (suppressed == m_animationsSuppressed)
+        return;
+    m_animationsSuppressed = suppressed;
+    emit changed();
+}
+
 void AppTheme::pickCurrent()
 {
     bool dark = false;

@@ -52,6 +52,48 @@ class AppTheme : public QObject, public Service<AppTheme> {
     Q_PROPERTY(int appBarHeight MEMBER kAppBarHeight CONSTANT)
     Q_PROPERTY(int scrollbarThickness MEMBER kScrollbarThickness CONSTANT)
     Q_PROPERTY(int scrollbarActiveThickness MEMBER kScrollbarActiveThickness CONSTANT)
+    Q_PROPERTY(int buttonRadius MEMBER kButtonRadius CONSTANT)
+    // Spacing steps: margins, paddings and the gaps of rows and columns.
+    Q_PROPERTY(int spaceXxs MEMBER kSpaceXxs CONSTANT)
+    Q_PROPERTY(int spaceXs MEMBER kSpaceXs CONSTANT)
+    Q_PROPERTY(int spaceS MEMBER kSpaceS CONSTANT)
+    Q_PROPERTY(int spaceM MEMBER kSpaceM CONSTANT)
+    Q_PROPERTY(int spaceL MEMBER kSpaceL CONSTANT)
+    Q_PROPERTY(int spaceXl MEMBER kSpaceXl CONSTANT)
+    Q_PROPERTY(int spaceXxl MEMBER kSpaceXxl CONSTANT)
+    Q_PROPERTY(int space3xl MEMBER kSpace3xl CONSTANT)
+    Q_PROPERTY(int space4xl MEMBER kSpace4xl CONSTANT)
+    Q_PROPERTY(int space5xl MEMBER kSpace5xl CONSTANT)
+    // Type sizes (pixels).
+    Q_PROPERTY(int typeSmall MEMBER kTypeSmall CONSTANT)
+    Q_PROPERTY(int typeCaption MEMBER kTypeCaption CONSTANT)
+    Q_PROPERTY(int typeBody MEMBER kTypeBody CONSTANT)
+    Q_PROPERTY(int typeBodyLarge MEMBER kTypeBodyLarge CONSTANT)
+    Q_PROPERTY(int typeSubtitle MEMBER kTypeSubtitle CONSTANT)
+    Q_PROPERTY(int typeTitleSmall MEMBER kTypeTitleSmall CONSTANT)
+    Q_PROPERTY(int typeTitle MEMBER kTypeTitle CONSTANT)
+    Q_PROPERTY(int typeHeadlineSmall MEMBER kTypeHeadlineSmall CONSTANT)
+    Q_PROPERTY(int typeHeadline MEMBER kTypeHeadline CONSTANT)
+    Q_PROPERTY(int typeHeadlineLarge MEMBER kTypeHeadlineLarge CONSTANT)
+    Q_PROPERTY(int typeDisplay MEMBER kTypeDisplay CONSTANT)
+    // Icon sizes (pixels); IconGlyph draws iconM unless told otherwise.
+    Q_PROPERTY(int iconXxs MEMBER kIconXxs CONSTANT)
+    Q_PROPERTY(int iconXs MEMBER kIconXs CONSTANT)
+    Q_PROPERTY(int iconS MEMBER kIconS CONSTANT)
+    Q_PROPERTY(int iconM MEMBER kIconM CONSTANT)
+    Q_PROPERTY(int iconL MEMBER kIconL CONSTANT)
+    Q_PROPERTY(int iconXl MEMBER kIconXl CONSTANT)
+    Q_PROPERTY(int iconXxl MEMBER kIconXxl CONSTANT)
+    Q_PROPERTY(int icon3xl MEMBER kIcon3xl CONSTANT)
+    Q_PROPERTY(int icon4xl MEMBER kIcon4xl CONSTANT)
+    // Corner radii for shapes that are not one of the components above.
+    Q_PROPERTY(int radiusXs MEMBER kRadiusXs CONSTANT)
+    Q_PROPERTY(int radiusS MEMBER kRadiusS CONSTANT)
+    Q_PROPERTY(int radiusM MEMBER kRadiusM CONSTANT)
+    Q_PROPERTY(int radiusL MEMBER kRadiusL CONSTANT)
+    Q_PROPERTY(int radiusXl MEMBER kRadiusXl CONSTANT)
+    Q_PROPERTY(int radiusXxl MEMBER kRadiusXxl CONSTANT)
+    Q_PROPERTY(int radiusFull MEMBER kRadiusFull CONSTANT)
     friend class Service<AppTheme>;
 
 public:
@@ -68,6 +110,48 @@ public:
     static constexpr int kAppBarHeight = 56;
     static constexpr int kScrollbarThickness = 4;
     static constexpr int kScrollbarActiveThickness = 8;
+    static constexpr int kButtonRadius = 20;
+
+    static constexpr int kSpaceXxs = 2;
+    static constexpr int kSpaceXs = 4;
+    static constexpr int kSpaceS = 8;
+    static constexpr int kSpaceM = 12;
+    static constexpr int kSpaceL = 16;
+    static constexpr int kSpaceXl = 20;
+    static constexpr int kSpaceXxl = 24;
+    static constexpr int kSpace3xl = 32;
+    static constexpr int kSpace4xl = 40;
+    static constexpr int kSpace5xl = 48;
+
+    static constexpr int kTypeSmall = 12;
+    static constexpr int kTypeCaption = 13;
+    static constexpr int kTypeBody = 14;
+    static constexpr int kTypeBodyLarge = 16;
+    static constexpr int kTypeSubtitle = 18;
+    static constexpr int kTypeTitleSmall = 20;
+    static constexpr int kTypeTitle = 22;
+    static constexpr int kTypeHeadlineSmall = 24;
+    static constexpr int kTypeHeadline = 28;
+    static constexpr int kTypeHeadlineLarge = 32;
+    static constexpr int kTypeDisplay = 36;
+
+    static constexpr int kIconXxs = 18;
+    static constexpr int kIconXs = 20;
+    static constexpr int kIconS = 22;
+    static constexpr int kIconM = 24;
+    static constexpr int kIconL = 32;
+    static constexpr int kIconXl = 36;
+    static constexpr int kIconXxl = 48;
+    static constexpr int kIcon3xl = 56;
+    static constexpr int kIcon4xl = 64;
+
+    static constexpr int kRadiusXs = 2;
+    static constexpr int kRadiusS = 8;
+    static constexpr int kRadiusM = 12;
+    static constexpr int kRadiusL = 16;
+    static constexpr int kRadiusXl = 20;
+    static constexpr int kRadiusXxl = 24;
+    static constexpr int kRadiusFull = 999;
 
     [[nodiscard]] bool dark() const { return m_current.dark; }
     [[nodiscard]] const AppThemeData &current() const { return m_current; }
@@ -78,12 +162,16 @@ public:
     [[nodiscard]] QString fontFamily() const;
     [[nodiscard]] QString iconFontFamily() const;
     [[nodiscard]] QUrl backgroundImage() const { return m_backgroundImage; }
-    [[nodiscard]] bool animationsEnabled() const { return m_snapshot.animationsEnabled; }
+    /// What every Behavior, Transition and animation of the views honours.
+    [[nodiscard]] bool animationsEnabled() const { return m_snapshot.animationsEnabled && !m_animationsSuppressed; }
     [[nodiscard]] int colorAnimationMs() const { return 200; }
     [[nodiscard]] const AppearanceSnapshot &snapshot() const { return m_snapshot; }
 
     /// Builds both themes from the settings; a background image that is missing counts as none.
     void apply(const AppearanceSnapshot &snapshot);
+    /// Turns every view animation off while set, whatever the settings say, so a view reaches its
+    /// final state at once (tests that look at a settled view).
+    void setAnimationsSuppressed(bool suppressed);
     /// Re-reads the appearance settings (AppearanceController) and applies them.
     void reload();
     /// What the platform asks for in the "system" mode.
@@ -102,6 +190,7 @@ private:
     AppThemeData m_dark;
     AppThemeData m_current;
     QUrl m_backgroundImage;
+    bool m_animationsSuppressed = false;
 };
 
 } // namespace pm

@@ -11,8 +11,9 @@ ThemeScope {
     objectName: "shellFrame"
     property Item page
     readonly property Item focusItem: Window.activeFocusItem
-    readonly property bool keyboardShown: keyboardLoader.item !== null && keyboardLoader.item.active
-    readonly property real keyboardHeight: keyboardShown ? keyboardLoader.item.height : 0
+    readonly property OnScreenKeyboard keyboard: keyboardLoader.item as OnScreenKeyboard
+    readonly property bool keyboardShown: keyboard !== null && keyboard.active
+    readonly property real keyboardHeight: keyboardShown ? keyboard.height : 0
     property real pageShift: 0
 
     onPageChanged: {
@@ -78,7 +79,7 @@ ThemeScope {
         active: OnScreenKeyboardPolicy.enabled && wanted
         source: active ? "OnScreenKeyboard.qml" : ""
         // The field that asked for the keyboard got its focus before the keyboard existed.
-        onLoaded: Qt.inputMethod.show()
+        onLoaded: Qt.inputMethod.show() // qmllint disable type
     }
 
     // Puts the keyboard away; the keyboard's own layouts have no key for it.
@@ -88,9 +89,9 @@ ThemeScope {
         z: 2
         width: 44
         height: 32
-        radius: 8
+        radius: AppTheme.radiusS
         anchors.right: parent.right
-        anchors.rightMargin: 8
+        anchors.rightMargin: AppTheme.spaceS
         y: keyboardLoader.y - height - 4
         color: AppTheme.colors.surfaceContainerHigh
         border.color: AppTheme.colors.outlineVariant
@@ -98,19 +99,19 @@ ThemeScope {
         Accessible.name: "Hide keyboard"
         IconGlyph {
             anchors.centerIn: parent
-            size: 22
+            size: AppTheme.iconS
             text: MaterialIcons.keyboardHide
             color: AppTheme.colors.onSurface
         }
         MouseArea {
             anchors.fill: parent
-            onClicked: Qt.inputMethod.hide()
+            onClicked: Qt.inputMethod.hide() // qmllint disable type
         }
     }
     Shortcut {
         sequence: "Escape"
         enabled: frame.keyboardShown
-        onActivated: Qt.inputMethod.hide()
+        onActivated: Qt.inputMethod.hide() // qmllint disable type
     }
     TapHandler {
         enabled: frame.keyboardShown

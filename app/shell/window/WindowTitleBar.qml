@@ -31,7 +31,7 @@ Rectangle {
         anchors.centerIn: parent
         text: bar.title
         color: AppTheme.colors.onSurface
-        font.pixelSize: 13
+        font.pixelSize: AppTheme.typeCaption
         font.weight: Font.Medium
         horizontalAlignment: Text.AlignHCenter
     }
@@ -72,7 +72,7 @@ Rectangle {
         readonly property color ink: closing && (hovered || pressed) ? "#ffffff" : AppTheme.colors.onSurface
         contentItem: IconGlyph {
             text: button.glyph
-            size: 18
+            size: AppTheme.iconXxs
             color: button.ink
         }
         background: Rectangle {

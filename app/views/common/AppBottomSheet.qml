@@ -30,7 +30,7 @@ Drawer {
 
     background: Rectangle {
         color: AppTheme.current.raisedSurface
-        radius: 28
+        radius: AppTheme.sheetRadius
         // Only the top corners are round.
         Rectangle {
             anchors.left: parent.left

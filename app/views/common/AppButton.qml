@@ -24,11 +24,11 @@ Button {
         : (destructive ? AppTheme.colors.error : AppTheme.colors.primary)
 
     contentItem: Row {
-        spacing: 8
+        spacing: AppTheme.spaceS
         IconGlyph {
             visible: control.leadingIcon !== ""
             anchors.verticalCenter: parent.verticalCenter
-            size: 18
+            size: AppTheme.iconXxs
             text: control.leadingIcon
             color: control.inkColor
         }
@@ -43,7 +43,7 @@ Button {
     background: Rectangle {
         implicitWidth: 64
         implicitHeight: 40
-        radius: 20
+        radius: AppTheme.buttonRadius
         color: control.fillColor
         // Hover and press overlay of the ink colour.
         Rectangle {

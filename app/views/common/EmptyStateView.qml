@@ -65,7 +65,7 @@ Item {
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
                     text: view.subtitle
-                    font.pixelSize: 12
+                    font.pixelSize: AppTheme.typeSmall
                     color: AppTheme.colors.onSurfaceVariant
                 }
                 Item { visible: view.action !== null; implicitHeight: view.compact ? 12 : 20 }

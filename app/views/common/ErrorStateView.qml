@@ -23,7 +23,7 @@ Item {
         IconGlyph {
             objectName: "errorStateIcon"
             Layout.alignment: Qt.AlignHCenter
-            size: 64
+            size: AppTheme.icon4xl
             text: MaterialIcons.errorOutline
             color: AppTheme.colors.outline
         }
@@ -34,7 +34,7 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             text: view.message
-            font.pixelSize: 16
+            font.pixelSize: AppTheme.typeBodyLarge
             font.weight: Font.Medium
             color: AppTheme.colors.onSurface
         }
@@ -47,7 +47,7 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             text: view.detail
-            font.pixelSize: 12
+            font.pixelSize: AppTheme.typeSmall
             color: AppTheme.colors.onSurfaceVariant
         }
         Item { implicitHeight: 20 }

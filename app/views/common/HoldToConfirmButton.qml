@@ -13,7 +13,7 @@ Rectangle {
 
     implicitWidth: row.implicitWidth + 48
     implicitHeight: 48
-    radius: 20
+    radius: AppTheme.buttonRadius
     clip: true
     readonly property color danger: AppTheme.colors.error
     color: Qt.rgba(danger.r, danger.g, danger.b, 0.06)
@@ -43,9 +43,9 @@ Rectangle {
     Row {
         id: row
         anchors.centerIn: parent
-        spacing: 8
+        spacing: AppTheme.spaceS
         IconGlyph {
-            size: 18
+            size: AppTheme.iconXxs
             anchors.verticalCenter: parent.verticalCenter
             text: button.icon
             color: button.danger
@@ -53,7 +53,7 @@ Rectangle {
         Label {
             anchors.verticalCenter: parent.verticalCenter
             text: button.label
-            font.pixelSize: 14
+            font.pixelSize: AppTheme.typeBody
             font.weight: Font.DemiBold
             color: button.danger
         }

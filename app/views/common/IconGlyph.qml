@@ -3,7 +3,7 @@ import Pellmar
 
 // One glyph of the Material Icons font.
 Text {
-    property real size: 24
+    property real size: AppTheme.iconM
     font.family: MaterialIcons.family
     font.pixelSize: size
     width: size

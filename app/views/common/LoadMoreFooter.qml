@@ -27,7 +27,7 @@ Item {
         visible: !footer.loading && !footer.hasMore
         anchors.centerIn: parent
         text: ViewTexts.texts.noMore
-        font.pixelSize: 13
+        font.pixelSize: AppTheme.typeCaption
         color: AppTheme.colors.onSurfaceVariant
     }
 }

@@ -17,10 +17,10 @@ Flickable {
         width: page.width - 32
         spacing: 0
         RowLayout {
-            spacing: 12
-            SkeletonBox { implicitWidth: 40; implicitHeight: 40; radius: 999 }
+            spacing: AppTheme.spaceM
+            SkeletonBox { implicitWidth: 40; implicitHeight: 40; radius: AppTheme.radiusFull }
             ColumnLayout {
-                spacing: 8
+                spacing: AppTheme.spaceS
                 SkeletonBox { implicitWidth: 120; implicitHeight: 12 }
                 SkeletonBox { implicitWidth: 80; implicitHeight: 10 }
             }

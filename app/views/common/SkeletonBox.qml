@@ -5,13 +5,13 @@ import Pellmar
 Rectangle {
     id: box
     objectName: "skeletonBox"
-    property real pulse: 0
+    property real pulse // driven by the animation below; 0 while it stands
     readonly property real blend: 0.35 + 0.35 * (AppTheme.animationsEnabled ? pulse : 0.5)
     readonly property color from: AppTheme.colors.surfaceContainerHighest
     readonly property color to: AppTheme.colors.surfaceContainerHigh
     implicitWidth: parent ? parent.width : 100
     implicitHeight: 14
-    radius: 12
+    radius: AppTheme.radiusM
     color: Qt.rgba(from.r + (to.r - from.r) * blend, from.g + (to.g - from.g) * blend,
                    from.b + (to.b - from.b) * blend, from.a + (to.a - from.a) * blend)
 

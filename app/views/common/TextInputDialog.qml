@@ -29,7 +29,7 @@ Dialog {
     Material.primary: AppTheme.colors.primary
     Material.foreground: AppTheme.colors.onSurface
     Material.background: AppTheme.current.raisedSurface
-    background: Rectangle { radius: 28; color: AppTheme.current.raisedSurface }
+    background: Rectangle { radius: AppTheme.dialogRadius; color: AppTheme.current.raisedSurface }
     Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 138 / 255) }
     width: Math.min(480, parent ? parent.width - 80 : 480)
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
@@ -57,10 +57,10 @@ Dialog {
     onClosed: if (!priv.done) cancelled()
 
     contentItem: RowLayout {
-        spacing: 12
+        spacing: AppTheme.spaceM
         IconGlyph {
             Layout.alignment: Qt.AlignTop
-            size: 24
+            size: AppTheme.iconM
             text: dialog.icon
             color: AppTheme.colors.onSurfaceVariant
         }
@@ -86,7 +86,7 @@ Dialog {
     }
 
     footer: RowLayout {
-        spacing: 8
+        spacing: AppTheme.spaceS
         Item { Layout.fillWidth: true }
         AppButton {
             objectName: "textInputCancel"

@@ -112,7 +112,15 @@ TEST_F(LoginScreenTest, TypeAServerAUserAndAPasswordAndLandOnTheShell)
     // The sheet stays open under the closed dialog; the user taps beside it.
     EXPECT_TRUE(waitUntil([&] { return h.findVisible(QStringLiteral("serverAddressField")) == nullptr; }));
     EXPECT_NE(h.findVisible(QStringLiteral("serverRow_1")), nullptr); // the added entry is a row of the sheet
-    QTest::qWait(300);
+    // The dialog is gone and the sheet stands open, both transitions over: a tap beside it reaches it.
+    QObject *sheet = h.root()->findChild<QObject *>(QStringLiteral("serverPickerSheet"));
+    ASSERT_NE(sheet, nullptr);
+    QObject *dialog = sheet->findChild<QObject *>(QStringLiteral("addServerDialog"));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(waitUntil([&] {
+        return !dialog->property("visible").toBool() && sheet->property("opened").toBool()
+               && sheet->property("position").toDouble() == 1.0;
+    }));
     ASSERT_NE(h.findVisible(QStringLiteral("addServerButton")), nullptr);
     QTest::mouseClick(&h.view(), Qt::LeftButton, Qt::NoModifier, QPoint(450, 100));
     EXPECT_TRUE(waitUntil([&] { return h.findVisible(QStringLiteral("addServerButton")) == nullptr; }));

@@ -112,7 +112,12 @@ TEST_F(AlertTest, NotDismissibleIgnoresEscapeAndBackdropButKeepsTheTitleBarUsabl
     harness.keyClick(Qt::Key_Escape);
     clickAt({10, 690});
     clickAt({450, 20});
-    QTest::qWait(300);
+    // Settled: still up and not closing, or gone after its fade-out.
+    ASSERT_TRUE(test::waitUntil([&] {
+        QQuickItem *panel = item("alertPanel");
+        return !panel || !panel->property("closing").toBool();
+    }));
+    ASSERT_TRUE(harness.waitFrames());
     EXPECT_EQ(alerts().openCount(), 1);
     EXPECT_EQ(harness.root()->property("titleClicks").toInt(), 1);
     // A destructive primary button is drawn in the error colours.
@@ -153,15 +158,17 @@ TEST_F(AlertTest, ContentReplacesTheMessageAndAlertsStack)
     // A second alert goes on top and completes on its own.
     auto second = alerts().showInfoAlert(QStringLiteral("Second"), {}, {{QStringLiteral("Fine"), 2, true, false}});
     ASSERT_TRUE(test::waitUntil([&] { return alerts().openCount() == 2; }));
-    QTest::qWait(250);
-    QQuickItem *focused = harness.view().activeFocusItem();
-    while (focused && focused->objectName() != QLatin1String("alertPanel"))
-        focused = focused->parentItem();
-    ASSERT_NE(focused, nullptr);
-    EXPECT_EQ(focused->property("message").toString(), QStringLiteral("Second"));
+    auto focusedPanel = [&] {
+        QQuickItem *focused = harness.view().activeFocusItem();
+        while (focused && focused->objectName() != QLatin1String("alertPanel"))
+            focused = focused->parentItem();
+        return focused;
+    };
+    // The new panel takes the focus once it is up.
+    ASSERT_TRUE(test::waitUntil([&] { return focusedPanel() && focusedPanel()->property("message") == QStringLiteral("Second"); }));
+    QQuickItem *focused = focusedPanel();
     harness.keyClick(Qt::Key_Escape); // the top panel holds the focus
-    QTest::qWait(50);
-    EXPECT_TRUE(focused->property("closing").toBool());
+    EXPECT_TRUE(test::waitUntil([&] { return focused->property("closing").toBool(); }));
     EXPECT_EQ(test::awaitTask(std::move(second), 3000), QVariant());
     EXPECT_EQ(alerts().openCount(), 1);
     harness.click(item("alertButton_0"));
@@ -202,7 +209,8 @@ TEST_F(AlertWithoutLayerTest, OpensOverTheMainWindowWhenNoRootFrameHostsAlerts)
         ok = test::findItem(mainWindow().contentItem(), QStringLiteral("alertButton_0"), true);
         return ok && AlertService::instance().openCount() == 1;
     }));
-    QTest::qWait(200);
+    // Faded in and laid out: the button stands where the click goes.
+    ASSERT_TRUE(test::waitUntil([&] { return test::shownOpacity(ok) == 1; }));
     QTest::mouseClick(&mainWindow(), Qt::LeftButton, Qt::NoModifier,
                       ok->mapToScene(QPointF(ok->width() / 2, ok->height() / 2)).toPoint());
     const auto result = test::awaitTask(std::move(task), 3000);

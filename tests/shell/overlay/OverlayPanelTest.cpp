@@ -60,8 +60,13 @@ protected:
     }
     QVariantList results() { return harness.root()->property("results").toList(); }
     void clickAt(QPoint p) { QTest::mouseClick(&harness.view(), Qt::LeftButton, Qt::NoModifier, p); }
-    // Let any fade-out finish.
-    void settle() { QTest::qWait(300); }
+    // Settled: open and not closing, or closed with its fade-out over; then what the panel deferred has run.
+    void settle()
+    {
+        QQuickItem *panel = harness.find(QStringLiteral("panel"));
+        ASSERT_TRUE(test::waitUntil([&] { return !panel->property("closing").toBool() || !panel->isVisible(); }));
+        ASSERT_TRUE(harness.waitFrames());
+    }
 };
 
 } // namespace

@@ -50,7 +50,9 @@ TEST_F(ProgressiveTextViewTest, ScrollingToTheEndBringsThreeMoreEachTime)
 {
     ASSERT_TRUE(load(tenChunks(), true)) << harness.errors().toStdString();
     ASSERT_EQ(state()->chunks().size(), 10);
-    QTest::qWait(100);
+    // The frame checks have run: after the one that found the box filled, no more come.
+    ASSERT_TRUE(test::waitUntil([&] { return state()->rendered() >= 2; }));
+    ASSERT_TRUE(harness.waitFrames(3));
     // Two chunks already overflow the box: the frame check leaves the rest to scrolling.
     EXPECT_EQ(state()->rendered(), 2);
     EXPECT_LE(view()->height(), 200);
@@ -58,7 +60,7 @@ TEST_F(ProgressiveTextViewTest, ScrollingToTheEndBringsThreeMoreEachTime)
     QQuickItem *flick = test::findItem(harness.root(), QStringLiteral("progressiveFlickable"));
     ASSERT_NE(flick, nullptr);
     for (int expected : {5, 8, 10}) {
-        QTest::qWait(50); // the added chunks are laid out
+        ASSERT_TRUE(harness.waitFrames()) << expected; // the added chunks are laid out
         const double end = flick->property("contentHeight").toDouble() - flick->height();
         flick->setProperty("contentY", end);
         ASSERT_TRUE(test::waitUntil([&] { return state()->rendered() == expected; }, 2000)) << expected;

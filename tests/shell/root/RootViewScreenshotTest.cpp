@@ -30,7 +30,7 @@ protected:
     {
         const QString dir = test::buildDir() + QStringLiteral("/screenshots");
         EXPECT_TRUE(QDir().mkpath(dir));
-        QTest::qWait(400); // fades and first frames
+        EXPECT_TRUE(h.waitSettled()) << name;
         const QString path = QStringLiteral("%1/root-%2.png").arg(dir, QLatin1String(name));
         EXPECT_FALSE(h.grab(path).isEmpty()) << path.toStdString();
         return path;
@@ -45,7 +45,7 @@ TEST_F(RootViewScreenshotTest, SessionFailureAndAnAlertInTheAppTheme)
     session.restoreSucceeds = false;
     ClientAppState state({false, true, true, false}, &session, &services, ClientAppState::Sources{{}, [] { return true; }});
     state.setLanguage(QStringLiteral("en"));
-    test::QmlHarness h;
+    test::QmlHarness h(test::QmlHarness::Animations::Off);
     h.view().resize(900, 640);
     ASSERT_TRUE(h.loadUrl(QUrl(QStringLiteral("qrc:/Pellmar/shell/root/RootView.qml")),
                           {{QStringLiteral("appState"), QVariant::fromValue(&state)}}))
@@ -78,7 +78,7 @@ TEST_F(RootViewScreenshotTest, SignedInShellWithItsRailIcons)
     session.isSignedIn = true;
     ClientAppState state({false, true, false, false}, &session, &services, ClientAppState::Sources{{}, [] { return true; }});
     state.setLanguage(QStringLiteral("en"));
-    test::QmlHarness h;
+    test::QmlHarness h(test::QmlHarness::Animations::Off);
     h.view().resize(1000, 700);
     ASSERT_TRUE(h.loadUrl(QUrl(QStringLiteral("qrc:/Pellmar/shell/root/RootView.qml")),
                           {{QStringLiteral("appState"), QVariant::fromValue(&state)}}))

@@ -74,7 +74,7 @@ TEST_F(RouterViewTest, EveryPushedPageHasAWayBack)
     }
     // Nothing below the sign-in screen: Escape leaves it where it is.
     h.keyClick(Qt::Key_Escape);
-    QTest::qWait(50);
+    ASSERT_TRUE(h.waitFrames());
     EXPECT_EQ(appRouter->location(), QStringLiteral("/login"));
 }
 
@@ -104,8 +104,11 @@ TEST_F(RouterViewTest, EscapeClosesAnOpenAlertAndLeavesThePage)
     appRouter->push(QStringLiteral("/settings"));
     ASSERT_TRUE(test::waitUntil([&] { return title() == QStringLiteral("AppSettingsScreen"); }));
     auto alert = AlertService::instance().showInfoAlert(QStringLiteral("Saved"));
-    ASSERT_TRUE(test::waitUntil([&] { return h.findVisible(QStringLiteral("alertCard")) != nullptr; }));
-    QTest::qWait(50);
+    // The panel takes the focus once it is up, so Escape reaches it rather than the page.
+    ASSERT_TRUE(test::waitUntil([&] {
+        QQuickItem *panel = h.findVisible(QStringLiteral("alertPanel"));
+        return h.findVisible(QStringLiteral("alertCard")) && panel && panel->hasActiveFocus();
+    }));
     h.keyClick(Qt::Key_Escape);
     EXPECT_TRUE(test::waitUntil([&] { return AlertService::instance().openCount() == 0; }));
     EXPECT_EQ(appRouter->location(), QStringLiteral("/settings"));

@@ -89,6 +89,31 @@ TEST_F(AppearanceTest, EveryStoreChangeRebuildsTheTheme)
     EXPECT_FALSE(theme().dark()) << "no longer relayed after dispose";
 }
 
+TEST_F(AppearanceTest, AnimationsFollowTheSettingUnlessSuppressed)
+{
+    QSignalSpy rebuilt(&theme(), &AppTheme::changed);
+    EXPECT_TRUE(theme().animationsEnabled());
+    set("enableAnimations", false);
+    EXPECT_FALSE(theme().animationsEnabled());
+    set("enableAnimations", true);
+    EXPECT_TRUE(theme().animationsEnabled());
+
+    // Suppressed: off whatever the setting says, through every rebuild, until lifted.
+    const int before = rebuilt.count();
+    theme().setAnimationsSuppressed(true);
+    EXPECT_EQ(rebuilt.count(), before + 1) << "bindings hear of it";
+    EXPECT_FALSE(theme().animationsEnabled());
+    set("theme", "dark");
+    set("enableAnimations", true);
+    EXPECT_FALSE(theme().animationsEnabled()) << "a settings change lifted the suppression";
+    theme().setAnimationsSuppressed(false);
+    EXPECT_TRUE(theme().animationsEnabled());
+    set("enableAnimations", false);
+    theme().setAnimationsSuppressed(true);
+    theme().setAnimationsSuppressed(false);
+    EXPECT_FALSE(theme().animationsEnabled()) << "lifting it gives the setting back, not 'on'";
+}
+
 TEST_F(AppearanceTest, CustomColoursApplyOnlyWithTheCustomPreset)
 {
     setJson("customColors", R"({"seedColor": 4294198070, "surface": 4294967295, "primary": "blue"})");

@@ -47,7 +47,7 @@ TEST_F(AvatarTest, PictureIsADiscUnderThisRenderer)
     QQuickItem *image = h.find(QStringLiteral("userAvatarImage"));
     ASSERT_NE(image, nullptr);
     ASSERT_TRUE(test::waitUntil([&] { return image->property("status").toInt() == RoundImage::Ready; }));
-    QTest::qWait(100);
+    ASSERT_TRUE(h.waitSettled());
 
     const bool software = h.view().rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
     const QString dir = test::buildDir() + QStringLiteral("/screenshots");

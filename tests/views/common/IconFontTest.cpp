@@ -7,6 +7,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFont>
+#include <QMetaProperty>
 #include <QPainterPath>
 #include <QRawFont>
 #include <QRegularExpression>
@@ -37,10 +38,11 @@ void forEachSourceLine(const QStringList &patterns, Fn &&fn)
     }
 }
 
-/// Private-use code points in QML and JavaScript strings ("\ue88e") and C++ (QChar(0xE88E), u"\ue88e").
+/// Private-use code points written in the sources: QML and JavaScript strings ("\ue88e") and C++
+/// (0xE88E, u"\ue88e"), the icon table among them.
 QList<Use> iconUses()
 {
-    static const QRegularExpression pattern(QStringLiteral(R"(\\u([eEfF][0-9a-fA-F]{3})\b|QChar\(0x([eEfF][0-9a-fA-F]{3})\))"));
+    static const QRegularExpression pattern(QStringLiteral(R"(\\u([eEfF][0-9a-fA-F]{3})\b|\b0x([eEfF][0-9a-fA-F]{3})\b)"));
     QList<Use> out;
     forEachSourceLine({QStringLiteral("*.qml"), QStringLiteral("*.js"), QStringLiteral("*.cpp"), QStringLiteral("*.h")},
                       [&](const QString &where, const QString &text) {
@@ -52,6 +54,25 @@ QList<Use> iconUses()
                                   out.append({where, cp});
                           }
                       });
+    return out;
+}
+
+/// The icons QML names (the MaterialIcons singleton), as file-less uses.
+QList<Use> namedIcons(QStringList &malformed)
+{
+    QList<Use> out;
+    MaterialIcons icons;
+    const QMetaObject *meta = icons.metaObject();
+    for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
+        const QMetaProperty p = meta->property(i);
+        if (QLatin1String(p.name()) == QLatin1String("family"))
+            continue;
+        const QList<uint> ucs4 = p.read(&icons).toString().toUcs4();
+        if (ucs4.size() != 1)
+            malformed << QLatin1String(p.name());
+        else
+            out.append({QStringLiteral("MaterialIcons.") + QLatin1String(p.name()), char32_t(ucs4.first())});
+    }
     return out;
 }
 
@@ -89,8 +110,12 @@ TEST(IconFont, MalformedFontFilesAreRefused)
 
 TEST(IconFont, EveryCodePointTheAppUsesIsARealGlyph)
 {
-    const QList<Use> uses = iconUses();
-    ASSERT_GT(uses.size(), 20) << "the scan found the app's icons";
+    QStringList malformed;
+    const QList<Use> named = namedIcons(malformed);
+    EXPECT_TRUE(malformed.isEmpty()) << "not one glyph: " << malformed.join(QLatin1String(", ")).toStdString();
+    ASSERT_GT(named.size(), 40) << "the icon table reads";
+    const QList<Use> uses = iconUses() + named;
+    ASSERT_GT(uses.size(), 80) << "the scan found the icon table";
     const QRawFont font(fonts::iconFontData(), 24);
     ASSERT_TRUE(font.isValid());
     QStringList missing;
@@ -107,6 +132,17 @@ TEST(IconFont, EveryCodePointTheAppUsesIsARealGlyph)
             missing << name + QStringLiteral(" (empty)");
     }
     EXPECT_TRUE(missing.isEmpty()) << missing.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(IconFont, ViewsAndStatesNameTheirIcons)
+{
+    // A code point outside the table is a glyph no one can read or check by name.
+    QStringList raw;
+    for (const Use &u : iconUses())
+        if (!u.where.startsWith(QLatin1String("shell/theme/IconNames.h:")))
+            raw << QStringLiteral("%1 U+%2").arg(u.where, QString::number(uint(u.codePoint), 16).toUpper());
+    EXPECT_TRUE(raw.isEmpty()) << "name them in shell/theme/IconNames.h (MaterialIcons.<name> in QML):\n"
+                               << raw.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST(IconFont, ViewsNameTheBundledFamily)

@@ -50,9 +50,9 @@ const Shot kShots[] = {
     {"skeleton", R"(PageLoadingSkeleton { anchors.fill: parent })"},
     {"hold-to-confirm", R"(HoldToConfirmButton { anchors.centerIn: parent; label: "Delete account" })"},
     // Popups open once the view is in its window.
-    {"text-input-dialog", R"(TextInputDialog { id: dialog; title: "Rename"; hint: "New name"; initialText: "Notes" }
+    {"text-input-dialog", R"(TextInputDialog { id: dialog; objectName: "shotPopup"; title: "Rename"; hint: "New name"; initialText: "Notes" }
         Timer { running: true; interval: 20; onTriggered: dialog.open() })"},
-    {"bottom-sheet", R"(AppBottomSheet { id: sheet; builder: Component { Label { text: "Sheet content"; padding: 24 } } }
+    {"bottom-sheet", R"(AppBottomSheet { id: sheet; objectName: "shotPopup"; builder: Component { Label { text: "Sheet content"; padding: 24 } } }
         Timer { running: true; interval: 20; onTriggered: sheet.open() })"},
     {"title-bar", R"(WindowTitleBar { width: parent.width })"},
 };
@@ -89,13 +89,17 @@ TEST_P(ScreenshotTest, RendersInLightAndDark)
         ASSERT_TRUE(test::awaitVoid(SettingsStore::instance().set(QStringLiteral("theme"), dark ? "dark" : "light")));
         processEvents();
         ASSERT_EQ(AppTheme::instance().dark(), dark);
-        test::QmlHarness harness;
+        test::QmlHarness harness(test::QmlHarness::Animations::Off);
         harness.view().resize(640, 480);
         ASSERT_TRUE(harness.loadText("import QtQuick\nimport QtQuick.Controls\nimport Pellmar\nThemeScope {\n"
                                      "width: 640; height: 480\n"
                                      + shot.body + "\n}\n"))
             << shot.name << ": " << harness.errors().toStdString();
-        QTest::qWait(400); // fades and first frames
+        // A popup of the shot ("shotPopup") has opened first: its timer fires after the view is up.
+        if (QObject *popup = harness.root()->findChild<QObject *>(QStringLiteral("shotPopup"))) {
+            ASSERT_TRUE(test::waitUntil([&] { return popup->property("opened").toBool(); })) << shot.name;
+        }
+        ASSERT_TRUE(harness.waitSettled()) << shot.name;
         const QString path = QStringLiteral("%1/%2-%3.png").arg(dir, QLatin1String(shot.name), dark ? "dark" : "light");
         ASSERT_FALSE(harness.grab(path).isEmpty()) << path.toStdString();
         const QImage image(path);

@@ -166,9 +166,10 @@ TEST_F(SmallViewsTest, TextInputDialogCancelYieldsNothing)
 property var outcome: "none"
 TextInputDialog { objectName: "dialog"; onSubmitted: (t) => root.outcome = t; onCancelled: root.outcome = "cancelled" }
 )")) << harness.errors().toStdString();
-    QMetaObject::invokeMethod(harness.root()->findChild<QObject *>(QStringLiteral("dialog")), "open");
-    ASSERT_TRUE(test::waitUntil([&] { return item("textInputCancel") && item("textInputCancel")->isVisible(); }));
-    QTest::qWait(300);
+    QObject *dialog = harness.root()->findChild<QObject *>(QStringLiteral("dialog"));
+    QMetaObject::invokeMethod(dialog, "open");
+    // Opened: the enter transition is over and the buttons stand where they stay.
+    ASSERT_TRUE(test::waitUntil([&] { return dialog->property("opened").toBool() && item("textInputCancel"); }));
     harness.click(item("textInputCancel"));
     ASSERT_TRUE(test::waitUntil([&] { return harness.root()->property("outcome").toString() == QLatin1String("cancelled"); }));
 }

@@ -13,7 +13,7 @@ ColumnLayout {
     readonly property string error: listState.keyError(area.text)
     readonly property bool valid: error === ""
     readonly property string fingerprint: blank || !valid ? "" : listState.keyFingerprint(area.text)
-    spacing: 4
+    spacing: AppTheme.spaceXs
 
     Label {
         text: field.listState.texts.keyLabel
@@ -26,7 +26,7 @@ ColumnLayout {
             id: area
             objectName: "rsaKeyField"
             font.family: "monospace"
-            font.pixelSize: 12
+            font.pixelSize: AppTheme.typeSmall
             wrapMode: TextEdit.WrapAnywhere
             placeholderText: "-----BEGIN PUBLIC KEY-----"
         }
@@ -34,7 +34,7 @@ ColumnLayout {
     Label {
         Layout.fillWidth: true
         wrapMode: Text.Wrap
-        font.pixelSize: 12
+        font.pixelSize: AppTheme.typeSmall
         text: field.listState.texts.keyHelp
         color: AppTheme.colors.onSurfaceVariant
     }
@@ -43,7 +43,7 @@ ColumnLayout {
         visible: !field.valid
         Layout.fillWidth: true
         wrapMode: Text.Wrap
-        font.pixelSize: 12
+        font.pixelSize: AppTheme.typeSmall
         text: field.error
         color: AppTheme.colors.error
     }

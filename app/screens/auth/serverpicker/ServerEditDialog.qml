@@ -119,7 +119,7 @@ Dialog {
         ColumnLayout {
             id: form
             width: parent.width
-            spacing: 8
+            spacing: AppTheme.spaceS
 
             TextField {
                 id: nameField
@@ -150,7 +150,7 @@ Dialog {
                 visible: dialog.apiError !== ""
                 text: dialog.apiError
                 color: AppTheme.colors.error
-                font.pixelSize: 12
+                font.pixelSize: AppTheme.typeSmall
             }
             TextField {
                 id: tcpField
@@ -166,7 +166,7 @@ Dialog {
                 visible: dialog.tcpError !== ""
                 text: dialog.tcpError
                 color: AppTheme.colors.error
-                font.pixelSize: 12
+                font.pixelSize: AppTheme.typeSmall
             }
             SwitchDelegate {
                 id: autoDetect

@@ -26,13 +26,13 @@ Item {
         width: parent.width
         onClicked: picker.open()
         background: Rectangle {
-            radius: 12
+            radius: AppTheme.radiusM
             color: AppTheme.colors.surfaceContainerHigh
             border.color: AppTheme.colors.outlineVariant
         }
         contentItem: RowLayout {
-            spacing: 12
-            IconGlyph { text: "\ue875"; size: 22; color: AppTheme.colors.primary } // dns
+            spacing: AppTheme.spaceM
+            IconGlyph { text: MaterialIcons.dns; size: AppTheme.iconS; color: AppTheme.colors.primary }
             Label {
                 objectName: "selectedServerName"
                 Layout.fillWidth: true
@@ -57,7 +57,7 @@ Item {
                 objectName: "probeConnected"
                 visible: servers.probeStatus === ServerListState.Connected
                 text: MaterialIcons.checkCircle
-                size: 18
+                size: AppTheme.iconXxs
                 color: AppTheme.colors.primary
                 Accessible.name: servers.texts.probeConnected
                 ToolTip.visible: connectedHover.hovered
@@ -67,7 +67,7 @@ Item {
             RowLayout {
                 objectName: "probeFailed"
                 visible: servers.probeStatus === ServerListState.Failed
-                spacing: 4
+                spacing: AppTheme.spaceXs
                 readonly property string hint: servers.texts.probeFailedHint
                 Accessible.name: hint
                 ToolTip.visible: failedHover.hovered
@@ -75,17 +75,17 @@ Item {
                 HoverHandler { id: failedHover }
                 IconGlyph {
                     text: MaterialIcons.error
-                    size: 18
+                    size: AppTheme.iconXxs
                     color: AppTheme.colors.error
                 }
                 Label {
                     objectName: "probeFailedText"
                     text: servers.texts.probeFailed
-                    font.pixelSize: 12
+                    font.pixelSize: AppTheme.typeSmall
                     color: AppTheme.colors.error
                 }
             }
-            IconGlyph { text: "\ue5cf"; size: 22; color: AppTheme.colors.onSurfaceVariant } // expand_more
+            IconGlyph { text: MaterialIcons.expandMore; size: AppTheme.iconS; color: AppTheme.colors.onSurfaceVariant }
         }
     }
 

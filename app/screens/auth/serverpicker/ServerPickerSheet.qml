@@ -48,24 +48,24 @@ AppBottomSheet {
             spacing: 0
             Rectangle {
                 Layout.alignment: Qt.AlignHCenter
-                Layout.topMargin: 8
+                Layout.topMargin: AppTheme.spaceS
                 implicitWidth: 32
                 implicitHeight: 4
-                radius: 2
+                radius: AppTheme.radiusXs
                 color: AppTheme.colors.outlineVariant
             }
             RowLayout {
                 Layout.fillWidth: true
-                Layout.margins: 16
+                Layout.margins: AppTheme.spaceL
                 Label {
                     Layout.fillWidth: true
                     text: sheet.listState.texts.selectServer
-                    font.pixelSize: 20
+                    font.pixelSize: AppTheme.typeTitleSmall
                     font.weight: Font.DemiBold
                 }
                 AppButton {
                     objectName: "addServerButton"
-                    leadingIcon: "\ue145" // add
+                    leadingIcon: MaterialIcons.add
                     text: sheet.listState.texts.addServer
                     onClicked: editor.openAdd()
                 }
@@ -91,11 +91,11 @@ AppBottomSheet {
                         sheet.close()
                     }
                     contentItem: RowLayout {
-                        spacing: 12
-                        IconGlyph { text: "\ue875"; size: 24; color: AppTheme.colors.onSurfaceVariant } // dns
+                        spacing: AppTheme.spaceM
+                        IconGlyph { text: MaterialIcons.dns; size: AppTheme.iconM; color: AppTheme.colors.onSurfaceVariant }
                         ColumnLayout {
                             Layout.fillWidth: true
-                            spacing: 2
+                            spacing: AppTheme.spaceXxs
                             Label {
                                 objectName: "serverRowName"
                                 Layout.fillWidth: true
@@ -107,7 +107,7 @@ AppBottomSheet {
                                 visible: row.address !== ""
                                 Layout.fillWidth: true
                                 text: row.address
-                                font.pixelSize: 12
+                                font.pixelSize: AppTheme.typeSmall
                                 color: AppTheme.colors.onSurfaceVariant
                                 elide: Text.ElideRight
                             }
@@ -115,8 +115,8 @@ AppBottomSheet {
                         IconGlyph {
                             objectName: "serverRowCheck"
                             visible: row.index === sheet.rowSelected
-                            text: "\ue5ca" // check
-                            size: 20
+                            text: MaterialIcons.check
+                            size: AppTheme.iconXs
                             color: AppTheme.colors.primary
                         }
                         ToolButton {
@@ -130,7 +130,7 @@ AppBottomSheet {
                         ToolButton {
                             objectName: "deleteServerButton_" + row.index
                             visible: sheet.rows.count > 1
-                            text: "\ue872" // delete
+                            text: MaterialIcons.trash
                             font.family: MaterialIcons.family
                             ToolTip.visible: hovered
                             ToolTip.text: sheet.listState.texts.deleteServer
