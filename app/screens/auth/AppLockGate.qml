@@ -45,7 +45,8 @@ Item {
         y: parent === gate ? 0 : gate.coverTop
         width: parent ? parent.width : 0
         height: parent ? parent.height - y : 0
-        sourceComponent: UnlockScreen { }
+        // By file: the unlock screen is compiled only when the app is first locked.
+        source: Qt.resolvedUrl("UnlockScreen.qml")
     }
 
     // Popups live in the window's overlay, above any item: they are kept out of sight and out of

@@ -5,17 +5,22 @@ import Pellmar
 // placeholder. A routed screen may declare router, args and location; the router
 // view hands them over.
 QtObject {
-    readonly property var components: ({
-        "LoginScreen": loginScreen,
-        "WelcomeScreen": welcomeScreen,
-        "PermissionOnboardingPage": permissionOnboardingPage,
-        "BatteryOptimizationPrompt": batteryOptimizationPrompt,
-        "UpdateOptInScreen": updateOptInScreen
+    // Files rather than components: a screen is compiled when it is first shown, not with the window.
+    readonly property var files: ({
+        "LoginScreen": "../../screens/auth/LoginScreen.qml",
+        "WelcomeScreen": "../../screens/onboarding/WelcomeScreen.qml",
+        "PermissionOnboardingPage": "../../screens/onboarding/PermissionOnboardingPage.qml",
+        "BatteryOptimizationPrompt": "../../screens/onboarding/BatteryOptimizationPrompt.qml",
+        "UpdateOptInScreen": "../../screens/onboarding/UpdateOptInScreen.qml"
     })
+    property var built: ({})
 
-    property Component loginScreen: Component { LoginScreen { } }
-    property Component welcomeScreen: Component { WelcomeScreen { } }
-    property Component permissionOnboardingPage: Component { PermissionOnboardingPage { } }
-    property Component batteryOptimizationPrompt: Component { BatteryOptimizationPrompt { } }
-    property Component updateOptInScreen: Component { UpdateOptInScreen { } }
+    // The component of a screen name, made on first use; null for a name that has no screen yet.
+    function component(name) {
+        if (!(name in files))
+            return null
+        if (!(name in built))
+            built[name] = Qt.createComponent(Qt.resolvedUrl(files[name]))
+        return built[name]
+    }
 }

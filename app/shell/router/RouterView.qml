@@ -10,8 +10,14 @@ Item {
     objectName: "routerView"
     required property AppRouter router
     // The built screens by name; a test may hand in its own.
-    property QtObject screens: RoutedScreens { }
+    property var screens: RoutedScreens { }
     readonly property var page: router.topPage
+    readonly property alias pageShellState: shellState
+
+    // A screens object either makes components on demand or lists them (as a test's may).
+    function screenComponent(name) {
+        return typeof screens.component === "function" ? screens.component(name) : screens.components[name]
+    }
 
     ShellState {
         id: shellState
@@ -65,7 +71,7 @@ Item {
                 : failedLocation !== "" && failedLocation === shownLocation ? renderFailed
                 : entry.errorKey !== "" ? errorPage
                 : splitKey !== "" ? splitPlaceholder
-                : (view.screens.components[entry.screen] || placeholder)
+                : (view.screenComponent(entry.screen) || placeholder)
             onStatusChanged: {
                 if (status === Loader.Error && sourceComponent !== renderFailed) {
                     console.warn("RouterView: the page of " + shownLocation + " failed to build")
@@ -122,15 +128,32 @@ Item {
         }
     }
 
-    MainShell {
+    // Built when a branch page first shows (the sign-in and first-run screens never need it), then kept.
+    Loader {
         id: shell
+        objectName: "mainShellLoader"
         anchors.fill: parent
+        active: false
         visible: view.router.currentBranch >= 0
-        shellState: shellState
-        Loader {
-            anchors.fill: parent
-            active: shell.visible
-            sourceComponent: pageComponent
+        function buildWhenWanted() {
+            if (view.router.currentBranch >= 0)
+                active = true
+        }
+        Component.onCompleted: buildWhenWanted()
+        Connections {
+            target: view.router
+            function onLocationChanged() { shell.buildWhenWanted() }
+        }
+        sourceComponent: Component {
+            MainShell {
+                // Through the view: inside this component the name would find the shell's own property.
+                shellState: view.pageShellState
+                Loader {
+                    anchors.fill: parent
+                    active: shell.visible
+                    sourceComponent: pageComponent
+                }
+            }
         }
     }
 

@@ -197,3 +197,24 @@ TEST_F(RouterViewTest, DestinationLabelsFitInEveryLanguageAndLayout)
         }
     }
 }
+
+TEST_F(RouterViewTest, ScreensAndTheShellAreBuiltOnlyWhenFirstShown)
+{
+    ASSERT_TRUE(show(false));
+    EXPECT_TRUE(test::waitUntil([&] { return h.findVisible(QStringLiteral("loginScreen")) != nullptr; }));
+    QObject *screens = h.find(QStringLiteral("routerView"))->property("screens").value<QObject *>();
+    ASSERT_NE(screens, nullptr);
+    const auto built = [&] { return screens->property("built").toMap().keys(); };
+    EXPECT_EQ(built(), QStringList({QStringLiteral("LoginScreen")}));
+    EXPECT_EQ(h.find(QStringLiteral("mainShell")), nullptr);
+
+    // Signing in shows the shell, which then stays built under a plain page pushed over it.
+    signIn();
+    appRouter->go(QStringLiteral("/"));
+    EXPECT_TRUE(test::waitUntil([&] { return h.findVisible(QStringLiteral("mainShell")) != nullptr; }));
+    appRouter->push(QStringLiteral("/settings"));
+    EXPECT_TRUE(test::waitUntil([&] { return title() == QStringLiteral("AppSettingsScreen"); }));
+    ASSERT_NE(h.find(QStringLiteral("mainShell")), nullptr);
+    EXPECT_FALSE(h.find(QStringLiteral("mainShell"))->isVisible());
+    EXPECT_EQ(built(), QStringList({QStringLiteral("LoginScreen")}));
+}
