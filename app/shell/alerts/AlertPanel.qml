@@ -1,5 +1,5 @@
 import QtQuick
-import Pellmar
+import Pellmar.shell
 
 // One open alert: the card in an overlay panel. Created by Alerts (AlertService).
 EscapeOverlayPanel {

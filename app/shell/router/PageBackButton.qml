@@ -1,5 +1,6 @@
 import QtQuick
-import Pellmar
+import Pellmar.views
+import Pellmar.shell
 
 // "Back" at the top left of a routed page that has a page below it.
 AppButton {

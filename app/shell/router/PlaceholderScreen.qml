@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Pellmar
 
 // Stands for a screen that is not built yet, and says so; a pushed one has its way back.
 Page {

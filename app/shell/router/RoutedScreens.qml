@@ -1,5 +1,6 @@
 import QtQuick
-import Pellmar
+import Pellmar.screens.auth
+import Pellmar.screens.onboarding
 
 // The screens that are built, by the route table's screen name; every other name shows its
 // placeholder. A routed screen may declare router, args, location and language; the router

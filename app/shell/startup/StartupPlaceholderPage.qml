@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Pellmar
+import Pellmar.services
+import Pellmar.shell
 
 // Mounted by the start-up until the root view exists; says so on screen.
 Page {

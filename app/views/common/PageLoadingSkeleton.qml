@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Layouts
-import Pellmar
 
 // The placeholder of a page whose content is loading.
 Flickable {
