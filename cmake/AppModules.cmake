@@ -141,6 +141,11 @@ function(_pm_build_app_module name)
         DEPENDENCIES ${dep_uris}
         QML_FILES ${qml_files}
         SOURCES ${sources})
+    # Qt puts the defining folder (app/) on the include path for the registrations; that would
+    # let every module include every header.
+    get_target_property(include_dirs ${target} INCLUDE_DIRECTORIES)
+    list(REMOVE_ITEM include_dirs ${CMAKE_CURRENT_SOURCE_DIR})
+    set_target_properties(${target} PROPERTIES INCLUDE_DIRECTORIES "${include_dirs}")
     target_include_directories(${target} PUBLIC ${root})
     target_link_libraries(${target} PUBLIC ${dep_targets} ${M_LIBS} PRIVATE pm_options)
     # qmltyperegistrar includes the QML-visible headers by file name alone: only its generated
