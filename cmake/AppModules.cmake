@@ -1,5 +1,5 @@
-# The app's modules: one static library and one QML module per folder of app/, so the link order is
-# the layer order and a header of a higher layer cannot be included from a lower one.
+# The app's modules: one static library and one QML module per layer folder of app/, so the link
+# order is the layer order and a header of a higher layer cannot be included from a lower one.
 #
 # pm_add_app_module(<name> DIR <folder> [DEPS <module>...] [EXTRA <glob>...] [LIBS <target>...])
 #   Declares target pm_<name>, QML URI "Pellmar.<folder with dots>" (its files stay at
@@ -15,6 +15,34 @@ set_property(GLOBAL PROPERTY PM_APP_MODULES "")
 set_property(GLOBAL PROPERTY PM_APP_MODULE_DIRS "")
 set_property(GLOBAL PROPERTY PM_APP_CLAIMED_FILES "")
 
+# <out> is TRUE when <path> lies below the folder <dir>.
+function(_pm_is_below out path dir)
+    string(FIND "${path}" "${dir}/" at)
+    if(at EQUAL 0)
+        set(${out} TRUE PARENT_SCOPE)
+    else()
+        set(${out} FALSE PARENT_SCOPE)
+    endif()
+endfunction()
+
+# Drops from the list <var> every path below one of <dirs>.
+function(_pm_drop_below var dirs)
+    set(kept "")
+    foreach(path ${${var}})
+        set(drop FALSE)
+        foreach(dir ${dirs})
+            _pm_is_below(below ${path} ${dir})
+            if(below)
+                set(drop TRUE)
+            endif()
+        endforeach()
+        if(NOT drop)
+            list(APPEND kept ${path})
+        endif()
+    endforeach()
+    set(${var} ${kept} PARENT_SCOPE)
+endfunction()
+
 # Links <dst>/<entry> to every entry of <src> that is no other module's folder.
 function(_pm_link_tree src dst module_dirs)
     file(MAKE_DIRECTORY ${dst})
@@ -23,9 +51,10 @@ function(_pm_link_tree src dst module_dirs)
         set(path ${src}/${entry})
         set(nested FALSE)
         foreach(other ${module_dirs})
+            _pm_is_below(holds ${other} ${path})
             if(path STREQUAL other)
                 set(nested SKIP)
-            elseif(other MATCHES "^${path}/")
+            elseif(holds)
                 set(nested TRUE)
             endif()
         endforeach()
@@ -67,16 +96,15 @@ function(_pm_build_app_module name)
     get_property(all_dirs GLOBAL PROPERTY PM_APP_MODULE_DIRS)
     set(module_dirs "")
     foreach(other ${all_dirs})
-        if(other MATCHES "^${module_dir}/")
+        _pm_is_below(below ${other} ${module_dir})
+        if(below)
             list(APPEND module_dirs ${other})
         endif()
     endforeach()
     get_property(claimed GLOBAL PROPERTY PM_APP_CLAIMED_FILES)
 
     file(GLOB_RECURSE files CONFIGURE_DEPENDS ${module_dir}/*.cpp ${module_dir}/*.h ${module_dir}/*.qml)
-    foreach(other ${module_dirs})
-        list(FILTER files EXCLUDE REGEX "^${other}/")
-    endforeach()
+    _pm_drop_below(files "${module_dirs}")
     if(claimed)
         list(REMOVE_ITEM files ${claimed})
     endif()
@@ -155,10 +183,9 @@ function(_pm_build_app_module name)
         PROPERTIES INCLUDE_DIRECTORIES "${header_dirs}")
 
     # Text tables (server error texts, settings texts) ship as data, at :/Pellmar/l10n/.
-    file(GLOB_RECURSE tables CONFIGURE_DEPENDS ${module_dir}/l10n/*.json ${module_dir}/*/l10n/*.json)
-    foreach(other ${module_dirs})
-        list(FILTER tables EXCLUDE REGEX "^${other}/")
-    endforeach()
+    file(GLOB_RECURSE tables CONFIGURE_DEPENDS ${module_dir}/*.json)
+    list(FILTER tables INCLUDE REGEX "/l10n/[^/]*\\.json$")
+    _pm_drop_below(tables "${module_dirs}")
     if(tables)
         foreach(t ${tables})
             get_filename_component(t_name ${t} NAME)
@@ -166,11 +193,10 @@ function(_pm_build_app_module name)
         endforeach()
         qt_add_resources(${target} ${target}_text_tables PREFIX /Pellmar/l10n FILES ${tables})
     endif()
-
 endfunction()
 
-# pm_app_module_plugins(<out-targets> <out-classes>): the QML plugin targets and class names of the
-# modules, in declaration order, for the library that loads them (Q_IMPORT_QML_PLUGIN).
+# pm_app_module_plugins(<out-targets> <out-classes> <out-uris>): every module's library and QML
+# plug-in target, the plug-ins' class names (for Q_IMPORT_QML_PLUGIN) and the URIs, in layer order.
 function(pm_app_module_plugins out_targets out_classes out_uris)
     get_property(modules GLOBAL PROPERTY PM_APP_MODULES)
     set(targets "")
