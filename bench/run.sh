@@ -14,3 +14,7 @@ for b in "$root"/build/release/bench/*; do
     "$b" "$@"
 done
 ((found)) || echo "no benchmarks built"
+# Start-up against a bare Qt Quick window: about 16 minutes for its 7 interleaved rounds.
+echo "== startup"
+"$root/bench/startup/startup.py" --client "$root/build/release/bin/pellmar_client" \
+    --bare "$root/build/release/bench/startup/startup_bare"

@@ -22,6 +22,8 @@ public:
     /// Sets up the content, restores the frame, registers the plug-ins, then starts the app.
     void awake(platform::PlatformRegistry &registry);
 
+private:
+    void reportFirstFrame();
 };
 
 } // namespace pm::runner

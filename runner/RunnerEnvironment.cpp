@@ -5,16 +5,14 @@
 #include "shell/startup/StartupServices.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDir>
 
 namespace pm::runner {
 
-void prepareEnvironment(int argc, char **argv)
+void prepareEnvironment(const QStringList &arguments)
 {
-    QStringList args;
-    for (int i = 0; i < argc; ++i)
-        args.append(QString::fromLocal8Bit(argv[i]));
-    const QString home = paths::configureFromArguments(args);
+    const QString home = paths::configureFromArguments(arguments);
     if (!home.isEmpty()) {
         // Qt's own files (QML cache, web engine profile) follow the profile folder too.
         auto put = [&](const char *name, const QString &sub) {
@@ -36,6 +34,23 @@ void prepareEnvironment(int argc, char **argv)
     }
     if (qEnvironmentVariableIsEmpty("QT_QUICK_CONTROLS_STYLE"))
         qputenv("QT_QUICK_CONTROLS_STYLE", "Material");
+}
+
+void nameApplication()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("pellmar_client"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Pellmar"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(PM_VERSION));
+}
+
+QString requestedInformation(const CommandLine &options)
+{
+    if (options.help)
+        return CommandLine::helpText();
+    if (options.version)
+        return QCoreApplication::applicationName() + QLatin1Char(' ') + QCoreApplication::applicationVersion()
+            + QLatin1Char('\n');
+    return {};
 }
 
 } // namespace pm::runner

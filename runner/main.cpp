@@ -8,13 +8,20 @@
 
 #include <QApplication>
 
+#include <cstdio>
+
 int main(int argc, char **argv)
 {
-    pm::runner::prepareEnvironment(argc, argv);
+    const QStringList arguments = pm::CommandLine::fromArgv(argc, argv);
+    pm::runner::nameApplication();
+    // Answered before any window or display is needed, so they work on a plain terminal.
+    if (const auto options = pm::CommandLine::parse(arguments); options.help || options.version) {
+        const QCoreApplication info(argc, argv); // the help's usage line names the program
+        std::fputs(pm::runner::requestedInformation(options).toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+    pm::runner::prepareEnvironment(arguments);
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("pellmar_client"));
-    QApplication::setOrganizationName(QStringLiteral("Pellmar"));
-    QApplication::setApplicationVersion(QStringLiteral(PM_VERSION));
     pm::Logger::installQtMessageHandler();
 
     pm::runner::AppDelegate delegate(app);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "JsonFwd.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -10,13 +12,9 @@
 
 #include <optional>
 
-namespace pm {
-
-/// The app's one JSON value: 64-bit integers stay exact, members keep the order they were
-/// written or read in, and dump() writes compact UTF-8.
-using Json = nlohmann::ordered_json;
-
-namespace json {
+// The full JSON library and the app's helpers over it; headers that only name the type include
+// core/JsonFwd.h instead, so a change here rebuilds only the sources that work with values.
+namespace pm::json {
 
 /// Parses text; nullopt (with the reason in *error) when it is not JSON.
 [[nodiscard]] std::optional<Json> parse(QByteArrayView text, QString *error = nullptr);
@@ -45,5 +43,4 @@ namespace json {
 [[nodiscard]] QVariant toVariant(const Json &value);
 [[nodiscard]] Json fromVariant(const QVariant &value);
 
-} // namespace json
-} // namespace pm
+} // namespace pm::json

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Paths.h"
 
+#include "CommandLine.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -33,14 +35,7 @@ QString home() { return g_home; }
 
 QString configureFromArguments(const QStringList &arguments)
 {
-    QString chosen;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString &arg = arguments.at(i);
-        if (arg == QLatin1String("--home") && i + 1 < arguments.size())
-            chosen = arguments.at(i + 1);
-        else if (arg.startsWith(QLatin1String("--home=")))
-            chosen = arg.mid(7);
-    }
+    QString chosen = CommandLine::parse(arguments).home;
     if (chosen.isEmpty())
         chosen = qEnvironmentVariable("PELLMAR_HOME");
     setHome(chosen);

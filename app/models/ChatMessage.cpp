@@ -2,6 +2,7 @@
 #include "ChatMessage.h"
 
 #include "RecordReaders.h"
+#include "core/Json.h"
 
 #include <cmath>
 

@@ -3,7 +3,7 @@
 
 #include "ChatEnums.h"
 #include "MessageParts.h"
-#include "core/Json.h"
+#include "core/JsonFwd.h"
 
 #include <QDateTime>
 #include <QHash>

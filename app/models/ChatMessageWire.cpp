@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The server and socket forms of ChatMessage.
 #include "ChatMessage.h"
+#include "core/Json.h"
 
 #include "FileAttachmentInfo.h"
 #include "RecordReaders.h"

@@ -3,6 +3,7 @@
 
 #include "MimeTable.h"
 #include "RecordReaders.h"
+#include "core/Json.h"
 
 #include <QHash>
 

@@ -2,6 +2,7 @@
 #include "MessageParts.h"
 
 #include "RecordReaders.h"
+#include "core/Json.h"
 
 namespace pm {
 

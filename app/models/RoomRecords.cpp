@@ -2,6 +2,7 @@
 #include "RoomRecords.h"
 
 #include "RecordReaders.h"
+#include "core/Json.h"
 
 #include <limits>
 

@@ -3,7 +3,7 @@
 
 #include "ChatEnums.h"
 #include "ChatMessage.h"
-#include "core/Json.h"
+#include "core/JsonFwd.h"
 
 #include <QString>
 

@@ -2,6 +2,7 @@
 #include "ServerNotification.h"
 
 #include "RecordReaders.h"
+#include "core/Json.h"
 
 namespace pm {
 

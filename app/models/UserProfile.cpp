@@ -2,6 +2,10 @@
 #include "UserProfile.h"
 
 #include "RecordReaders.h"
+#include "core/Json.h"
+
+#include <QUrl>
+#include <QUrlQuery>
 
 namespace pm {
 
@@ -69,7 +73,12 @@ std::optional<QString> UserProfile::avatarUrl() const
 {
     if (!avatar)
         return std::nullopt;
-    return *avatar + QStringLiteral("?v=") + QString::number(avatarVersion);
+    // The version makes a changed picture a new address, so no cache shows the old one.
+    QUrl url(*avatar);
+    QUrlQuery query(url);
+    query.addQueryItem(QStringLiteral("v"), QString::number(avatarVersion));
+    url.setQuery(query);
+    return url.toString(QUrl::FullyEncoded);
 }
 
 QString UserProfile::effectiveRole() const

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/Json.h"
+#include "core/JsonFwd.h"
 
 #include <QString>
 
@@ -32,7 +32,7 @@ struct UserProfile
                                                              qint64 avatarVersion = 0);
     [[nodiscard]] Json toJson() const;
 
-    /// The avatar with its version appended ("?v=3"); none without an avatar.
+    /// The avatar with its version as one more query item ("?v=3"); none without an avatar.
     [[nodiscard]] std::optional<QString> avatarUrl() const;
     /// stat trimmed and lower-cased; "user" when empty.
     [[nodiscard]] QString effectiveRole() const;

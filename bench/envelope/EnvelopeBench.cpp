@@ -3,6 +3,7 @@
 // of: one RSA-OAEP encryption and two AES-256-CBC passes. The "overhead" counter is the ratio
 // of the two minus one; the layer's own work should stay under 0.10 of the bare cost.
 #include "FakeCrypto.h"
+#include "core/Json.h"
 #include "services/api/EnvelopeCrypto.h"
 #include "services/api/PmApiClient.h"
 

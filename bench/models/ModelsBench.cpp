@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Parsing a history reply and merging pages into a room's cached list.
+#include "core/Json.h"
 #include "models/ChatMessage.h"
 #include "models/MessageLists.h"
 

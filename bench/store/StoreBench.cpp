@@ -4,6 +4,7 @@
 //   store_bench [--messages=1000000] [--queries=200] [--seed=20261221] [--dir=PATH] [--reuse]
 // --reuse with --dir: a database filled by an earlier run with the same count and seed is
 // searched again without being written anew.
+#include "core/Json.h"
 #include "core/Log.h"
 #include "core/Paths.h"
 #include "models/ChatMessage.h"

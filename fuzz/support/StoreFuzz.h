@@ -5,6 +5,7 @@
 
 #include "FuzzSupport.h"
 
+#include "core/Json.h"
 #include "core/Service.h"
 #include "services/store/LocalMessageStore.h"
 

@@ -3,6 +3,7 @@
 // the import into the local database and the reads that show what came in.
 #include "StoreFuzz.h"
 
+#include "core/Json.h"
 #include "services/store/MessageBackupService.h"
 
 using namespace pm;

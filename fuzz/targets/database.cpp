@@ -5,6 +5,7 @@
 // database of older versions that the first open imports from. The rest is the file.
 #include "StoreFuzz.h"
 
+#include "core/Json.h"
 #include "services/store/MessageDbSchema.h"
 
 using namespace pm;

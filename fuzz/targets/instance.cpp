@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     fuzz::initApp();
     s_server = new SingleInstanceServer(0);
-    s_server->setShowAction([] { ++s_shown; });
+    QObject::connect(s_server, &SingleInstanceServer::showRequested, [] { ++s_shown; });
     const auto started = test::awaitTask(s_server->probeOrListen(), fuzz::kTaskDeadlineMs);
     if (!started || !*started || !s_server->isListening())
         fuzz::fail("the single-instance listener did not start");

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "JsonFilePreferences.h"
 
+#include "core/Json.h"
 #include "core/Log.h"
 #include "core/Paths.h"
 

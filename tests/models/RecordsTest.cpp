@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/Json.h"
 #include "models/ChatEnums.h"
 #include "models/FileAttachmentInfo.h"
 #include "models/MessageParts.h"
@@ -172,6 +173,10 @@ TEST(Profile, ReadsServerKeysAndDerivesRoleAndAvatar)
     EXPECT_EQ(p->effectiveRole(), QStringLiteral("admin"));
     EXPECT_TRUE(p->isAdminRole());
     EXPECT_EQ(p->avatarUrl(), QStringLiteral("http://h/avatar/get_avatar/user/42?v=3"));
+    // An address with a query of its own gets the version as one more item.
+    const auto sized = UserProfile::fromJson(J(R"({"username":"C"})"), QStringLiteral("http://h/a.png?s=64"), 2);
+    ASSERT_TRUE(sized);
+    EXPECT_EQ(sized->avatarUrl(), QStringLiteral("http://h/a.png?s=64&v=2"));
 
     const auto bare = UserProfile::fromJson(J(R"({"username":"B","stat":""})"));
     ASSERT_TRUE(bare);

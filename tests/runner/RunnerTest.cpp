@@ -8,6 +8,7 @@
 #include "plugins/GeneratedPluginRegistrant.h"
 
 #include <QApplication>
+#include <QProcess>
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QTest>
@@ -102,4 +103,34 @@ TEST_F(RunnerTest, ReopenShowsHiddenWindowsAndLastBecomesActive)
             lastListed = w;
     ASSERT_NE(lastListed, nullptr);
     EXPECT_TRUE(test::waitUntil([&] { return QGuiApplication::focusWindow() == lastListed; }, 2000));
+}
+
+// Asked of the program itself: they answer and quit before the toolkit needs a display.
+TEST(RunnerOptions, HelpAndVersionPrintAndQuitWithoutADisplay)
+{
+    struct Case {
+        const char *option;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"--version", {QStringLiteral("pellmar_client %1\n").arg(QStringLiteral(PM_VERSION))}},
+        {"--help", {QStringLiteral("--home <dir>"), QStringLiteral("--server <url>"), QStringLiteral("--server-name <name>")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.option);
+        QProcess client;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")); // would fail to start
+        client.setProcessEnvironment(env);
+        client.start(QStringLiteral(PM_CLIENT_BINARY), {QString::fromLatin1(c.option), QStringLiteral("-platform"),
+                                                        QStringLiteral("xcb"), QStringLiteral("--unknown")});
+        ASSERT_TRUE(client.waitForFinished(30000));
+        EXPECT_EQ(client.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(client.exitCode(), 0);
+        const QString out = QString::fromLocal8Bit(client.readAllStandardOutput());
+        for (const QString &part : c.expected)
+            EXPECT_TRUE(out.contains(part)) << out.toStdString();
+    }
 }

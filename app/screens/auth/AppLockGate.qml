@@ -8,7 +8,6 @@ import Pellmar.services
 Item {
     id: gate
     objectName: "appLockGate"
-    property string language: "zh"
     default property alias content: contentHolder.data
     readonly property bool locked: AppLockService.locked
     readonly property Item coverParent: Window.window ? Window.window.contentItem : null
@@ -46,7 +45,7 @@ Item {
         y: parent === gate ? 0 : gate.coverTop
         width: parent ? parent.width : 0
         height: parent ? parent.height - y : 0
-        sourceComponent: UnlockScreen { language: gate.language }
+        sourceComponent: UnlockScreen { }
     }
 
     // Popups live in the window's overlay, above any item: they are kept out of sight and out of

@@ -13,7 +13,6 @@ Page {
     id: screen
     objectName: "loginScreen"
     property AppRouter router
-    property string language: "zh"
     property var args: ({})
     property string location
 
@@ -44,7 +43,7 @@ Page {
                 font.family: MaterialIcons.family
                 font.pixelSize: 22
                 ToolTip.visible: hovered
-                ToolTip.text: login.text("settings")
+                ToolTip.text: login.texts.settings
                 onClicked: login.openSettings()
             }
         }
@@ -122,7 +121,7 @@ Page {
                     objectName: "usernameField"
                     Layout.fillWidth: true
                     Layout.topMargin: 24
-                    placeholderText: login.text("username")
+                    placeholderText: login.texts.username
                     leftPadding: 40
                     text: login.username
                     onTextEdited: login.username = text
@@ -141,7 +140,7 @@ Page {
                     objectName: "passwordField"
                     Layout.fillWidth: true
                     Layout.topMargin: 16
-                    placeholderText: login.text("password")
+                    placeholderText: login.texts.password
                     leftPadding: 40
                     rightPadding: 44
                     echoMode: login.obscurePassword ? TextInput.Password : TextInput.Normal
@@ -172,7 +171,7 @@ Page {
                         font.pixelSize: 20
                         focusPolicy: Qt.NoFocus
                         ToolTip.visible: hovered
-                        ToolTip.text: login.text(login.obscurePassword ? "showPassword" : "hidePassword")
+                        ToolTip.text: login.texts[login.obscurePassword ? "showPassword" : "hidePassword"]
                         onClicked: login.obscurePassword = !login.obscurePassword
                     }
                 }
@@ -185,7 +184,7 @@ Page {
                     Layout.preferredHeight: 48
                     kind: "filled"
                     enabled: !login.isLoading
-                    text: login.isLoading ? "" : login.text("login")
+                    text: login.isLoading ? "" : login.texts.login
                     onClicked: login.submit()
                     BusyIndicator {
                         objectName: "loginProgress"
@@ -210,7 +209,7 @@ Page {
                         Layout.fillWidth: true
                         Layout.preferredHeight: 48
                         enabled: login.waitingForBrowser || !login.isLoading
-                        text: login.text(login.waitingForBrowser ? "manualTicket" : "externalSignIn")
+                        text: login.texts[login.waitingForBrowser ? "manualTicket" : "externalSignIn"]
                         onClicked: login.waitingForBrowser ? login.cancelBrowserWait() : login.startExternalSignIn("")
                     }
                     RowLayout {
@@ -220,12 +219,12 @@ Page {
                         BusyIndicator { implicitWidth: 14; implicitHeight: 14; padding: 0; running: parent.visible }
                         Label {
                             Layout.fillWidth: true
-                            text: login.text("waitingBrowser")
+                            text: login.texts.waitingBrowser
                             font.pixelSize: 12
                             color: AppTheme.colors.onSurfaceVariant
                             wrapMode: Text.Wrap
                         }
-                        AppButton { text: login.text("cancel"); onClicked: login.cancelBrowserWait() }
+                        AppButton { text: login.texts.cancel; onClicked: login.cancelBrowserWait() }
                     }
                     ColumnLayout {
                         visible: login.providers.count > 0
@@ -235,7 +234,7 @@ Page {
                         RowLayout {
                             Layout.fillWidth: true
                             Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: AppTheme.colors.outlineVariant }
-                            Label { text: login.text("or"); color: AppTheme.colors.onSurfaceVariant }
+                            Label { text: login.texts.or; color: AppTheme.colors.onSurfaceVariant }
                             Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: AppTheme.colors.outlineVariant }
                         }
                         Flow {
@@ -268,14 +267,14 @@ Page {
                     Layout.fillWidth: true
                     Layout.topMargin: 12
                     Layout.preferredHeight: 48
-                    text: login.text("register")
+                    text: login.texts.register
                     onClicked: login.openRegister()
                 }
                 AppButton {
                     objectName: "forgotPasswordButton"
                     Layout.alignment: Qt.AlignHCenter
                     Layout.topMargin: 4
-                    text: login.text("forgot")
+                    text: login.texts.forgot
                     onClicked: login.openForgotPassword()
                 }
             }
@@ -321,7 +320,7 @@ Page {
                 Label {
                     Layout.alignment: Qt.AlignHCenter
                     Layout.topMargin: 24
-                    text: login.text("networkStatus")
+                    text: login.texts.networkStatus
                     font.weight: Font.Bold
                     font.pixelSize: 18
                 }
@@ -329,7 +328,7 @@ Page {
                     objectName: "networkStatusText"
                     Layout.alignment: Qt.AlignHCenter
                     Layout.topMargin: 8
-                    text: login.text(login.hasInternet ? "connected" : "disconnected")
+                    text: login.texts[login.hasInternet ? "connected" : "disconnected"]
                     font.weight: Font.DemiBold
                     color: login.hasInternet ? AppTheme.colors.primary : AppTheme.colors.error
                 }
@@ -339,7 +338,7 @@ Page {
                     Layout.topMargin: 16
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
-                    text: login.text(login.hasInternet ? "connectedNote" : "disconnectedNote")
+                    text: login.texts[login.hasInternet ? "connectedNote" : "disconnectedNote"]
                 }
             }
         }
@@ -374,14 +373,14 @@ Page {
             spacing: 0
             KeyFingerprintRow {
                 Layout.fillWidth: true
-                label: login.text("keySha")
+                label: login.texts.keySha
                 fingerprint: login.promptLiveFingerprint
             }
             Label {
                 Layout.fillWidth: true
                 Layout.topMargin: 16
                 wrapMode: Text.Wrap
-                text: login.text("firstConnectNote")
+                text: login.texts.firstConnectNote
                 color: AppTheme.colors.onSurfaceVariant
             }
         }
@@ -392,20 +391,20 @@ Page {
             spacing: 0
             KeyFingerprintRow {
                 Layout.fillWidth: true
-                label: login.text("newKeySha")
+                label: login.texts.newKeySha
                 fingerprint: login.promptLiveFingerprint
             }
             KeyFingerprintRow {
                 Layout.fillWidth: true
                 Layout.topMargin: 8
-                label: login.text("oldKeySha")
+                label: login.texts.oldKeySha
                 fingerprint: login.promptSavedFingerprint
             }
             Label {
                 Layout.fillWidth: true
                 Layout.topMargin: 16
                 wrapMode: Text.Wrap
-                text: login.text("keyChangedNote")
+                text: login.texts.keyChangedNote
                 color: AppTheme.colors.onSurfaceVariant
             }
         }

@@ -1,20 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "LoginState.h"
 
+#include "SignInErrorTexts.h"
 #include "core/Detached.h"
+#include "core/Errors.h"
 #include "core/Log.h"
 #include "platform/Channels.h"
 #include "platform/PlatformRegistry.h"
 #include "platform/SystemInfoChannels.h"
+#include "services/api/PmApiClient.h"
 #include "services/api/authconfig/AuthConfigService.h"
 #include "services/api/info/ServerInfoFetch.h"
 #include "services/api/session/AuthState.h"
 #include "services/api/session/PasswordLogin.h"
 #include "services/api/session/RsaKeyStore.h"
 #include "services/api/session/RsaKeyTrustService.h"
+#include "services/l10n/L10n.h"
+#include "services/l10n/LocalizedText.h"
 #include "shell/alerts/AlertService.h"
 #include "shell/alerts/SnackbarService.h"
-#include "shell/l10n/L10n.h"
 
 #include <QHash>
 
@@ -22,101 +26,56 @@ namespace pm {
 
 namespace {
 
-struct Texts {
-    const char *en;
-    const char *zh;
-    const char *och;
+// The screen's labels and the key dialogs' texts.
+const LocalizedText kLabels[] = {
+    {"settings", "Settings", "设置", "設置"},
+    {"username", "Username", "用户名", "名號"},
+    {"password", "Password", "密码", "密碼"},
+    {"login", "Login", "登录", "登入"},
+    {"register", "Register", "注册", "註冊"},
+    {"forgot", "Forgot password?", "忘记密码？", "忘密碼乎？"},
+    {"showPassword", "Show password", "显示密码", "顯密碼"},
+    {"hidePassword", "Hide password", "隐藏密码", "隱密碼"},
+    {"externalSignIn", "Sign in with Pellmar Auth", "使用 Pellmar Auth 登录", "以 Pellmar Auth 登入"},
+    {"manualTicket", "Enter ticket manually", "手动输入票据", "手輸票據"},
+    {"waitingBrowser",
+     "Waiting for the browser to hand the ticket back…", "正在等待浏览器交回票据…", "候瀏覽器交還票據…"},
+    {"cancel", "Cancel", "取消", "罷"},
+    {"or", "or", "或", "或"},
+    {"networkStatus", "Network Status", "网络状态", "網絡之狀"},
+    {"connected", "Connected to Internet", "已连接到互联网", "已連互聯網"},
+    {"disconnected", "Disconnected from Internet", "未连接到互联网", "未連互聯網"},
+    {"connectedNote",
+     "You are connected to the internet and can connect to Pellmar servers on the public network",
+     "你已连接到互联网，可以连接公网上的 Pellmar 服务器", "汝已連互聯網，可連公網之 Pellmar 伺服器"},
+    {"disconnectedNote",
+     "You are disconnected from the internet and can only connect to local network servers",
+     "你未连接到互联网，只能连接局域网内的服务器", "汝未連互聯網，唯可連局域之伺服器"},
+    // Key dialogs.
+    {"firstConnectTitle",
+     "This appears to be your first connection to this server. Save the RSA encryption key?",
+     "这似乎是你初次连接到该服务器，是否保存 RSA 加密密钥？", "此似為初次連接此伺服器，是否保存 RSA 加密密鑰？"},
+    {"keySha", "Key SHA", "密钥 SHA", "密鑰 SHA"},
+    {"firstConnectNote",
+     "Once saved, the client verifies the server key on every connection to protect against man-in-the-middle attacks.",
+     "保存后，客户端将在每次连接时校验服务器密钥是否一致，防止中间人攻击。",
+     "保存後，客戶端將於每次連接時校驗伺服器密鑰是否一致，以防中間人攻擊。"},
+    {"disconnect", "Disconnect from Server", "断开服务器连接", "斷開伺服器連接"},
+    {"dontSave", "Don't Save", "不保存", "不保存"},
+    {"saveKey", "Save Key", "保存密钥", "保存密鑰"},
+    {"keyChangedTitle",
+     "Warning: Server RSA Encryption Key Changed", "警告：服务器 RSA 加密密钥变更", "警告：伺服器 RSA 加密密鑰已變更"},
+    {"newKeySha", "New RSA key SHA", "新的 RSA 密钥的 SHA", "新 RSA 密鑰之 SHA"},
+    {"oldKeySha", "Old RSA key SHA", "旧的 RSA 密钥的 SHA", "舊 RSA 密鑰之 SHA"},
+    {"keyChangedNote",
+     "Note: A MitM attacker could tamper with the RSA key to intercept communications between you and the server. "
+     "Please confirm the key change with the server administrator!",
+     "请注意：MitM 攻击者可能通过篡改 RSA 密钥获取您与服务器间的通信，请向服务器管理员确认密钥变更！",
+     "請注意：MitM 攻擊者可能藉篡改 RSA 密鑰以竊取您與伺服器間之通信，請向伺服器管理員確認密鑰變更！"},
+    {"replaceKey", "Replace with New Key", "使用新密钥替换旧的", "以新密鑰替換舊者"},
 };
 
-QString pick(const Texts &t)
-{
-    return L10n::instance().pick(QString::fromUtf8(t.en), QString::fromUtf8(t.zh), QString::fromUtf8(t.och));
-}
-
-const QHash<QString, Texts> &outcomeTexts()
-{
-    static const QHash<QString, Texts> t = {
-        {QStringLiteral("emptyFields"), {"Please enter username and password", "请输入用户名和密码", "請輸入名號與密碼"}},
-        {QStringLiteral("userNotFound"), {"User not found", "用户不存在", "戶不存"}},
-        {QStringLiteral("invalidCredentials"), {"Incorrect password", "密码错误", "密碼有誤"}},
-        {QStringLiteral("sessionLimitReached"), {"Too many logged-in devices", "登录设备数量已达上限", "登入裝置數量已達上限"}},
-        {QStringLiteral("duplicateLogin"),
-         {"This account is already signed in on this server by another instance.", "该账号已在另一实例中登录此服务器。",
-          "此賬號已於它例登入此伺服器。"}},
-        {QStringLiteral("pendingActivation"),
-         {"Account not activated yet, please verify your email", "账号尚未激活，请先完成邮箱验证", "帳未啟，請先驗其郵"}},
-        {QStringLiteral("accountBanned"),
-         {"This account has been banned", "账号已被封禁，如有异议可在登录页查看帮助或联系管理员", "帳號已被封禁"}},
-        {QStringLiteral("networkError"), {"Network error, please try again", "网络错误，请重试", "網絡有誤，請重試"}},
-        {QStringLiteral("serverError"), {"Server error, please try again later", "服务器错误，请稍后重试", "伺服器錯誤，請稍後重試"}},
-        {QStringLiteral("serverKeyRejected"),
-         {"The server's encryption key is refused: it must be an RSA key of at least 2048 bits",
-          "服务器的加密密钥被拒绝：须为至少 2048 位的 RSA 密钥", "伺服器之加密密鑰見拒：須為至少 2048 位之 RSA 密鑰"}},
-        {QStringLiteral("jwtDowngraded"),
-         {"This server does not support JWT auth. Automatically fell back to legacy login (UID + PASSWORD)",
-          "该服务器不支持 JWT 认证，已自动降级为兼容登录（UID + PASSWORD）",
-          "此伺服器不支援 JWT 認證，已自動降級為相容登入（UID + PASSWORD）"}},
-    };
-    return t;
-}
-
-const QHash<QString, Texts> &labelTexts()
-{
-    static const QHash<QString, Texts> t = {
-        {QStringLiteral("settings"), {"Settings", "设置", "設置"}},
-        {QStringLiteral("username"), {"Username", "用户名", "名號"}},
-        {QStringLiteral("password"), {"Password", "密码", "密碼"}},
-        {QStringLiteral("login"), {"Login", "登录", "登入"}},
-        {QStringLiteral("register"), {"Register", "注册", "註冊"}},
-        {QStringLiteral("forgot"), {"Forgot password?", "忘记密码？", "忘密碼乎？"}},
-        {QStringLiteral("showPassword"), {"Show password", "显示密码", "顯密碼"}},
-        {QStringLiteral("hidePassword"), {"Hide password", "隐藏密码", "隱密碼"}},
-        {QStringLiteral("externalSignIn"), {"Sign in with Pellmar Auth", "使用 Pellmar Auth 登录", "以 Pellmar Auth 登入"}},
-        {QStringLiteral("manualTicket"), {"Enter ticket manually", "手动输入票据", "手輸票據"}},
-        {QStringLiteral("waitingBrowser"),
-         {"Waiting for the browser to hand the ticket back…", "正在等待浏览器交回票据…", "候瀏覽器交還票據…"}},
-        {QStringLiteral("cancel"), {"Cancel", "取消", "罷"}},
-        {QStringLiteral("or"), {"or", "或", "或"}},
-        {QStringLiteral("networkStatus"), {"Network Status", "网络状态", "網絡之狀"}},
-        {QStringLiteral("connected"), {"Connected to Internet", "已连接到互联网", "已連互聯網"}},
-        {QStringLiteral("disconnected"), {"Disconnected from Internet", "未连接到互联网", "未連互聯網"}},
-        {QStringLiteral("connectedNote"),
-         {"You are connected to the internet and can connect to Pellmar servers on the public network",
-          "你已连接到互联网，可以连接公网上的 Pellmar 服务器", "汝已連互聯網，可連公網之 Pellmar 伺服器"}},
-        {QStringLiteral("disconnectedNote"),
-         {"You are disconnected from the internet and can only connect to local network servers",
-          "你未连接到互联网，只能连接局域网内的服务器", "汝未連互聯網，唯可連局域之伺服器"}},
-        // Key dialogs.
-        {QStringLiteral("firstConnectTitle"),
-         {"This appears to be your first connection to this server. Save the RSA encryption key?",
-          "这似乎是你初次连接到该服务器，是否保存 RSA 加密密钥？", "此似為初次連接此伺服器，是否保存 RSA 加密密鑰？"}},
-        {QStringLiteral("keySha"), {"Key SHA", "密钥 SHA", "密鑰 SHA"}},
-        {QStringLiteral("firstConnectNote"),
-         {"Once saved, the client verifies the server key on every connection to protect against man-in-the-middle attacks.",
-          "保存后，客户端将在每次连接时校验服务器密钥是否一致，防止中间人攻击。",
-          "保存後，客戶端將於每次連接時校驗伺服器密鑰是否一致，以防中間人攻擊。"}},
-        {QStringLiteral("disconnect"), {"Disconnect from Server", "断开服务器连接", "斷開伺服器連接"}},
-        {QStringLiteral("dontSave"), {"Don't Save", "不保存", "不保存"}},
-        {QStringLiteral("saveKey"), {"Save Key", "保存密钥", "保存密鑰"}},
-        {QStringLiteral("keyChangedTitle"),
-         {"Warning: Server RSA Encryption Key Changed", "警告：服务器 RSA 加密密钥变更", "警告：伺服器 RSA 加密密鑰已變更"}},
-        {QStringLiteral("newKeySha"), {"New RSA key SHA", "新的 RSA 密钥的 SHA", "新 RSA 密鑰之 SHA"}},
-        {QStringLiteral("oldKeySha"), {"Old RSA key SHA", "旧的 RSA 密钥的 SHA", "舊 RSA 密鑰之 SHA"}},
-        {QStringLiteral("keyChangedNote"),
-         {"Note: A MitM attacker could tamper with the RSA key to intercept communications between you and the server. "
-          "Please confirm the key change with the server administrator!",
-          "请注意：MitM 攻击者可能通过篡改 RSA 密钥获取您与服务器间的通信，请向服务器管理员确认密钥变更！",
-          "請注意：MitM 攻擊者可能藉篡改 RSA 密鑰以竊取您與伺服器間之通信，請向伺服器管理員確認密鑰變更！"}},
-        {QStringLiteral("replaceKey"), {"Replace with New Key", "使用新密钥替换旧的", "以新密鑰替換舊者"}},
-    };
-    return t;
-}
-
-QString label(const QString &key)
-{
-    const auto it = labelTexts().constFind(key);
-    return it == labelTexts().constEnd() ? key : pick(*it);
-}
+QString label(const QString &key) { return lookupText(kLabels, key); }
 
 platform::ConnectivityChannel *connectivityChannel()
 {
@@ -181,6 +140,7 @@ LoginState::LoginState(LoginPorts ports, QObject *parent)
     connect(&ServerBrandingService::instance(), &ServerBrandingService::changed, this, &LoginState::changed);
     connect(&AuthConfigService::instance(), &AuthConfigService::changed, this, &LoginState::syncProviders);
     connect(&AuthConfigService::instance(), &AuthConfigService::changed, this, &LoginState::changed);
+    connect(&L10n::instance(), &L10n::languageChanged, this, &LoginState::textsChanged);
     syncProviders();
 }
 
@@ -268,11 +228,9 @@ void LoginState::syncProviders() { m_providers.setRows(AuthConfigService::instan
 
 QString LoginState::text(const QString &key) const { return label(key); }
 
-QString LoginState::messageFor(const QString &code)
-{
-    const auto it = outcomeTexts().constFind(code);
-    return pick(it == outcomeTexts().constEnd() ? outcomeTexts().value(QStringLiteral("serverError")) : *it);
-}
+QVariantMap LoginState::texts() const { return L10n::instance().texts(kLabels); }
+
+QString LoginState::messageFor(SignInError error) { return signInErrorText(error, L10n::instance().language()); }
 
 QVariantMap LoginState::registerExtra() const
 {
@@ -304,8 +262,18 @@ void LoginState::open()
     checkConnectivity();
     listenConnectivity();
     runDetached(ServerBrandingService::instance().refresh(), QStringLiteral("ServerBrandingService.refresh"));
-    runDetached(AuthConfigService::instance().load(false), QStringLiteral("AuthConfigService.load"));
-    runDetached(loadServerInfo(), QStringLiteral("LoginState.loadServerInfo"));
+    runDetached(loadServerFacts(), QStringLiteral("LoginState.loadServerFacts"));
+}
+
+QCoro::Task<void> LoginState::loadServerFacts()
+{
+    QPointer self(this);
+    // The options and the information come from the same server: the one selected now.
+    const QString base = co_await PmApiClient::instance().baseUrl();
+    if (!self)
+        co_return;
+    runDetached(AuthConfigService::instance().load(base, false), QStringLiteral("AuthConfigService.load"));
+    co_await loadServerInfo(base);
 }
 
 void LoginState::setConnectivity(const QList<int> &kinds)
@@ -343,10 +311,10 @@ void LoginState::listenConnectivity()
     });
 }
 
-QCoro::Task<void> LoginState::loadServerInfo()
+QCoro::Task<void> LoginState::loadServerInfo(QString baseUrl)
 {
     QPointer self(this);
-    const std::optional<ServerInfo> info = co_await api::fetchServerInfo();
+    const std::optional<ServerInfo> info = co_await api::fetchServerInfo(baseUrl);
     if (!self || !info)
         co_return;
     m_allowRegister = info->allow_register;
@@ -358,14 +326,17 @@ void LoginState::reloadAuthOptions() { runDetached(runReloadAuthOptions(), QStri
 QCoro::Task<void> LoginState::runReloadAuthOptions()
 {
     QPointer self(this);
+    const QString base = co_await PmApiClient::instance().baseUrl();
+    if (!self)
+        co_return;
     try {
-        (void)co_await AuthConfigService::instance().load(true);
+        (void)co_await AuthConfigService::instance().load(base, true);
     } catch (const std::exception &e) {
         appLogger().warning(QStringLiteral("LoginState.reloadAuthOptions: options not loaded"), QString::fromUtf8(e.what()));
     }
     if (!self)
         co_return;
-    co_await loadServerInfo();
+    co_await loadServerInfo(base);
 }
 
 // --- Navigation ----------------------------------------------------------------------------------
@@ -411,13 +382,31 @@ QCoro::Task<void> LoginState::runSubmit()
     const QString username = m_username.trimmed();
     const QString password = m_password; // as typed: blanks are part of it
     if (username.isEmpty() || password.isEmpty()) {
-        SnackbarService::instance().show(messageFor(QStringLiteral("emptyFields")));
+        SnackbarService::instance().show(messageFor(SignInError::emptyFields));
         co_return;
     }
     m_isLoading = true;
     emit changed();
 
-    const bool ok = co_await verifyBeforeLogin();
+    // One server for the whole sign-in: the one selected now.
+    QString base;
+    std::exception_ptr unresolved;
+    try {
+        base = co_await PmApiClient::instance().baseUrl();
+    } catch (...) {
+        unresolved = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (unresolved) {
+        appLogger().error(QStringLiteral("AuthState.login failed"), describeFailure(unresolved));
+        m_isLoading = false;
+        emit changed();
+        SnackbarService::instance().show(messageFor(SignInError::server));
+        co_return;
+    }
+
+    const bool ok = co_await verifyBeforeLogin(base);
     if (!self)
         co_return;
     if (!ok) {
@@ -433,34 +422,34 @@ QCoro::Task<void> LoginState::runSubmit()
         const bool keep = co_await self->askAboutFirstKey(std::move(first));
         co_return keep;
     };
-    const std::optional<QString> code = co_await passwordLogin(username, password, confirm);
+    const std::optional<SignInError> error = co_await passwordLogin(base, username, password, confirm);
     if (!self)
         co_return;
     m_isLoading = false;
     emit changed();
-    if (code == QLatin1String("keyDeclined"))
+    if (error == SignInError::keyDeclined)
         co_return; // "Disconnect from Server": nothing was sent, nothing to say
-    if (code) {
-        SnackbarService::instance().show(messageFor(*code));
+    if (error) {
+        SnackbarService::instance().show(messageFor(*error));
         co_return;
     }
     // No password manager hook on this platform: the autofill context has nothing to save into.
     appLogger().debug(QStringLiteral("LoginState: no autofill service on this platform"));
     if (AuthState::instance().jwtDowngraded())
-        SnackbarService::instance().show(messageFor(QStringLiteral("jwtDowngraded")));
+        SnackbarService::instance().show(jwtDowngradedText(L10n::instance().language()));
     const bool proceed = co_await promptFirstConnectKey();
     if (!self || !proceed)
         co_return;
     navigate(QStringLiteral("/"), true);
 }
 
-QCoro::Task<bool> LoginState::verifyBeforeLogin()
+QCoro::Task<bool> LoginState::verifyBeforeLogin(QString baseUrl)
 {
     QPointer self(this);
     try {
         auto &trust = RsaKeyTrustService::instance();
-        const std::optional<QString> pem = co_await trust.fetchRsaPublicKeyPem();
-        const RsaKeyCheckResult result = co_await trust.check(pem);
+        const std::optional<QString> pem = co_await trust.fetchRsaPublicKeyPem(baseUrl);
+        const RsaKeyCheckResult result = trust.check(authorityOf(baseUrl), pem);
         result.log();
         if (!self)
             co_return false;
@@ -489,7 +478,7 @@ QCoro::Task<bool> LoginState::confirmChangedKey(RsaKeyCheckResult result)
     const bool accepted = co_await m_ports.keyChanged(this, m_promptLive, m_promptSaved);
     if (!self || !accepted)
         co_return false;
-    co_await RsaKeyStore::instance().saveKey(result.livePem().value_or(QString()));
+    co_await RsaKeyStore::instance().saveKey(result.livePem().value_or(QString()), result.authority());
     co_return true;
 }
 
@@ -507,11 +496,12 @@ QCoro::Task<bool> LoginState::askAboutFirstKey(RsaKeyCheckResult check)
     switch (choice) {
     case RsaFirstConnectChoice::disconnect:
         co_return false;
+    // The decision belongs to the server that was checked, whichever is selected by now.
     case RsaFirstConnectChoice::dontSave:
-        co_await RsaKeyStore::instance().dismissCurrent();
+        co_await RsaKeyStore::instance().dismiss(check.authority());
         break;
     case RsaFirstConnectChoice::save:
-        co_await RsaKeyStore::instance().saveKey(check.livePem().value_or(QString()));
+        co_await RsaKeyStore::instance().saveKey(check.livePem().value_or(QString()), check.authority());
         break;
     case RsaFirstConnectChoice::askLater:
         break;

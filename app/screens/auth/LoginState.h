@@ -4,12 +4,14 @@
 #include "core/RecordListModel.h"
 #include "services/api/info/ServerInfo.h"
 #include "services/api/session/RsaKeyTrust.h"
+#include "services/api/session/SignInError.h"
 #include "shell/router/AppRouter.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QQmlComponent>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
@@ -62,6 +64,8 @@ class LoginState : public QObject {
     Q_PROPERTY(QQmlComponent *keyChangedContent READ keyChangedContent WRITE setKeyChangedContent NOTIFY changed)
     Q_PROPERTY(QString promptLiveFingerprint READ promptLiveFingerprint NOTIFY changed)
     Q_PROPERTY(QString promptSavedFingerprint READ promptSavedFingerprint NOTIFY changed)
+    /// The screen's labels by key in the window's language.
+    Q_PROPERTY(QVariantMap texts READ texts NOTIFY textsChanged)
 public:
     explicit LoginState(QObject *parent = nullptr);
     explicit LoginState(LoginPorts ports, QObject *parent = nullptr);
@@ -104,31 +108,35 @@ public:
     Q_INVOKABLE void openSettings();
     Q_INVOKABLE void startExternalSignIn(const QString &providerId = {});
     Q_INVOKABLE void cancelBrowserWait();
-    /// The screen's labels in the window's language.
-    Q_INVOKABLE QString text(const QString &key) const;
+    /// One label in the window's language; views bind `texts.key`, which follows the language.
+    [[nodiscard]] QString text(const QString &key) const;
+    [[nodiscard]] QVariantMap texts() const;
 
     QCoro::Task<void> runSubmit();
     QCoro::Task<void> runReloadAuthOptions();
-    QCoro::Task<bool> verifyBeforeLogin();
+    QCoro::Task<bool> verifyBeforeLogin(QString baseUrl);
     QCoro::Task<bool> confirmChangedKey(RsaKeyCheckResult result);
     /// After a sign-in: a first contact that was not asked about before it (false: signed out).
     QCoro::Task<bool> promptFirstConnectKey();
     /// The first-connection prompt acted on; false for "Disconnect from Server".
     QCoro::Task<bool> askAboutFirstKey(RsaKeyCheckResult check);
 
-    /// The message of a sign-in outcome code.
-    [[nodiscard]] static QString messageFor(const QString &code);
+    /// The message of a failed sign-in in the window's language.
+    [[nodiscard]] static QString messageFor(SignInError error);
     /// The arguments the Register button hands to the registration screen.
     [[nodiscard]] QVariantMap registerExtra() const;
     void setConnectivity(const QList<int> &kinds);
 
 signals:
     void changed();
+    void textsChanged();
 
 private:
     void checkConnectivity();
     void listenConnectivity();
-    QCoro::Task<void> loadServerInfo();
+    /// The external sign-in options and the server information, for one resolved base URL.
+    QCoro::Task<void> loadServerFacts();
+    QCoro::Task<void> loadServerInfo(QString baseUrl);
     void navigate(const QString &location, bool replace, const QVariant &extra = {});
 
     void syncProviders();

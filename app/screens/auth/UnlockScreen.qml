@@ -8,11 +8,9 @@ import Pellmar.screens.auth
 Page {
     id: screen
     objectName: "unlockScreen"
-    property string language: "zh"
 
     UnlockState {
         id: unlock
-        language: screen.language
     }
 
     Flickable {
@@ -48,7 +46,7 @@ Page {
                 objectName: "unlockTitle"
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
-                text: unlock.text("title")
+                text: unlock.texts.title
                 font.weight: Font.DemiBold
                 font.pixelSize: 22
             }
@@ -56,7 +54,7 @@ Page {
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
-                text: unlock.text("subtitle")
+                text: unlock.texts.subtitle
             }
             RowLayout {
                 Layout.fillWidth: true
@@ -64,7 +62,7 @@ Page {
                     id: field
                     objectName: "masterPasswordField"
                     Layout.fillWidth: true
-                    placeholderText: unlock.text("fieldLabel")
+                    placeholderText: unlock.texts.fieldLabel
                     echoMode: TextInput.Password
                     passwordCharacter: "•"
                     enabled: !unlock.busy
@@ -78,7 +76,7 @@ Page {
                     text: "\ue90d" // fingerprint
                     font.family: MaterialIcons.family
                     ToolTip.visible: hovered
-                    ToolTip.text: unlock.text("biometricTooltip")
+                    ToolTip.text: unlock.texts.biometricTooltip
                     onClicked: unlock.unlockWithBiometrics()
                 }
             }
@@ -104,7 +102,7 @@ Page {
                 Layout.fillWidth: true
                 highlighted: true
                 enabled: !unlock.busy && unlock.waitSeconds === 0
-                text: unlock.busy ? "" : unlock.text("button")
+                text: unlock.busy ? "" : unlock.texts.button
                 onClicked: unlock.unlockWithPassword(field.text)
                 BusyIndicator {
                     anchors.centerIn: parent

@@ -2,7 +2,7 @@
 #include "UnlockState.h"
 
 #include "core/Log.h"
-#include "shell/l10n/LocalizedText.h"
+#include "services/l10n/L10n.h"
 #include "services/api/applock/AppLockService.h"
 
 #include <QPointer>
@@ -17,6 +17,7 @@ UnlockState::UnlockState(QObject *parent) : QObject(parent)
         refreshWait();
         emit changed();
     });
+    connect(&L10n::instance(), &L10n::languageChanged, this, &UnlockState::changed);
     refreshWait();
 }
 
@@ -51,36 +52,30 @@ QString UnlockState::waitText() const
     return text(QStringLiteral("retryWait")).arg(duration);
 }
 
-void UnlockState::setLanguage(const QString &language)
-{
-    if (language == m_language)
-        return;
-    m_language = language;
-    emit changed();
-}
-
 bool UnlockState::biometricEnabled() const { return AppLockService::instance().biometricEnabled(); }
 
-QString UnlockState::text(const QString &key) const
-{
-    static const LocalizedText rows[] = {
-        {"title", "Pellmar is locked", "Pellmar 已锁定", "Pellmar 已鎖"},
-        {"subtitle", "Enter your master password to unlock", "输入主密码以解锁应用", "入主密以啟應用"},
-        {"fieldLabel", "Master Password", "主密码", "主密"},
-        {"biometricTooltip", "Unlock with biometrics", "使用生物识别解锁", "以生物識別啟"},
-        {"button", "Unlock", "解锁", "啟"},
-        {"wrongPassword", "Incorrect master password", "主密码错误", "主密有誤"},
-        {"failure", "Unlock failed, please try again", "解锁失败，请重试", "解鎖未成，請再試"},
-        {"biometricUnavailable", "Biometrics are unavailable on this device", "当前设备不支持生物识别", "此器不支生物識別"},
-        {"biometricCancelled", "Biometric authentication was cancelled", "生物识别验证已取消", "生物識別已止"},
-        {"biometricNotEnabled", "Biometric unlock is not enabled", "未启用生物识别解锁", "未啟生物識別解鎖"},
-        {"retryWait", "Too many attempts, try again in %1", "尝试次数过多，请在 %1后重试", "屢試未中，請待 %1後再試"},
-        {"seconds", "%1 s", "%1 秒", "%1 秒"},
-        {"minutes", "%1 min", "%1 分钟", "%1 分"},
-        {"minutesSeconds", "%1 min %2 s", "%1 分 %2 秒", "%1 分 %2 秒"},
-    };
-    return lookupText(rows, key, m_language);
-}
+namespace {
+const LocalizedText kTexts[] = {
+    {"title", "Pellmar is locked", "Pellmar 已锁定", "Pellmar 已鎖"},
+    {"subtitle", "Enter your master password to unlock", "输入主密码以解锁应用", "入主密以啟應用"},
+    {"fieldLabel", "Master Password", "主密码", "主密"},
+    {"biometricTooltip", "Unlock with biometrics", "使用生物识别解锁", "以生物識別啟"},
+    {"button", "Unlock", "解锁", "啟"},
+    {"wrongPassword", "Incorrect master password", "主密码错误", "主密有誤"},
+    {"failure", "Unlock failed, please try again", "解锁失败，请重试", "解鎖未成，請再試"},
+    {"biometricUnavailable", "Biometrics are unavailable on this device", "当前设备不支持生物识别", "此器不支生物識別"},
+    {"biometricCancelled", "Biometric authentication was cancelled", "生物识别验证已取消", "生物識別已止"},
+    {"biometricNotEnabled", "Biometric unlock is not enabled", "未启用生物识别解锁", "未啟生物識別解鎖"},
+    {"retryWait", "Too many attempts, try again in %1", "尝试次数过多，请在 %1后重试", "屢試未中，請待 %1後再試"},
+    {"seconds", "%1 s", "%1 秒", "%1 秒"},
+    {"minutes", "%1 min", "%1 分钟", "%1 分"},
+    {"minutesSeconds", "%1 min %2 s", "%1 分 %2 秒", "%1 分 %2 秒"},
+};
+} // namespace
+
+QString UnlockState::text(const QString &key) const { return lookupText(kTexts, key); }
+
+QVariantMap UnlockState::texts() const { return L10n::instance().texts(kTexts); }
 
 void UnlockState::setError(const QString &key)
 {

@@ -4,6 +4,7 @@
 #include "core/Clock.h"
 
 #include <QObject>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <QCoro/QCoroTask>
@@ -14,18 +15,17 @@ namespace pm {
 class UnlockState : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QString language READ language WRITE setLanguage NOTIFY changed)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
     Q_PROPERTY(bool biometricEnabled READ biometricEnabled NOTIFY changed)
     /// Whole seconds, rounded up, before a password unlock may run again; 0 when it may now.
     Q_PROPERTY(int waitSeconds READ waitSeconds NOTIFY changed)
     Q_PROPERTY(QString waitText READ waitText NOTIFY changed)
+    /// The screen's labels by key in the window's language.
+    Q_PROPERTY(QVariantMap texts READ texts NOTIFY changed)
 public:
     explicit UnlockState(QObject *parent = nullptr);
 
-    [[nodiscard]] QString language() const { return m_language; }
-    void setLanguage(const QString &language);
     [[nodiscard]] bool busy() const { return m_busy; }
     [[nodiscard]] QString errorText() const { return m_errorText; }
     [[nodiscard]] bool biometricEnabled() const;
@@ -34,7 +34,8 @@ public:
     [[nodiscard]] QString waitText() const;
 
     /// "title", "subtitle", "fieldLabel", "biometricTooltip", "button" and the error texts.
-    Q_INVOKABLE QString text(const QString &key) const;
+    [[nodiscard]] QString text(const QString &key) const;
+    [[nodiscard]] QVariantMap texts() const;
     Q_INVOKABLE void clearError();
     Q_INVOKABLE void unlockWithPassword(const QString &password);
     Q_INVOKABLE void unlockWithBiometrics();
@@ -49,7 +50,6 @@ private:
     void setError(const QString &key);
     /// Follows the service's wait, ticking each second while one runs.
     void refreshWait();
-    QString m_language = QStringLiteral("zh");
     int m_waitSeconds = 0;
     Timer m_tick;
     bool m_busy = false;

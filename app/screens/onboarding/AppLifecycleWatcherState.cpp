@@ -2,7 +2,7 @@
 #include "AppLifecycleWatcherState.h"
 
 #include "BatteryOptimizationService.h"
-#include "shell/settings/SettingsStore.h"
+#include "services/settings/SettingsStore.h"
 
 #include <QGuiApplication>
 #include <QJSEngine>

@@ -12,14 +12,12 @@ Page {
     id: screen
     objectName: "batteryOptimizationPrompt"
     property AppRouter router
-    property string language: "zh"
     property var args: ({})
     property string location
 
     BatteryOptimizationPromptState {
         id: prompt
         router: screen.router
-        language: screen.language
     }
     Component.onCompleted: prompt.loadStatus()
 

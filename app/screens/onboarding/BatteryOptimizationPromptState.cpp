@@ -5,9 +5,9 @@
 
 #include "core/Log.h"
 #include "shell/alerts/SnackbarService.h"
-#include "shell/l10n/LocalizedText.h"
-#include "shell/settings/SettingsKeys.h"
-#include "shell/settings/SettingsStore.h"
+#include "services/l10n/LocalizedText.h"
+#include "services/settings/SettingsKeys.h"
+#include "services/settings/SettingsStore.h"
 
 namespace pm {
 

@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "OnboardingPageState.h"
 
+#include "services/l10n/L10n.h"
+
 namespace pm {
 
 OnboardingPageState::OnboardingPageState(std::span<const LocalizedText> texts, QObject *parent)
     : QObject(parent), m_texts(texts)
 {
+    connect(&L10n::instance(), &L10n::languageChanged, this, &OnboardingPageState::textsChanged);
 }
 
 void OnboardingPageState::setRouter(router::AppRouter *router)
@@ -16,28 +19,8 @@ void OnboardingPageState::setRouter(router::AppRouter *router)
     emit changed();
 }
 
-void OnboardingPageState::setLanguage(const QString &language)
-{
-    if (language == m_language)
-        return;
-    m_language = language;
-    emit changed();
-}
+QString OnboardingPageState::text(const QString &key) const { return lookupText(m_texts, key); }
 
-QString OnboardingPageState::text(const QString &key) const
-{
-    for (const LocalizedText &row : m_texts)
-        if (key == QLatin1String(row.key))
-            return pickForLanguage(m_language, row.en, row.zh, row.och);
-    return key;
-}
-
-QVariantMap OnboardingPageState::texts() const
-{
-    QVariantMap out;
-    for (const LocalizedText &row : m_texts)
-        out.insert(QString::fromLatin1(row.key), pickForLanguage(m_language, row.en, row.zh, row.och));
-    return out;
-}
+QVariantMap OnboardingPageState::texts() const { return L10n::instance().texts(m_texts); }
 
 } // namespace pm

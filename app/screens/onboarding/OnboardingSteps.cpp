@@ -2,7 +2,7 @@
 #include "OnboardingSteps.h"
 
 #include "shell/router/AppRouter.h"
-#include "shell/settings/SettingsStore.h"
+#include "services/settings/SettingsStore.h"
 
 namespace pm::onboarding {
 

@@ -11,14 +11,12 @@ Page {
     id: screen
     objectName: "permissionOnboardingPage"
     property AppRouter router
-    property string language: "zh"
     property var args: ({})
     property string location
 
     PermissionOnboardingState {
         id: onboarding
         router: screen.router
-        language: screen.language
     }
     Component.onCompleted: onboarding.open()
 
@@ -70,23 +68,23 @@ Page {
                 }
                 // The rows stay while their state changes: a switch is never rebuilt under the pointer.
                 Repeater {
-                    model: 3
+                    model: onboarding.tiles
                     delegate: PermissionRequestTile {
                         required property int index
-                        readonly property var tileData: onboarding.tiles[index]
-                        objectName: "permissionTile_" + tileData.kind
+                        required property var model // kind, icon, title, description, statusText, granted, selected, enabled
+                        objectName: "permissionTile_" + model.kind
                         visible: !onboarding.loading
                         Layout.fillWidth: true
                         Layout.topMargin: index === 0 ? 16 : 0
                         Layout.bottomMargin: 8
-                        icon: tileData.icon
-                        title: tileData.title
-                        description: tileData.description
-                        statusText: tileData.statusText
-                        granted: tileData.granted
-                        selected: tileData.selected
-                        switchEnabled: tileData.enabled
-                        onToggled: (on) => onboarding.setSelected(tileData.kind, on)
+                        icon: model.icon
+                        title: model.title
+                        description: model.description
+                        statusText: model.statusText
+                        granted: model.granted
+                        selected: model.selected
+                        switchEnabled: model.enabled
+                        onToggled: (on) => onboarding.setSelected(model.kind, on)
                     }
                 }
                 Label {

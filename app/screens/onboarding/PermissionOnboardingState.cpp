@@ -3,9 +3,9 @@
 
 #include "OnboardingSteps.h"
 #include "core/Log.h"
-#include "shell/l10n/LocalizedText.h"
-#include "shell/settings/SettingsKeys.h"
-#include "shell/settings/SettingsStore.h"
+#include "services/l10n/LocalizedText.h"
+#include "services/settings/SettingsKeys.h"
+#include "services/settings/SettingsStore.h"
 
 #include <QCoro/QCoroTask>
 
@@ -32,10 +32,30 @@ const LocalizedText kTexts[] = {
 
 } // namespace
 
-PermissionOnboardingState::PermissionOnboardingState(QObject *parent) : OnboardingPageState(kTexts, parent)
+PermissionTileModel::PermissionTileModel(QObject *parent)
+    : RecordListModel(
+          {
+              {KindRole, "kind", [](const PermissionTile &t) { return QVariant(static_cast<int>(t.kind)); }},
+              {IconRole, "icon", [](const PermissionTile &t) { return QVariant(t.icon); }},
+              {TitleRole, "title", [](const PermissionTile &t) { return QVariant(t.title); }},
+              {DescriptionRole, "description", [](const PermissionTile &t) { return QVariant(t.description); }},
+              {StatusTextRole, "statusText", [](const PermissionTile &t) { return QVariant(t.statusText); }},
+              {GrantedRole, "granted", [](const PermissionTile &t) { return QVariant(t.granted); }},
+              {SelectedRole, "selected", [](const PermissionTile &t) { return QVariant(t.selected); }},
+              {EnabledRole, "enabled", [](const PermissionTile &t) { return QVariant(t.enabled); }},
+          },
+          [](const PermissionTile &t) { return QString::number(static_cast<int>(t.kind)); }, parent)
+{
+}
+
+PermissionOnboardingState::PermissionOnboardingState(QObject *parent) : OnboardingPageState(kTexts, parent), m_tiles(this)
 {
     for (PmPermissionKind kind : kShownKinds)
         m_statuses.insert(kind, PmPermissionStatus::unknown);
+    // Every change of a status, the selection, the busy flag or the language reaches the rows.
+    connect(this, &OnboardingPageState::changed, this, &PermissionOnboardingState::syncTiles);
+    connect(this, &OnboardingPageState::textsChanged, this, &PermissionOnboardingState::syncTiles);
+    syncTiles();
 }
 
 PmPermissionStatus PermissionOnboardingState::statusOf(PmPermissionKind kind) const
@@ -43,22 +63,16 @@ PmPermissionStatus PermissionOnboardingState::statusOf(PmPermissionKind kind) co
     return m_statuses.value(kind, PmPermissionStatus::unknown);
 }
 
-QVariantList PermissionOnboardingState::tiles() const
+void PermissionOnboardingState::syncTiles()
 {
-    QVariantList out;
+    QList<PermissionTile> rows;
     for (PmPermissionKind kind : kShownKinds) {
         const PmPermissionStatus status = statusOf(kind);
         const bool granted = status == PmPermissionStatus::granted;
-        out.append(QVariantMap{{QStringLiteral("kind"), static_cast<int>(kind)},
-                               {QStringLiteral("icon"), permissionIcon(kind)},
-                               {QStringLiteral("title"), permissionTitle(kind, m_language)},
-                               {QStringLiteral("description"), permissionPurpose(kind, m_language)},
-                               {QStringLiteral("statusText"), permissionStatusText(status, m_language)},
-                               {QStringLiteral("granted"), granted},
-                               {QStringLiteral("selected"), granted || m_selection.contains(kind)},
-                               {QStringLiteral("enabled"), !granted && !m_busy}});
+        rows.append({kind, permissionIcon(kind), permissionTitle(kind), permissionPurpose(kind),
+                     permissionStatusText(status), granted, granted || m_selection.contains(kind), !granted && !m_busy});
     }
-    return out;
+    m_tiles.setRows(rows);
 }
 
 void PermissionOnboardingState::open()

@@ -3,6 +3,7 @@
 
 #include "PermissionService.h"
 #include "OnboardingPageState.h"
+#include "core/RecordListModel.h"
 
 #include <QCoro/QCoroTask>
 #include <QMap>
@@ -10,10 +11,28 @@
 #include <QVariantMap>
 #include <QPointer>
 #include <QSet>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 namespace pm {
+
+/// One row of the permission page.
+struct PermissionTile {
+    PmPermissionKind kind;
+    QString icon;
+    QString title;
+    QString description;
+    QString statusText;
+    bool granted = false;
+    bool selected = false;
+    bool enabled = true;
+};
+
+class PermissionTileModel : public RecordListModel<PermissionTile> {
+public:
+    enum Role { KindRole = Qt::UserRole + 1, IconRole, TitleRole, DescriptionRole, StatusTextRole, GrantedRole,
+                SelectedRole, EnabledRole };
+    explicit PermissionTileModel(QObject *parent = nullptr);
+};
 
 /// State of the permission onboarding page: the status of notification, camera and microphone,
 /// which of them the user wants requested, and the one finish (request or skip).
@@ -23,14 +42,14 @@ class PermissionOnboardingState : public OnboardingPageState {
     // Texts: "title", "skip", "intro", "note", "confirm".
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
-    /// One map per row: kind, icon, title, description, statusText, granted, selected, enabled.
-    Q_PROPERTY(QVariantList tiles READ tiles NOTIFY changed)
+    /// One row per kind: kind, icon, title, description, statusText, granted, selected, enabled.
+    Q_PROPERTY(pm::ListModelBase *tiles READ tiles CONSTANT)
 public:
     explicit PermissionOnboardingState(QObject *parent = nullptr);
 
     [[nodiscard]] bool loading() const { return m_loading; }
     [[nodiscard]] bool busy() const { return m_busy; }
-    [[nodiscard]] QVariantList tiles() const;
+    [[nodiscard]] PermissionTileModel *tiles() { return &m_tiles; }
     [[nodiscard]] bool isSelected(PmPermissionKind kind) const { return m_selection.contains(kind); }
     [[nodiscard]] PmPermissionStatus statusOf(PmPermissionKind kind) const;
 
@@ -45,6 +64,9 @@ public:
     QCoro::Task<void> runFinish(bool request);
 
 private:
+    void syncTiles();
+
+    PermissionTileModel m_tiles;
     QMap<PmPermissionKind, PmPermissionStatus> m_statuses;
     QSet<PmPermissionKind> m_selection{PmPermissionKind::notification};
     bool m_loading = true;

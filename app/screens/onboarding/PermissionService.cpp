@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PermissionService.h"
 
-#include "shell/l10n/LocalizedText.h"
+#include "services/l10n/L10n.h"
 
 namespace pm {
 
@@ -47,15 +47,15 @@ const LocalizedText &statusRow(PmPermissionStatus status)
     return rows[static_cast<int>(status)];
 }
 
-QString pick(const LocalizedText &t, const QString &language) { return pickForLanguage(language, t.en, t.zh, t.och); }
+QString pick(const LocalizedText &t) { return textIn(t, L10n::instance().language()); }
 
 } // namespace
 
 QString printed(PmPermissionKind kind) { return QStringLiteral("PmPermissionKind.") + QLatin1String(kindRow(kind).member); }
 QString printed(PmPermissionStatus status) { return QStringLiteral("PmPermissionStatus.") + QLatin1String(statusRow(status).key); }
-QString permissionTitle(PmPermissionKind kind, const QString &language) { return pick(kindRow(kind).title, language); }
-QString permissionPurpose(PmPermissionKind kind, const QString &language) { return pick(kindRow(kind).purpose, language); }
-QString permissionStatusText(PmPermissionStatus status, const QString &language) { return pick(statusRow(status), language); }
+QString permissionTitle(PmPermissionKind kind) { return pick(kindRow(kind).title); }
+QString permissionPurpose(PmPermissionKind kind) { return pick(kindRow(kind).purpose); }
+QString permissionStatusText(PmPermissionStatus status) { return pick(statusRow(status)); }
 QString permissionIcon(PmPermissionKind kind) { return QString::fromUtf8(kindRow(kind).icon); }
 
 QCoro::Task<PmPermissionStatus> PermissionService::statusOf(PmPermissionKind kind)

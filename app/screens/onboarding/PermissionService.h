@@ -20,10 +20,10 @@ enum class PmPermissionStatus { granted = 0, denied = 1, permanentlyDenied = 2, 
 /// "PmPermissionKind.camera", "PmPermissionStatus.notApplicable": the form log lines use.
 [[nodiscard]] QString printed(PmPermissionKind kind);
 [[nodiscard]] QString printed(PmPermissionStatus status);
-/// The kind's title, its purpose and a status text, in a language ("en", "zh", "och").
-[[nodiscard]] QString permissionTitle(PmPermissionKind kind, const QString &language);
-[[nodiscard]] QString permissionPurpose(PmPermissionKind kind, const QString &language);
-[[nodiscard]] QString permissionStatusText(PmPermissionStatus status, const QString &language);
+/// The kind's title, its purpose and a status text, in the window's language.
+[[nodiscard]] QString permissionTitle(PmPermissionKind kind);
+[[nodiscard]] QString permissionPurpose(PmPermissionKind kind);
+[[nodiscard]] QString permissionStatusText(PmPermissionStatus status);
 /// The kind's icon glyph (Material Icons).
 [[nodiscard]] QString permissionIcon(PmPermissionKind kind);
 

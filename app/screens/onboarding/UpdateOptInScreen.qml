@@ -11,14 +11,12 @@ Page {
     id: screen
     objectName: "updateOptInScreen"
     property AppRouter router
-    property string language: "zh"
     property var args: ({})
     property string location
 
     UpdateOptInState {
         id: optIn
         router: screen.router
-        language: screen.language
     }
     Component.onCompleted: optIn.loadAppVersion()
 

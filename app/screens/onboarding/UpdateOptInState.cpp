@@ -7,9 +7,9 @@
 #include "platform/Channels.h"
 #include "platform/PlatformRegistry.h"
 #include "platform/SystemInfoChannels.h"
-#include "shell/l10n/LocalizedText.h"
-#include "shell/settings/SettingsKeys.h"
-#include "shell/settings/SettingsStore.h"
+#include "services/l10n/LocalizedText.h"
+#include "services/settings/SettingsKeys.h"
+#include "services/settings/SettingsStore.h"
 
 namespace pm {
 

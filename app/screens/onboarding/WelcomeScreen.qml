@@ -11,14 +11,12 @@ Page {
     id: screen
     objectName: "welcomeScreen"
     property AppRouter router
-    property string language: "zh"
     property var args: ({})
     property string location
 
     WelcomeState {
         id: welcome
         router: screen.router
-        language: screen.language
     }
 
     background: Rectangle { color: AppTheme.current.pageBackground }

@@ -6,7 +6,8 @@
 #include "platform/Channels.h"
 #include "platform/PlatformRegistry.h"
 #include "platform/PreferencesChannel.h"
-#include "shell/l10n/LocalizedText.h"
+#include "services/l10n/LocalizedText.h"
+#include "services/settings/PrefsKeys.h"
 
 namespace pm {
 
@@ -52,7 +53,7 @@ QCoro::Task<void> WelcomeState::runGetStarted()
     QPointer self(this);
     // A copy: the frame keeps the writer alive while the write is pending.
     const PreferenceWriter writer = preferenceWriter() ? preferenceWriter() : PreferenceWriter(writeToPreferences);
-    const bool stored = co_await writer(QStringLiteral("isFirstLaunch"), QVariant(false));
+    const bool stored = co_await writer(prefs::isFirstLaunch.key.toString(), QVariant(false));
     if (!stored)
         appLogger().warning(QStringLiteral("WelcomeScreen.getStarted: the first-launch flag could not be stored"));
     if (!self)

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ApiError.h"
+#include "core/Json.h"
 
 namespace pm {
 

@@ -4,6 +4,7 @@
 #include "ApiError.h"
 #include "PmApiClient.h"
 #include "ServerEntry.h"
+#include "core/Json.h"
 #include "core/Log.h"
 #include "platform/Channels.h"
 #include "platform/PlatformRegistry.h"
@@ -210,9 +211,7 @@ void IpOverrideStore::apply()
 {
     AppHttpOverrides::install(buildOverride());
     PmApiClient::instance().resetHttpClient();
-    std::erase_if(m_hooks, [](const Hook &h) { return h.owner.isNull(); });
-    for (const auto &hook : m_hooks)
-        hook.reset();
+    emit clientsReset();
     emit changed();
 }
 
@@ -260,11 +259,6 @@ void IpOverrideStore::seedDomains()
     } catch (...) {
         // A damaged entry simply seeds nothing.
     }
-}
-
-void IpOverrideStore::addClientResetHook(QObject *owner, std::function<void()> reset)
-{
-    m_hooks.push_back(Hook{owner, std::move(reset)});
 }
 
 } // namespace pm

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/Json.h"
+#include "core/JsonFwd.h"
 #include "core/Service.h"
 
 #include <QObject>
@@ -100,20 +100,15 @@ public:
     /// Start-up only: seeds the domain list from the selected server when it is empty.
     void seedDomains();
 
-    /// Other owners of outgoing HTTP clients (the media proxy) replace theirs here on apply.
-    void addClientResetHook(QObject *owner, std::function<void()> reset);
-
 signals:
+    /// apply() replaced the API client's HTTP client: other owners of outgoing HTTP clients
+    /// (the media proxy) replace theirs too.
+    void clientsReset();
     void changed();
 
 private:
     IpOverrideSettings &settings() const;
     mutable std::unique_ptr<IpOverrideSettings> m_settings;
-    struct Hook {
-        QPointer<QObject> owner;
-        std::function<void()> reset;
-    };
-    std::vector<Hook> m_hooks;
 };
 
 } // namespace pm

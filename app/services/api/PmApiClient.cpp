@@ -5,12 +5,12 @@
 #include "EnvelopeCodec.h"
 #include "OneShotBody.h"
 #include "core/Errors.h"
+#include "core/Json.h"
 #include "core/Log.h"
+#include "core/UrlQuery.h"
 #include "platform/Channels.h"
 #include "platform/PlatformRegistry.h"
 #include "platform/PreferencesChannel.h"
-
-#include <QUrlQuery>
 
 namespace pm {
 
@@ -46,9 +46,7 @@ void PmApiClient::setBoundKeyLookup(std::function<std::optional<QString>(const Q
     m_boundKeyLookup = std::move(lookup);
 }
 
-void PmApiClient::setBannerHooks(BannerHooks hooks) { m_banner = std::move(hooks); }
-
-void PmApiClient::setTransportNoticeHooks(TransportNoticeHooks hooks) { m_notice = std::move(hooks); }
+void PmApiClient::setProbeHooks(ProbeHooks hooks) { m_probe = std::move(hooks); }
 
 void PmApiClient::setPackageVersionSource(std::function<std::optional<QString>()> source)
 {
@@ -87,8 +85,7 @@ QCoro::Task<QString> PmApiClient::baseUrl()
     if (!*alive)
         co_return resolved;
     m_baseUrl = resolved;
-    if (m_notice.checkTransport)
-        m_notice.checkTransport(entry, resolved);
+    emit baseUrlResolved(entry && entry->useHttps, resolved);
     co_return resolved;
 }
 
@@ -102,29 +99,17 @@ QString PmApiClient::normalizePath(const QString &path)
     return p;
 }
 
+QUrl PmApiClient::buildUrl(const QString &base, const QString &path) { return QUrl(base + normalizePath(path)); }
+
 QUrl PmApiClient::buildUrl(const QString &base, const QString &path, const std::optional<Json> &query)
 {
     QUrl url(base + normalizePath(path));
     if (!query || !query->is_object() || query->empty())
         return url;
-    QList<QPair<QString, QString>> items = QUrlQuery(url).queryItems(QUrl::FullyDecoded);
-    for (const auto &[key, value] : query->items()) {
-        const QString k = QString::fromStdString(key);
-        const QString text = value.is_null() ? QString() : jsonValueText(value);
-        auto it = std::find_if(items.begin(), items.end(), [&](const auto &item) { return item.first == k; });
-        if (it != items.end())
-            it->second = text;
-        else
-            items.append({k, text});
-    }
-    QByteArray encoded;
-    for (const auto &[k, v] : items) {
-        if (!encoded.isEmpty())
-            encoded += '&';
-        encoded += QUrl::toPercentEncoding(k) + '=' + QUrl::toPercentEncoding(v);
-    }
-    url.setQuery(QString::fromLatin1(encoded), QUrl::StrictMode);
-    return url;
+    QueryItems items = queryItemsOf(url);
+    for (const auto &[key, value] : query->items())
+        setQueryItem(items, QString::fromStdString(key), value.is_null() ? QString() : jsonValueText(value));
+    return withQueryItems(url, items);
 }
 
 QCoro::Task<QString> PmApiClient::appVersion()
@@ -173,8 +158,8 @@ QCoro::Task<HttpResponse> PmApiClient::get(QString url, std::optional<QString> u
         HttpHeaders headers;
         headers.append({QByteArray("User-Agent"), ua.toUtf8()});
         auto response = co_await m_httpClient->send(QByteArray("GET"), parsed, headers, QByteArray(), timeoutMs);
-        if (*alive && m_banner.reportSuccess)
-            m_banner.reportSuccess();
+        if (*alive)
+            emit requestSucceeded();
         co_return response;
     } catch (const NetworkFailure &) {
         if (*alive)
@@ -210,8 +195,8 @@ QCoro::Task<HttpResponse> PmApiClient::post(QString url, QByteArray body, HttpHe
     }
     try {
         auto response = co_await m_httpClient->send(QByteArray("POST"), parsed, sent, body, kPostTimeoutMs, once.get());
-        if (*alive && m_banner.reportSuccess)
-            m_banner.reportSuccess();
+        if (*alive)
+            emit requestSucceeded();
         co_return response;
     } catch (const NetworkFailure &e) {
         if (*alive)
@@ -266,11 +251,11 @@ QCoro::Task<bool> PmApiClient::probeServerEntry(std::optional<ServerEntry> entry
 
 void PmApiClient::reportConnectionFailure()
 {
-    if (!m_banner.startProbe)
+    if (!m_probe.startProbe)
         return;
-    if (m_banner.isProbing && m_banner.isProbing())
+    if (m_probe.isProbing && m_probe.isProbing())
         return;
-    m_banner.startProbe([this, alive = m_alive]() -> QCoro::Task<bool> {
+    m_probe.startProbe([this, alive = m_alive]() -> QCoro::Task<bool> {
         if (!*alive)
             co_return false;
         co_return co_await probeServer();
@@ -295,8 +280,6 @@ void PmApiClient::clearCachedServerState()
     m_rsaKeyPem.reset();
     m_baseUrl.reset();
     m_serverInfo.reset();
-    if (m_notice.clearHttpsFallback)
-        m_notice.clearHttpsFallback();
     emit serverStateCleared();
 }
 
@@ -531,11 +514,11 @@ std::optional<Json> PmApiClient::decodeJsonMap(const std::optional<QString> &tex
 
 void PmApiClient::handleServerNote(const std::optional<Json> &object)
 {
-    if (!object || !m_onServerNote)
+    if (!object)
         return;
     const auto note = json::string(*object, "note");
     if (note && !note->isEmpty())
-        m_onServerNote(*note);
+        emit serverNoteReceived(*note);
 }
 
 bool PmApiClient::isTrueResponse(const std::optional<QString> &text)

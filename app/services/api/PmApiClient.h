@@ -4,7 +4,7 @@
 #include "EnvelopeCrypto.h"
 #include "PmHttpClient.h"
 #include "ServerEntry.h"
-#include "core/Json.h"
+#include "core/JsonFwd.h"
 #include "core/Service.h"
 #include "services/api/session/SessionCredentials.h"
 
@@ -56,23 +56,16 @@ public:
 
     using OnStatus = std::function<void(int status)>;
 
-    // --- Hooks the session and the neighbouring services install -------------------------
+    // --- Hooks the wiring installs where a value comes back ---------------------------------
 
     /// The PEM the user bound to a server authority (the key store), or nullopt.
     void setBoundKeyLookup(std::function<std::optional<QString>(const QString &authority)> lookup);
-    /// The connection banner: reachable server, "is a probe running", start a probe.
-    struct BannerHooks {
-        std::function<void()> reportSuccess;
+    /// The connection banner's probe: "is a probe running", start a probe.
+    struct ProbeHooks {
         std::function<bool()> isProbing;
         std::function<void(std::function<QCoro::Task<bool>()> retry)> startProbe;
     };
-    void setBannerHooks(BannerHooks hooks);
-    /// The HTTPS-fallback notice: checked after each base URL resolution, cleared on a switch.
-    struct TransportNoticeHooks {
-        std::function<void(const std::optional<ServerEntry> &entry, const QString &baseUrl)> checkTransport;
-        std::function<void()> clearHttpsFallback;
-    };
-    void setTransportNoticeHooks(TransportNoticeHooks hooks);
+    void setProbeHooks(ProbeHooks hooks);
     /// The installed version from the package information; nullopt or a throw is a failed read.
     void setPackageVersionSource(std::function<std::optional<QString>()> source);
 
@@ -84,8 +77,8 @@ public:
     {
         return m_credentialSource ? m_credentialSource() : SessionCredentials{};
     }
+    /// The relogin after an expired-token reply; true when the request may be sent again.
     void setOnTokenExpired(std::function<QCoro::Task<bool>()> callback) { m_onTokenExpired = std::move(callback); }
-    void setOnServerNote(std::function<void(const QString &)> callback) { m_onServerNote = std::move(callback); }
 
     // --- Base URL and the plain primitives ------------------------------------------------
 
@@ -93,7 +86,8 @@ public:
     [[nodiscard]] std::optional<ServerEntry> selectedServerEntry() const;
     QCoro::Task<QString> resolveBaseUrl(std::optional<ServerEntry> entry);
     QCoro::Task<QString> baseUrl();
-    [[nodiscard]] static QUrl buildUrl(const QString &base, const QString &path, const std::optional<Json> &query = {});
+    [[nodiscard]] static QUrl buildUrl(const QString &base, const QString &path, const std::optional<Json> &query);
+    [[nodiscard]] static QUrl buildUrl(const QString &base, const QString &path);
     [[nodiscard]] static QString normalizePath(const QString &path);
     QCoro::Task<QString> userAgent();
     QCoro::Task<QString> appVersion();
@@ -157,6 +151,12 @@ public:
 signals:
     /// clearCachedServerState ran: whatever was learnt about the server must be learnt again.
     void serverStateCleared();
+    /// The base URL was worked out again; httpsRequested: the selected entry asked for HTTPS.
+    void baseUrlResolved(bool httpsRequested, const QString &baseUrl);
+    /// A request reached the server and was answered.
+    void requestSucceeded();
+    /// A reply carried the server's note for its users.
+    void serverNoteReceived(const QString &note);
 
 private:
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
@@ -170,10 +170,8 @@ private:
     std::optional<QString> m_appVersion;
     CredentialSource m_credentialSource;
     std::function<QCoro::Task<bool>()> m_onTokenExpired;
-    std::function<void(const QString &)> m_onServerNote;
     std::function<std::optional<QString>(const QString &)> m_boundKeyLookup;
-    BannerHooks m_banner;
-    TransportNoticeHooks m_notice;
+    ProbeHooks m_probe;
     std::function<std::optional<QString>()> m_versionSource;
 };
 

@@ -2,6 +2,7 @@
 #include "ServerArgument.h"
 
 #include "PmApiClient.h"
+#include "core/CommandLine.h"
 #include "core/Log.h"
 #include "platform/Channels.h"
 #include "platform/PlatformRegistry.h"
@@ -28,19 +29,9 @@ std::optional<ServerEntry> serverEntryFromUrl(const QString &text)
 
 bool applyServerArgument(const QStringList &arguments)
 {
-    QString value;
-    QString name;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString &a = arguments.at(i);
-        if (a == QLatin1String("--server") && i + 1 < arguments.size())
-            value = arguments.at(i + 1);
-        else if (a.startsWith(QLatin1String("--server=")))
-            value = a.mid(9);
-        else if (a == QLatin1String("--server-name") && i + 1 < arguments.size())
-            name = arguments.at(i + 1).trimmed();
-        else if (a.startsWith(QLatin1String("--server-name=")))
-            name = a.mid(14).trimmed();
-    }
+    const CommandLine options = CommandLine::parse(arguments);
+    const QString &value = options.server;
+    const QString &name = options.serverName;
     if (value.isEmpty())
         return false;
     auto entry = serverEntryFromUrl(value);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ServerEntry.h"
 
+#include "core/Json.h"
 #include "core/Log.h"
 #include "platform/PreferencesChannel.h"
 

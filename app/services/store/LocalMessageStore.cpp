@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "LocalMessageStore.h"
 
+#include "core/Json.h"
 #include "core/Log.h"
 #include "core/Paths.h"
 #include "models/RecordReaders.h"
@@ -114,30 +115,11 @@ std::shared_ptr<sql::Connection> openConnection(const store::DbIdentity &id)
     auto db = std::make_shared<sql::Connection>(
         QDir(folder).filePath(store::databaseFileName(id.serverKey, id.uid)), sql::OpenMode::ReadWriteCreate);
     store::configureConnection(*db);
-    const qint64 stored = db->queryInt("PRAGMA user_version").value_or(0);
-    qint64 version = stored;
-    if (version <= 0) {
-        store::createBaseSchema(*db);
-        db->exec("PRAGMA user_version = 1");
-        version = 1;
-    }
-    if (version < 2)
-        store::createSearchSchema(*db);
+    store::upgradeSchema(*db);
+    // The imports are no steps: each marks itself done and is tried again at the next open until then.
     store::importSharedDatabase(*db, folder, id);
     importLegacyJson(*db, QDir(paths::documentsDir()).filePath(QStringLiteral("pellmar_messages")), id);
     store::migrateSyncPoints(*db, id);
-    if (version < 2) {
-        store::backfillSearchIndex(*db);
-        db->exec("PRAGMA user_version = 2");
-        version = 2;
-    }
-    // Versions 2 to 4 built their index in arrival order: one rebuild renumbers it by time.
-    if (stored >= 2 && stored < store::kSchemaVersion)
-        store::rebuildSearchIndex(*db);
-    if (version < store::kSchemaVersion)
-        version = store::kSchemaVersion;
-    if (version != stored)
-        db->exec("PRAGMA user_version = " + std::to_string(version));
     return db;
 }
 

@@ -6,7 +6,7 @@
 #include "MessageDbSchema.h"
 #include "MessageSearchQuery.h"
 #include "StoreSqlite.h"
-#include "core/Json.h"
+#include "core/JsonFwd.h"
 #include "core/Service.h"
 
 #include <QCoro/QCoroFuture>

@@ -3,6 +3,7 @@
 
 #include "LocalMessageStore.h"
 #include "core/Clock.h"
+#include "core/Json.h"
 
 #include <QCoro/QCoroSignal>
 #include <QDateTime>

@@ -143,6 +143,50 @@ bool createSearchSchema(sql::Connection &db)
     }
 }
 
+namespace {
+
+// A library without full-text search still leaves the file at version 2 (search then scans).
+void addSearchSchema(sql::Connection &db) { createSearchSchema(db); }
+
+constexpr SchemaStep kSteps[] = {
+    {1, createBaseSchema},
+    {2, addSearchSchema},
+    // Versions 2 to 4 built their index in arrival order: one rebuild renumbers it by time (and
+    // fills it for a file that comes from version 1).
+    {5, rebuildSearchIndex},
+};
+
+constexpr bool ascending(std::span<const SchemaStep> steps)
+{
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        if (steps[i].version < 1 || (i > 0 && steps[i].version <= steps[i - 1].version))
+            return false;
+    }
+    return true;
+}
+static_assert(ascending(kSteps), "schema steps go in ascending version order");
+static_assert(std::span(kSteps).back().version == kSchemaVersion, "kSchemaVersion is the last step's version");
+
+} // namespace
+
+std::span<const SchemaStep> schemaSteps() { return kSteps; }
+
+int upgradeSchema(sql::Connection &db, std::span<const SchemaStep> steps)
+{
+    // Zero for a new file; a negative value (never written by us) counts as new too.
+    int version = int(std::max<qint64>(0, db.queryInt("PRAGMA user_version").value_or(0)));
+    for (const SchemaStep &step : steps) {
+        if (step.version <= version)
+            continue;
+        sql::Transaction tx(db);
+        step.apply(db);
+        db.exec("PRAGMA user_version = " + std::to_string(step.version));
+        tx.commit();
+        version = step.version;
+    }
+    return version;
+}
+
 void rebuildSearchIndex(sql::Connection &db)
 {
     try {

@@ -8,12 +8,31 @@
 #include <QString>
 
 #include <optional>
+#include <span>
 
 // The message database's file, schema and upgrades, as plain functions over a connection so
 // the store, its tools and its tests share one definition.
 namespace pm::store {
 
+/// One upgrade of the file: `apply` brings a file of the step before to `version`.
+struct SchemaStep {
+    int version;
+    void (*apply)(sql::Connection &db);
+};
+
+/// The version the newest step brings a file to.
 inline constexpr int kSchemaVersion = 5;
+
+/// Every upgrade, oldest first. Append-only: a change to the tables is a new step at the end
+/// (and kSchemaVersion moves to it); a step that shipped is never edited or removed, since
+/// files out there stand at every version.
+[[nodiscard]] std::span<const SchemaStep> schemaSteps();
+
+/// Runs the steps past the file's stored version in order, each in its own transaction together
+/// with the bump of the stored version, so a failing step (its error is rethrown) leaves the file
+/// at the last version it fully reached. A file stored by newer code keeps its version. Returns
+/// the version the file is at.
+int upgradeSchema(sql::Connection &db, std::span<const SchemaStep> steps = schemaSteps());
 
 /// A search row's rowid follows its message's time: the high bits count spans of 65.536 s
 /// since 1970 (a time outside 1970..2248 counts as its end), the low 20 bits are a free slot

@@ -176,22 +176,25 @@ bool Connection::tableExists(std::string_view name)
     return st->step();
 }
 
-Transaction::Transaction(Connection &db) : m_db(db)
+Transaction::Transaction(Connection &db) : m_db(db), m_nested(!sqlite3_get_autocommit(db.handle()))
 {
-    m_db.cached("BEGIN IMMEDIATE")->run();
+    m_db.cached(m_nested ? "SAVEPOINT pm_nested" : "BEGIN IMMEDIATE")->run();
     m_open = true;
 }
 
 Transaction::~Transaction()
 {
     // A failed COMMIT may already have ended the transaction; only roll back what is still open.
-    if (m_open && !sqlite3_get_autocommit(m_db.handle()))
-        sqlite3_exec(m_db.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    if (!m_open || sqlite3_get_autocommit(m_db.handle()))
+        return;
+    // Savepoints of one name stack: this rolls back and ends the innermost, which is ours.
+    sqlite3_exec(m_db.handle(), m_nested ? "ROLLBACK TO pm_nested; RELEASE pm_nested" : "ROLLBACK", nullptr, nullptr,
+                 nullptr);
 }
 
 void Transaction::commit()
 {
-    m_db.cached("COMMIT")->run();
+    m_db.cached(m_nested ? "RELEASE pm_nested" : "COMMIT")->run();
     m_open = false;
 }
 

@@ -121,7 +121,9 @@ private:
     std::map<std::string, std::unique_ptr<Statement>, std::less<>> m_cache;
 };
 
-/// BEGIN IMMEDIATE ... COMMIT; rolls back when left without commit().
+/// BEGIN IMMEDIATE ... COMMIT; rolls back when left without commit(). Inside another
+/// transaction it is a savepoint, so a unit of work keeps its own all-or-nothing when a caller
+/// (an upgrade step) wraps it in a larger one.
 class Transaction {
 public:
     explicit Transaction(Connection &db);
@@ -133,6 +135,7 @@ public:
 private:
     Connection &m_db;
     bool m_open = false;
+    bool m_nested = false;
 };
 
 } // namespace pm::sql

@@ -324,8 +324,6 @@ bool SingleInstanceServer::handleLine(QTcpSocket *socket, const QByteArray &line
         }
         appLogger().info(QStringLiteral("Received show-window signal from a second Pellmar instance"));
         emit showRequested();
-        if (m_onShow)
-            m_onShow();
         return false;
     }
     appLogger().warning(QStringLiteral("Single instance listener ignored unexpected data (%1 bytes)").arg(line.size() + 1));

@@ -60,11 +60,8 @@ public:
     QCoro::Task<void> dispose();
     [[nodiscard]] bool isListening() const;
 
-    /// What a show request runs; until it is set a request is only logged.
-    void setShowAction(std::function<void()> action) { m_onShow = std::move(action); }
-
 signals:
-    /// After each recognised show request (whether or not an action was set).
+    /// After each recognised show request; until something listens it is only logged.
     void showRequested();
 
 private:
@@ -80,7 +77,6 @@ private:
     QString m_secretFile;
     QByteArray m_secret; // empty when it could not be read or made: nobody is handed over to
     QPointer<QTcpServer> m_server;
-    std::function<void()> m_onShow;
 };
 
 } // namespace pm

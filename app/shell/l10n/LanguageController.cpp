@@ -2,9 +2,9 @@
 #include "LanguageController.h"
 
 #include "core/Log.h"
-#include "shell/l10n/AppLocalizations.h"
-#include "shell/l10n/L10n.h"
-#include "shell/settings/SettingsStore.h"
+#include "services/l10n/AppLocalizations.h"
+#include "services/l10n/L10n.h"
+#include "services/settings/SettingsStore.h"
 
 #include <QCoreApplication>
 #include <QDir>

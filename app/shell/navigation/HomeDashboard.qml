@@ -10,14 +10,12 @@ Pane {
     id: card
     objectName: "homeDashboard"
     required property AppRouter router
-    property string language: "zh"
     padding: 0
     Material.elevation: 2
 
     // The state behind the card; a test may hand in its own.
     property HomeDashboardState dashboard: HomeDashboardState { }
     Binding { target: card.dashboard; property: "router"; value: card.router }
-    Binding { target: card.dashboard; property: "language"; value: card.language }
 
     ColumnLayout {
         anchors.fill: parent

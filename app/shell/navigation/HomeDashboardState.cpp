@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "HomeDashboardState.h"
 
+#include "services/l10n/L10n.h"
+
 namespace pm::shell {
 
 DashboardTileModel::DashboardTileModel(QObject *parent)
@@ -21,6 +23,8 @@ HomeDashboardState::HomeDashboardState(QObject *parent) : HomeDashboardState(Hom
 HomeDashboardState::HomeDashboardState(HomeDashboardPorts ports, QObject *parent)
     : QObject(parent), m_ports(std::move(ports)), m_tiles(this)
 {
+    // The tiles' labels and the card's texts follow the window's language.
+    connect(&L10n::instance(), &L10n::languageChanged, this, &HomeDashboardState::refresh);
     syncTiles();
 }
 
@@ -32,22 +36,13 @@ void HomeDashboardState::setRouter(router::AppRouter *r)
     emit changed();
 }
 
-void HomeDashboardState::setLanguage(const QString &language)
-{
-    if (language == m_language)
-        return;
-    m_language = language;
-    syncTiles();
-    emit changed();
-}
-
 void HomeDashboardState::refresh()
 {
     syncTiles();
     emit changed();
 }
 
-void HomeDashboardState::syncTiles() { m_tiles.setRows(dashboardTiles(m_ports.counts(), m_language)); }
+void HomeDashboardState::syncTiles() { m_tiles.setRows(dashboardTiles(m_ports.counts())); }
 
 void HomeDashboardState::openTile(const QString &route)
 {

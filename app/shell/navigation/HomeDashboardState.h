@@ -25,7 +25,6 @@ class HomeDashboardState : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(pm::router::AppRouter *router READ router WRITE setRouter NOTIFY changed)
-    Q_PROPERTY(QString language READ language WRITE setLanguage NOTIFY changed)
     Q_PROPERTY(pm::ListModelBase *tiles READ tiles CONSTANT)
     Q_PROPERTY(QString emptyTitle READ emptyTitle NOTIFY changed)
     Q_PROPERTY(QString viewAllText READ viewAllText NOTIFY changed)
@@ -35,11 +34,9 @@ public:
 
     [[nodiscard]] router::AppRouter *router() const { return m_router; }
     void setRouter(router::AppRouter *r);
-    [[nodiscard]] QString language() const { return m_language; }
-    void setLanguage(const QString &language);
     [[nodiscard]] DashboardTileModel *tiles() { return &m_tiles; }
-    [[nodiscard]] QString emptyTitle() const { return shellText(QStringLiteral("nothingPending"), m_language); }
-    [[nodiscard]] QString viewAllText() const { return shellText(QStringLiteral("viewAllNotifications"), m_language); }
+    [[nodiscard]] QString emptyTitle() const { return shellText(QStringLiteral("nothingPending")); }
+    [[nodiscard]] QString viewAllText() const { return shellText(QStringLiteral("viewAllNotifications")); }
 
     /// A tile goes to its place; the empty card pushes the notifications page.
     Q_INVOKABLE void openTile(const QString &route);
@@ -56,7 +53,6 @@ private:
     HomeDashboardPorts m_ports;
     DashboardTileModel m_tiles;
     QPointer<router::AppRouter> m_router;
-    QString m_language = QStringLiteral("zh");
 };
 
 } // namespace pm::shell

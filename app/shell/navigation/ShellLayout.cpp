@@ -1,17 +1,28 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ShellLayout.h"
 
-#include "shell/l10n/LocalizedText.h"
+#include "services/l10n/L10n.h"
 
 #include <cmath>
 
 namespace pm::shell {
 
 namespace {
-QString pick(const QString &language, const char *en, const char *zh, const char *och)
-{
-    return pickForLanguage(language, en, zh, och);
-}
+// The shell's and the dashboard's texts: the destinations by path, then the banner and the card.
+const LocalizedText kTexts[] = {
+    {"/chat", "Chat", "聊天", "閒談"},
+    {"/announcement", "Announce", "公告", "告示"},
+    {"/forum", "Forum", "论坛", "論壇"},
+    {"/account", "Account", "账户", "賬戶"},
+    {"/admin", "Admin", "管理员", "司事"},
+    {"/notifications", "Notifications", "通知", "通知"},
+    {"banned", "You have been banned and cannot send messages", "你已被封禁，无法发送消息", "你已被封禁，無法發送訊息"},
+    {"logout", "Logout", "退出登录", "退出登入"},
+    {"nothingPending", "Nothing needs your attention", "没有待处理的通知", "沒有待處理的通知"},
+    {"viewAllNotifications", "View all notifications", "查看全部通知", "查看全部通知"},
+};
+
+QString label(const QString &path) { return lookupText(kTexts, path); }
 } // namespace
 
 int clampedThreshold(double stored)
@@ -52,19 +63,21 @@ bool isExpandedWidth(double width, const LayoutSettings &s)
 
 bool useSplitWidth(double width, const LayoutSettings &s) { return !s.singlePageStyle && isExpandedWidth(width, s); }
 
-QList<MainShellDestination> shellDestinations(const ShellFacts &facts, const QString &language)
+QList<MainShellDestination> shellDestinations(const ShellFacts &facts)
 {
     QList<MainShellDestination> out;
-    out.append({QStringLiteral("/chat"), 0, pick(language, "Chat", "聊天", "閒談"), QChar(0xE0CB), QChar(0xE0CA)});
+    const auto add = [&out](const QString &path, int branch, QChar icon, QChar selectedIcon) {
+        out.append({path, branch, label(path), icon, selectedIcon});
+    };
+    add(QStringLiteral("/chat"), 0, QChar(0xE0CB), QChar(0xE0CA));
     if (facts.features.announcement)
-        out.append({QStringLiteral("/announcement"), 1, pick(language, "Announce", "公告", "告示"), QChar(0xEF49),
-                    QChar(0xEF49)});
+        add(QStringLiteral("/announcement"), 1, QChar(0xEF49), QChar(0xEF49));
     if (facts.features.forum)
-        out.append({QStringLiteral("/forum"), 2, pick(language, "Forum", "论坛", "論壇"), QChar(0xE0BF), QChar(0xE0BF)});
-    out.append({QStringLiteral("/account"), 3, pick(language, "Account", "账户", "賬戶"), QChar(0xE7FF), QChar(0xE7FD)});
+        add(QStringLiteral("/forum"), 2, QChar(0xE0BF), QChar(0xE0BF));
+    add(QStringLiteral("/account"), 3, QChar(0xE7FF), QChar(0xE7FD));
     const QString role = router::normalizedRole(facts.role);
     if (facts.hasProfile && (role == QLatin1String("admin") || role == QLatin1String("root")))
-        out.append({QStringLiteral("/admin"), 4, pick(language, "Admin", "管理员", "司事"), QChar(0xEF3D), QChar(0xEF3D)});
+        add(QStringLiteral("/admin"), 4, QChar(0xEF3D), QChar(0xEF3D));
     return out;
 }
 
@@ -104,19 +117,7 @@ bool isDetailLocation(const QString &location)
 
 bool showsBanBanner(const QString &role) { return role == QLatin1String("banned"); }
 
-QString shellText(const QString &key, const QString &language)
-{
-    if (key == QLatin1String("banned"))
-        return pick(language, "You have been banned and cannot send messages", "你已被封禁，无法发送消息",
-                    "你已被封禁，無法發送訊息");
-    if (key == QLatin1String("logout"))
-        return pick(language, "Logout", "退出登录", "退出登入");
-    if (key == QLatin1String("nothingPending"))
-        return pick(language, "Nothing needs your attention", "没有待处理的通知", "沒有待處理的通知");
-    if (key == QLatin1String("viewAllNotifications"))
-        return pick(language, "View all notifications", "查看全部通知", "查看全部通知");
-    return key;
-}
+QString shellText(const QString &key) { return lookupText(kTexts, key); }
 
 qint64 badgeCountFor(const QString &path, const BadgeCounts &c)
 {
@@ -131,16 +132,14 @@ qint64 badgeCountFor(const QString &path, const BadgeCounts &c)
     return 0;
 }
 
-QList<HomeDashboardTile> dashboardTiles(const BadgeCounts &c, const QString &language)
+QList<HomeDashboardTile> dashboardTiles(const BadgeCounts &c)
 {
     QList<HomeDashboardTile> all{
-        {QChar(0xE0CB), pick(language, "Chat", "聊天", "閒談"), c.unreadChats, QStringLiteral("/chat")},
-        {QChar(0xEF49), pick(language, "Announce", "公告", "告示"), c.unreadAnnouncements, QStringLiteral("/announcement")},
-        {QChar(0xE7F4), pick(language, "Notifications", "通知", "通知"), c.unreadNotifications,
-         QStringLiteral("/notifications")},
-        {QChar(0xE0BF), pick(language, "Forum", "论坛", "論壇"), c.unreadForum, QStringLiteral("/forum")},
-        {QChar(0xEF3D), pick(language, "Admin", "管理员", "司事"), c.pendingForumReviews,
-         QStringLiteral("/admin/pending-forums")},
+        {QChar(0xE0CB), label(QStringLiteral("/chat")), c.unreadChats, QStringLiteral("/chat")},
+        {QChar(0xEF49), label(QStringLiteral("/announcement")), c.unreadAnnouncements, QStringLiteral("/announcement")},
+        {QChar(0xE7F4), label(QStringLiteral("/notifications")), c.unreadNotifications, QStringLiteral("/notifications")},
+        {QChar(0xE0BF), label(QStringLiteral("/forum")), c.unreadForum, QStringLiteral("/forum")},
+        {QChar(0xEF3D), label(QStringLiteral("/admin")), c.pendingForumReviews, QStringLiteral("/admin/pending-forums")},
     };
     QList<HomeDashboardTile> out;
     for (const auto &t : all)

@@ -44,7 +44,8 @@ struct ShellFacts {
     QString role;
 };
 
-[[nodiscard]] QList<MainShellDestination> shellDestinations(const ShellFacts &facts, const QString &language);
+/// Labels in the window's language (L10n).
+[[nodiscard]] QList<MainShellDestination> shellDestinations(const ShellFacts &facts);
 /// Index into the list of the destination for a location; the first one when none matches.
 [[nodiscard]] int selectedDestination(const QList<MainShellDestination> &destinations, const QString &location);
 /// The branch to switch to for a tap on entry i, or nullopt when i is outside the list.
@@ -56,8 +57,9 @@ struct ShellFacts {
 /// The ban banner shows for the exact role text "banned".
 [[nodiscard]] bool showsBanBanner(const QString &role);
 
-/// Texts of the shell and the dashboard: "banned", "logout", "nothingPending", "viewAllNotifications".
-[[nodiscard]] QString shellText(const QString &key, const QString &language);
+/// Texts of the shell and the dashboard in the window's language: "banned", "logout", "nothingPending",
+/// "viewAllNotifications".
+[[nodiscard]] QString shellText(const QString &key);
 
 struct BadgeCounts {
     qint64 unreadChats = 0;          // sum over the rooms
@@ -77,6 +79,6 @@ struct HomeDashboardTile {
     qint64 count = 0;
     QString route;
 };
-[[nodiscard]] QList<HomeDashboardTile> dashboardTiles(const BadgeCounts &counts, const QString &language);
+[[nodiscard]] QList<HomeDashboardTile> dashboardTiles(const BadgeCounts &counts);
 
 } // namespace pm::shell

@@ -5,7 +5,8 @@
 #include "services/api/info/FeatureFlags.h"
 #include "services/api/session/AuthState.h"
 #include "shell/router/AppRouter.h"
-#include "shell/settings/SettingsStore.h"
+#include "services/l10n/L10n.h"
+#include "services/settings/SettingsStore.h"
 
 namespace pm::shell {
 
@@ -92,6 +93,7 @@ ShellState::ShellState(ShellPorts ports, QObject *parent) : QObject(parent), m_p
     connect(&auth, &AuthState::changed, this, &ShellState::changed);
     connect(&auth.listenable(), &AuthStateListenable::changed, this, &ShellState::changed);
     connect(&FeatureFlags::instance(), &FeatureFlags::changed, this, &ShellState::changed);
+    connect(&L10n::instance(), &L10n::languageChanged, this, &ShellState::changed);
     connect(&SettingsStore::instance(), &SettingsStore::changed, this, [this](const QString &key) {
         if (steersLayout(key))
             emit changed();
@@ -119,19 +121,11 @@ void ShellState::setRouter(router::AppRouter *r)
     emit changed();
 }
 
-void ShellState::setLanguage(const QString &language)
-{
-    if (language == m_language)
-        return;
-    m_language = language;
-    emit changed();
-}
-
 QString ShellState::location() const { return m_router ? m_router->location() : QString(); }
 
 QList<MainShellDestination> ShellState::shownDestinations() const
 {
-    return shellDestinations(m_ports.facts(), m_language);
+    return shellDestinations(m_ports.facts());
 }
 
 void ShellState::syncDestinations()

@@ -41,12 +41,11 @@ public:
 
 /// State behind the main navigation shell: destinations, selection, badges, the ban banner and the
 /// layout class, worked out again whenever the router moves, the session or the profile changes,
-/// the server's switches change or a layout setting is written.
+/// the server's switches change, a layout setting is written or the language changes.
 class ShellState : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(pm::router::AppRouter *router READ router WRITE setRouter NOTIFY changed)
-    Q_PROPERTY(QString language READ language WRITE setLanguage NOTIFY changed)
     Q_PROPERTY(pm::ListModelBase *destinations READ destinations CONSTANT)
     Q_PROPERTY(int selectedIndex READ selectedIndex NOTIFY changed)
     Q_PROPERTY(bool banBannerVisible READ banBannerVisible NOTIFY changed)
@@ -76,15 +75,13 @@ public:
 
     [[nodiscard]] router::AppRouter *router() const { return m_router; }
     void setRouter(router::AppRouter *router);
-    [[nodiscard]] QString language() const { return m_language; }
-    void setLanguage(const QString &language);
 
     [[nodiscard]] ShellDestinationModel *destinations() { return &m_destinations; }
     [[nodiscard]] int selectedIndex() const;
     [[nodiscard]] bool banBannerVisible() const;
     [[nodiscard]] bool detailLocation() const;
-    [[nodiscard]] QString banText() const { return shellText(QStringLiteral("banned"), m_language); }
-    [[nodiscard]] QString logoutText() const { return shellText(QStringLiteral("logout"), m_language); }
+    [[nodiscard]] QString banText() const { return shellText(QStringLiteral("banned")); }
+    [[nodiscard]] QString logoutText() const { return shellText(QStringLiteral("logout")); }
 
     /// The ban banner's "Logout".
     Q_INVOKABLE void logout();
@@ -106,7 +103,6 @@ private:
     ShellDestinationModel m_destinations;
     QPointer<router::AppRouter> m_router;
     double m_width = 0;
-    QString m_language = QStringLiteral("zh");
 };
 
 } // namespace pm::shell

@@ -5,7 +5,7 @@
 #include "services/api/session/AuthState.h"
 #include "services/api/session/RsaKeyTrustService.h"
 #include "shell/alerts/SnackbarService.h"
-#include "shell/l10n/L10n.h"
+#include "services/l10n/L10n.h"
 
 namespace pm::root {
 
@@ -79,8 +79,8 @@ QString AuthSessionPort::serverNote() const { return AuthState::instance().serve
 
 QCoro::Task<bool> AuthSessionPort::restoreSavedSession()
 {
-    const bool ok = co_await AuthState::instance().restoreSavedSession();
-    co_return ok;
+    const RestoreOutcome outcome = co_await AuthState::instance().restoreSavedSession();
+    co_return outcome == RestoreOutcome::restored;
 }
 
 QCoro::Task<bool> AuthSessionPort::verifyBeforeRestore()

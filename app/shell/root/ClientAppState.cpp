@@ -4,8 +4,8 @@
 #include "core/Detached.h"
 #include "core/Clock.h"
 #include "core/Log.h"
-#include "shell/l10n/L10n.h"
-#include "shell/l10n/LocalizedText.h"
+#include "services/l10n/L10n.h"
+#include "services/l10n/LocalizedText.h"
 
 namespace pm::root {
 

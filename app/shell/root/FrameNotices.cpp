@@ -4,6 +4,7 @@
 #include "services/api/info/SecurityNotice.h"
 #include "services/api/info/ServerConnectionBanner.h"
 #include "services/api/session/SecureCredentials.h"
+#include "services/l10n/L10n.h"
 
 namespace pm::root {
 
@@ -14,14 +15,7 @@ FrameNotices::FrameNotices(QObject *parent) : QObject(parent)
     connect(&Banner::instance(), &Banner::phaseChanged, this, &FrameNotices::changed);
     connect(&SecurityNotice::instance(), &SecurityNotice::changed, this, &FrameNotices::changed);
     connect(&SecureCredentials::instance(), &SecureCredentials::statusChanged, this, &FrameNotices::changed);
-}
-
-void FrameNotices::setLanguage(const QString &language)
-{
-    if (language == m_language)
-        return;
-    m_language = language;
-    emit changed();
+    connect(&L10n::instance(), &L10n::languageChanged, this, &FrameNotices::changed);
 }
 
 void FrameNotices::setSignedIn(bool on)
@@ -47,13 +41,11 @@ QString FrameNotices::bannerPhase() const
 
 QString FrameNotices::bannerText() const
 {
-    using Id = ServerConnectionBannerTexts::Id;
+    const auto text = [](const char *key) { return lookupText(serverConnectionBannerTexts(), QLatin1String(key)); };
     switch (Banner::instance().phase()) {
-    case Banner::Phase::Connecting: return ServerConnectionBannerTexts::text(Id::Connecting, m_language);
-    case Banner::Phase::Connected: return ServerConnectionBannerTexts::text(Id::Connected, m_language);
-    case Banner::Phase::Disconnected:
-        return ServerConnectionBannerTexts::text(Id::Disconnected, m_language) + QStringLiteral(" · ")
-            + ServerConnectionBannerTexts::text(Id::TapToRetry, m_language);
+    case Banner::Phase::Connecting: return text("connecting");
+    case Banner::Phase::Connected: return text("connected");
+    case Banner::Phase::Disconnected: return text("disconnected") + QStringLiteral(" · ") + text("tapToRetry");
     case Banner::Phase::Hidden: break;
     }
     return {};
@@ -66,23 +58,15 @@ bool FrameNotices::credentialsNoticeVisible() const
     return SecurityNotice::instance().insecureContextNoticeVisible(SecureCredentials::instance().credentialsInsecure());
 }
 
-QString FrameNotices::fallbackTitle() const
-{
-    return SecurityNoticeTexts::text(SecurityNoticeTexts::Id::FallbackTitle, m_language);
-}
-QString FrameNotices::fallbackMessage() const
-{
-    return SecurityNoticeTexts::text(SecurityNoticeTexts::Id::FallbackMessage, m_language);
-}
-QString FrameNotices::credentialsTitle() const
-{
-    return SecurityNoticeTexts::text(SecurityNoticeTexts::Id::CredentialsTitle, m_language);
-}
-QString FrameNotices::credentialsMessage() const
-{
-    return SecurityNoticeTexts::text(SecurityNoticeTexts::Id::CredentialsMessage, m_language);
-}
-QString FrameNotices::dismissText() const { return SecurityNoticeTexts::text(SecurityNoticeTexts::Id::Dismiss, m_language); }
+namespace {
+QString noticeText(const char *key) { return lookupText(securityNoticeTexts(), QLatin1String(key)); }
+} // namespace
+
+QString FrameNotices::fallbackTitle() const { return noticeText("fallbackTitle"); }
+QString FrameNotices::fallbackMessage() const { return noticeText("fallbackMessage"); }
+QString FrameNotices::credentialsTitle() const { return noticeText("credentialsTitle"); }
+QString FrameNotices::credentialsMessage() const { return noticeText("credentialsMessage"); }
+QString FrameNotices::dismissText() const { return noticeText("dismiss"); }
 
 void FrameNotices::retry()
 {

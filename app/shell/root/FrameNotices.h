@@ -11,7 +11,6 @@ namespace pm::root {
 class FrameNotices : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QString language READ language WRITE setLanguage NOTIFY changed)
     Q_PROPERTY(bool signedIn READ signedIn WRITE setSignedIn NOTIFY changed)
     Q_PROPERTY(bool bannerVisible READ bannerVisible NOTIFY changed)
     Q_PROPERTY(QString bannerPhase READ bannerPhase NOTIFY changed) // "connecting", "disconnected", "connected"
@@ -26,8 +25,6 @@ class FrameNotices : public QObject {
 public:
     explicit FrameNotices(QObject *parent = nullptr);
 
-    [[nodiscard]] QString language() const { return m_language; }
-    void setLanguage(const QString &language);
     [[nodiscard]] bool signedIn() const { return m_signedIn; }
     void setSignedIn(bool on);
 
@@ -51,7 +48,6 @@ signals:
     void changed();
 
 private:
-    QString m_language = QStringLiteral("zh");
     bool m_signedIn = false;
 };
 

@@ -35,11 +35,9 @@ ThemeScope {
             anchors.fill: parent
             page: AppLockGate {
                 id: gate
-                language: root.appState.language
                 RouterView {
                     anchors.fill: parent
                     router: root.appState.router
-                    language: root.appState.language
                 }
             }
         }
@@ -51,7 +49,6 @@ ThemeScope {
             width: Math.min(parent.width - 32, 560)
             visible: !root.locked
             source: FrameNotices {
-                language: root.appState.language
                 signedIn: root.appState.signedIn
             }
         }

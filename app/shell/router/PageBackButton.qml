@@ -6,8 +6,7 @@ import Pellmar.shell
 AppButton {
     id: button
     objectName: "pageBackButton"
-    property string language: "zh"
     kind: "text"
     leadingIcon: "\ue5c4"
-    text: RouterTexts.text("back", language)
+    text: RouterTexts.texts.back
 }

@@ -9,14 +9,12 @@ Page {
     property string screenName
     property string location
     property var args: ({})
-    property string language: "zh"
     property bool canGoBack: false
     signal backRequested()
     background: null
 
     PageBackButton {
         visible: page.canGoBack
-        language: page.language
         x: 8
         y: 8
         onClicked: page.backRequested()

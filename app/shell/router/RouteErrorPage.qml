@@ -5,14 +5,12 @@ import QtQuick.Controls
 Page {
     id: page
     property string text
-    property string language: "zh"
     property bool canGoBack: false
     signal backRequested()
     background: null
 
     PageBackButton {
         visible: page.canGoBack
-        language: page.language
         x: 8
         y: 8
         onClicked: page.backRequested()

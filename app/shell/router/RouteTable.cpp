@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RouteTable.h"
 
-#include "shell/l10n/LocalizedText.h"
+#include "services/l10n/LocalizedText.h"
 
 #include <QUrl>
 
@@ -186,7 +186,7 @@ int tabIndexOf(const QString &path)
     return -1;
 }
 
-QString routerText(const QString &key, const QString &language)
+std::span<const LocalizedText> routerTexts()
 {
     static const LocalizedText rows[] = {
         {"selectChat", "Select a chat to start talking", "选择一个聊天开始对话", "擇一對話以啟談"},
@@ -195,8 +195,10 @@ QString routerText(const QString &key, const QString &language)
         {"invalidCall", "Invalid call request", "通话请求不合法", "通話之請不正"},
         {"back", "Back", "返回", "返"},
     };
-    return lookupText(rows, key, language);
+    return rows;
 }
+
+QString routerText(const QString &key, const QString &language) { return lookupText(routerTexts(), key, language); }
 
 QString RouteTable::branchRoot(int branch)
 {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "services/l10n/LocalizedText.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -8,6 +10,7 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace pm::router {
@@ -114,7 +117,8 @@ struct Resolution {
 /// Tab transition index: "/" 0, "/chat" 1, "/announcement" 2, "/forum" 3, "/account" 4, "/admin" 5, else -1.
 [[nodiscard]] int tabIndexOf(const QString &path);
 
-/// Texts of the router's own pages in the active language ("en", "zh", "och").
+/// Texts of the router's own pages.
+[[nodiscard]] std::span<const LocalizedText> routerTexts();
 [[nodiscard]] QString routerText(const QString &key, const QString &language);
 
 /// The predicate that tells a forwarded message apart from other extras (set by the message records).

@@ -3,7 +3,7 @@ import Pellmar.screens.auth
 import Pellmar.screens.onboarding
 
 // The screens that are built, by the route table's screen name; every other name shows its
-// placeholder. A routed screen may declare router, args, location and language; the router
+// placeholder. A routed screen may declare router, args and location; the router
 // view hands them over.
 QtObject {
     readonly property var components: ({

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Pellmar.services
 import Pellmar.shell.theme
 import Pellmar.shell
 
@@ -10,7 +11,6 @@ Item {
     id: view
     objectName: "routerView"
     required property AppRouter router
-    property string language: "zh"
     // The built screens by name; a test may hand in its own.
     property QtObject screens: RoutedScreens { }
     readonly property var page: router.topPage
@@ -18,7 +18,6 @@ Item {
     ShellState {
         id: shellState
         router: view.router
-        language: view.language
         width: view.width
     }
 
@@ -43,7 +42,7 @@ Item {
             // A failed build is remembered for the location that failed only.
             property string failedLocation: ""
             property bool rebuilding: false
-            readonly property string builtLanguage: view.language
+            readonly property string builtLanguage: L10n.language
             // The expanded layout's empty detail panes.
             readonly property string splitKey: entry.screen === "ChatHomePage" && shellState.chatPlaceholder ? "selectChat"
                 : entry.screen === "ForumScreen" && shellState.forumPlaceholder ? "selectForum" : ""
@@ -81,8 +80,6 @@ Item {
                     return
                 if ("router" in item)
                     item.router = view.router
-                if ("language" in item)
-                    item.language = Qt.binding(() => view.language)
                 if ("args" in item)
                     item.args = Qt.binding(() => pageLoader.entry.args)
                 if ("location" in item)
@@ -94,7 +91,6 @@ Item {
                     screenName: entry.screen
                     location: entry.location
                     args: entry.args
-                    language: view.language
                     canGoBack: view.router.canPop
                     onBackRequested: view.router.pop()
                 }
@@ -102,8 +98,7 @@ Item {
             Component {
                 id: errorPage
                 RouteErrorPage {
-                    text: RouterTexts.text(entry.errorKey, view.language)
-                    language: view.language
+                    text: RouterTexts.texts[entry.errorKey]
                     canGoBack: view.router.canPop
                     onBackRequested: view.router.pop()
                 }
@@ -117,7 +112,7 @@ Item {
                         width: Math.min(implicitWidth, parent.width - 32)
                         horizontalAlignment: Text.AlignHCenter
                         wrapMode: Text.Wrap
-                        text: RouterTexts.text(pageLoader.splitKey, view.language)
+                        text: RouterTexts.texts[pageLoader.splitKey] || ""
                         color: AppTheme.colors.onSurfaceVariant
                     }
                 }

@@ -11,11 +11,8 @@
 #include "platform/WindowChannels.h"
 #include "services/api/IpOverride.h"
 #include "services/api/applock/AppLockService.h"
-#include "services/api/authconfig/AuthConfigService.h"
 #include "services/api/info/FeatureFlags.h"
-#include "services/api/info/InfoServiceHooks.h"
 #include "services/api/info/SecurityNotice.h"
-#include "services/api/info/ServerInfoFetch.h"
 #include "services/api/session/AuthState.h"
 #include "shell/alerts/AlertService.h"
 #include "shell/alerts/SnackbarService.h"
@@ -24,10 +21,12 @@
 #include "shell/window/WindowFocusNotifier.h"
 #include "shell/root/AuthSessionPort.h"
 #include "shell/root/ClientAppState.h"
+#include "shell/root/ServiceWiring.h"
 #include "shell/root/SessionServices.h"
-#include "shell/l10n/AppLocalizations.h"
-#include "shell/l10n/L10n.h"
-#include "shell/settings/SettingsStore.h"
+#include "services/l10n/AppLocalizations.h"
+#include "services/l10n/L10n.h"
+#include "services/settings/PrefsKeys.h"
+#include "services/settings/SettingsStore.h"
 #include "shell/startup/ClientApp.h"
 #include "shell/startup/Startup.h"
 #include "shell/startup/StartupServices.h"
@@ -110,9 +109,8 @@ bool initMediaPlayerOrGoOn(const std::function<void()> &initialize)
 
 QCoro::Task<void> DefaultStartupHooks::initMediaPlayer()
 {
-    if (initMediaPlayerOrGoOn([] { MediaPlayerLibrary::instance().initialize(); }))
-        appLogger().info(QStringLiteral("Media player library ready (libmpv client API %1)")
-                             .arg(MediaPlayerLibrary::instance().version()));
+    if (initMediaPlayerOrGoOn([] { MediaPlayerLibrary::instance().prepare(); }))
+        appLogger().info(QStringLiteral("Media player library prepared; it loads at the first playback"));
     co_return;
 }
 
@@ -133,8 +131,7 @@ QCoro::Task<void> DefaultStartupHooks::loadSettings() { return SettingsStore::in
 QCoro::Task<void> DefaultStartupHooks::loadSecurityNotices()
 {
     // The API client reaches the banner and the notices from its first request on.
-    installInfoServiceHooks();
-    AuthConfigService::setInfoFetcher([] { return api::fetchServerInfo(); });
+    root::wireConnectionNotices();
     co_await SecurityNotice::instance().loadDismissals();
 }
 
@@ -202,13 +199,7 @@ QCoro::Task<void> DefaultStartupHooks::initTray()
     co_await TrayService::instance().init();
 }
 
-void DefaultStartupHooks::connectShowWindow()
-{
-    SingleInstanceServer::instance().setShowAction([] {
-        TrayService::instance().show();
-        appLogger().info(QStringLiteral("Hand-over from a second copy: window brought to the front"));
-    });
-}
+void DefaultStartupHooks::connectShowWindow() { root::wireShowWindow(); }
 
 QCoro::Task<void> DefaultStartupHooks::setupTray()
 {
@@ -218,8 +209,7 @@ QCoro::Task<void> DefaultStartupHooks::setupTray()
 bool DefaultStartupHooks::wasLeftInTray()
 {
     auto *prefs = platform::PlatformRegistry::instance().get<platform::PreferencesChannel>(platform::names::kPreferences);
-    const QVariant v = prefs ? prefs->value(QString::fromLatin1(TrayService::kWasInTray)) : QVariant();
-    return v.metaType().id() == QMetaType::Bool && v.toBool();
+    return prefs && prefs::get(*prefs, prefs::wasInTray).value_or(false);
 }
 
 bool DefaultStartupHooks::trayIconVisible() { return TrayService::instance().trayAvailable(); }
@@ -230,6 +220,7 @@ void DefaultStartupHooks::setWindowFocused(bool focused) { WindowFocusNotifier::
 
 QCoro::Task<SavedSessionFacts> DefaultStartupHooks::initAuthState()
 {
+    root::wireSession();
     auto &auth = AuthState::instance();
     co_await auth.init();
     SavedSessionFacts facts;

@@ -7,6 +7,7 @@
 #include "platform/Channels.h"
 #include "platform/PlatformRegistry.h"
 #include "platform/PreferencesChannel.h"
+#include "services/settings/PrefsKeys.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -114,8 +115,8 @@ std::optional<QSizeF> displayLogicalSize(const platform::DisplayInfoChannel::Dis
 
 bool recoverWindowPosition(platform::PreferencesChannel &prefs, const QList<platform::DisplayInfoChannel::Display> &displays)
 {
-    const auto x = numberPref(prefs, QStringLiteral("window_x"));
-    const auto y = numberPref(prefs, QStringLiteral("window_y"));
+    const auto x = prefs::get(prefs, prefs::windowX);
+    const auto y = prefs::get(prefs, prefs::windowY);
     if (!x || !y)
         return false;
     if (displays.isEmpty())
@@ -125,13 +126,13 @@ bool recoverWindowPosition(platform::PreferencesChannel &prefs, const QList<plat
         return false;
     const double W = screen->width();
     const double H = screen->height();
-    const double w = numberPref(prefs, QStringLiteral("window_width")).value_or(1280.0);
-    const double h = numberPref(prefs, QStringLiteral("window_height")).value_or(800.0);
+    const double w = prefs::get(prefs, prefs::windowWidth).value_or(1280.0);
+    const double h = prefs::get(prefs, prefs::windowHeight).value_or(800.0);
     // Keep a frame that overlaps the screen grown by one screen size on every side.
     if (*x + w > -W && *x < 2 * W && *y + h > -H && *y < 2 * H)
         return false;
-    prefs.remove(QStringLiteral("window_x"));
-    prefs.remove(QStringLiteral("window_y"));
+    prefs::remove(prefs, prefs::windowX);
+    prefs::remove(prefs, prefs::windowY);
     appLogger().warning(QStringLiteral("Saved window position was far outside the current screen bounds and was reset."));
     return true;
 }
@@ -155,20 +156,6 @@ QCoro::Task<PrefsRepairResult> checkPrefsIntegrity(bool repair)
     if (repair)
         co_await recoverWindowPosition(*prefs);
     co_return result;
-}
-
-std::optional<double> numberPref(const platform::PreferencesChannel &prefs, const QString &key)
-{
-    const QVariant v = prefs.value(key);
-    switch (v.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float: return v.toDouble();
-    default: return std::nullopt;
-    }
 }
 
 } // namespace pm

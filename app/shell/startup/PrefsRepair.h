@@ -35,7 +35,4 @@ bool recoverWindowPosition(platform::PreferencesChannel &prefs, const QList<plat
 /// reports no size yet.
 std::optional<QSizeF> displayLogicalSize(const platform::DisplayInfoChannel::Display &display);
 
-/// A number stored in the preferences (integer or floating point), or nullopt for anything else.
-[[nodiscard]] std::optional<double> numberPref(const platform::PreferencesChannel &prefs, const QString &key);
-
 } // namespace pm

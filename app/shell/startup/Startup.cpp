@@ -8,7 +8,8 @@
 #include "platform/PlatformRegistry.h"
 #include "platform/PreferencesChannel.h"
 #include "platform/WindowChannels.h"
-#include "shell/settings/SettingsStore.h"
+#include "services/settings/PrefsKeys.h"
+#include "services/settings/SettingsStore.h"
 #include "shell/startup/ClientApp.h"
 
 #include <QGuiApplication>
@@ -37,15 +38,6 @@ platform::WindowManagerChannel &windowManager()
     if (!w || !w->isAvailable())
         throw std::runtime_error("the window manager is not available");
     return *w;
-}
-
-
-std::optional<bool> boolPref(const platform::PreferencesChannel &prefs, const QString &key)
-{
-    const QVariant v = prefs.value(key);
-    if (v.metaType().id() == QMetaType::Bool)
-        return v.toBool();
-    return std::nullopt;
 }
 
 // Step 9: every load runs at once; the step waits for all of them and then fails with the
@@ -85,10 +77,9 @@ WindowOptions buildWindowOptions(std::optional<double> width, std::optional<doub
 
 WindowOptions readWindowOptions(const platform::PreferencesChannel &prefs, double opacity)
 {
-    return buildWindowOptions(numberPref(prefs, QStringLiteral("window_width")),
-                              numberPref(prefs, QStringLiteral("window_height")),
-                              numberPref(prefs, QStringLiteral("window_x")), numberPref(prefs, QStringLiteral("window_y")),
-                              boolPref(prefs, QStringLiteral("window_maximized")).value_or(false), opacity);
+    return buildWindowOptions(prefs::get(prefs, prefs::windowWidth), prefs::get(prefs, prefs::windowHeight),
+                              prefs::get(prefs, prefs::windowX), prefs::get(prefs, prefs::windowY),
+                              prefs::get(prefs, prefs::windowMaximized).value_or(false), opacity);
 }
 
 QCoro::Task<void> showWhenReady(platform::WindowManagerChannel &window, WindowOptions options, StartupHooks &hooks)
@@ -188,7 +179,8 @@ QCoro::Task<void> runStartup(QQuickView &view, StartupHooks &hooks)
 
     // 5. Preferences and the single-instance check.
     platform::PreferencesChannel &prefs = openPreferences();
-    if (boolPref(prefs, QStringLiteral("allowMultipleInstances")).value_or(false)) {
+    // The settings store is loaded at step 7; this one setting is needed before.
+    if (prefs::getEarly(prefs, settings::allowMultipleInstances)) {
         appLogger().info(QStringLiteral("Multiple instances enabled; skipping single-instance enforcement."));
     } else {
         const bool primary = co_await hooks.probeOrListen();
@@ -236,7 +228,7 @@ QCoro::Task<void> runStartup(QQuickView &view, StartupHooks &hooks)
     startDetached(showWhenReady(windowManager(), options, hooks));
 
     // 18 to 20.
-    const bool isFirstLaunch = boolPref(prefs, QStringLiteral("isFirstLaunch")).value_or(true);
+    const bool isFirstLaunch = prefs::get(prefs, prefs::isFirstLaunch).value_or(true);
     const SavedSessionFacts session = co_await hooks.initAuthState();
     const bool hasSavedUser = session.hasSavedUid;
     const bool loggedIn = session.hasSavedUid && session.hasSecret;

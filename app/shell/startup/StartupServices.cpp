@@ -14,6 +14,7 @@
 #include <mpv/client.h>
 
 #include <clocale>
+#include <dlfcn.h>
 #include <exception>
 #include <stdexcept>
 
@@ -85,29 +86,52 @@ void installErrorHandlers(QQuickView &view)
     }
 }
 
-void MediaPlayerLibrary::initialize()
+void MediaPlayerLibrary::prepare()
+{
+    std::setlocale(LC_NUMERIC, "C");
+    m_prepared = true;
+}
+
+void MediaPlayerLibrary::load()
 {
     if (m_available)
         return;
-    // libmpv refuses to start unless numbers are formatted the C way.
-    std::setlocale(LC_NUMERIC, "C");
-    mpv_handle *handle = mpv_create();
+    // Opened by name rather than linked, so a start that plays nothing never maps it.
+    void *lib = dlopen(m_libraryName.constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!lib)
+        throw std::runtime_error(std::string("cannot load the media player library: ") + dlerror());
+    auto resolve = [lib](const char *name) {
+        void *symbol = dlsym(lib, name);
+        if (!symbol)
+            throw std::runtime_error(std::string("the media player library lacks ") + name);
+        return symbol;
+    };
+    const auto create = reinterpret_cast<decltype(&mpv_create)>(resolve("mpv_create"));
+    const auto setOption = reinterpret_cast<decltype(&mpv_set_option_string)>(resolve("mpv_set_option_string"));
+    const auto initialize = reinterpret_cast<decltype(&mpv_initialize)>(resolve("mpv_initialize"));
+    const auto destroy = reinterpret_cast<decltype(&mpv_terminate_destroy)>(resolve("mpv_terminate_destroy"));
+    const auto errorString = reinterpret_cast<decltype(&mpv_error_string)>(resolve("mpv_error_string"));
+    const auto apiVersion = reinterpret_cast<decltype(&mpv_client_api_version)>(resolve("mpv_client_api_version"));
+    if (!m_prepared)
+        prepare();
+    mpv_handle *handle = create();
     if (!handle)
         throw std::runtime_error("mpv_create failed");
-    mpv_set_option_string(handle, "config", "no");
-    mpv_set_option_string(handle, "terminal", "no");
-    mpv_set_option_string(handle, "idle", "yes");
-    mpv_set_option_string(handle, "vo", "null");
-    mpv_set_option_string(handle, "ao", "null");
-    const int rc = mpv_initialize(handle);
+    setOption(handle, "config", "no");
+    setOption(handle, "terminal", "no");
+    setOption(handle, "idle", "yes");
+    setOption(handle, "vo", "null");
+    setOption(handle, "ao", "null");
+    const int rc = initialize(handle);
     if (rc < 0) {
-        mpv_terminate_destroy(handle);
-        throw std::runtime_error(std::string("mpv_initialize failed: ") + mpv_error_string(rc));
+        destroy(handle);
+        throw std::runtime_error(std::string("mpv_initialize failed: ") + errorString(rc));
     }
-    const unsigned long api = mpv_client_api_version();
+    const unsigned long api = apiVersion();
     m_version = QStringLiteral("%1.%2").arg(api >> 16).arg(api & 0xffff);
-    // Players make handles of their own; this one only proved the library works.
-    mpv_terminate_destroy(handle);
+    // Players make handles of their own; this one only proved the library works. The library stays
+    // loaded for them.
+    destroy(handle);
     m_available = true;
 }
 

@@ -25,18 +25,28 @@ void installErrorHandlers(QQuickView &view);
 /// Where a view whose build failed is replaced.
 QString renderFailedViewUrl();
 
-/// libmpv as the media player library: initialised once to learn that it works.
+/// libmpv as the media player library. The start-up only prepares it; the library itself (well over
+/// a hundred shared objects and tens of MiB) is loaded at the first playback.
 class MediaPlayerLibrary : public Service<MediaPlayerLibrary> {
     friend class Service<MediaPlayerLibrary>;
 
 public:
-    /// Throws when the library cannot be initialised.
-    void initialize();
+    /// The start-up step: numbers formatted the C way (libmpv refuses to start otherwise). Loads nothing.
+    void prepare();
+    [[nodiscard]] bool isPrepared() const { return m_prepared; }
+    /// Loads the library and initialises one handle to learn that it works; once, later calls return at
+    /// once. Throws when the library cannot be opened or initialised.
+    void load();
     [[nodiscard]] bool isAvailable() const { return m_available; }
     [[nodiscard]] QString version() const { return m_version; }
 
+    /// The library's file name; tests point it at one that does not exist.
+    void setLibraryName(const QByteArray &name) { m_libraryName = name; }
+
 private:
     MediaPlayerLibrary() = default;
+    QByteArray m_libraryName = QByteArrayLiteral("libmpv.so.2");
+    bool m_prepared = false;
     bool m_available = false;
     QString m_version;
 };

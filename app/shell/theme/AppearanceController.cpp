@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AppearanceController.h"
 
+#include "core/Json.h"
 #include "core/Log.h"
-#include "shell/settings/SettingsStore.h"
+#include "services/settings/SettingsStore.h"
 
 #include <QJSEngine>
 

@@ -1,15 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SchemeGenerator.h"
 
+#include "ThemeRules.h"
 #include "core/Log.h"
+#include "core/Paths.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QJSEngine>
 #include <QJSValueIterator>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QSaveFile>
 
 namespace pm::theme {
 
@@ -21,7 +29,9 @@ struct Generator {
     QPointer<QJSEngine> engine;
     QJSValue function;
     bool failed = false;
+    int runs = 0;
     QHash<quint64, ColorScheme> cache;
+    QByteArray bundleId; // names the bundle in the cache on disk; empty until read
 };
 
 Generator &generator()
@@ -98,6 +108,7 @@ std::optional<ColorScheme> generateScheme(QRgb seed, bool dark)
         return *it;
     if (!ensureEngine(g))
         return std::nullopt;
+    ++g.runs;
     const QJSValue out = g.function.call({QJSValue(double(seed)), QJSValue(dark)});
     if (out.isError() || !out.isObject()) {
         appLogger().error(QStringLiteral("SchemeGenerator: scheme generation failed"), out.toString());
@@ -131,12 +142,86 @@ std::optional<ColorScheme> generateScheme(QRgb seed, bool dark)
     return s;
 }
 
+namespace {
+
+// Schemes of other seeds are kept on disk, keyed by the bundle, seed and brightness, so the generator's
+// engine (a 200 KB script in an engine of its own) runs once per seed rather than at every start.
+QString diskCachePath(QRgb seed, bool dark)
+{
+    Generator &g = generator();
+    if (g.bundleId.isEmpty()) {
+        QFile file(QString::fromLatin1(kBundle));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        g.bundleId = QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex().left(16);
+    }
+    const QString dir = paths::cacheDir();
+    if (dir.isEmpty())
+        return {};
+    return QDir(dir).filePath(QStringLiteral("color-schemes/%1-%2-%3.json")
+                                  .arg(QString::fromLatin1(g.bundleId))
+                                  .arg(seed, 8, 16, QLatin1Char('0'))
+                                  .arg(dark ? QStringLiteral("dark") : QStringLiteral("light")));
+}
+
+std::optional<ColorScheme> readCachedScheme(const QString &path, bool dark)
+{
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QJsonObject roles = QJsonDocument::fromJson(file.readAll()).object();
+    ColorScheme s;
+    s.dark = dark;
+    for (const ColorScheme::Role &r : ColorScheme::roles()) {
+        const QColor c = QColor::fromString(roles.value(QLatin1String(r.name)).toString());
+        if (!c.isValid())
+            return std::nullopt; // damaged or of another layout: generated again
+        s.*(r.member) = c;
+    }
+    return s;
+}
+
+void writeCachedScheme(const QString &path, const ColorScheme &s)
+{
+    if (path.isEmpty() || !QDir().mkpath(QFileInfo(path).absolutePath()))
+        return;
+    QJsonObject roles;
+    for (const ColorScheme::Role &r : ColorScheme::roles())
+        roles.insert(QLatin1String(r.name), (s.*(r.member)).name(QColor::HexArgb));
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(QJsonDocument(roles).toJson(QJsonDocument::Compact));
+        if (!file.commit())
+            appLogger().warning(QStringLiteral("SchemeGenerator: scheme cache not written"), path);
+    }
+}
+
+} // namespace
+
 ColorScheme schemeFromSeed(QRgb seed, bool dark)
 {
-    if (auto s = generateScheme(seed, dark))
+    // The default seed's scheme is built in (and checked against the generator by the tests).
+    if (seed == kDefaultSeed)
+        return baselineScheme(dark);
+    Generator &g = generator();
+    const quint64 key = (quint64(seed) << 1) | (dark ? 1 : 0);
+    if (auto it = g.cache.constFind(key); it != g.cache.constEnd())
+        return *it;
+    const QString path = diskCachePath(seed, dark);
+    if (auto cached = readCachedScheme(path, dark)) {
+        g.cache.insert(key, *cached);
+        return *cached;
+    }
+    if (auto s = generateScheme(seed, dark)) {
+        writeCachedScheme(path, *s);
         return *s;
+    }
     return baselineScheme(dark);
 }
+
+int schemeGeneratorRuns() { return generator().runs; }
+
+void forgetSchemesInMemory() { generator().cache.clear(); }
 
 ColorScheme baselineScheme(bool dark)
 {

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "ColorScheme.h"
-#include "core/Json.h"
+#include "core/JsonFwd.h"
 
 #include <QHash>
 #include <QRgb>

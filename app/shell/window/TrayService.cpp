@@ -8,8 +8,8 @@
 #include "platform/PlatformRegistry.h"
 #include "platform/PreferencesChannel.h"
 #include "services/api/applock/AppLockService.h"
-#include "shell/l10n/AppLocalizations.h"
-#include "shell/settings/SettingsStore.h"
+#include "services/l10n/AppLocalizations.h"
+#include "services/settings/SettingsStore.h"
 #include "shell/theme/AppearanceController.h"
 
 #include <QIcon>
@@ -63,10 +63,11 @@ platform::PreferencesChannel *TrayService::prefs() const
     return p;
 }
 
-void TrayService::writePref(const char *key, const QVariant &value)
+template <typename T>
+void TrayService::writePref(const prefs::Pref<T> &pref, const T &value)
 {
-    if (!prefs()->setValue(QString::fromLatin1(key), value))
-        throw std::runtime_error(std::string("could not write ") + key);
+    if (!prefs::set(*prefs(), pref, value))
+        throw std::runtime_error("could not write " + pref.key.toString().toStdString());
 }
 
 bool TrayService::trayAvailable() const
@@ -110,7 +111,7 @@ QCoro::Task<void> TrayService::init()
             connect(t, &platform::TrayChannel::iconReleased, this, [this] { doShowWindow(); });
             connect(t, &platform::TrayChannel::menuItemTriggered, this, &TrayService::onMenuItem);
         }
-        m_wasInTray = prefs()->value(QString::fromLatin1(kWasInTray)).toBool();
+        m_wasInTray = prefs::get(*prefs(), prefs::wasInTray).value_or(false);
         connect(&AppearanceController::instance(), &AppearanceController::changed, this, &TrayService::onLanguageChanged);
     });
     emit stateChanged();
@@ -188,7 +189,7 @@ void TrayService::doShowWindow()
         wm->show(true);
         wm->focus();
         WindowFocusNotifier::instance().setValue(true);
-        writePref(kWasInTray, false);
+        writePref(prefs::wasInTray, false);
         m_wasInTray = false;
     });
     emit stateChanged();
@@ -206,7 +207,7 @@ void TrayService::doHideToTray()
         doSaveWindowState();
         window()->hide();
         WindowFocusNotifier::instance().setValue(false);
-        writePref(kWasInTray, true);
+        writePref(prefs::wasInTray, true);
         m_wasInTray = true;
     });
     emit stateChanged();
@@ -225,7 +226,7 @@ void TrayService::doQuit()
     guarded(QStringLiteral("Failed to quit app"), [&] {
         m_quitting = true;
         doSaveWindowState();
-        writePref(kWasInTray, false);
+        writePref(prefs::wasInTray, false);
         m_wasInTray = false;
         window()->destroy();
     });
@@ -249,7 +250,7 @@ void TrayService::doWindowClose()
                 return;
             }
             m_quitting = true;
-            writePref(kWasInTray, false);
+            writePref(prefs::wasInTray, false);
             m_wasInTray = false;
         }
         window()->destroy();
@@ -261,7 +262,7 @@ void TrayService::forgetWasInTray()
 {
     guarded(QStringLiteral("Failed to show window"), [&] {
         m_wasInTray = false;
-        writePref(kWasInTray, false);
+        writePref(prefs::wasInTray, false);
     });
     emit stateChanged();
 }
@@ -280,11 +281,11 @@ void TrayService::doSaveWindowState()
             return;
         const bool maximized = wm->isMaximized();
         const QRectF frame = wm->frame();
-        writePref(kWindowWidth, frame.right() - frame.left());
-        writePref(kWindowHeight, frame.bottom() - frame.top());
-        writePref(kWindowX, frame.left());
-        writePref(kWindowY, frame.top());
-        writePref(kWindowMaximized, maximized);
+        writePref(prefs::windowWidth, frame.right() - frame.left());
+        writePref(prefs::windowHeight, frame.bottom() - frame.top());
+        writePref(prefs::windowX, frame.left());
+        writePref(prefs::windowY, frame.top());
+        writePref(prefs::windowMaximized, maximized);
     });
 }
 

@@ -3,6 +3,7 @@
 
 #include "core/Service.h"
 #include "platform/WindowChannels.h"
+#include "services/settings/PrefsKeys.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -36,12 +37,6 @@ class TrayService : public QObject, public Service<TrayService> {
 
 public:
     // Plain preference keys.
-    static constexpr auto kWasInTray = "was_in_tray";
-    static constexpr auto kWindowX = "window_x";
-    static constexpr auto kWindowY = "window_y";
-    static constexpr auto kWindowWidth = "window_width";
-    static constexpr auto kWindowHeight = "window_height";
-    static constexpr auto kWindowMaximized = "window_maximized";
     static constexpr int kIconSize = 18;
 
     static TrayService *create(QQmlEngine *, QJSEngine *);
@@ -89,7 +84,8 @@ private:
     void doSaveWindowState();
     void doBuildMenu();
     void onMenuItem(const QString &key);
-    void writePref(const char *key, const QVariant &value);
+    template <typename T>
+    void writePref(const prefs::Pref<T> &pref, const T &value);
     [[nodiscard]] platform::WindowManagerChannel *window() const;
     [[nodiscard]] platform::TrayChannel *tray() const;
     [[nodiscard]] platform::PreferencesChannel *prefs() const;

@@ -27,7 +27,7 @@ Item {
         objectName: "loadMoreEnd"
         visible: !footer.loading && !footer.hasMore
         anchors.centerIn: parent
-        text: { L10n.language; return L10n.pick("No more", "没有更多了", "無復更多") }
+        text: ViewTexts.texts.noMore
         font.pixelSize: 13
         color: AppTheme.colors.onSurfaceVariant
     }

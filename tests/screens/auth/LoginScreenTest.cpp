@@ -7,8 +7,8 @@
 #include "services/api/session/RsaKeyTrust.h"
 #include "shell/alerts/AlertService.h"
 #include "shell/alerts/SnackbarService.h"
-#include "shell/l10n/AppLocalizations.h"
-#include "shell/l10n/L10n.h"
+#include "services/l10n/AppLocalizations.h"
+#include "services/l10n/L10n.h"
 
 #include <QQuickWindow>
 #include <QTest>
@@ -31,8 +31,7 @@ Item {
         ShellFrame {
             anchors.fill: parent
             page: AppLockGate {
-                language: "en"
-                RouterView { anchors.fill: parent; language: "en"; router: root.appRouter }
+                RouterView { anchors.fill: parent; router: root.appRouter }
             }
         }
         AlertLayer {}

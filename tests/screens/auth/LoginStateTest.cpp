@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The login screen's state: the sign-in with its key checks, texts and navigation.
 #include "LoginTestSupport.h"
+#include "core/Json.h"
 #include "screens/auth/LoginState.h"
+#include "screens/auth/SignInErrorTexts.h"
 #include "services/api/session/RsaKeyStore.h"
 #include "services/api/session/RsaKeyTrustService.h"
 #include "services/api/authconfig/AuthConfigService.h"
 #include "shell/alerts/SnackbarService.h"
-#include "shell/l10n/AppLocalizations.h"
-#include "shell/l10n/L10n.h"
+#include "services/l10n/AppLocalizations.h"
+#include "services/l10n/L10n.h"
 #include "platform/SystemInfoChannels.h"
 
 #include <QAbstractItemModelTester>
@@ -145,6 +147,31 @@ TEST_F(LoginStateTest, PromptClosedWithoutAnAnswerAsksAgainNextTime)
     EXPECT_EQ(firstConnectShown.size(), 2);
 }
 
+TEST_F(LoginStateTest, KeyDecisionStaysWithTheServerThatPresentedTheKey)
+{
+    fake::FakeServer other;
+    ASSERT_TRUE(other.start());
+    const QString otherAuthority = QStringLiteral("127.0.0.1:") + QString::number(other.httpPort());
+    for (RsaFirstConnectChoice choice : {RsaFirstConnectChoice::save, RsaFirstConnectChoice::dontSave}) {
+        saveServerList({loopbackEntry(*server)});
+        PmApiClient::instance().clearCachedServerState();
+        const RsaKeyCheckResult check = RsaKeyTrustService::instance().check(authority(), server->publicKeyPem());
+        ASSERT_TRUE(check.wantsFirstConnectPrompt());
+        // Another server is selected while the question is open.
+        saveServerList({loopbackEntry(other, QStringLiteral("other"))});
+        PmApiClient::instance().clearCachedServerState();
+        firstConnectChoice = choice;
+        auto state = makeState();
+        ASSERT_EQ(awaitTask(state->askAboutFirstKey(check), 10'000), true);
+        const bool saved = choice == RsaFirstConnectChoice::save;
+        EXPECT_EQ(RsaKeyStore::instance().getSaved(authority()).has_value(), saved);
+        EXPECT_EQ(RsaKeyStore::instance().isDismissed(authority()).has_value(), !saved);
+        EXPECT_FALSE(RsaKeyStore::instance().getSaved(otherAuthority).has_value());
+        EXPECT_FALSE(RsaKeyStore::instance().isDismissed(otherAuthority).has_value());
+        ASSERT_TRUE(awaitVoid(RsaKeyStore::instance().removeKey(authority()), 5'000));
+    }
+}
+
 TEST_F(LoginStateTest, DontSaveIsRememberedAndNotAskedAgain)
 {
     firstConnectChoice = RsaFirstConnectChoice::dontSave;
@@ -203,12 +230,49 @@ TEST_F(LoginStateTest, OutcomesShowTheirTexts)
         EXPECT_FALSE(state->isLoading());
     }
     EXPECT_EQ(server->count(QStringLiteral("/auth/login")), 2);
-    EXPECT_EQ(LoginState::messageFor(QStringLiteral("serverError")), QStringLiteral("Server error, please try again later"));
-    EXPECT_EQ(LoginState::messageFor(QStringLiteral("somethingElse")), QStringLiteral("Server error, please try again later"));
-    EXPECT_EQ(LoginState::messageFor(QStringLiteral("duplicateLogin")),
+    EXPECT_EQ(LoginState::messageFor(SignInError::server), QStringLiteral("Server error, please try again later"));
+    EXPECT_EQ(LoginState::messageFor(SignInError::duplicateSession),
               QStringLiteral("This account is already signed in on this server by another instance."));
     L10n::instance().setActive(&AppLocalizationsZh::instance());
-    EXPECT_EQ(LoginState::messageFor(QStringLiteral("sessionLimitReached")), QStringLiteral("登录设备数量已达上限"));
+    EXPECT_EQ(LoginState::messageFor(SignInError::sessionLimit), QStringLiteral("登录设备数量已达上限"));
+}
+
+TEST(SignInErrorTexts, EveryErrorHasItsTextInEachLanguage)
+{
+    struct Case {
+        SignInError error;
+        const char *en;
+    };
+    const Case cases[] = {
+        {SignInError::emptyFields, "Please enter username and password"},
+        {SignInError::userNotFound, "User not found"},
+        {SignInError::credentials, "Incorrect password"},
+        {SignInError::sessionLimit, "Too many logged-in devices"},
+        {SignInError::pendingActivation, "Account not activated yet, please verify your email"},
+        {SignInError::banned, "This account has been banned"},
+        {SignInError::duplicateSession, "This account is already signed in on this server by another instance."},
+        {SignInError::serverKeyRejected,
+         "The server's encryption key is refused: it must be an RSA key of at least 2048 bits"},
+        {SignInError::network, "Network error, please try again"},
+        {SignInError::server, "Server error, please try again later"},
+        {SignInError::keyDeclined, "Server error, please try again later"}, // never shown; the fallback
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(signInErrorText(c.error, QStringLiteral("en")), QString::fromUtf8(c.en)) << c.en;
+    // The other two languages have a row of their own for each error: no key, no English.
+    for (const char *language : {"zh", "och"}) {
+        QSet<QString> seen;
+        for (const Case &c : cases) {
+            const QString text = signInErrorText(c.error, QString::fromLatin1(language));
+            EXPECT_TRUE(std::any_of(text.begin(), text.end(), [](QChar ch) { return ch.unicode() > 0x2000; }))
+                << language << ": " << text.toStdString();
+            if (c.error != SignInError::keyDeclined) {
+                EXPECT_TRUE(!seen.contains(text)) << language << ": " << text.toStdString();
+            }
+            seen.insert(text);
+        }
+    }
+    EXPECT_EQ(jwtDowngradedText(QStringLiteral("zh")), QStringLiteral("该服务器不支持 JWT 认证，已自动降级为兼容登录（UID + PASSWORD）"));
 }
 
 TEST_F(LoginStateTest, NothingListeningReadsAsANetworkError)
@@ -245,6 +309,7 @@ TEST_F(LoginStateTest, StoredPasswordIsNeverRevealedNorHandedOn)
         submit(*first, QStringLiteral("alice"), QStringLiteral("pw-alice"));
     }
     ServiceRegistry::destroyAllForTests();
+    root::wireSession();
     ASSERT_TRUE(awaitVoid(AuthState::instance().init(), 10'000));
     ASSERT_EQ(AuthState::instance().savedPassword(), QStringLiteral("pw-alice"));
 

@@ -65,8 +65,6 @@ protected:
         saveServerList({loopbackEntry(*server)});
         uid = server->state().addAccount(QStringLiteral("alice"), QStringLiteral("pw-alice"));
         ASSERT_TRUE(awaitVoid(AuthState::instance().init(), 10'000));
-        // As the start-up wires it.
-        AuthConfigService::setInfoFetcher([] { return api::fetchServerInfo(); });
     }
     void TearDown() override
     {

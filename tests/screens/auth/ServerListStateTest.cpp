@@ -6,8 +6,8 @@
 #include "services/api/session/RsaKeyStore.h"
 #include "services/api/session/RsaKeyTrustService.h"
 #include "../../services/api/session/TestKeys.h"
-#include "shell/l10n/AppLocalizations.h"
-#include "shell/l10n/L10n.h"
+#include "services/l10n/AppLocalizations.h"
+#include "services/l10n/L10n.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -33,7 +33,7 @@ protected:
     }
     void signInAlice()
     {
-        const auto outcome = awaitTask(passwordLogin(QStringLiteral("alice"), QStringLiteral("pw-alice")), 15'000);
+        const auto outcome = awaitTask(passwordLogin(selectedBaseUrl(), QStringLiteral("alice"), QStringLiteral("pw-alice")), 15'000);
         ASSERT_TRUE(outcome.has_value());
         ASSERT_EQ(*outcome, std::nullopt);
         ASSERT_TRUE(AuthState::instance().uid().has_value());

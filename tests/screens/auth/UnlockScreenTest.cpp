@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "services/l10n/ScopedLanguage.h"
 #include "AwaitTask.h"
 #include "QmlHarness.h"
 #include "TestApp.h"
@@ -32,7 +33,7 @@ protected:
 TEST_F(UnlockScreenTest, WrongPasswordShowsItsTextAndOneAttemptRunsAtATime)
 {
     UnlockState state;
-    state.setLanguage(QStringLiteral("en"));
+    test::ScopedLanguage::set("en");
     auto first = state.runPasswordUnlock(QStringLiteral("nope"));
     EXPECT_TRUE(state.busy());
     auto second = state.runPasswordUnlock(QStringLiteral("open sesame"));
@@ -48,7 +49,7 @@ TEST_F(UnlockScreenTest, WrongPasswordShowsItsTextAndOneAttemptRunsAtATime)
 TEST_F(UnlockScreenTest, BiometricRefusalBecomesItsText)
 {
     UnlockState state;
-    state.setLanguage(QStringLiteral("en"));
+    test::ScopedLanguage::set("en");
     ASSERT_TRUE(test::awaitVoid(state.runBiometricUnlock(), 5000));
     EXPECT_EQ(state.errorText(), QStringLiteral("Biometric unlock is not enabled"));
     EXPECT_FALSE(state.biometricEnabled());
@@ -63,7 +64,6 @@ import QtQuick.Controls
 import Pellmar
 AppLockGate {
     width: 800; height: 600
-    language: "en"
     Label { objectName: "securePage"; text: "secret page" }
 })")) << h.errors().toStdString();
     ASSERT_TRUE(test::waitUntil([&] { return h.findVisible(QStringLiteral("unlockScreen")) != nullptr; }));
@@ -95,7 +95,7 @@ TEST_F(UnlockScreenTest, AWaitAfterWrongPasswordsCountsDownAndHoldsTheUnlock)
 {
     startWith(2, 0);
     UnlockState state;
-    state.setLanguage(QStringLiteral("en"));
+    test::ScopedLanguage::set("en");
     EXPECT_EQ(state.waitSeconds(), 0);
     ASSERT_TRUE(test::awaitVoid(state.runPasswordUnlock(QStringLiteral("third wrong")), 20000));
     EXPECT_EQ(state.errorText(), QStringLiteral("Incorrect master password"));
@@ -123,10 +123,10 @@ TEST_F(UnlockScreenTest, TheWaitReadsInEachLanguage)
         {"och", QStringLiteral("屢試未中，請待 1 分 15 秒後再試")},
     };
     for (const auto &[language, text] : cases) {
-        state.setLanguage(QString::fromLatin1(language));
+        test::ScopedLanguage::set(language);
         EXPECT_EQ(state.waitText(), text) << language;
     }
-    state.setLanguage(QStringLiteral("en"));
+    test::ScopedLanguage::set("en");
     advance(15'000);
     EXPECT_EQ(state.waitText(), QStringLiteral("Too many attempts, try again in 1 min"));
     advance(59'500);
@@ -140,7 +140,7 @@ TEST_F(UnlockScreenTest, TheScreenShowsTheWaitWithItsButtonDisabledUntilItEnds)
     ASSERT_TRUE(h.loadText(R"(
 import QtQuick
 import Pellmar
-AppLockGate { width: 800; height: 600; language: "en" }
+AppLockGate { width: 800; height: 600 }
 )")) << h.errors().toStdString();
     ASSERT_TRUE(test::waitUntil([&] { return h.findVisible(QStringLiteral("unlockWait")) != nullptr; }));
     EXPECT_EQ(h.findVisible(QStringLiteral("unlockWait"))->property("text").toString(),

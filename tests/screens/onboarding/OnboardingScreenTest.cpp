@@ -6,8 +6,8 @@
 #include "platform/SystemInfoChannels.h"
 #include "services/api/ServerArgument.h"
 #include "shell/alerts/SnackbarService.h"
-#include "shell/l10n/AppLocalizations.h"
-#include "shell/l10n/L10n.h"
+#include "services/l10n/AppLocalizations.h"
+#include "services/l10n/L10n.h"
 
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -26,7 +26,7 @@ Item {
         anchors.fill: parent
         ThemeScope {
             anchors.fill: parent
-            RouterView { anchors.fill: parent; language: "en"; router: appRouter }
+            RouterView { anchors.fill: parent; router: appRouter }
         }
     }
 })";
@@ -38,7 +38,7 @@ protected:
         OnboardingTest::SetUp();
         L10n::instance().setActive(&AppLocalizationsEn::instance());
         // The sign-in screen at the end of the flow probes a server: one that refuses at once.
-        applyServerArgument({QStringLiteral("--server"), QStringLiteral("http://127.0.0.1:9")});
+        applyServerArgument({QStringLiteral("x"), QStringLiteral("--server"), QStringLiteral("http://127.0.0.1:9")});
     }
     void TearDown() override
     {

@@ -7,9 +7,12 @@
 #include "screens/onboarding/UpdateOptInState.h"
 #include "screens/onboarding/WelcomeState.h"
 #include "platform/SystemInfoChannels.h"
+#include "services/l10n/ScopedLanguage.h"
 #include "shell/alerts/SnackbarService.h"
 
+#include <QAbstractItemModelTester>
 #include <QCoro/QCoroSignal>
+#include <QSignalSpy>
 #include <QGuiApplication>
 
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
@@ -100,17 +103,16 @@ TEST_F(OnboardingStateTest, LeavingTheWelcomeScreenWhileTheFlagIsWrittenNavigate
 
 TEST_F(OnboardingStateTest, ConfirmRequestsOnlyTheNotificationOnceAndMovesOn)
 {
+    ScopedLanguage::set("en");
     PermissionOnboardingState page;
-    page.setLanguage(QStringLiteral("en"));
     page.setRouter(router.get());
     EXPECT_TRUE(page.loading());
     ASSERT_TRUE(awaitVoid(page.loadStatuses()));
     EXPECT_FALSE(page.loading());
-    const QVariantList tiles = page.tiles();
-    ASSERT_EQ(tiles.size(), 3);
+    ASSERT_EQ(page.tiles()->count(), 3);
     const QStringList titles{QStringLiteral("Notifications"), QStringLiteral("Camera"), QStringLiteral("Microphone")};
     for (int i = 0; i < 3; ++i) {
-        const QVariantMap t = tiles.at(i).toMap();
+        const QVariantMap t = page.tiles()->get(i);
         EXPECT_EQ(t.value("title").toString(), titles.at(i));
         EXPECT_EQ(t.value("statusText").toString(), QStringLiteral("Not supported on this platform"));
         EXPECT_EQ(t.value("selected").toBool(), i == 0) << "only the notification is picked at first";
@@ -156,12 +158,12 @@ TEST_F(OnboardingStateTest, AGrantedKindLeavesTheSelectionAndIsNeverRequested)
              requested.append(kind);
              co_return PmPermissionStatus::granted;
          }});
+    ScopedLanguage::set("en");
     PermissionOnboardingState page;
-    page.setLanguage(QStringLiteral("en"));
     page.setRouter(router.get());
     ASSERT_TRUE(awaitVoid(page.loadStatuses()));
     EXPECT_FALSE(page.isSelected(PmPermissionKind::notification));
-    const QVariantMap notification = page.tiles().at(0).toMap();
+    const QVariantMap notification = page.tiles()->get(0);
     EXPECT_TRUE(notification.value("selected").toBool()) << "a granted switch shows on";
     EXPECT_FALSE(notification.value("enabled").toBool());
     EXPECT_EQ(notification.value("statusText").toString(), QStringLiteral("Granted"));
@@ -171,13 +173,62 @@ TEST_F(OnboardingStateTest, AGrantedKindLeavesTheSelectionAndIsNeverRequested)
     EXPECT_EQ(requested, QList<PmPermissionKind>{PmPermissionKind::microphone});
 }
 
+TEST_F(OnboardingStateTest, PermissionRowsChangeRoleByRoleAndFollowTheLanguage)
+{
+    PermissionService::instance().setBackend(
+        {[](PmPermissionKind kind) -> QCoro::Task<PmPermissionStatus> {
+             co_return kind == PmPermissionKind::camera ? PmPermissionStatus::granted : PmPermissionStatus::denied;
+         },
+         {}});
+    ScopedLanguage::set("en");
+    PermissionOnboardingState page;
+    QAbstractItemModel *model = page.tiles();
+    QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+    QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+    const auto rolesOf = [&](int signal) {
+        QList<int> roles = changed.at(signal).at(2).value<QList<int>>();
+        std::sort(roles.begin(), roles.end());
+        return roles;
+    };
+    using M = PermissionTileModel;
+    ASSERT_EQ(model->rowCount(), 3);
+    EXPECT_EQ(page.tiles()->get(1).value("kind").toInt(), int(PmPermissionKind::camera));
+
+    // The statuses arrive: the camera is granted (status, switch), the others only change their status text.
+    ASSERT_TRUE(awaitVoid(page.loadStatuses()));
+    ASSERT_EQ(changed.count(), 3);
+    EXPECT_EQ(rolesOf(0), QList<int>{M::StatusTextRole});
+    EXPECT_EQ(rolesOf(1), (QList<int>{M::StatusTextRole, M::GrantedRole, M::SelectedRole, M::EnabledRole}));
+    EXPECT_EQ(rolesOf(2), QList<int>{M::StatusTextRole});
+
+    // A switch: that row's selection only.
+    changed.clear();
+    page.setSelected(int(PmPermissionKind::microphone), true);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.at(0).at(0).value<QModelIndex>().row(), 2);
+    EXPECT_EQ(rolesOf(0), QList<int>{M::SelectedRole});
+
+    // Another language: the texts of every row, nothing else.
+    changed.clear();
+    ScopedLanguage::set("zh");
+    ASSERT_EQ(changed.count(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(rolesOf(i), (QList<int>{M::TitleRole, M::DescriptionRole, M::StatusTextRole})) << i;
+    EXPECT_EQ(page.tiles()->get(1).value("statusText").toString(), QStringLiteral("已授权"));
+    EXPECT_EQ(page.texts().value("confirm").toString(), QStringLiteral("确认并申请"));
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(inserted.count(), 0);
+}
+
 // --- Battery prompt ------------------------------------------------------------------------
 
 TEST_F(OnboardingStateTest, ConfirmOnThisBuildSaysOptimisationIsStillOnAndStays)
 {
     pushOverSettings(QStringLiteral("/permissions/battery"));
+    ScopedLanguage::set("en");
     BatteryOptimizationPromptState prompt;
-    prompt.setLanguage(QStringLiteral("en"));
     prompt.setRouter(router.get());
     ASSERT_TRUE(awaitVoid(prompt.runLoadStatus()));
     EXPECT_EQ(prompt.status(), PmPermissionStatus::notApplicable);

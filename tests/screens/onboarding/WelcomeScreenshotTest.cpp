@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The welcome screen as a new user first sees it, rendered in full on the test display.
+#include "services/l10n/ScopedLanguage.h"
 #include "OnboardingTestSupport.h"
 #include "QmlHarness.h"
 
@@ -18,15 +19,17 @@ TEST_F(WelcomeScreenshotTest, WelcomeScreenInEnglishAndChinese)
     const QString dir = buildDir() + QStringLiteral("/screenshots");
     QDir().mkpath(dir);
     for (const char *language : {"en", "zh"}) {
+        ScopedLanguage::set(language);
         QmlHarness h;
-        ASSERT_TRUE(h.loadText(QByteArray(R"(
+        ASSERT_TRUE(h.loadText(R"(
 import QtQuick
 import Pellmar
 ThemeScope {
     width: 900; height: 800
     required property AppRouter appRouter
-    RouterView { anchors.fill: parent; language: ")") + language + R"("; router: appRouter }
-})", {{QStringLiteral("appRouter"), QVariant::fromValue(router.get())}}))
+    RouterView { anchors.fill: parent; router: appRouter }
+})",
+                               {{QStringLiteral("appRouter"), QVariant::fromValue(router.get())}}))
             << h.errors().toStdString();
         QQuickItem *button = nullptr;
         ASSERT_TRUE(waitUntil([&] { return (button = h.findVisible(QStringLiteral("welcomeGetStarted"))) != nullptr; }));

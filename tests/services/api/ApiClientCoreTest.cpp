@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ApiTestSupport.h"
+#include "core/Json.h"
 
 #include <QUrlQuery>
 
@@ -13,15 +14,14 @@ protected:
     void SetUp() override
     {
         ApiTest::SetUp();
-        api().setBannerHooks({[this] { ++successes; }, [this] { return probing; },
-                              [this](std::function<QCoro::Task<bool>()> retry) {
-                                  ++probesStarted;
-                                  lastRetry = std::move(retry);
-                              }});
-        api().setTransportNoticeHooks({[this](const std::optional<ServerEntry> &, const QString &base) {
-                                           transportChecks.append(base);
-                                       },
-                                       [this] { ++fallbackCleared; }});
+        api().setProbeHooks({[this] { return probing; }, [this](std::function<QCoro::Task<bool>()> retry) {
+                                 ++probesStarted;
+                                 lastRetry = std::move(retry);
+                             }});
+        QObject::connect(&api(), &PmApiClient::requestSucceeded, [this] { ++successes; });
+        QObject::connect(&api(), &PmApiClient::baseUrlResolved,
+                         [this](bool, const QString &base) { transportChecks.append(base); });
+        QObject::connect(&api(), &PmApiClient::serverStateCleared, [this] { ++fallbackCleared; });
     }
 
     /// Runs a request that is expected to fail; returns the failure.

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FakeCrypto.h"
+#include "core/Json.h"
 #include "session/TestKeys.h"
 #include "services/api/EnvelopeCrypto.h"
 

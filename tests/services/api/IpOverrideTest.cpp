@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ApiTestSupport.h"
+#include "core/Json.h"
 
 using namespace pm;
 using namespace pm::test;
@@ -158,8 +159,7 @@ TEST_F(IpOverrideTest, ApplyReplacesTheClientsAndForgetsServerState)
     int notified = 0;
     QObject::connect(&store(), &IpOverrideStore::changed, [&] { ++notified; });
     int otherClientsReset = 0;
-    QObject owner;
-    store().addClientResetHook(&owner, [&] { ++otherClientsReset; });
+    QObject::connect(&store(), &IpOverrideStore::clientsReset, [&] { ++otherClientsReset; });
     HttpClient *before = &api().httpClient();
 
     store().setMode(IpOverrideMode::Mixed);

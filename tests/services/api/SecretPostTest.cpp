@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ApiTestSupport.h"
 #include "HeldCredentials.h"
+#include "core/Json.h"
 
 #include "services/api/ApiError.h"
 
@@ -186,7 +187,7 @@ TEST_F(SecretPostTest, FailuresAreLoggedAndGiveNoReply)
 TEST_F(SecretPostTest, ServerNotesReachTheSession)
 {
     QStringList notes;
-    api().setOnServerNote([&](const QString &n) { notes.append(n); });
+    QObject::connect(&api(), &PmApiClient::serverNoteReceived, [&](const QString &n) { notes.append(n); });
     server->secretRoute(QStringLiteral("/test/note"), [n = 0](const SecretCall &) mutable {
         ++n;
         return SecretReply::json({{"ok", true}, {"note", n == 1 ? " maintenance at 9 " : ""}});

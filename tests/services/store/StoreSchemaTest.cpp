@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "StoreTestSupport.h"
+#include "core/Json.h"
 
 #include "core/Paths.h"
 
@@ -130,6 +131,93 @@ TEST_F(StoreSchema, NewerFileKeepsItsVersion)
     DbProbe probe(dbPath());
     EXPECT_EQ(probe.userVersion(), 6);
     EXPECT_EQ(probe.count("SELECT COUNT(*) FROM messages"), 1);
+}
+
+// Steps that leave a trace in the file, so a rolled-back step leaves none.
+void recordStep(sql::Connection &db, int version)
+{
+    db.exec("CREATE TABLE IF NOT EXISTS applied (version INTEGER NOT NULL)");
+    sql::Statement st = db.prepare("INSERT INTO applied VALUES (?)");
+    st.bind(1, version);
+    st.run();
+}
+
+const store::SchemaStep kRecordingSteps[] = {
+    {1, [](sql::Connection &db) { recordStep(db, 1); }},
+    {2, [](sql::Connection &db) { recordStep(db, 2); }},
+    {4, [](sql::Connection &db) { recordStep(db, 4); }},
+};
+
+QList<qint64> appliedSteps(sql::Connection &db)
+{
+    QList<qint64> out;
+    if (!db.tableExists("applied"))
+        return out;
+    sql::Statement st = db.prepare("SELECT version FROM applied ORDER BY rowid");
+    while (st.step())
+        out << st.int64(0);
+    return out;
+}
+
+TEST_F(StoreSchema, StepsRunInOrderFromTheStoredVersion)
+{
+    struct Case {
+        int stored;
+        QList<qint64> applied;
+        int reached;
+    };
+    const Case cases[] = {
+        {0, {1, 2, 4}, 4},
+        {-3, {1, 2, 4}, 4}, // never written by us: treated as a new file
+        {1, {2, 4}, 4},
+        {3, {4}, 4}, // between two steps
+        {4, {}, 4},
+        {9, {}, 9}, // newer code wrote it: left at its version
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.stored);
+        QFile::remove(dbPath());
+        sql::Connection db(dbPath(), sql::OpenMode::ReadWriteCreate);
+        db.exec("PRAGMA user_version = " + std::to_string(c.stored));
+        EXPECT_EQ(store::upgradeSchema(db, kRecordingSteps), c.reached);
+        EXPECT_EQ(appliedSteps(db), c.applied);
+        EXPECT_EQ(db.queryInt("PRAGMA user_version"), c.reached);
+        // A second open finds nothing left to do.
+        EXPECT_EQ(store::upgradeSchema(db, kRecordingSteps), c.reached);
+        EXPECT_EQ(appliedSteps(db), c.applied);
+    }
+}
+
+TEST_F(StoreSchema, FailingStepLeavesTheFileAtThePreviousVersionWithItsData)
+{
+    const store::SchemaStep steps[] = {
+        {1, [](sql::Connection &db) { recordStep(db, 1); }},
+        {2, [](sql::Connection &db) { recordStep(db, 2); }},
+        {3,
+         [](sql::Connection &db) {
+             recordStep(db, 3);
+             // Work the step commits on its own is still undone with the step.
+             sql::Transaction inner(db);
+             db.exec("DELETE FROM applied");
+             inner.commit();
+             db.exec("INSERT INTO no_such_table VALUES (1)");
+         }},
+        {4, [](sql::Connection &db) { recordStep(db, 4); }},
+    };
+    {
+        sql::Connection db(dbPath(), sql::OpenMode::ReadWriteCreate);
+        store::configureConnection(db);
+        EXPECT_THROW(store::upgradeSchema(db, steps), sql::Error);
+    }
+    sql::Connection db(dbPath(), sql::OpenMode::ReadWrite);
+    EXPECT_EQ(db.queryInt("PRAGMA user_version"), 2);
+    EXPECT_EQ(appliedSteps(db), (QList<qint64>{1, 2}));
+    EXPECT_TRUE(DbProbe(dbPath()).intact());
+    // The next open goes on from there.
+    const store::SchemaStep mended[] = {steps[0], steps[1], {3, [](sql::Connection &db) { recordStep(db, 3); }},
+                                        steps[3]};
+    EXPECT_EQ(store::upgradeSchema(db, mended), 4);
+    EXPECT_EQ(appliedSteps(db), (QList<qint64>{1, 2, 3, 4}));
 }
 
 TEST_F(StoreSchema, WithoutFullTextTheFileStillOpensAndSearchScans)

@@ -3,6 +3,7 @@
 
 #include "AwaitTask.h"
 #include "TestApp.h"
+#include "core/Json.h"
 #include "core/Log.h"
 #include "models/ChatMessage.h"
 #include "services/store/LocalMessageStore.h"

@@ -54,7 +54,7 @@ protected:
         appLogger().clearRecent();
         port = freePort();
         server = std::make_unique<SingleInstanceServer>(port, keyFile("profile"));
-        server->setShowAction([this] { ++shown; });
+        QObject::connect(server.get(), &SingleInstanceServer::showRequested, [this] { ++shown; });
         ASSERT_EQ(awaitTask(server->probeOrListen()), true);
         ASSERT_TRUE(server->isListening());
     }

@@ -4,11 +4,11 @@
 #include "AwaitTask.h"
 #include "QmlHarness.h"
 #include "TestApp.h"
-#include "shell/l10n/AppLocalizations.h"
-#include "shell/l10n/L10n.h"
+#include "services/l10n/AppLocalizations.h"
+#include "services/l10n/L10n.h"
 #include "shell/l10n/LanguageController.h"
 #include "shell/root/ClientAppState.h"
-#include "shell/settings/SettingsStore.h"
+#include "services/settings/SettingsStore.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -54,19 +54,26 @@ TEST_F(LanguageControllerTest, ASettingChangeReachesTheOpenWindow)
 import Pellmar
 Item {
     readonly property string okText: qsTranslate("QPlatformTheme", "OK")
-    RouterView { anchors.fill: parent; router: appState.router; language: appState.language }
+    RouterView { anchors.fill: parent; router: appState.router }
     LoadMoreFooter { y: 700; width: 300; loading: false; hasMore: false }
+    // Views that stay built while the language changes: their texts rebind.
+    HomeDashboard { x: 920; width: 300; router: appState.router }
+    UnlockScreen { x: 920; y: 300; width: 300; height: 400 }
 })")) << h.errors().toStdString();
     ASSERT_EQ(state.router()->location(), QStringLiteral("/login"));
 
     struct Case {
-        const char *setting, *language, *ok, *noMore, *login;
+        const char *setting, *language, *ok, *noMore, *login, *nothingPending, *locked;
     };
     const Case cases[] = {
-        {"zh", "zh", "确定", "没有更多了", "登录"},
-        {"och", "och", "确定", "無復更多", "登入"},
-        {"en", "en", "OK", "No more", "Login"},
+        {"zh", "zh", "确定", "没有更多了", "登录", "没有待处理的通知", "Pellmar 已锁定"},
+        {"och", "och", "确定", "無復更多", "登入", "沒有待處理的通知", "Pellmar 已鎖"},
+        {"en", "en", "OK", "No more", "Login", "Nothing needs your attention", "Pellmar is locked"},
     };
+    QQuickItem *const nothingPending = h.findVisible(QStringLiteral("dashboardEmptyTitle"));
+    QQuickItem *const unlockTitle = h.findVisible(QStringLiteral("unlockTitle"));
+    ASSERT_NE(nothingPending, nullptr);
+    ASSERT_NE(unlockTitle, nullptr);
     for (const Case &c : cases) {
         ASSERT_TRUE(setLanguage(c.setting));
         processEvents();
@@ -77,6 +84,10 @@ Item {
         QQuickItem *end = h.findVisible(QStringLiteral("loadMoreEnd"));
         ASSERT_NE(end, nullptr);
         EXPECT_EQ(end->property("text").toString(), QString::fromUtf8(c.noMore)) << c.setting;
+        // The same items as before, showing the new language.
+        EXPECT_EQ(h.findVisible(QStringLiteral("dashboardEmptyTitle")), nothingPending) << c.setting;
+        EXPECT_EQ(nothingPending->property("text").toString(), QString::fromUtf8(c.nothingPending)) << c.setting;
+        EXPECT_EQ(unlockTitle->property("text").toString(), QString::fromUtf8(c.locked)) << c.setting;
         // The routed page is built again in the new language.
         EXPECT_TRUE(test::waitUntil([&] {
             QQuickItem *button = h.findVisible(QStringLiteral("loginButton"));

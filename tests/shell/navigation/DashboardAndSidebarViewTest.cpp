@@ -33,7 +33,7 @@ protected:
     bool load(std::function<shell::BadgeCounts()> counts = [] { return shell::BadgeCounts{}; })
     {
         dashboard = std::make_unique<shell::HomeDashboardState>(shell::HomeDashboardPorts{std::move(counts)});
-        return h.loadText("import Pellmar\nHomeDashboard { width: 400; language: \"en\" }",
+        return h.loadText("import Pellmar\nHomeDashboard { width: 400 }",
                           {{QStringLiteral("router"), QVariant::fromValue(appRouter.get())},
                            {QStringLiteral("dashboard"), QVariant::fromValue(dashboard.get())}});
     }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/navigation/ShellLayout.h"
 
+#include "services/l10n/ScopedLanguage.h"
+
 #include <gtest/gtest.h>
 
 using namespace pm::shell;
@@ -60,7 +62,8 @@ TEST(ShellLayoutTest, DestinationsBySwitchAndRole)
     facts.features.forum = false;
     facts.hasProfile = true;
     facts.role = QStringLiteral("user");
-    auto d = shellDestinations(facts, QStringLiteral("en"));
+    pm::test::ScopedLanguage language("en");
+    auto d = shellDestinations(facts);
     ASSERT_EQ(d.size(), 2);
     EXPECT_EQ(d.at(1).label, QStringLiteral("Account"));
     EXPECT_EQ(branchForTap(d, 1).value(), 3); // the branch, not the index
@@ -69,7 +72,8 @@ TEST(ShellLayoutTest, DestinationsBySwitchAndRole)
     facts = ShellFacts{};
     facts.hasProfile = true;
     facts.role = QStringLiteral(" Admin ");
-    d = shellDestinations(facts, QStringLiteral("zh"));
+    pm::test::ScopedLanguage::set("zh");
+    d = shellDestinations(facts);
     ASSERT_EQ(d.size(), 5);
     EXPECT_EQ(d.at(4).label, QStringLiteral("管理员"));
     EXPECT_EQ(d.at(0).icon, QChar(0xE0CB));
@@ -79,7 +83,7 @@ TEST(ShellLayoutTest, SelectionBadgesAndBanner)
 {
     ShellFacts facts;
     facts.hasProfile = true;
-    const auto d = shellDestinations(facts, QStringLiteral("en"));
+    const auto d = shellDestinations(facts);
     EXPECT_EQ(selectedDestination(d, QStringLiteral("/")), 0);
     EXPECT_EQ(selectedDestination(d, QStringLiteral("/chat/G12")), 0);
     EXPECT_EQ(selectedDestination(d, QStringLiteral("/notifications")), 0);
@@ -103,14 +107,15 @@ TEST(ShellLayoutTest, SelectionBadgesAndBanner)
 TEST(ShellLayoutTest, DashboardTilesOnlyForPendingThings)
 {
     BadgeCounts c;
-    EXPECT_TRUE(dashboardTiles(c, QStringLiteral("en")).isEmpty());
-    EXPECT_EQ(shellText(QStringLiteral("nothingPending"), QStringLiteral("en")),
+    pm::test::ScopedLanguage language("en");
+    EXPECT_TRUE(dashboardTiles(c).isEmpty());
+    EXPECT_EQ(shellText(QStringLiteral("nothingPending")),
               QStringLiteral("Nothing needs your attention"));
     c.unreadChats = 7;
     c.unreadNotifications = 150;
     c.pendingForumReviews = 2;
     c.pendingTickets = 3;
-    const auto tiles = dashboardTiles(c, QStringLiteral("en"));
+    const auto tiles = dashboardTiles(c);
     ASSERT_EQ(tiles.size(), 3);
     EXPECT_EQ(tiles.at(0).route, QStringLiteral("/chat"));
     EXPECT_EQ(badgeText(tiles.at(1).count), QStringLiteral("99+"));

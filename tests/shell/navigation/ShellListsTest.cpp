@@ -4,6 +4,7 @@
 #include "TestApp.h"
 #include "shell/navigation/HomeDashboardState.h"
 #include "shell/navigation/ShellState.h"
+#include "services/l10n/ScopedLanguage.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -51,6 +52,7 @@ TEST_F(ShellListsTest, DestinationsFollowTheirSourcesRowByRow)
     facts.hasProfile = true;
     facts.role = QStringLiteral("user");
     facts.features.forum = facts.features.announcement = false;
+    test::ScopedLanguage::set("zh");
     ShellState state(ports());
     ShellDestinationModel &model = *state.destinations();
     RowSignals rows(&model);
@@ -79,7 +81,7 @@ TEST_F(ShellListsTest, DestinationsFollowTheirSourcesRowByRow)
 
     // Another language: every label, only the labels.
     changed.clear();
-    state.setLanguage(QStringLiteral("en"));
+    test::ScopedLanguage::set("en");
     ASSERT_EQ(changed.count(), 3);
     for (const auto &signal : changed)
         EXPECT_EQ(signal.at(2).value<QList<int>>(), QList<int>{ShellDestinationModel::LabelRole});

@@ -8,7 +8,7 @@
 #include "QmlHarness.h"
 #include "services/api/info/FeatureFlags.h"
 #include "shell/router/AppRouter.h"
-#include "shell/settings/SettingsStore.h"
+#include "services/settings/SettingsStore.h"
 
 using namespace pm;
 
@@ -28,7 +28,7 @@ protected:
         appRouter = std::make_unique<router::AppRouter>(false, true, [this] { return env; });
         h = std::make_unique<test::QmlHarness>();
         h->view().resize(800, 700);
-        ASSERT_TRUE(h->loadText("import Pellmar\nRouterView { language: \"en\" }",
+        ASSERT_TRUE(h->loadText("import Pellmar\nRouterView { }",
                                 {{QStringLiteral("router"), QVariant::fromValue(appRouter.get())}}))
             << h->errors().toStdString();
         ASSERT_TRUE(test::waitUntil([&] { return rail("chat") != nullptr; }));
@@ -52,9 +52,10 @@ protected:
         profile.uid = QString::number(fake.uid);
         profile.username = QStringLiteral("alice");
         profile.stat = role;
-        const auto outcome = test::awaitTask(auth.commitSignIn(result, profile, fake.uid, QStringLiteral("pw-alice")), 20'000);
+        const auto outcome = test::awaitTask(
+            auth.commitSignIn(test::selectedBaseUrl(), result, profile, fake.uid, QStringLiteral("pw-alice")), 20'000);
         ASSERT_TRUE(outcome.has_value());
-        ASSERT_FALSE(outcome->has_value()) << outcome->value().toStdString();
+        ASSERT_FALSE(outcome->has_value()) << int(outcome->value());
     }
 };
 

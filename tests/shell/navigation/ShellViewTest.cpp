@@ -19,7 +19,7 @@ protected:
         env.session.hasProfile = true;
         env.session.hasUid = true;
         appRouter = std::make_unique<router::AppRouter>(false, true, [this] { return env; });
-        ASSERT_TRUE(h.loadText("import Pellmar\nRouterView { language: \"en\" }",
+        ASSERT_TRUE(h.loadText("import Pellmar\nRouterView { }",
                                {{QStringLiteral("router"), QVariant::fromValue(appRouter.get())}}))
             << h.errors().toStdString();
     }

@@ -8,7 +8,7 @@
 #include "TestApp.h"
 #include "shell/alerts/AlertService.h"
 #include "shell/root/ClientAppState.h"
-#include "shell/settings/SettingsStore.h"
+#include "services/settings/SettingsStore.h"
 
 #include <QDir>
 #include <QImage>

@@ -7,7 +7,7 @@
 #include "TestApp.h"
 #include "shell/alerts/AlertService.h"
 #include "shell/root/ClientAppState.h"
-#include "shell/settings/SettingsStore.h"
+#include "services/settings/SettingsStore.h"
 #include "shell/theme/AppFonts.h"
 #include "shell/theme/AppTheme.h"
 

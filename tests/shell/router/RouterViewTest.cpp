@@ -6,7 +6,8 @@
 #include "TestApp.h"
 #include "shell/alerts/AlertService.h"
 #include "shell/router/AppRouter.h"
-#include "shell/settings/SettingsStore.h"
+#include "services/l10n/ScopedLanguage.h"
+#include "services/settings/SettingsStore.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -33,8 +34,7 @@ protected:
         return ok;
     }
     static constexpr const char *kPlainView =
-        "import QtQuick\nimport Pellmar\nItem { property alias language: rv.language\n"
-        "RouterView { id: rv; anchors.fill: parent; language: \"en\"; router: appRouter } }";
+        "import QtQuick\nimport Pellmar\nItem { RouterView { anchors.fill: parent; router: appRouter } }";
     void TearDown() override
     {
         h.view().setSource(QUrl());
@@ -99,7 +99,7 @@ TEST_F(RouterViewTest, BranchPagesAndInvalidArgumentPagesGoBackToo)
 
 TEST_F(RouterViewTest, EscapeClosesAnOpenAlertAndLeavesThePage)
 {
-    ASSERT_TRUE(show(false, "import QtQuick\nimport Pellmar\nItem { RouterView { anchors.fill: parent; language: \"en\"; router: appRouter }\n"
+    ASSERT_TRUE(show(false, "import QtQuick\nimport Pellmar\nItem { RouterView { anchors.fill: parent; router: appRouter }\n"
                             "AlertLayer { } }"));
     appRouter->push(QStringLiteral("/settings"));
     ASSERT_TRUE(test::waitUntil([&] { return title() == QStringLiteral("AppSettingsScreen"); }));
@@ -117,7 +117,7 @@ TEST_F(RouterViewTest, APageThatFailsToBuildShowsTheRenderingFailedPanel)
 import Pellmar
 Item {
     RouterView {
-        anchors.fill: parent; language: "en"; router: appRouter
+        anchors.fill: parent; router: appRouter
         // A sign-in screen whose build fails: a required property nobody sets.
         screens: QtObject {
             readonly property var components: ({ "LoginScreen": broken })
@@ -149,7 +149,7 @@ TEST_F(RouterViewTest, ExpandedLayoutShowsTheEmptyDetailPanesInEachLanguage)
     };
     ASSERT_TRUE(test::awaitVoid(SettingsStore::instance().set(QStringLiteral("forumHideEmptyPane"), false)));
     for (const Case &c : cases) {
-        h.root()->setProperty("language", QString::fromLatin1(c.language));
+        test::ScopedLanguage::set(c.language);
         appRouter->go(QStringLiteral("/chat"));
         EXPECT_TRUE(test::waitUntil([&] { return visibleText("splitPlaceholderText") == QString::fromUtf8(c.chat); })) << c.language;
         appRouter->go(QStringLiteral("/forum"));
@@ -171,7 +171,7 @@ TEST_F(RouterViewTest, DestinationLabelsFitInEveryLanguageAndLayout)
     for (const int width : {1280, 420}) {
         h.view().resize(width, 760);
         for (const char *language : {"en", "zh", "och"}) {
-            h.root()->setProperty("language", QString::fromLatin1(language));
+            test::ScopedLanguage::set(language);
             QList<QQuickItem *> labels;
             ASSERT_TRUE(test::waitUntil([&] {
                 labels.clear();

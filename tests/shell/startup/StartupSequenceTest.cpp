@@ -8,7 +8,7 @@
 #include "platform/PlatformRegistry.h"
 #include "platform/PreferencesChannel.h"
 #include "platform/WindowChannels.h"
-#include "shell/settings/SettingsStore.h"
+#include "services/settings/SettingsStore.h"
 #include "shell/startup/ClientApp.h"
 
 #include <QCoro/QCoroTimer>

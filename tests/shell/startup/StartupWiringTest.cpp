@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The program's own start-up wiring, run for real against the test's window.
 #include "ItemTree.h"
+#include "services/settings/PrefsKeys.h"
 #include "shell/root/ClientAppState.h"
 #include "shell/window/TrayService.h"
 #include "shell/window/WindowFocusNotifier.h"
@@ -14,7 +15,7 @@
 #include "platform/PlatformRegistry.h"
 #include "platform/PreferencesChannel.h"
 #include "platform/WindowChannels.h"
-#include "shell/l10n/L10n.h"
+#include "services/l10n/L10n.h"
 #include "shell/startup/ClientApp.h"
 #include "shell/startup/StartupServices.h"
 
@@ -30,6 +31,12 @@ using namespace pm;
 using pm::test::awaitVoid;
 
 namespace {
+
+bool libmpvMapped()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libmpv.so");
+}
 
 class StartupWiringTest : public test::AppTest {
 protected:
@@ -91,6 +98,9 @@ TEST_F(StartupWiringTest, ProgramStartsToTheRootViewAtTheFirstRoute)
     ASSERT_NE(startupClientApp(), nullptr);
     EXPECT_TRUE(startupClientApp()->prefsRepaired());
     EXPECT_TRUE(mainWindow().isVisible());
+    // Nothing on the first screen plays media, so the player library stays unloaded.
+    EXPECT_TRUE(MediaPlayerLibrary::instance().isPrepared());
+    EXPECT_FALSE(libmpvMapped());
 }
 
 TEST_F(StartupWiringTest, CloseRequestsGoToTheTrayService)
@@ -105,19 +115,38 @@ TEST_F(StartupWiringTest, CloseRequestsGoToTheTrayService)
 
 TEST_F(StartupWiringTest, WindowLeftInTrayComesBackWhenNoTrayHostShowsTheIcon)
 {
-    prefs().setValue(QString::fromLatin1(TrayService::kWasInTray), true);
+    prefs().setValue(prefs::wasInTray.key.toString(), true);
     ASSERT_TRUE(awaitVoid(guardedRun([this]() { return runStartup(mainWindow(), defaultStartupHooks()); }), 15000));
     // The offscreen platform has no tray host.
     ASSERT_TRUE(test::waitUntil([&] { return mainWindow().isVisible(); }));
-    EXPECT_FALSE(prefs().value(QString::fromLatin1(TrayService::kWasInTray)).toBool());
+    EXPECT_FALSE(prefs().value(prefs::wasInTray.key.toString()).toBool());
     EXPECT_FALSE(TrayService::instance().wasInTray());
 }
 
-TEST(MediaPlayer, LibmpvInitialisesAndAFailureDoesNotStopTheStartUp)
+TEST(MediaPlayer, PreparingLoadsNothingAndTheFirstLoadInitialisesLibmpv)
 {
-    MediaPlayerLibrary::instance().initialize();
-    EXPECT_TRUE(MediaPlayerLibrary::instance().isAvailable());
-    EXPECT_TRUE(MediaPlayerLibrary::instance().version().startsWith(QStringLiteral("2.")));
+    auto &player = MediaPlayerLibrary::instance();
+    ASSERT_FALSE(libmpvMapped());
+    ASSERT_TRUE(initMediaPlayerOrGoOn([&] { player.prepare(); }));
+    EXPECT_TRUE(player.isPrepared());
+    EXPECT_FALSE(player.isAvailable());
+    EXPECT_FALSE(libmpvMapped());
+
+    player.setLibraryName("libmpv-missing.so.9");
+    EXPECT_THROW(player.load(), std::runtime_error);
+    EXPECT_FALSE(player.isAvailable());
+
+    player.setLibraryName("libmpv.so.2");
+    player.load();
+    EXPECT_TRUE(player.isAvailable());
+    EXPECT_TRUE(player.version().startsWith(QStringLiteral("2.")));
+    EXPECT_TRUE(libmpvMapped());
+    player.load(); // once loaded, a second playback finds it ready
+    EXPECT_TRUE(player.isAvailable());
+}
+
+TEST(MediaPlayer, AFailureDoesNotStopTheStartUp)
+{
 
     appLogger().clearRecent();
     EXPECT_FALSE(initMediaPlayerOrGoOn([] { throw std::runtime_error("libmpv.so.2: cannot open shared object file"); }));

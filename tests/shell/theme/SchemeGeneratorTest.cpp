@@ -1,5 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/Paths.h"
 #include "shell/theme/SchemeGenerator.h"
+
+#include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -60,8 +64,45 @@ TEST(SchemeGenerator, EveryRoleIsFilledAndOpaque)
     }
 }
 
-TEST(SchemeGenerator, BuiltInFallbackIsTheDefaultSeedsScheme)
+TEST(SchemeGenerator, BuiltInSchemeIsTheGeneratorsForTheDefaultSeed)
 {
+    // Themes of the default seed use the built-in scheme without starting the generator.
+    const int runs = theme::schemeGeneratorRuns();
     for (bool dark : {false, true})
-        EXPECT_EQ(theme::baselineScheme(dark), theme::schemeFromSeed(0xff6750a4, dark)) << dark;
+        EXPECT_EQ(theme::schemeFromSeed(0xff6750a4, dark), theme::baselineScheme(dark)) << dark;
+    EXPECT_EQ(theme::schemeGeneratorRuns(), runs);
+    for (bool dark : {false, true}) {
+        const auto generated = theme::generateScheme(0xff6750a4, dark);
+        ASSERT_TRUE(generated.has_value());
+        EXPECT_EQ(*generated, theme::baselineScheme(dark)) << dark;
+    }
+}
+
+TEST(SchemeGenerator, OtherSeedsAreGeneratedOnceAndThenReadFromDisk)
+{
+    const QRgb seed = 0xff009688;
+    const int before = theme::schemeGeneratorRuns();
+    const ColorScheme light = theme::schemeFromSeed(seed, false);
+    EXPECT_EQ(theme::schemeGeneratorRuns(), before + 1);
+
+    // A later start: nothing in memory, the scheme comes from the cache file unchanged.
+    theme::forgetSchemesInMemory();
+    EXPECT_EQ(theme::schemeFromSeed(seed, false), light);
+    EXPECT_EQ(theme::schemeGeneratorRuns(), before + 1);
+
+    // A damaged cache file is generated again and rewritten.
+    const QDir dir(paths::cacheDir() + QStringLiteral("/color-schemes"));
+    const QStringList files = dir.entryList({QStringLiteral("*-ff009688-light.json")}, QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    {
+        QFile damaged(dir.filePath(files.constFirst()));
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        damaged.write("{\"primary\": \"#ff");
+    }
+    theme::forgetSchemesInMemory();
+    EXPECT_EQ(theme::schemeFromSeed(seed, false), light);
+    EXPECT_EQ(theme::schemeGeneratorRuns(), before + 2);
+    theme::forgetSchemesInMemory();
+    EXPECT_EQ(theme::schemeFromSeed(seed, false), light);
+    EXPECT_EQ(theme::schemeGeneratorRuns(), before + 2);
 }

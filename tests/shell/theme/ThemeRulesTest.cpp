@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/Json.h"
 #include "core/Log.h"
 #include "shell/theme/SchemeGenerator.h"
 #include "shell/theme/ThemeRules.h"

@@ -6,7 +6,7 @@
 #include "platform/Channels.h"
 #include "platform/PlatformRegistry.h"
 #include "platform/WindowChannels.h"
-#include "shell/settings/SettingsStore.h"
+#include "services/settings/SettingsStore.h"
 #include "shell/window/TitleBarState.h"
 #include "shell/window/TrayService.h"
 

@@ -7,7 +7,8 @@
 #include "platform/Channels.h"
 #include "platform/PlatformRegistry.h"
 #include "platform/PreferencesChannel.h"
-#include "shell/settings/SettingsStore.h"
+#include "services/settings/PrefsKeys.h"
+#include "services/settings/SettingsStore.h"
 #include "shell/window/TrayService.h"
 #include "shell/window/WindowFocusNotifier.h"
 
@@ -39,9 +40,10 @@ protected:
     {
         return *platform::channel<platform::WindowManagerChannel>(platform::names::kWindowManager);
     }
-    QVariant pref(const char *key)
+    template <typename T>
+    QVariant pref(const prefs::Pref<T> &key)
     {
-        return platform::channel<platform::PreferencesChannel>(platform::names::kPreferences)->value(QString::fromLatin1(key));
+        return platform::channel<platform::PreferencesChannel>(platform::names::kPreferences)->value(key.key.toString());
     }
     void startServices()
     {
@@ -69,7 +71,7 @@ TEST_F(TrayHostTest, ClosingHidesToTheTrayOnlyWhileAHostShowsIt)
     emit wm().closeRequested();
     processEvents();
     EXPECT_TRUE(TrayService::instance().isQuitting());
-    EXPECT_FALSE(pref(TrayService::kWasInTray).toBool());
+    EXPECT_FALSE(pref(prefs::wasInTray).toBool());
 
     // With trayer serving the tray: the same close hides the window to the tray.
     const QString program = QStandardPaths::findExecutable(QStringLiteral("trayer"));
@@ -86,12 +88,12 @@ TEST_F(TrayHostTest, ClosingHidesToTheTrayOnlyWhileAHostShowsIt)
     emit wm().closeRequested();
     processEvents();
     EXPECT_FALSE(TrayService::instance().isQuitting());
-    EXPECT_TRUE(pref(TrayService::kWasInTray).toBool());
+    EXPECT_TRUE(pref(prefs::wasInTray).toBool());
     EXPECT_FALSE(mainWindow().isVisible());
     EXPECT_FALSE(WindowFocusNotifier::instance().value());
 
     // The tray's "Open Pellmar" brings it back.
     emit platform::channel<platform::TrayChannel>(platform::names::kTray)->menuItemTriggered(QStringLiteral("show"));
     ASSERT_TRUE(test::waitUntil([&] { return mainWindow().isVisible(); }));
-    EXPECT_FALSE(pref(TrayService::kWasInTray).toBool());
+    EXPECT_FALSE(pref(prefs::wasInTray).toBool());
 }

@@ -6,8 +6,9 @@
 #include "platform/PlatformRegistry.h"
 #include "platform/PreferencesChannel.h"
 #include "services/api/applock/AppLockService.h"
-#include "shell/l10n/AppLocalizations.h"
-#include "shell/settings/SettingsStore.h"
+#include "services/l10n/AppLocalizations.h"
+#include "services/settings/PrefsKeys.h"
+#include "services/settings/SettingsStore.h"
 #include "shell/window/TrayService.h"
 #include "shell/window/WindowFocusNotifier.h"
 
@@ -40,7 +41,8 @@ protected:
     {
         return *platform::channel<platform::WindowManagerChannel>(platform::names::kWindowManager);
     }
-    QVariant pref(const char *key) { return prefs().value(QString::fromLatin1(key)); }
+    template <typename T>
+    QVariant pref(const prefs::Pref<T> &key) { return prefs().value(key.key.toString()); }
     void start()
     {
         ASSERT_TRUE(test::awaitVoid(tray().init()));
@@ -61,21 +63,21 @@ TEST_F(TrayServiceTest, SavesTheFrameOnWindowEventsButNotWhileMinimised)
     ASSERT_TRUE(test::awaitVoid(tray().saveWindowState()));
     // The frame, window decorations included.
     const QRect frame = mainWindow().frameGeometry();
-    EXPECT_EQ(pref(TrayService::kWindowX).toDouble(), frame.x());
-    EXPECT_EQ(pref(TrayService::kWindowY).toDouble(), frame.y());
-    EXPECT_EQ(pref(TrayService::kWindowWidth).toDouble(), frame.width());
-    EXPECT_EQ(pref(TrayService::kWindowHeight).toDouble(), frame.height());
-    EXPECT_FALSE(pref(TrayService::kWindowMaximized).toBool());
+    EXPECT_EQ(pref(prefs::windowX).toDouble(), frame.x());
+    EXPECT_EQ(pref(prefs::windowY).toDouble(), frame.y());
+    EXPECT_EQ(pref(prefs::windowWidth).toDouble(), frame.width());
+    EXPECT_EQ(pref(prefs::windowHeight).toDouble(), frame.height());
+    EXPECT_FALSE(pref(prefs::windowMaximized).toBool());
     // What is saved restores the same frame, decorations and all.
-    wm().setSize(QSizeF(pref(TrayService::kWindowWidth).toDouble(), pref(TrayService::kWindowHeight).toDouble()));
+    wm().setSize(QSizeF(pref(prefs::windowWidth).toDouble(), pref(prefs::windowHeight).toDouble()));
     processEvents();
     EXPECT_EQ(mainWindow().frameGeometry().size(), frame.size());
 
     // A resize is saved by itself.
     mainWindow().resize(1000, 760);
-    ASSERT_TRUE(test::waitUntil([&] { return pref(TrayService::kWindowWidth).toDouble() == mainWindow().frameGeometry().width(); }));
-    EXPECT_EQ(pref(TrayService::kWindowHeight).toDouble(), mainWindow().frameGeometry().height());
-    const double savedWidth = pref(TrayService::kWindowWidth).toDouble();
+    ASSERT_TRUE(test::waitUntil([&] { return pref(prefs::windowWidth).toDouble() == mainWindow().frameGeometry().width(); }));
+    EXPECT_EQ(pref(prefs::windowHeight).toDouble(), mainWindow().frameGeometry().height());
+    const double savedWidth = pref(prefs::windowWidth).toDouble();
 
     // Minimised: nothing is written, whatever the frame says.
     wm().minimize();
@@ -84,7 +86,7 @@ TEST_F(TrayServiceTest, SavesTheFrameOnWindowEventsButNotWhileMinimised)
     mainWindow().resize(500, 700);
     processEvents();
     ASSERT_TRUE(test::awaitVoid(tray().saveWindowState()));
-    EXPECT_EQ(pref(TrayService::kWindowWidth).toDouble(), savedWidth);
+    EXPECT_EQ(pref(prefs::windowWidth).toDouble(), savedWidth);
 }
 
 TEST_F(TrayServiceTest, CloseWithoutATrayHostEndsTheProgramInsteadOfHiding)
@@ -96,10 +98,10 @@ TEST_F(TrayServiceTest, CloseWithoutATrayHostEndsTheProgramInsteadOfHiding)
     emit wm().closeRequested();
     processEvents();
     EXPECT_TRUE(tray().isQuitting());
-    EXPECT_FALSE(pref(TrayService::kWasInTray).toBool());
+    EXPECT_FALSE(pref(prefs::wasInTray).toBool());
     EXPECT_FALSE(tray().wasInTray());
     EXPECT_FALSE(mainWindow().isVisible());
-    EXPECT_EQ(pref(TrayService::kWindowWidth).toDouble(), mainWindow().frameGeometry().width()) << "geometry saved before closing";
+    EXPECT_EQ(pref(prefs::windowWidth).toDouble(), mainWindow().frameGeometry().width()) << "geometry saved before closing";
 }
 
 TEST_F(TrayServiceTest, CloseWithCloseToTrayOffEndsTheProgram)
@@ -109,8 +111,8 @@ TEST_F(TrayServiceTest, CloseWithCloseToTrayOffEndsTheProgram)
     emit wm().closeRequested();
     processEvents();
     EXPECT_TRUE(tray().isQuitting());
-    EXPECT_FALSE(pref(TrayService::kWasInTray).toBool());
-    EXPECT_EQ(pref(TrayService::kWindowHeight).toDouble(), mainWindow().frameGeometry().height());
+    EXPECT_FALSE(pref(prefs::wasInTray).toBool());
+    EXPECT_EQ(pref(prefs::windowHeight).toDouble(), mainWindow().frameGeometry().height());
 }
 
 TEST_F(TrayServiceTest, HiddenInTheTrayAcrossARestartUntilOpened)
@@ -118,7 +120,7 @@ TEST_F(TrayServiceTest, HiddenInTheTrayAcrossARestartUntilOpened)
     start();
     ASSERT_TRUE(test::awaitVoid(tray().hideToTray()));
     EXPECT_FALSE(mainWindow().isVisible());
-    EXPECT_TRUE(pref(TrayService::kWasInTray).toBool());
+    EXPECT_TRUE(pref(prefs::wasInTray).toBool());
     EXPECT_FALSE(WindowFocusNotifier::instance().value());
 
     // The next start reads it back.
@@ -130,7 +132,7 @@ TEST_F(TrayServiceTest, HiddenInTheTrayAcrossARestartUntilOpened)
     emit trayChannel().menuItemTriggered(QStringLiteral("show"));
     processEvents();
     EXPECT_TRUE(mainWindow().isVisible());
-    EXPECT_FALSE(pref(TrayService::kWasInTray).toBool());
+    EXPECT_FALSE(pref(prefs::wasInTray).toBool());
     EXPECT_FALSE(tray().wasInTray());
     EXPECT_TRUE(WindowFocusNotifier::instance().value());
 
@@ -150,12 +152,12 @@ TEST_F(TrayServiceTest, QuitFromTheTrayWhileHiddenShowsTheWindowNextTime)
     emit trayChannel().menuItemTriggered(QStringLiteral("quit"));
     processEvents();
     EXPECT_TRUE(tray().isQuitting());
-    EXPECT_FALSE(pref(TrayService::kWasInTray).toBool());
+    EXPECT_FALSE(pref(prefs::wasInTray).toBool());
     // Quitting is one-way: a later close request does not save or hide again.
-    prefs().setValue(QString::fromLatin1(TrayService::kWindowWidth), 1.0);
+    prefs().setValue(prefs::windowWidth.key.toString(), 1.0);
     emit wm().closeRequested();
     ASSERT_TRUE(test::awaitVoid(tray().quit()));
-    EXPECT_EQ(pref(TrayService::kWindowWidth).toDouble(), 1.0);
+    EXPECT_EQ(pref(prefs::windowWidth).toDouble(), 1.0);
 }
 
 TEST_F(TrayServiceTest, MenuAndTooltipFollowTheLanguageOnly)

@@ -7,7 +7,7 @@
 #include "QmlHarness.h"
 #include "TestApp.h"
 #include "shell/alerts/SnackbarService.h"
-#include "shell/settings/SettingsStore.h"
+#include "services/settings/SettingsStore.h"
 #include "shell/theme/AppTheme.h"
 
 #include <QDir>

@@ -17,7 +17,7 @@ ColumnLayout {
     spacing: 4
 
     Label {
-        text: field.listState.text("keyLabel")
+        text: field.listState.texts.keyLabel
         color: AppTheme.colors.onSurfaceVariant
     }
     ScrollView {
@@ -36,7 +36,7 @@ ColumnLayout {
         Layout.fillWidth: true
         wrapMode: Text.Wrap
         font.pixelSize: 12
-        text: field.listState.text("keyHelp")
+        text: field.listState.texts.keyHelp
         color: AppTheme.colors.onSurfaceVariant
     }
     Label {
@@ -52,7 +52,7 @@ ColumnLayout {
         objectName: "rsaKeyFingerprint"
         visible: field.fingerprint !== ""
         Layout.fillWidth: true
-        label: field.listState.text("keySha") + ":"
+        label: field.listState.texts.keySha + ":"
         fingerprint: field.fingerprint
     }
 }

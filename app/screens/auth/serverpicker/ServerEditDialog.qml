@@ -24,7 +24,7 @@ Dialog {
     anchors.centerIn: Overlay.overlay
     width: Math.min(480, (parent ? parent.width : 480) - 32)
     height: Math.min(implicitHeight, (parent ? parent.height : 640) - 32)
-    title: listState.text(editing ? "editServer" : "addServer")
+    title: listState.texts[editing ? "editServer" : "addServer"]
     font.family: AppTheme.fontFamily
     Material.theme: AppTheme.dark ? Material.Dark : Material.Light
     Material.accent: AppTheme.colors.primary
@@ -90,16 +90,16 @@ Dialog {
         const api = apiField.text.trim()
         const tcp = autoDetect.checked ? "" : tcpField.text.trim()
         const e = listState.portErrors(api, tcp, autoDetect.checked)
-        if (e.api === listState.text("invalidPort")) {
+        if (e.api === listState.texts.invalidPort) {
             apiError = e.api
             return
         }
-        if (!autoDetect.checked && e.tcp === listState.text("invalidPort")) {
+        if (!autoDetect.checked && e.tcp === listState.texts.invalidPort) {
             tcpError = e.tcp
             return
         }
         if (!autoDetect.checked && api !== "" && tcp !== "" && api === tcp) {
-            apiError = listState.text("samePorts")
+            apiError = listState.texts.samePorts
             tcpError = apiError
             return
         }
@@ -127,16 +127,16 @@ Dialog {
                 id: nameField
                 objectName: "serverNameField"
                 Layout.fillWidth: true
-                placeholderText: dialog.listState.text("displayName")
-                    + (dialog.editing ? "" : " (" + dialog.listState.text("displayNameHint") + ")")
+                placeholderText: dialog.listState.texts.displayName
+                    + (dialog.editing ? "" : " (" + dialog.listState.texts.displayNameHint + ")")
             }
             TextField {
                 id: addressField
                 objectName: "serverAddressField"
                 Layout.fillWidth: true
                 enabled: !dialog.editing
-                placeholderText: dialog.listState.text("address")
-                    + (dialog.editing ? "" : " (" + dialog.listState.text("hintPrefix") + dialog.listState.defaultHost + ")")
+                placeholderText: dialog.listState.texts.address
+                    + (dialog.editing ? "" : " (" + dialog.listState.texts.hintPrefix + dialog.listState.defaultHost + ")")
             }
             TextField {
                 id: apiField
@@ -144,7 +144,7 @@ Dialog {
                 Layout.fillWidth: true
                 enabled: !dialog.editing
                 inputMethodHints: Qt.ImhDigitsOnly
-                placeholderText: dialog.listState.text("apiPort") + (dialog.editing ? "" : " (" + dialog.listState.text("hintPrefix") + "8080)")
+                placeholderText: dialog.listState.texts.apiPort + (dialog.editing ? "" : " (" + dialog.listState.texts.hintPrefix + "8080)")
                 onTextChanged: if (!dialog.editing) dialog.validatePorts()
             }
             Label {
@@ -160,7 +160,7 @@ Dialog {
                 Layout.fillWidth: true
                 enabled: !dialog.editing && !autoDetect.checked
                 inputMethodHints: Qt.ImhDigitsOnly
-                placeholderText: dialog.listState.text("tcpPort") + (dialog.editing ? "" : " (" + dialog.listState.text("hintPrefix") + "9090)")
+                placeholderText: dialog.listState.texts.tcpPort + (dialog.editing ? "" : " (" + dialog.listState.texts.hintPrefix + "9090)")
                 onTextChanged: if (!dialog.editing) dialog.validatePorts()
             }
             Label {
@@ -175,20 +175,20 @@ Dialog {
                 objectName: "autoDetectSwitch"
                 Layout.fillWidth: true
                 checked: true
-                text: dialog.listState.text("autoDetect") + "\n" + dialog.listState.text("autoDetectOn")
+                text: dialog.listState.texts.autoDetect + "\n" + dialog.listState.texts.autoDetectOn
                 onToggled: if (!dialog.editing) dialog.validatePorts()
             }
             SwitchDelegate {
                 id: https
                 objectName: "httpsSwitch"
                 Layout.fillWidth: true
-                text: dialog.listState.text("https") + "\n" + dialog.listState.text(checked ? "httpsOn" : "httpsOff")
+                text: dialog.listState.texts.https + "\n" + dialog.listState.texts[checked ? "httpsOn" : "httpsOff"]
             }
             SwitchDelegate {
                 id: wss
                 objectName: "wssSwitch"
                 Layout.fillWidth: true
-                text: dialog.listState.text("wss") + "\n" + dialog.listState.text(checked ? "wssOn" : "wssOff")
+                text: dialog.listState.texts.wss + "\n" + dialog.listState.texts[checked ? "wssOn" : "wssOff"]
             }
             RsaKeyPemField {
                 id: keyField
@@ -201,13 +201,13 @@ Dialog {
     footer: DialogButtonBox {
         AppButton {
             objectName: "serverDialogCancel"
-            text: dialog.listState.text("cancel")
+            text: dialog.listState.texts.cancel
             DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
         }
         AppButton {
             objectName: "serverDialogConfirm"
             kind: "filled"
-            text: dialog.listState.text(dialog.editing ? "save" : "add")
+            text: dialog.listState.texts[dialog.editing ? "save" : "add"]
             // Handled by confirm(): invalid input keeps the dialog open.
             DialogButtonBox.buttonRole: DialogButtonBox.ActionRole
             onClicked: dialog.confirm()

@@ -50,9 +50,9 @@ Item {
                 implicitWidth: 18
                 implicitHeight: 18
                 padding: 0
-                Accessible.name: servers.text("probeLoading")
+                Accessible.name: servers.texts.probeLoading
                 ToolTip.visible: loadingHover.hovered
-                ToolTip.text: servers.text("probeLoading")
+                ToolTip.text: servers.texts.probeLoading
                 HoverHandler { id: loadingHover }
             }
             IconGlyph {
@@ -61,16 +61,16 @@ Item {
                 text: MaterialIcons.checkCircle
                 size: 18
                 color: AppTheme.colors.primary
-                Accessible.name: servers.text("probeConnected")
+                Accessible.name: servers.texts.probeConnected
                 ToolTip.visible: connectedHover.hovered
-                ToolTip.text: servers.text("probeConnected")
+                ToolTip.text: servers.texts.probeConnected
                 HoverHandler { id: connectedHover }
             }
             RowLayout {
                 objectName: "probeFailed"
                 visible: servers.probeStatus === ServerListState.Failed
                 spacing: 4
-                readonly property string hint: servers.text("probeFailedHint")
+                readonly property string hint: servers.texts.probeFailedHint
                 Accessible.name: hint
                 ToolTip.visible: failedHover.hovered
                 ToolTip.text: hint
@@ -82,7 +82,7 @@ Item {
                 }
                 Label {
                     objectName: "probeFailedText"
-                    text: servers.text("probeFailed")
+                    text: servers.texts.probeFailed
                     font.pixelSize: 12
                     color: AppTheme.colors.error
                 }

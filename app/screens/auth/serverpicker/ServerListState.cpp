@@ -12,7 +12,7 @@
 #include "services/api/session/AuthState.h"
 #include "services/api/session/RsaKeyStore.h"
 #include "services/api/session/RsaKeyTrust.h"
-#include "shell/l10n/L10n.h"
+#include "services/l10n/L10n.h"
 
 #include <QHash>
 #include <QPointer>
@@ -111,57 +111,48 @@ platform::PreferencesChannel *preferences()
     return platform::channel<platform::PreferencesChannel>(platform::names::kPreferences);
 }
 
-struct Texts {
-    const char *en;
-    const char *zh;
-    const char *och;
+// The picker's labels and messages.
+const LocalizedText kTexts[] = {
+    {"invalidPort", "Port must be an integer between 0 and 65535", "端口需为0到65535间的整数", "端口須為 0 至 65535 間之整數"},
+    {"samePorts", "Ports cannot be the same", "端口不能重复", "端口不可複"},
+    {"invalidKey", "Invalid RSA public key (PEM format)", "无效的 RSA 公钥（PEM 格式）", "無效之 RSA 公鑰（PEM 格式）"},
+    {"weakKey", "The key must be an RSA key of at least 2048 bits", "密钥须为至少 2048 位的 RSA 密钥", "密鑰須為至少 2048 位之 RSA 密鑰"},
+    {"selectServer", "Select Server", "选择服务器", "擇服器"},
+    {"addServer", "Add Server", "添加服务器", "添服器"},
+    {"editServer", "Edit Server", "编辑服务器", "纂服器"},
+    {"deleteServer", "Delete Server", "删除服务器", "刪服器"},
+    {"cancel", "Cancel", "取消", "罷"},
+    {"add", "Add", "添加", "添"},
+    {"save", "Save", "保存", "存"},
+    {"displayName", "Display Name", "显示名称", "顯名"},
+    {"displayNameHint", "e.g., PELLMAR Server", "例如：PELLMAR 服务器", "如：PELLMAR 服器"},
+    {"address", "Server Address", "服务器地址", "服器之址"},
+    {"hintPrefix", "e.g., ", "例如：", "如："},
+    {"apiPort", "API Port", "API 端口", "API 端口"},
+    {"tcpPort", "TCP Port", "TCP 端口", "TCP 端口"},
+    {"autoDetect", "Auto-detect TCP Port", "自动检测 TCP 端口", "自察 TCP 端口"},
+    {"autoDetectOn", "Fetch the TCP port from the server automatically", "自动从服务器获取 TCP 端口", "自服器取 TCP 端口"},
+    {"https", "HTTPS", "HTTPS", "HTTPS"},
+    {"httpsOn", "Try encrypted connection (falls back to HTTP)", "尝试加密连接（失败时回退到 HTTP）", "試加密之連（不成則退至 HTTP）"},
+    {"httpsOff", "Use unencrypted connection", "使用未加密连接", "用未加密之連"},
+    {"wss", "WSS", "WSS", "WSS"},
+    {"wssOn", "Try secure WebSocket (falls back to WS)", "尝试安全 WebSocket（失败时回退到 WS）", "試安全 WebSocket（不成則退至 WS）"},
+    {"wssOff", "Use unencrypted WebSocket", "使用未加密 WebSocket", "用未加密之 WebSocket"},
+    {"keyLabel", "RSA Public Key (PEM)", "RSA 公钥（PEM）", "RSA 公鑰（PEM）"},
+    {"keyHelp",
+     "Paste the server RSA public key (optional). Once bound, the client uses this key for encrypted communication "
+     "and no longer fetches it from the server.",
+     "粘贴服务器 RSA 公钥（可选）。绑定后，客户端将使用此密钥进行加密通信，不再从服务器获取。",
+     "貼服器之 RSA 公鑰（可略）。既綁，客端以此鑰加密通信，不復自服器取之。"},
+    {"keySha", "Key SHA", "密钥 SHA", "密鑰 SHA"},
+    // The reachability mark of the server card.
+    {"probeLoading", "Checking the server…", "正在检查服务器…", "方察服器…"},
+    {"probeConnected", "Server reachable", "服务器可连接", "服器可達"},
+    {"probeFailed", "Unreachable", "无法连接", "不可達"},
+    {"probeFailedHint", "The server does not answer. Check its address and your network.",
+     "服务器没有响应，请检查地址和网络。",
+     "服器無應，請察其址與網絡。"},
 };
-
-const QHash<QString, Texts> &texts()
-{
-    static const QHash<QString, Texts> t = {
-        {QStringLiteral("invalidPort"), {"Port must be an integer between 0 and 65535", "端口需为0到65535间的整数", "端口須為 0 至 65535 間之整數"}},
-        {QStringLiteral("samePorts"), {"Ports cannot be the same", "端口不能重复", "端口不可複"}},
-        {QStringLiteral("invalidKey"), {"Invalid RSA public key (PEM format)", "无效的 RSA 公钥（PEM 格式）", "無效之 RSA 公鑰（PEM 格式）"}},
-        {QStringLiteral("weakKey"),
-         {"The key must be an RSA key of at least 2048 bits", "密钥须为至少 2048 位的 RSA 密钥", "密鑰須為至少 2048 位之 RSA 密鑰"}},
-        {QStringLiteral("selectServer"), {"Select Server", "选择服务器", "擇服器"}},
-        {QStringLiteral("addServer"), {"Add Server", "添加服务器", "添服器"}},
-        {QStringLiteral("editServer"), {"Edit Server", "编辑服务器", "纂服器"}},
-        {QStringLiteral("deleteServer"), {"Delete Server", "删除服务器", "刪服器"}},
-        {QStringLiteral("cancel"), {"Cancel", "取消", "罷"}},
-        {QStringLiteral("add"), {"Add", "添加", "添"}},
-        {QStringLiteral("save"), {"Save", "保存", "存"}},
-        {QStringLiteral("displayName"), {"Display Name", "显示名称", "顯名"}},
-        {QStringLiteral("displayNameHint"), {"e.g., PELLMAR Server", "例如：PELLMAR 服务器", "如：PELLMAR 服器"}},
-        {QStringLiteral("address"), {"Server Address", "服务器地址", "服器之址"}},
-        {QStringLiteral("hintPrefix"), {"e.g., ", "例如：", "如："}},
-        {QStringLiteral("apiPort"), {"API Port", "API 端口", "API 端口"}},
-        {QStringLiteral("tcpPort"), {"TCP Port", "TCP 端口", "TCP 端口"}},
-        {QStringLiteral("autoDetect"), {"Auto-detect TCP Port", "自动检测 TCP 端口", "自察 TCP 端口"}},
-        {QStringLiteral("autoDetectOn"), {"Fetch the TCP port from the server automatically", "自动从服务器获取 TCP 端口", "自服器取 TCP 端口"}},
-        {QStringLiteral("https"), {"HTTPS", "HTTPS", "HTTPS"}},
-        {QStringLiteral("httpsOn"), {"Try encrypted connection (falls back to HTTP)", "尝试加密连接（失败时回退到 HTTP）", "試加密之連（不成則退至 HTTP）"}},
-        {QStringLiteral("httpsOff"), {"Use unencrypted connection", "使用未加密连接", "用未加密之連"}},
-        {QStringLiteral("wss"), {"WSS", "WSS", "WSS"}},
-        {QStringLiteral("wssOn"), {"Try secure WebSocket (falls back to WS)", "尝试安全 WebSocket（失败时回退到 WS）", "試安全 WebSocket（不成則退至 WS）"}},
-        {QStringLiteral("wssOff"), {"Use unencrypted WebSocket", "使用未加密 WebSocket", "用未加密之 WebSocket"}},
-        {QStringLiteral("keyLabel"), {"RSA Public Key (PEM)", "RSA 公钥（PEM）", "RSA 公鑰（PEM）"}},
-        {QStringLiteral("keyHelp"),
-         {"Paste the server RSA public key (optional). Once bound, the client uses this key for encrypted communication and no longer fetches it from the server.",
-          "粘贴服务器 RSA 公钥（可选）。绑定后，客户端将使用此密钥进行加密通信，不再从服务器获取。",
-          "貼服器之 RSA 公鑰（可略）。既綁，客端以此鑰加密通信，不復自服器取之。"}},
-        {QStringLiteral("keySha"), {"Key SHA", "密钥 SHA", "密鑰 SHA"}},
-        // The reachability mark of the server card.
-        {QStringLiteral("probeLoading"), {"Checking the server…", "正在检查服务器…", "方察服器…"}},
-        {QStringLiteral("probeConnected"), {"Server reachable", "服务器可连接", "服器可達"}},
-        {QStringLiteral("probeFailed"), {"Unreachable", "无法连接", "不可達"}},
-        {QStringLiteral("probeFailedHint"),
-         {"The server does not answer. Check its address and your network.", "服务器没有响应，请检查地址和网络。",
-          "服器無應，請察其址與網絡。"}},
-    };
-    return t;
-}
 
 } // namespace
 
@@ -182,6 +173,7 @@ ServerEntryModel::ServerEntryModel(QObject *parent)
 
 ServerListState::ServerListState(QObject *parent) : QObject(parent), m_servers(builtInServerList()), m_rows(this)
 {
+    connect(&L10n::instance(), &L10n::languageChanged, this, &ServerListState::textsChanged);
     showEntries();
 }
 
@@ -194,13 +186,9 @@ QString ServerListState::selectedName() const
     return m_servers.at(m_selectedIndex).displayName;
 }
 
-QString ServerListState::text(const QString &key) const
-{
-    const auto it = texts().constFind(key);
-    if (it == texts().constEnd())
-        return key;
-    return L10n::instance().pick(QString::fromUtf8(it->en), QString::fromUtf8(it->zh), QString::fromUtf8(it->och));
-}
+QString ServerListState::text(const QString &key) const { return lookupText(kTexts, key); }
+
+QVariantMap ServerListState::texts() const { return L10n::instance().texts(kTexts); }
 
 QVariantMap ServerListState::portErrors(const QString &apiPort, const QString &tcpPort, bool autoDetect) const
 {

@@ -69,6 +69,8 @@ class ServerListState : public QObject {
     Q_PROPERTY(int probeStatus READ probeStatusValue NOTIFY changed)
     Q_PROPERTY(QString selectedName READ selectedName NOTIFY changed)
     Q_PROPERTY(QString defaultHost READ defaultHost CONSTANT)
+    /// The picker's labels by key in the window's language.
+    Q_PROPERTY(QVariantMap texts READ texts NOTIFY textsChanged)
 public:
     enum ProbeStatus { Loading, Connected, Failed };
     Q_ENUM(ProbeStatus)
@@ -102,8 +104,9 @@ public:
     /// of at least 2048 bits).
     Q_INVOKABLE QString keyError(const QString &text) const;
     Q_INVOKABLE QString keyFingerprint(const QString &text) const;
-    /// The picker's labels in the window's language.
-    Q_INVOKABLE QString text(const QString &key) const;
+    /// One label in the window's language; views bind `texts.key`, which follows the language.
+    [[nodiscard]] QString text(const QString &key) const;
+    [[nodiscard]] QVariantMap texts() const;
 
     QCoro::Task<void> loadServers();
     QCoro::Task<void> probeSelected();
@@ -117,6 +120,7 @@ public:
 
 signals:
     void changed();
+    void textsChanged();
     /// The selected server or the list changed (the login screen reloads its options).
     void serverChanged();
 

@@ -62,14 +62,14 @@ AppBottomSheet {
                 Layout.margins: 16
                 Label {
                     Layout.fillWidth: true
-                    text: sheet.listState.text("selectServer")
+                    text: sheet.listState.texts.selectServer
                     font.pixelSize: 20
                     font.weight: Font.DemiBold
                 }
                 AppButton {
                     objectName: "addServerButton"
                     leadingIcon: "\ue145" // add
-                    text: sheet.listState.text("addServer")
+                    text: sheet.listState.texts.addServer
                     onClicked: editor.openAdd()
                 }
             }
@@ -127,7 +127,7 @@ AppBottomSheet {
                             text: MaterialIcons.edit
                             font.family: MaterialIcons.family
                             ToolTip.visible: hovered
-                            ToolTip.text: sheet.listState.text("editServer")
+                            ToolTip.text: sheet.listState.texts.editServer
                             onClicked: editor.openEdit(row.index, sheet.rows.get(row.index))
                         }
                         ToolButton {
@@ -136,7 +136,7 @@ AppBottomSheet {
                             text: "\ue872" // delete
                             font.family: MaterialIcons.family
                             ToolTip.visible: hovered
-                            ToolTip.text: sheet.listState.text("deleteServer")
+                            ToolTip.text: sheet.listState.texts.deleteServer
                             onClicked: sheet.deleteRow(row.index)
                         }
                     }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AuthConfig.h"
-
-#include <QUrlQuery>
+#include "core/Json.h"
+#include "core/UrlQuery.h"
 
 namespace pm {
 
@@ -31,33 +31,6 @@ QStringList lowerTrimmedTexts(const Json &object, std::string_view key)
     return out;
 }
 
-// Sets key in the query, keeping an existing key in its place.
-void setQueryItem(QList<QPair<QString, QString>> &items, const QString &key, const QString &value)
-{
-    for (auto &item : items) {
-        if (item.first == key) {
-            item.second = value;
-            return;
-        }
-    }
-    items.append({key, value});
-}
-
-// Values are encoded as URI query components (everything but the unreserved characters).
-QUrl withItems(QUrl url, const QList<QPair<QString, QString>> &items)
-{
-    QStringList parts;
-    for (const auto &item : items)
-        parts.append(QString::fromLatin1(QUrl::toPercentEncoding(item.first)) + u'='
-                     + QString::fromLatin1(QUrl::toPercentEncoding(item.second)));
-    url.setQuery(parts.join(u'&'), QUrl::StrictMode);
-    return url;
-}
-
-QList<QPair<QString, QString>> itemsOf(const QUrl &url)
-{
-    return QUrlQuery(url).queryItems(QUrl::FullyDecoded);
-}
 
 } // namespace
 
@@ -128,7 +101,7 @@ std::optional<QUrl> AuthConfig::buildAuthorizeUrl(const QString &state, const QS
     if (!endpoint.isValid() || authorizationEndpoint.isEmpty())
         return std::nullopt;
     const bool loopback = redirect && !redirect->isEmpty();
-    auto items = itemsOf(endpoint);
+    auto items = queryItemsOf(endpoint);
     setQueryItem(items, QStringLiteral("client_id"), QStringLiteral("pellmar"));
     setQueryItem(items, QStringLiteral("state"), state);
     setQueryItem(items, QStringLiteral("response_mode"), loopback ? QStringLiteral("loopback") : QStringLiteral("bridge"));
@@ -141,7 +114,7 @@ std::optional<QUrl> AuthConfig::buildAuthorizeUrl(const QString &state, const QS
             setQueryItem(items, QStringLiteral("code_challenge_method"), QStringLiteral("S256"));
         }
     }
-    return withItems(endpoint, items);
+    return withQueryItems(endpoint, items);
 }
 
 std::optional<QUrl> AuthConfig::buildStartUrl(const QString &configuredFor, const QString &methodId,
@@ -164,9 +137,9 @@ std::optional<QUrl> AuthConfig::buildStartUrl(const QString &configuredFor, cons
     const QUrl startUrl(start, QUrl::StrictMode);
     if (!startUrl.isValid())
         return std::nullopt;
-    auto items = itemsOf(startUrl);
+    auto items = queryItemsOf(startUrl);
     setQueryItem(items, QStringLiteral("redirect"), returnTo);
-    return withItems(startUrl, items);
+    return withQueryItems(startUrl, items);
 }
 
 } // namespace pm

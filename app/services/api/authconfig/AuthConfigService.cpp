@@ -2,26 +2,16 @@
 #include "AuthConfigService.h"
 
 #include "core/Clock.h"
+#include "core/Json.h"
 #include "core/Log.h"
 #include "services/api/PmApiClient.h"
+#include "services/api/info/ServerInfoFetch.h"
 
 #include <QUrlQuery>
 
 namespace pm {
 
-namespace {
-AuthConfigService::InfoFetcher &fetcherSlot()
-{
-    static AuthConfigService::InfoFetcher fetcher = []() -> QCoro::Task<std::optional<ServerInfo>> {
-        appLogger().warning(QStringLiteral("AuthConfigService: no server information source wired"));
-        co_return std::nullopt;
-    };
-    return fetcher;
-}
-} // namespace
-
-void AuthConfigService::setInfoFetcher(InfoFetcher fetcher) { fetcherSlot() = std::move(fetcher); }
-const AuthConfigService::InfoFetcher &AuthConfigService::infoFetcher() { return fetcherSlot(); }
+AuthConfigService::InfoFetcher AuthConfigService::serverInfoFetch() { return &api::fetchServerInfo; }
 
 QStringList AuthConfigService::allowedHosts(const QString &methodId) const
 {
@@ -49,23 +39,24 @@ std::optional<QUrl> AuthConfigService::buildStartUrl(const QString &methodId, co
     return m_config->buildStartUrl(*m_configuredFor, methodId, state, target, redirect, codeChallenge);
 }
 
-QCoro::Task<std::optional<AuthConfig>> AuthConfigService::load(bool force)
+QCoro::Task<std::optional<AuthConfig>> AuthConfigService::load(QString baseUrl, bool force, InfoFetcher info)
 {
     // A running load answers this call too, whatever it asked for.
     if (!m_pendingLoad.isSet() || m_pendingLoad.isSettled())
-        m_pendingLoad = SharedResult<std::optional<AuthConfig>>::start([this, force] { return runLoad(force); });
+        m_pendingLoad = SharedResult<std::optional<AuthConfig>>::start(
+            [this, baseUrl, force, info] { return runLoad(baseUrl, force, info); });
     const SharedResult<std::optional<AuthConfig>> pending = m_pendingLoad;
     const std::optional<AuthConfig> result = co_await pending.wait();
     co_return result;
 }
 
-QCoro::Task<std::optional<AuthConfig>> AuthConfigService::runLoad(bool force)
+QCoro::Task<std::optional<AuthConfig>> AuthConfigService::runLoad(QString baseUrl, bool force, InfoFetcher info)
 {
     QPointer self(this);
     std::optional<AuthConfig> result;
     std::exception_ptr error;
     try {
-        result = co_await fetch(force);
+        result = co_await fetch(std::move(baseUrl), force, std::move(info));
     } catch (...) {
         error = std::current_exception();
     }
@@ -77,10 +68,10 @@ QCoro::Task<std::optional<AuthConfig>> AuthConfigService::runLoad(bool force)
     co_return result;
 }
 
-QCoro::Task<std::optional<AuthConfig>> AuthConfigService::fetch(bool force)
+QCoro::Task<std::optional<AuthConfig>> AuthConfigService::fetch(QString baseUrl, bool force, InfoFetcher fetchInfo)
 {
     QPointer self(this);
-    const std::optional<ServerInfo> info = co_await infoFetcher()();
+    const std::optional<ServerInfo> info = co_await fetchInfo(baseUrl);
     if (!self)
         co_return std::nullopt;
     if (!info) {
@@ -156,13 +147,14 @@ std::optional<QString> ServerBrandingService::logoUrlFor(const QString &base, co
     return url.toString(QUrl::FullyEncoded);
 }
 
-QCoro::Task<void> ServerBrandingService::refresh()
+QCoro::Task<void> ServerBrandingService::refresh(AuthConfigService::InfoFetcher fetchInfo)
 {
     const qint64 g = ++m_generation;
     QPointer<ServerBrandingService> self(this);
     try {
+        // Called from the login and server screens, before any session: the selected server.
         const QString base = co_await PmApiClient::instance().baseUrl();
-        const std::optional<ServerInfo> info = co_await AuthConfigService::infoFetcher()();
+        const std::optional<ServerInfo> info = co_await fetchInfo(base);
         if (!self || m_generation != g)
             co_return;
         m_logoUrl = logoUrlFor(base, info, nowMs());

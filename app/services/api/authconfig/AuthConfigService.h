@@ -22,15 +22,15 @@ class AuthConfigService : public QObject, public Service<AuthConfigService> {
     friend class Service<AuthConfigService>;
 
 public:
-    using InfoFetcher = std::function<QCoro::Task<std::optional<ServerInfo>>()>;
-    /// Where the server information comes from (the /info fetch).
-    static void setInfoFetcher(InfoFetcher fetcher);
-    [[nodiscard]] static const InfoFetcher &infoFetcher();
+    /// Where the server information comes from: the /info fetch of the server at the base URL.
+    using InfoFetcher = std::function<QCoro::Task<std::optional<ServerInfo>>(QString baseUrl)>;
+    [[nodiscard]] static InfoFetcher serverInfoFetch();
 
     static constexpr qint64 kTimeoutMs = 10'000;
 
-    /// Single flight: a load that is running answers every caller.
-    QCoro::Task<std::optional<AuthConfig>> load(bool force = false);
+    /// The configuration for the server at baseUrl. Single flight: a load that is running
+    /// answers every caller, whatever it asked for.
+    QCoro::Task<std::optional<AuthConfig>> load(QString baseUrl, bool force = false, InfoFetcher info = serverInfoFetch());
 
     [[nodiscard]] const std::optional<AuthConfig> &config() const { return m_config; }
     [[nodiscard]] const std::optional<QString> &configuredFor() const { return m_configuredFor; }
@@ -53,8 +53,8 @@ signals:
 
 private:
     AuthConfigService() = default;
-    QCoro::Task<std::optional<AuthConfig>> runLoad(bool force);
-    QCoro::Task<std::optional<AuthConfig>> fetch(bool force);
+    QCoro::Task<std::optional<AuthConfig>> runLoad(QString baseUrl, bool force, InfoFetcher info);
+    QCoro::Task<std::optional<AuthConfig>> fetch(QString baseUrl, bool force, InfoFetcher info);
 
     std::optional<AuthConfig> m_config;
     std::optional<QString> m_configuredFor;
@@ -71,7 +71,7 @@ class ServerBrandingService : public QObject, public Service<ServerBrandingServi
 
 public:
     /// Never fails; the newest refresh wins.
-    QCoro::Task<void> refresh();
+    QCoro::Task<void> refresh(AuthConfigService::InfoFetcher info = AuthConfigService::serverInfoFetch());
     [[nodiscard]] const std::optional<QString> &serverName() const { return m_serverName; }
     [[nodiscard]] const std::optional<QString> &logoUrl() const { return m_logoUrl; }
 

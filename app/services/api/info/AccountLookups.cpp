@@ -2,6 +2,7 @@
 #include "AccountLookups.h"
 
 #include "BoundedWorkers.h"
+#include "core/Json.h"
 
 #include "core/Errors.h"
 #include "core/Log.h"
@@ -42,12 +43,11 @@ QString avatarAddress(const QString &baseUrl, const QString &uid)
     return baseUrl + QStringLiteral("/avatar/get_avatar/user/") + uid;
 }
 
-QCoro::Task<std::optional<UserProfile>> getUserByUid(qint64 uid, qint64 avatarVersion)
+QCoro::Task<std::optional<UserProfile>> getUserByUid(QString base, qint64 uid, qint64 avatarVersion)
 {
     std::exception_ptr failure;
     try {
         auto &client = PmApiClient::instance();
-        const QString base = co_await client.baseUrl();
         const HttpResponse response = co_await client.get(base + QStringLiteral("/auth/uid/") + QString::number(uid));
         if (response.status != 200)
             co_return std::nullopt;
@@ -62,7 +62,7 @@ QCoro::Task<std::optional<UserProfile>> getUserByUid(qint64 uid, qint64 avatarVe
     co_return std::nullopt;
 }
 
-QCoro::Task<QMap<qint64, std::optional<UserProfile>>> getUsersByUids(QList<qint64> uids)
+QCoro::Task<QMap<qint64, std::optional<UserProfile>>> getUsersByUids(QString base, QList<qint64> uids)
 {
     QList<qint64> ids;
     QSet<qint64> seen;
@@ -80,7 +80,6 @@ QCoro::Task<QMap<qint64, std::optional<UserProfile>>> getUsersByUids(QList<qint6
     bool unreachable = false;
     try {
         auto &client = PmApiClient::instance();
-        const QString base = co_await client.baseUrl();
         QStringList batch;
         for (qint64 uid : ids.mid(0, kUidBatchSize))
             batch.append(QString::number(uid));
@@ -124,15 +123,15 @@ QCoro::Task<QMap<qint64, std::optional<UserProfile>>> getUsersByUids(QList<qint6
     }
     // Workers write straight into this frame's map, which outlives them.
     co_await info::runWithLimit(missing.size(), kParallelSingleLookups,
-                                [&result, &missing](qsizetype index) -> QCoro::Task<void> {
+                                [&result, &missing, &base](qsizetype index) -> QCoro::Task<void> {
                                     const qint64 uid = missing.at(index);
-                                    result.insert(uid, co_await getUserByUid(uid));
+                                    result.insert(uid, co_await getUserByUid(base, uid));
                                 });
     co_return result;
 }
 
-QCoro::Task<std::optional<UserProfile>> getSelfProfile(std::optional<qint64> uid, std::optional<QString> password,
-                                                       qint64 avatarVersion)
+QCoro::Task<std::optional<UserProfile>> getSelfProfile(QString base, std::optional<qint64> uid,
+                                                       std::optional<QString> password, qint64 avatarVersion)
 {
     auto &client = PmApiClient::instance();
     const auto reply = co_await client.secretPost(QStringLiteral("/auth/query_self"), Json::object(), uid, password);
@@ -151,7 +150,6 @@ QCoro::Task<std::optional<UserProfile>> getSelfProfile(std::optional<qint64> uid
             uidText = json::toQt(uidMember->get_ref<const std::string &>());
         else
             uidText = json::dumpString(*uidMember);
-        const QString base = co_await client.baseUrl();
         co_return readProfile(*object, base, uidText, avatarVersion);
     } catch (...) {
         failure = std::current_exception();

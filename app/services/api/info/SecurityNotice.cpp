@@ -2,7 +2,7 @@
 #include "SecurityNotice.h"
 
 #include "core/Log.h"
-#include "shell/settings/SettingsStore.h"
+#include "services/settings/SettingsStore.h"
 
 #include <QPointer>
 #include <QUrl>
@@ -97,29 +97,20 @@ void SecurityNotice::dismissInsecureContextForGood()
     appLogger().info(QStringLiteral("SecurityNotice: insecure context banner dismissed for good"));
 }
 
-QString SecurityNoticeTexts::text(Id id, const QString &language)
+std::span<const LocalizedText> securityNoticeTexts()
 {
-    struct Row {
-        const char16_t *en;
-        const char16_t *zh;
-        const char16_t *och;
+    static const LocalizedText rows[] = {
+        {"fallbackTitle", "Connection Fell Back to Unencrypted HTTP", "连接已自动降级为明文 HTTP", "連已自動降為明文 HTTP"},
+        {"fallbackMessage",
+         "HTTPS was enabled, but this server could not open an encrypted connection. Your traffic is now sent over "
+         "plain HTTP.",
+         "已启用 HTTPS，但该服务器未能建立加密连接，当前流量以明文传输", "已啟 HTTPS，然此服器未能立加密之連，今流量以明文傳"},
+        {"credentialsTitle", "Credentials are Unencrypted", "登录凭据将以未加密方式保存", "登入之憑將以未加密之式存"},
+        {"credentialsMessage", "WebCrypto is not available in HTTP, credentials won't be securely stored",
+         "WebCrypto 在 HTTP 下不可用，凭据将不会以加密方式安全存储", "WebCrypto 不可於 HTTP，憑證將不以加密安存"},
+        {"dismiss", "Dismiss", "知道了", "知之"},
     };
-    static const Row rows[] = {
-        {u"Connection Fell Back to Unencrypted HTTP", u"连接已自动降级为明文 HTTP", u"連已自動降為明文 HTTP"},
-        {u"HTTPS was enabled, but this server could not open an encrypted connection. Your traffic is now sent "
-         u"over plain HTTP.",
-         u"已启用 HTTPS，但该服务器未能建立加密连接，当前流量以明文传输", u"已啟 HTTPS，然此服器未能立加密之連，今流量以明文傳"},
-        {u"Credentials are Unencrypted", u"登录凭据将以未加密方式保存", u"登入之憑將以未加密之式存"},
-        {u"WebCrypto is not available in HTTP, credentials won't be securely stored",
-         u"WebCrypto 在 HTTP 下不可用，凭据将不会以加密方式安全存储", u"WebCrypto 不可於 HTTP，憑證將不以加密安存"},
-        {u"Dismiss", u"知道了", u"知之"},
-    };
-    const Row &row = rows[static_cast<int>(id)];
-    if (language == u"zh")
-        return QString::fromUtf16(row.zh);
-    if (language == u"och")
-        return QString::fromUtf16(row.och);
-    return QString::fromUtf16(row.en);
+    return rows;
 }
 
 } // namespace pm

@@ -2,10 +2,13 @@
 #pragma once
 
 #include "core/Service.h"
+#include "services/l10n/LocalizedText.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QQmlEngine>
+
+#include <span>
 
 namespace pm {
 
@@ -60,11 +63,8 @@ private:
     bool m_fallbackActive = false;
 };
 
-/// The texts of the two notices in the app's three languages ("en", "zh", "och").
-struct SecurityNoticeTexts {
-    enum class Id { FallbackTitle, FallbackMessage, CredentialsTitle, CredentialsMessage, Dismiss };
-    /// Unknown languages get the English text.
-    [[nodiscard]] static QString text(Id id, const QString &language);
-};
+/// The texts of the two notices: "fallbackTitle", "fallbackMessage", "credentialsTitle",
+/// "credentialsMessage", "dismiss".
+[[nodiscard]] std::span<const LocalizedText> securityNoticeTexts();
 
 } // namespace pm

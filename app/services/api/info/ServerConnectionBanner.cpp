@@ -104,25 +104,15 @@ void ServerConnectionBanner::dispose()
     m_disposed = true;
 }
 
-QString ServerConnectionBannerTexts::text(Id id, const QString &language)
+std::span<const LocalizedText> serverConnectionBannerTexts()
 {
-    struct Row {
-        const char16_t *en;
-        const char16_t *zh;
-        const char16_t *och;
+    static const LocalizedText rows[] = {
+        {"connecting", "Connecting", "正在连接", "方連"},
+        {"connected", "Connected", "已连接", "已連"},
+        {"disconnected", "Disconnected", "已断开", "已斷"},
+        {"tapToRetry", "Tap to retry", "点击重试", "點以重試"},
     };
-    static const Row rows[] = {
-        {u"Connecting", u"正在连接", u"方連"},
-        {u"Connected", u"已连接", u"已連"},
-        {u"Disconnected", u"已断开", u"已斷"},
-        {u"Tap to retry", u"点击重试", u"點以重試"},
-    };
-    const Row &row = rows[static_cast<int>(id)];
-    if (language == u"zh")
-        return QString::fromUtf16(row.zh);
-    if (language == u"och")
-        return QString::fromUtf16(row.och);
-    return QString::fromUtf16(row.en);
+    return rows;
 }
 
 } // namespace pm

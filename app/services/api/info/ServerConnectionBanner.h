@@ -3,12 +3,14 @@
 
 #include "core/Clock.h"
 #include "core/Service.h"
+#include "services/l10n/LocalizedText.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QQmlEngine>
 
 #include <functional>
+#include <span>
 
 namespace pm {
 
@@ -63,10 +65,7 @@ private:
     bool m_disposed = false;
 };
 
-/// The banner's texts in the app's three languages ("en", "zh", "och"); unknown ones get English.
-struct ServerConnectionBannerTexts {
-    enum class Id { Connecting, Connected, Disconnected, TapToRetry };
-    [[nodiscard]] static QString text(Id id, const QString &language);
-};
+/// The banner's texts: "connecting", "connected", "disconnected", "tapToRetry".
+[[nodiscard]] std::span<const LocalizedText> serverConnectionBannerTexts();
 
 } // namespace pm

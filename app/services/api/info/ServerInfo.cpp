@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ServerInfo.h"
+#include "core/Json.h"
 
 namespace pm {
 

@@ -2,6 +2,7 @@
 #include "ServerInfoFetch.h"
 
 #include "FeatureFlags.h"
+#include "core/Json.h"
 
 #include "core/Errors.h"
 #include "core/Log.h"
@@ -11,11 +12,10 @@
 
 namespace pm::api {
 
-QCoro::Task<std::optional<ServerInfo>> fetchServerInfo()
+QCoro::Task<std::optional<ServerInfo>> fetchServerInfo(QString base)
 {
     auto &client = PmApiClient::instance();
     try {
-        const QString base = co_await client.baseUrl();
         const HttpResponse response = co_await client.get(base + QStringLiteral("/info"));
         if (response.status != 200)
             co_return std::nullopt;

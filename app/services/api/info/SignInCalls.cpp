@@ -2,6 +2,7 @@
 #include "SignInCalls.h"
 
 #include "DeviceIdentity.h"
+#include "core/Json.h"
 
 #include "core/Errors.h"
 #include "core/Log.h"
@@ -9,46 +10,42 @@
 
 namespace pm {
 
-namespace {
-
-
-} // namespace
-
 std::optional<LoginResult> LoginResult::fromTokenReply(const Json &reply)
 {
     const auto token = json::string(reply, "token");
     if (!token || token->isEmpty())
         return std::nullopt;
     LoginResult r;
-    r.mode = PmAuthMode::jwt;
-    r.token = token;
+    SessionCredentials &c = r.credentials;
+    c.mode = PmAuthMode::jwt;
+    c.token = token;
     const auto expiresAt = json::number(reply, "expires_at");
     if (expiresAt)
-        r.expiresAt = json::integer(reply, "expires_at").value_or(static_cast<qint64>(*expiresAt));
+        c.tokenExpiresAt = json::integer(reply, "expires_at").value_or(static_cast<qint64>(*expiresAt));
     if (auto refresh = json::string(reply, "refresh_token"); refresh && !refresh->isEmpty())
-        r.refreshToken = refresh;
+        c.refreshToken = refresh;
     // The refresh lifetime counts from the access token's expiry.
     if (const auto refreshIn = json::number(reply, "refresh_expires_in"); expiresAt && refreshIn) {
         const qint64 in = json::integer(reply, "refresh_expires_in").value_or(static_cast<qint64>(*refreshIn));
-        r.refreshExpiresAt = *r.expiresAt + in;
+        c.refreshExpiresAt = *c.tokenExpiresAt + in;
     }
     return r;
 }
 
-QString LoginResult::errorCodeFor(const Json &serverError)
+SignInError LoginResult::errorCodeFor(const Json &serverError)
 {
     if (!serverError.is_string())
-        return QStringLiteral("serverError");
+        return SignInError::server;
     const std::string &e = serverError.get_ref<const std::string &>();
     if (e == "auth_failed" || e == "AUTH_FAILED" || e == "AUTH_INVALID_PASSWORD")
-        return QStringLiteral("authFailed");
+        return SignInError::credentials;
     if (e == "token_limit_reached" || e == "AUTH_TOKEN_LIMIT_REACHED")
-        return QStringLiteral("tokenLimitReached");
+        return SignInError::sessionLimit;
     if (e == "pending_activation")
-        return QStringLiteral("pendingActivation");
+        return SignInError::pendingActivation;
     if (e == "account_banned")
-        return QStringLiteral("accountBanned");
-    return QStringLiteral("serverError");
+        return SignInError::banned;
+    return SignInError::server;
 }
 
 namespace api {
@@ -74,7 +71,7 @@ QCoro::Task<LoginResult> login(qint64 uid, QString password, bool forceLegacy)
             if (PmApiClient::isTrueResponse(reply))
                 result.jwtUnsupported = !forceLegacy;
             else
-                result.error = QStringLiteral("authFailed");
+                result.error = SignInError::credentials;
             co_return result;
         }
         const Json *error = json::member(*map, "error");
@@ -83,7 +80,7 @@ QCoro::Task<LoginResult> login(qint64 uid, QString password, bool forceLegacy)
                 co_return *tokenResult;
             appLogger().error(QStringLiteral("PmApiClient.login parse failed"),
                               QStringLiteral("reply carries neither an error nor a token"));
-            result.error = QStringLiteral("serverError");
+            result.error = SignInError::server;
             co_return result;
         }
         result.error = LoginResult::errorCodeFor(*error);
@@ -93,7 +90,7 @@ QCoro::Task<LoginResult> login(qint64 uid, QString password, bool forceLegacy)
     }
     appLogger().error(QStringLiteral("PmApiClient.login failed"), describeFailure(failure));
     LoginResult result;
-    result.error = QStringLiteral("networkError");
+    result.error = SignInError::network;
     co_return result;
 }
 

@@ -3,7 +3,9 @@
 
 #include "PmAuthMode.h"
 
-#include "core/Json.h"
+#include "core/JsonFwd.h"
+#include "services/api/session/SessionCredentials.h"
+#include "services/api/session/SignInError.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -14,20 +16,16 @@ namespace pm {
 
 /// What a sign-in or token renewal gave back.
 struct LoginResult {
-    PmAuthMode mode = PmAuthMode::legacy;
-    std::optional<QString> token;
-    std::optional<qint64> expiresAt;        // seconds since the epoch
-    std::optional<QString> refreshToken;
-    std::optional<qint64> refreshExpiresAt; // seconds since the epoch
-    /// "authFailed", "tokenLimitReached", "pendingActivation", "accountBanned", "serverError",
-    /// "networkError" (external sign-in adds its own); none means success.
-    std::optional<QString> error;
+    /// The legacy form unless the server handed out a token.
+    SessionCredentials credentials = SessionCredentials::legacy();
+    /// credentials, sessionLimit, pendingActivation, banned, server or network; none means success.
+    std::optional<SignInError> error;
     bool jwtUnsupported = false; // a token was asked for and the server answered in legacy form
 
     /// The token part of a reply: nullopt unless "token" is a non-empty text.
     [[nodiscard]] static std::optional<LoginResult> fromTokenReply(const Json &reply);
-    /// The client's code for a server "error" text; "serverError" for anything unknown.
-    [[nodiscard]] static QString errorCodeFor(const Json &serverError);
+    /// The error for a server "error" text; server for anything unknown.
+    [[nodiscard]] static SignInError errorCodeFor(const Json &serverError);
 
     friend bool operator==(const LoginResult &, const LoginResult &) = default;
 };

@@ -2,13 +2,12 @@
 #include "AuthState.h"
 
 #include "MultiInstanceGuard.h"
-#include "RsaKeyStore.h"
-#include "RsaKeyTrustService.h"
 #include "SecureCredentials.h"
-#include "SessionSettings.h"
+#include "SessionRestore.h"
 #include "core/Detached.h"
 #include "core/Clock.h"
 #include "core/Errors.h"
+#include "core/Json.h"
 #include "core/Log.h"
 #include "platform/Channels.h"
 #include "platform/PlatformRegistry.h"
@@ -25,7 +24,6 @@ namespace pm {
 
 namespace {
 
-const QString kLegacyAuthModeSetting = QStringLiteral("legacyAuthMode");
 // The preference keys an older version kept its secrets under (same names as in the keychain).
 const QString kPrefPassword = QStringLiteral("auth_password");
 
@@ -91,37 +89,8 @@ void setOrRemovePref(const QString &key, const std::optional<qint64> &value)
 }
 
 
-// The restore and the renewal must tell a server that said no from one that never answered
-// (offline, time-out): only the first may cost the user the session.
-struct ProfileAnswer {
-    std::optional<UserProfile> profile;
-    bool reached = true;
-};
-
-QCoro::Task<ProfileAnswer> lookUpProfile(qint64 uid, qint64 avatarVersion)
-{
-    ProfileAnswer answer;
-    QString error;
-    try {
-        auto &client = PmApiClient::instance();
-        const QString base = co_await client.baseUrl();
-        const HttpResponse response = co_await client.get(base + QStringLiteral("/auth/uid/") + QString::number(uid));
-        if (response.status == 200) {
-            const auto object = json::parse(QByteArrayView(response.body));
-            if (object && object->is_object() && !object->empty())
-                answer.profile = UserProfile::fromJson(*object, api::avatarAddress(base, QString::number(uid)), avatarVersion);
-        }
-    } catch (const NetworkFailure &e) {
-        answer.reached = false;
-        error = QString::fromUtf8(e.what());
-    } catch (const std::exception &e) {
-        error = QString::fromUtf8(e.what());
-    }
-    if (!error.isNull())
-        appLogger().error(QStringLiteral("getUserByUid %1 failed").arg(uid), error);
-    co_return answer;
-}
-
+// The renewal must tell a server that said no from one that never answered (offline,
+// time-out): only the first may cost the user the session.
 struct RenewalAnswer {
     std::optional<LoginResult> result;
     bool reached = true;
@@ -156,8 +125,6 @@ QCoro::Task<RenewalAnswer> requestRenewal(QString refreshToken)
         appLogger().error(QStringLiteral("refreshToken failed"), error);
     co_return answer;
 }
-
-QCoro::Task<QString> currentAuthority() { co_return co_await RsaKeyStore::currentAuthority(); }
 
 } // namespace
 
@@ -219,12 +186,6 @@ QCoro::Task<void> AuthState::init()
             co_return;
     }
     m_credentials.mode = m_credentials.token ? PmAuthMode::jwt : PmAuthMode::legacy;
-
-    auto &client = PmApiClient::instance();
-    client.setOnTokenExpired([] { return AuthState::instance().relogin(); });
-    client.setOnServerNote([](const QString &note) { AuthState::instance().setServerNote(note); });
-    RsaKeyTrustService::instance().installInto(client);
-
     m_restoreStatus = RestoreStatus::idle;
     m_restoreFailure = RestoreFailure::none;
 }
@@ -335,175 +296,43 @@ void AuthState::clearSessionFields()
     m_sessionBaseUrl.clear();
 }
 
-QCoro::Task<AuthState::Claim> AuthState::claimRestoredAccount(qint64 uid, QString username, qint64 generation)
-{
-    QPointer self(this);
-    auto changed = [&] { return !self || m_generation != generation; };
-    const QString authority = co_await currentAuthority();
-    if (changed())
-        co_return Claim::stale;
-    if (!MultiInstanceGuard::instance().acquire(authority, uid, username)) {
-        appLogger().info(QStringLiteral("AuthState.restoreSavedSession: (server, uid=") + QString::number(uid)
-                         + QStringLiteral(") already held by another instance."));
-        co_return Claim::duplicate;
-    }
-    const QString base = co_await PmApiClient::instance().baseUrl();
-    if (changed()) {
-        // The account was taken for a session that no longer exists.
-        MultiInstanceGuard::instance().release();
-        co_return Claim::stale;
-    }
-    LocalMessageStore::instance().setScope(base, uid);
-    m_sessionBaseUrl = base;
-    co_return Claim::held;
-}
-
-QCoro::Task<bool> AuthState::restoreSavedSession()
+QCoro::Task<RestoreOutcome> AuthState::restoreSavedSession()
 {
     if (!m_savedUid)
-        co_return false;
+        co_return RestoreOutcome::noSavedSession;
     QPointer self(this);
-    const qint64 g = m_generation;
-    const qint64 savedUid = *m_savedUid;
     m_restoreStatus = RestoreStatus::restoring;
     notifyAll();
-
-    // A sign-in or logout while this restore waited owns the state now.
-    auto stale = [&] {
-        if (self && m_generation == g)
-            return false;
-        appLogger().info(QStringLiteral("AuthState.restoreSavedSession: session changed during restore, dropped."));
-        return true;
-    };
-
-    if (!m_savedPassword && !m_credentials.token) {
-        co_await reloadSecureCredentials();
-        if (stale())
-            co_return false;
-        if (!m_savedPassword && !m_credentials.token) {
-            appLogger().warning(QStringLiteral("AuthState.restoreSavedSession: no readable credentials for uid=")
-                                + QString::number(savedUid));
-            co_return restoreFailed(RestoreFailure::credentials, false);
-        }
+    SessionRestore restore(*this);
+    const RestoreOutcome outcome = co_await restore.run();
+    if (!self)
+        co_return outcome;
+    switch (outcome) {
+    case RestoreOutcome::restored:
+    case RestoreOutcome::noSavedSession:
+    case RestoreOutcome::superseded:
+        break;
+    case RestoreOutcome::noCredentials:
+        restoreFailed(RestoreFailure::credentials, false);
+        break;
+    case RestoreOutcome::serverKeyRejected:
+    case RestoreOutcome::unreachable:
+        restoreFailed(RestoreFailure::network, false);
+        break;
+    case RestoreOutcome::noPassword:
+        restoreFailed(m_restoreFailure, true);
+        break;
+    case RestoreOutcome::rejected:
+        restoreFailed(RestoreFailure::credentials, true);
+        break;
+    case RestoreOutcome::tokenExpired:
+        restoreFailed(RestoreFailure::tokenExpired, true);
+        break;
+    case RestoreOutcome::duplicateSession:
+        restoreFailed(RestoreFailure::duplicateSession, false);
+        break;
     }
-
-    std::exception_ptr failure;
-    try {
-        // No credential leaves before the key that seals it has been checked.
-        const SealingKey sealing = co_await RsaKeyTrustService::instance().ensureCheckedSealingKey();
-        if (sealing != SealingKey::ready) {
-            if (stale())
-                co_return false;
-            appLogger().warning(sealing == SealingKey::rejected
-                                    ? QStringLiteral("AuthState.restoreSavedSession: the server key is refused (no RSA key of at least 2048 bits).")
-                                    : QStringLiteral("AuthState.restoreSavedSession: the server key could not be checked."));
-            co_return restoreFailed(RestoreFailure::network, false);
-        }
-        if (stale())
-            co_return false;
-
-        const bool legacyForced = session_settings::getBool(kLegacyAuthModeSetting, false);
-        const ProfileAnswer looked = co_await lookUpProfile(savedUid, m_profileRevision);
-        if (stale())
-            co_return false;
-        if (!looked.reached) {
-            appLogger().warning(QStringLiteral("AuthState.restoreSavedSession: network failure while loading the profile."));
-            co_return restoreFailed(RestoreFailure::network, false);
-        }
-        const std::optional<UserProfile> &profile = looked.profile;
-
-        if (!m_credentials.token || legacyForced) {
-            if (!m_savedPassword)
-                co_return restoreFailed(m_restoreFailure, true);
-            const LoginResult result = co_await api::login(savedUid, *m_savedPassword, true);
-            if (stale())
-                co_return false;
-            if (result.error == QLatin1String("networkError")) {
-                appLogger().warning(QStringLiteral("AuthState.restoreSavedSession: network failure during sign-in."));
-                co_return restoreFailed(RestoreFailure::network, false);
-            }
-            if (result.error || !profile) {
-                appLogger().warning(QStringLiteral("AuthState.restoreSavedSession: saved session was rejected by the server."));
-                co_return restoreFailed(RestoreFailure::credentials, true);
-            }
-            const Claim claim = co_await claimRestoredAccount(savedUid, profile->username, g);
-            if (claim == Claim::stale) {
-                (void)stale(); // logs the drop
-                co_return false;
-            }
-            if (claim == Claim::duplicate)
-                co_return restoreFailed(RestoreFailure::duplicateSession, false);
-            m_uid = savedUid;
-            m_password = m_savedPassword;
-            m_credentials = SessionCredentials::legacy();
-            m_profile = profile;
-            if (!m_savedUsername)
-                m_savedUsername = profile->username;
-            m_restoreStatus = RestoreStatus::succeeded;
-            m_restoreFailure = RestoreFailure::none;
-            co_await persistCredentials(m_savedPassword, savedUid, m_savedUsername.value_or(QString()));
-            if (!self)
-                co_return true;
-            notifyAll();
-            runDetached(refreshProfile(), QStringLiteral("AuthState.refreshProfile"));
-            co_return true;
-        }
-
-        m_credentials.mode = PmAuthMode::jwt;
-        const std::optional<bool> valid = co_await api::validateToken();
-        if (stale())
-            co_return false;
-        if (!valid) {
-            appLogger().warning(QStringLiteral("AuthState.restoreSavedSession: network failure during JWT validation."));
-            co_return restoreFailed(RestoreFailure::network, false);
-        }
-        bool ok = *valid;
-        const bool refreshedHere = !ok && m_credentials.refreshToken && !m_credentials.refreshToken->isEmpty();
-        if (refreshedHere) {
-            if (!m_savedUsername && profile)
-                m_savedUsername = profile->username;
-            const RefreshOutcome outcome = co_await refreshAccessTokenDetailed(savedUid);
-            if (stale())
-                co_return false;
-            if (outcome == RefreshOutcome::unreachable) {
-                appLogger().warning(QStringLiteral("AuthState.restoreSavedSession: network failure during token refresh."));
-                co_return restoreFailed(RestoreFailure::network, false);
-            }
-            ok = outcome == RefreshOutcome::renewed;
-        }
-        if (ok && profile) {
-            const Claim claim = co_await claimRestoredAccount(savedUid, profile->username, g);
-            if (claim == Claim::stale) {
-                (void)stale(); // logs the drop
-                co_return false;
-            }
-            if (claim == Claim::duplicate)
-                co_return restoreFailed(RestoreFailure::duplicateSession, false);
-            m_uid = savedUid;
-            m_password.reset();
-            m_profile = profile;
-            m_credentials.mode = PmAuthMode::jwt;
-            if (!m_savedUsername)
-                m_savedUsername = profile->username;
-            m_restoreStatus = RestoreStatus::succeeded;
-            m_restoreFailure = RestoreFailure::none;
-            if (refreshedHere)
-                TokenRefreshManager::instance().scheduleAfterRenewal(m_credentials.tokenExpiresAt);
-            else
-                TokenRefreshManager::instance().schedule(m_credentials.tokenExpiresAt);
-            notifyAll();
-            runDetached(refreshProfile(), QStringLiteral("AuthState.refreshProfile"));
-            co_return true;
-        }
-        appLogger().warning(QStringLiteral("AuthState.restoreSavedSession: saved JWT was rejected by the server."));
-        co_return restoreFailed(RestoreFailure::tokenExpired, true);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    appLogger().error(QStringLiteral("AuthState.restoreSavedSession failed"), describeFailure(failure));
-    if (stale())
-        co_return false;
-    co_return restoreFailed(RestoreFailure::network, false);
+    co_return outcome;
 }
 
 void AuthState::dismissRestoreFailure()
@@ -517,32 +346,25 @@ void AuthState::dismissRestoreFailure()
 
 // --- Sign-in -------------------------------------------------------------------------------
 
-QCoro::Task<std::optional<QString>> AuthState::commitSignIn(LoginResult result, UserProfile profile, qint64 uid,
-                                                            std::optional<QString> password)
+QCoro::Task<std::optional<SignInError>> AuthState::commitSignIn(QString baseUrl, LoginResult result, UserProfile profile,
+                                                                qint64 uid, std::optional<QString> password)
 {
     QPointer self(this);
-    const QString authority = co_await currentAuthority();
-    if (!self)
-        co_return QStringLiteral("networkError");
-    if (!MultiInstanceGuard::instance().acquire(authority, uid, profile.username)) {
-        if (result.token)
-            runDetached(api::logoutCurrentToken(*result.token), QStringLiteral("logoutCurrentToken"));
-        co_return QStringLiteral("duplicateLogin");
+    if (!MultiInstanceGuard::instance().acquire(PmApiClient::authorityOf(baseUrl), uid, profile.username)) {
+        if (result.credentials.token)
+            runDetached(api::logoutCurrentToken(*result.credentials.token), QStringLiteral("logoutCurrentToken"));
+        co_return SignInError::duplicateSession;
     }
     m_jwtDowngraded = result.jwtUnsupported;
-    if (result.mode == PmAuthMode::jwt && result.token)
-        m_credentials = SessionCredentials{PmAuthMode::jwt, result.token, result.expiresAt, result.refreshToken,
-                                           result.refreshExpiresAt};
+    if (result.credentials.mode == PmAuthMode::jwt && result.credentials.token)
+        m_credentials = result.credentials;
     else
         m_credentials = SessionCredentials::legacy();
     m_password = password;
 
-    const QString base = co_await PmApiClient::instance().baseUrl();
-    if (!self)
-        co_return QStringLiteral("networkError");
     ++m_generation;
-    LocalMessageStore::instance().setScope(base, uid);
-    m_sessionBaseUrl = base;
+    LocalMessageStore::instance().setScope(baseUrl, uid);
+    m_sessionBaseUrl = baseUrl;
     m_uid = uid;
     m_profile = profile;
     m_savedUid = uid;
@@ -750,7 +572,7 @@ QCoro::Task<RefreshOutcome> AuthState::runRefresh(std::optional<qint64> uid)
         if (!answer.reached)
             co_return RefreshOutcome::unreachable;
         const std::optional<LoginResult> &result = answer.result;
-        if (!result || result->error || !result->token)
+        if (!result || result->error || !result->credentials.token)
             co_return RefreshOutcome::refused;
         const bool applied = co_await applyLoginResult(*result, uid);
         co_return applied ? RefreshOutcome::renewed : RefreshOutcome::refused;
@@ -764,14 +586,16 @@ QCoro::Task<RefreshOutcome> AuthState::runRefresh(std::optional<qint64> uid)
 QCoro::Task<bool> AuthState::applyLoginResult(LoginResult result, std::optional<qint64> uid)
 {
     const std::optional<qint64> who = uid ? uid : m_uid;
-    if (!result.token || !who)
+    const SessionCredentials &got = result.credentials;
+    if (!got.token || !who)
         co_return false;
-    m_credentials.token = result.token;
-    m_credentials.tokenExpiresAt = result.expiresAt;
-    if (result.refreshToken)
-        m_credentials.refreshToken = result.refreshToken;
-    if (result.refreshExpiresAt)
-        m_credentials.refreshExpiresAt = result.refreshExpiresAt;
+    m_credentials.token = got.token;
+    m_credentials.tokenExpiresAt = got.tokenExpiresAt;
+    // A renewal that hands out no new refresh token keeps the one that stands.
+    if (got.refreshToken)
+        m_credentials.refreshToken = got.refreshToken;
+    if (got.refreshExpiresAt)
+        m_credentials.refreshExpiresAt = got.refreshExpiresAt;
     m_credentials.mode = PmAuthMode::jwt;
     m_jwtDowngraded = false;
     const QString username = m_savedUsername ? *m_savedUsername : m_profile ? m_profile->username : QString();
@@ -816,9 +640,9 @@ QCoro::Task<RefreshOutcome> AuthState::attemptRelogin()
         const LoginResult result = co_await api::login(*m_uid, *m_password, false);
         if (!self)
             co_return RefreshOutcome::refused;
-        if (result.error == QLatin1String("networkError"))
+        if (result.error == SignInError::network)
             co_return RefreshOutcome::unreachable;
-        if (result.error || !result.token)
+        if (result.error || !result.credentials.token)
             co_return RefreshOutcome::refused;
         const bool awaited3 = co_await applyLoginResult(result);
         if (!awaited3)
@@ -910,12 +734,13 @@ QCoro::Task<void> AuthState::refreshProfile()
     QPointer self(this);
     const qint64 g = m_generation;
     const qint64 uid = *m_uid;
+    const QString base = m_sessionBaseUrl;
     try {
-        std::optional<UserProfile> p = co_await api::getSelfProfile(uid, password(), m_profileRevision);
+        std::optional<UserProfile> p = co_await api::getSelfProfile(base, uid, password(), m_profileRevision);
         if (!self || m_generation != g)
             co_return;
         if (!p)
-            p = co_await api::getUserByUid(uid, m_profileRevision);
+            p = co_await api::getUserByUid(base, uid, m_profileRevision);
         if (!self || m_generation != g || !p)
             co_return;
         m_profile = p;

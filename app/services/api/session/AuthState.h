@@ -2,7 +2,9 @@
 #pragma once
 
 #include "SessionCredentials.h"
+#include "SessionRestore.h"
 #include "SessionScoped.h"
+#include "SignInError.h"
 #include "SingleFlight.h"
 #include "TokenRefreshManager.h"
 #include "core/Service.h"
@@ -48,6 +50,7 @@ class AuthState : public QObject, public Service<AuthState>, public TokenRefresh
     Q_PROPERTY(QString savedUsername READ savedUsernameText NOTIFY changed)
     Q_PROPERTY(bool admin READ isAdmin NOTIFY changed)
     friend class Service<AuthState>;
+    friend class SessionRestore; // stands the restored session up in these fields
     AuthState();
 
 public:
@@ -70,10 +73,11 @@ public:
     static inline const QString kPendingRemovalKey = QStringLiteral("auth_secrets_pending_removal");
 
     /// Start-up: reads the saved session fields and secrets, moves secrets an older version
-    /// left in the preferences into the keychain, hands the credentials to the API client.
+    /// left in the preferences into the keychain.
     QCoro::Task<void> init();
-    /// Turns the saved session into a standing one; true when it stands.
-    QCoro::Task<bool> restoreSavedSession();
+    /// Turns the saved session into a standing one (SessionRestore) and sets the restore status
+    /// from how that ended.
+    QCoro::Task<RestoreOutcome> restoreSavedSession();
     /// Single-flight renewal after the server reported an expired token.
     QCoro::Task<bool> relogin();
     /// Single-flight access-token refresh.
@@ -84,11 +88,11 @@ public:
     QCoro::Task<bool> applyLoginResult(LoginResult result, std::optional<qint64> uid = std::nullopt);
     QCoro::Task<void> persistCredentials(std::optional<QString> password, qint64 uid, QString username);
 
-    /// The shared last steps of a password or external sign-in, once the server accepted the
-    /// credentials and the profile is known. Answers "duplicateLogin" when another process
+    /// The shared last steps of a password or external sign-in at baseUrl, once the server
+    /// accepted the credentials and the profile is known. duplicateSession when another process
     /// holds this account on this server, none on success.
-    QCoro::Task<std::optional<QString>> commitSignIn(LoginResult result, UserProfile profile, qint64 uid,
-                                                     std::optional<QString> password);
+    QCoro::Task<std::optional<SignInError>> commitSignIn(QString baseUrl, LoginResult result, UserProfile profile,
+                                                         qint64 uid, std::optional<QString> password);
 
     /// What an external sign-in captures before it starts, to undo itself on failure.
     struct ExternalSignInSnapshot {
@@ -171,10 +175,6 @@ private:
     QCoro::Task<void> deleteSecret(QString key, bool secure);
     void clearSessionFields();
     bool restoreFailed(RestoreFailure reason, bool reject);
-    enum class Claim { held, duplicate, stale };
-    /// A restore that stands holds (server, uid) for this process and scopes the local store to it;
-    /// stale when the session changed while it waited (the hold is given back).
-    QCoro::Task<Claim> claimRestoredAccount(qint64 uid, QString username, qint64 generation);
 
     std::optional<UserProfile> m_profile;
     std::optional<qint64> m_uid;

@@ -2,6 +2,7 @@
 #include "MultiInstanceGuard.h"
 
 #include "core/Clock.h"
+#include "core/Json.h"
 #include "core/Log.h"
 #include "core/Paths.h"
 #include "SessionSettings.h"
@@ -23,7 +24,7 @@ MultiInstanceGuard::~MultiInstanceGuard() = default;
 
 bool MultiInstanceGuard::allowMultipleInstances()
 {
-    return session_settings::getBool(QString::fromLatin1(kSettingKey), false);
+    return session_settings::get(settings::allowMultipleInstances);
 }
 
 const QString &MultiInstanceGuard::instanceId()

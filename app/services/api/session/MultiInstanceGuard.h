@@ -35,7 +35,6 @@ public:
     static constexpr qint64 kStaleMs = 45'000; // three heartbeat periods
     static constexpr auto kRegistryFile = "multi_instance_registry.json";
     static constexpr auto kLockFile = "multi_instance_registry.lock";
-    static constexpr auto kSettingKey = "allowMultipleInstances";
 
     /// The setting; also read by start-up to skip the single-instance hand-over.
     [[nodiscard]] static bool allowMultipleInstances();

@@ -5,6 +5,7 @@
 #include "RsaKeyTrustService.h"
 #include "SessionSettings.h"
 #include "core/Errors.h"
+#include "core/Json.h"
 #include "core/Log.h"
 #include "services/api/PmApiClient.h"
 #include "services/api/info/AccountLookups.h"
@@ -16,20 +17,15 @@
 
 namespace pm {
 
-namespace {
-
-} // namespace
-
 namespace api {
 
-QCoro::Task<UsernameLookup> lookUpUsername(QString username)
+QCoro::Task<UsernameLookup> lookUpUsername(QString base, QString username)
 {
     using Outcome = UsernameLookup::Outcome;
     UsernameLookup lookup;
     std::exception_ptr failure;
     try {
         auto &client = PmApiClient::instance();
-        const QString base = co_await client.baseUrl();
         // One path component: blanks, slashes and the rest stay inside it.
         const QString url = base + QStringLiteral("/auth/username/")
                             + QString::fromLatin1(QUrl::toPercentEncoding(username));
@@ -68,59 +64,47 @@ QCoro::Task<UsernameLookup> lookUpUsername(QString username)
     co_return lookup;
 }
 
-QCoro::Task<std::optional<UserProfile>> getUserByUsername(QString username)
+QCoro::Task<std::optional<UserProfile>> getUserByUsername(QString baseUrl, QString username)
 {
-    UsernameLookup lookup = co_await lookUpUsername(std::move(username));
+    UsernameLookup lookup = co_await lookUpUsername(std::move(baseUrl), std::move(username));
     co_return std::move(lookup.profile);
 }
 
 } // namespace api
 
-QString signInCodeFor(const QString &loginError)
-{
-    if (loginError == QLatin1String("authFailed"))
-        return QStringLiteral("invalidCredentials");
-    if (loginError == QLatin1String("tokenLimitReached"))
-        return QStringLiteral("sessionLimitReached");
-    if (loginError == QLatin1String("pendingActivation") || loginError == QLatin1String("accountBanned")
-        || loginError == QLatin1String("networkError"))
-        return loginError;
-    // The server answered and refused: that is no network failure.
-    return QStringLiteral("serverError");
-}
-
-QCoro::Task<std::optional<QString>> passwordLogin(QString username, QString password, FirstKeyConfirm confirmFirstKey)
+QCoro::Task<std::optional<SignInError>> passwordLogin(QString baseUrl, QString username, QString password,
+                                                      FirstKeyConfirm confirmFirstKey)
 {
     using Outcome = api::UsernameLookup::Outcome;
     std::exception_ptr failure;
     try {
-        const api::UsernameLookup lookup = co_await api::lookUpUsername(username);
+        const api::UsernameLookup lookup = co_await api::lookUpUsername(baseUrl, username);
         switch (lookup.outcome) {
         case Outcome::found:
             break;
         case Outcome::notFound:
-            co_return QStringLiteral("userNotFound");
+            co_return SignInError::userNotFound;
         case Outcome::unreachable:
-            co_return QStringLiteral("networkError");
+            co_return SignInError::network;
         case Outcome::serverError:
-            co_return QStringLiteral("serverError");
+            co_return SignInError::server;
         }
         const UserProfile &profile = *lookup.profile;
         bool isNumber = false;
         const qint64 uid = profile.uid.toLongLong(&isNumber, 10);
         if (!isNumber)
-            co_return QStringLiteral("serverError");
+            co_return SignInError::server;
 
         // The password is sealed only with a key that went through the trust check.
         auto &trust = RsaKeyTrustService::instance();
-        const SealingKey sealing = co_await trust.ensureCheckedSealingKey();
+        const SealingKey sealing = co_await trust.ensureCheckedSealingKey(baseUrl);
         if (sealing == SealingKey::rejected) {
             appLogger().warning(QStringLiteral("AuthState.login: the server key is refused"));
-            co_return QStringLiteral("serverKeyRejected");
+            co_return SignInError::serverKeyRejected;
         }
         if (sealing != SealingKey::ready) {
             appLogger().warning(QStringLiteral("AuthState.login: the server key could not be checked"));
-            co_return QStringLiteral("networkError");
+            co_return SignInError::network;
         }
         // A key first met right now is put to the user before it seals the password.
         if (confirmFirstKey) {
@@ -128,17 +112,18 @@ QCoro::Task<std::optional<QString>> passwordLogin(QString username, QString pass
             if (first && first->wantsFirstConnectPrompt()) {
                 const bool keep = co_await confirmFirstKey(*first);
                 if (!keep)
-                    co_return QStringLiteral("keyDeclined");
+                    co_return SignInError::keyDeclined;
             }
         }
 
-        const bool forceLegacy = session_settings::getBool(QStringLiteral("legacyAuthMode"), false);
+        const bool forceLegacy = session_settings::get(settings::legacyAuthMode);
         const LoginResult result = co_await api::login(uid, password, forceLegacy);
         if (result.error)
-            co_return signInCodeFor(*result.error);
+            co_return result.error;
 
-        const std::optional<QString> committed = co_await AuthState::instance().commitSignIn(result, profile, uid, password);
-        if (committed == QLatin1String("duplicateLogin")) {
+        const std::optional<SignInError> committed =
+            co_await AuthState::instance().commitSignIn(baseUrl, result, profile, uid, password);
+        if (committed == SignInError::duplicateSession) {
             appLogger().info(QStringLiteral("AuthState.login: (server, uid=") + QString::number(uid)
                              + QStringLiteral(") already held by another instance; rejecting."));
         }
@@ -147,7 +132,7 @@ QCoro::Task<std::optional<QString>> passwordLogin(QString username, QString pass
         failure = std::current_exception();
     }
     appLogger().error(QStringLiteral("AuthState.login failed"), describeFailure(failure));
-    co_return QStringLiteral("networkError");
+    co_return SignInError::network;
 }
 
 } // namespace pm

@@ -7,7 +7,6 @@
 #include "SessionSettings.h"
 #include "core/Json.h"
 #include "core/Log.h"
-#include "services/api/PmApiClient.h"
 
 namespace pm {
 
@@ -23,7 +22,7 @@ void RsaKeyStore::ensureLoaded()
             m_savedKeys.insert(json::toQt(it.key()), value);
         }
     }
-    const QString dismissed = session_settings::getText(QString::fromLatin1(kDismissedSetting));
+    const QString dismissed = session_settings::get(settings::dismissedRsaKeysV1);
     for (const QString &part : dismissed.split(QLatin1Char('\n'))) {
         const QString a = part.trimmed();
         if (!a.isEmpty() && !m_dismissed.contains(a)) {
@@ -52,12 +51,6 @@ QMap<QString, QString> RsaKeyStore::savedKeys()
     return m_savedKeys;
 }
 
-QCoro::Task<QString> RsaKeyStore::currentAuthority()
-{
-    const QString base = co_await PmApiClient::instance().baseUrl();
-    co_return authorityOf(base);
-}
-
 QCoro::Task<bool> RsaKeyStore::saveKey(QString pem, QString authority)
 {
     ensureLoaded();
@@ -75,12 +68,6 @@ QCoro::Task<bool> RsaKeyStore::saveKey(QString pem, QString authority)
     if (self)
         emit changed();
     co_return true;
-}
-
-QCoro::Task<bool> RsaKeyStore::saveKey(QString pem)
-{
-    const QString authority = co_await currentAuthority();
-    co_return co_await saveKey(pem, authority);
 }
 
 QCoro::Task<void> RsaKeyStore::removeKey(QString authority)
@@ -105,12 +92,6 @@ QCoro::Task<void> RsaKeyStore::dismiss(QString authority)
     co_await writeDismissed();
     if (self)
         emit changed();
-}
-
-QCoro::Task<void> RsaKeyStore::dismissCurrent()
-{
-    const QString authority = co_await currentAuthority();
-    co_await dismiss(authority);
 }
 
 QCoro::Task<void> RsaKeyStore::writeSavedKeys()

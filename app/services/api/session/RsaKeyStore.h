@@ -36,17 +36,10 @@ public:
     /// Stores the normalised key for authority and drops its dismissal; a text without a key
     /// body changes nothing (false).
     QCoro::Task<bool> saveKey(QString pem, QString authority);
-    /// saveKey for the current server.
-    QCoro::Task<bool> saveKey(QString pem);
     /// Forgets the key bound to authority (the server editor's emptied key field).
     QCoro::Task<void> removeKey(QString authority);
     /// Remembers that the user declined to save the key of authority.
     QCoro::Task<void> dismiss(QString authority);
-    /// dismiss for the current server.
-    QCoro::Task<void> dismissCurrent();
-
-    /// The authority of the API client's base URL.
-    [[nodiscard]] static QCoro::Task<QString> currentAuthority();
 
 signals:
     void changed();

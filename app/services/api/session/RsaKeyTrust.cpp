@@ -41,27 +41,30 @@ QString keyFingerprint(const QString &pem)
         QCryptographicHash::hash(normalizePem(pem).toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
-RsaKeyCheckResult RsaKeyCheckResult::changed(QString livePem, QString savedPem)
+RsaKeyCheckResult RsaKeyCheckResult::changed(QString authority, QString livePem, QString savedPem)
 {
     RsaKeyCheckResult r;
     r.m_kind = RsaKeyCheckKind::changed;
+    r.m_authority = std::move(authority);
     r.m_live = std::move(livePem);
     r.m_saved = std::move(savedPem);
     return r;
 }
 
-RsaKeyCheckResult RsaKeyCheckResult::matches(QString savedPem)
+RsaKeyCheckResult RsaKeyCheckResult::matches(QString authority, QString savedPem)
 {
     RsaKeyCheckResult r;
     r.m_kind = RsaKeyCheckKind::matches;
+    r.m_authority = std::move(authority);
     r.m_saved = std::move(savedPem);
     return r;
 }
 
-RsaKeyCheckResult RsaKeyCheckResult::firstTime(bool dismissed, std::optional<QString> livePem)
+RsaKeyCheckResult RsaKeyCheckResult::firstTime(QString authority, bool dismissed, std::optional<QString> livePem)
 {
     RsaKeyCheckResult r;
     r.m_kind = RsaKeyCheckKind::firstTime;
+    r.m_authority = std::move(authority);
     r.m_dismissed = dismissed;
     r.m_live = std::move(livePem);
     return r;

@@ -27,14 +27,16 @@ enum class RsaKeyCheckKind { firstTime, matches, changed };
 /// connection asks again.
 enum class RsaFirstConnectChoice { save, dontSave, disconnect, askLater };
 
-/// What the server presents now against what the user accepted before.
+/// What the server at authority presents now against what the user accepted before.
 class RsaKeyCheckResult {
 public:
-    [[nodiscard]] static RsaKeyCheckResult changed(QString livePem, QString savedPem);
-    [[nodiscard]] static RsaKeyCheckResult matches(QString savedPem);
-    [[nodiscard]] static RsaKeyCheckResult firstTime(bool dismissed, std::optional<QString> livePem);
+    [[nodiscard]] static RsaKeyCheckResult changed(QString authority, QString livePem, QString savedPem);
+    [[nodiscard]] static RsaKeyCheckResult matches(QString authority, QString savedPem);
+    [[nodiscard]] static RsaKeyCheckResult firstTime(QString authority, bool dismissed, std::optional<QString> livePem);
 
     [[nodiscard]] RsaKeyCheckKind kind() const { return m_kind; }
+    /// The server checked: the user's decision about the key is kept for it.
+    [[nodiscard]] const QString &authority() const { return m_authority; }
     [[nodiscard]] const std::optional<QString> &livePem() const { return m_live; }
     [[nodiscard]] const std::optional<QString> &savedPem() const { return m_saved; }
     [[nodiscard]] bool dismissed() const { return m_dismissed; }
@@ -51,6 +53,7 @@ public:
 private:
     RsaKeyCheckResult() = default;
     RsaKeyCheckKind m_kind = RsaKeyCheckKind::firstTime;
+    QString m_authority;
     std::optional<QString> m_live;
     std::optional<QString> m_saved;
     bool m_dismissed = false;

@@ -20,24 +20,17 @@ RsaKeyCheckResult RsaKeyTrustService::check(const QString &authority, const std:
     const std::optional<QString> saved = store.getSaved(authority);
     const bool dismissed = store.isDismissed(authority).has_value();
     if (!saved)
-        return RsaKeyCheckResult::firstTime(dismissed, livePem);
+        return RsaKeyCheckResult::firstTime(authority, dismissed, livePem);
     if (livePem && normalizePem(*livePem) != normalizePem(*saved))
-        return RsaKeyCheckResult::changed(*livePem, *saved);
-    return RsaKeyCheckResult::matches(*saved);
+        return RsaKeyCheckResult::changed(authority, *livePem, *saved);
+    return RsaKeyCheckResult::matches(authority, *saved);
 }
 
-QCoro::Task<RsaKeyCheckResult> RsaKeyTrustService::check(std::optional<QString> livePem)
-{
-    const QString authority = co_await RsaKeyStore::currentAuthority();
-    co_return check(authority, livePem);
-}
-
-QCoro::Task<std::optional<QString>> RsaKeyTrustService::fetchRsaPublicKeyPem()
+QCoro::Task<std::optional<QString>> RsaKeyTrustService::fetchRsaPublicKeyPem(QString base)
 {
     QPointer self(this);
     try {
         auto &client = PmApiClient::instance();
-        const QString base = co_await client.baseUrl();
         const HttpResponse response = co_await client.get(base + QStringLiteral("/get_rsa_pub"));
         if (response.status != 200)
             co_return std::nullopt;
@@ -58,12 +51,10 @@ QCoro::Task<std::optional<QString>> RsaKeyTrustService::fetchRsaPublicKeyPem()
     co_return std::nullopt;
 }
 
-QCoro::Task<SealingKey> RsaKeyTrustService::ensureCheckedSealingKey()
+QCoro::Task<SealingKey> RsaKeyTrustService::ensureCheckedSealingKey(QString baseUrl)
 {
     QPointer self(this);
-    const QString authority = co_await RsaKeyStore::currentAuthority();
-    if (!self)
-        co_return SealingKey::unreachable;
+    const QString authority = authorityOf(baseUrl);
     if (const std::optional<QString> known = sealingKeyFor(authority)) {
         try {
             (void)parseRsaPublicKeyPem(*known);
@@ -77,7 +68,7 @@ QCoro::Task<SealingKey> RsaKeyTrustService::ensureCheckedSealingKey()
         }
     }
     m_lastFetchRejected = false;
-    const std::optional<QString> live = co_await fetchRsaPublicKeyPem();
+    const std::optional<QString> live = co_await fetchRsaPublicKeyPem(baseUrl);
     if (!self)
         co_return SealingKey::unreachable;
     if (!live)
@@ -103,19 +94,15 @@ std::optional<QString> RsaKeyTrustService::sealingKeyFor(const QString &authorit
     return it == m_checkedLive.constEnd() ? std::nullopt : std::optional(*it);
 }
 
-void RsaKeyTrustService::installInto(PmApiClient &client)
-{
-    client.setBoundKeyLookup([](const QString &authority) { return RsaKeyTrustService::instance().sealingKeyFor(authority); });
-    connect(&client, &PmApiClient::serverStateCleared, this, &RsaKeyTrustService::forgetCheckedKeys, Qt::UniqueConnection);
-}
-
 QCoro::Task<RestoreKeyVerdict> RsaKeyTrustService::verifyBeforeRestore(QPointer<QQuickItem> context)
 {
     RestoreKeyVerdict verdict;
     QString failure;
     try {
-        const std::optional<QString> live = co_await fetchRsaPublicKeyPem();
-        const RsaKeyCheckResult result = co_await check(live);
+        // Nothing of a session stands yet: the check is for the server selected now.
+        const QString base = co_await PmApiClient::instance().baseUrl();
+        const std::optional<QString> live = co_await fetchRsaPublicKeyPem(base);
+        const RsaKeyCheckResult result = check(authorityOf(base), live);
         result.log();
         switch (result.kind()) {
         case RsaKeyCheckKind::firstTime: {
@@ -148,7 +135,7 @@ QCoro::Task<RestoreKeyVerdict> RsaKeyTrustService::verifyBeforeRestore(QPointer<
             verdict.proceed = false;
             co_return verdict;
         }
-        co_await RsaKeyStore::instance().saveKey(*result.livePem());
+        co_await RsaKeyStore::instance().saveKey(*result.livePem(), result.authority());
         co_return verdict;
     } catch (const std::exception &e) {
         failure = QString::fromUtf8(e.what());
@@ -165,11 +152,12 @@ QCoro::Task<bool> RsaKeyTrustService::promptFirstConnect(QPointer<QQuickItem> co
     const RsaFirstConnectChoice choice
         = co_await server_key_dialogs::showFirstConnect(context, result.liveFingerprint().value_or(QString()));
     switch (choice) {
+    // The decision belongs to the server that was checked, whichever is selected by now.
     case RsaFirstConnectChoice::save:
-        co_await RsaKeyStore::instance().saveKey(*result.livePem());
+        co_await RsaKeyStore::instance().saveKey(*result.livePem(), result.authority());
         co_return true;
     case RsaFirstConnectChoice::dontSave:
-        co_await RsaKeyStore::instance().dismissCurrent();
+        co_await RsaKeyStore::instance().dismiss(result.authority());
         co_return true;
     case RsaFirstConnectChoice::askLater:
         co_return true;

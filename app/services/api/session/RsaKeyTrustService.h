@@ -43,22 +43,18 @@ public:
     /// No saved key: first time (also without a live key). A live key that differs from the
     /// saved one: changed. Otherwise, also when no live key could be fetched: matches.
     [[nodiscard]] RsaKeyCheckResult check(const QString &authority, const std::optional<QString> &livePem);
-    /// check for the current server.
-    QCoro::Task<RsaKeyCheckResult> check(std::optional<QString> livePem);
 
-    /// GET /get_rsa_pub of the current server: the text for status 200 when it holds a usable
+    /// GET /get_rsa_pub of the server at baseUrl: the text for status 200 when it holds a usable
     /// public key, else none. The key fetched is the one requests are then sealed with.
-    QCoro::Task<std::optional<QString>> fetchRsaPublicKeyPem();
+    QCoro::Task<std::optional<QString>> fetchRsaPublicKeyPem(QString baseUrl);
 
-    /// Whether a request to the current server would be sealed with a checked key; fetches and
+    /// Whether a request to the server at baseUrl would be sealed with a checked key; fetches and
     /// remembers the server's key when there is neither a pin nor a checked key yet. Unless
     /// ready, no credential may be sent.
-    QCoro::Task<SealingKey> ensureCheckedSealingKey();
+    QCoro::Task<SealingKey> ensureCheckedSealingKey(QString baseUrl);
 
     /// The key the client seals requests for authority with, when the trust rules fix one.
     [[nodiscard]] std::optional<QString> sealingKeyFor(const QString &authority);
-    /// Lets the API client seal with sealingKeyFor.
-    void installInto(PmApiClient &client);
 
     /// Before the saved session is restored: a changed key is put to the user, who may accept
     /// it (saved) or refuse it (no restore); a first contact is asked about here too, before

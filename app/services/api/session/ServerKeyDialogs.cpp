@@ -2,7 +2,7 @@
 #include "ServerKeyDialogs.h"
 
 #include "core/Log.h"
-#include "shell/l10n/AppLocalizations.h"
+#include "services/l10n/AppLocalizations.h"
 
 #include <QCoro/QCoroSignal>
 #include <QQmlComponent>

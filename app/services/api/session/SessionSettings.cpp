@@ -2,8 +2,9 @@
 #include "SessionSettings.h"
 
 #include "core/Detached.h"
+#include "core/Json.h"
 #include "core/Log.h"
-#include "shell/settings/SettingsStore.h"
+#include "services/settings/SettingsStore.h"
 
 namespace pm::session_settings {
 
@@ -18,6 +19,10 @@ SettingsStore &store()
     return s;
 }
 } // namespace
+
+bool get(const settings::Setting<bool> &setting) { return store().get(setting); }
+
+QString get(const settings::Setting<QStringView> &setting) { return store().get(setting); }
 
 bool getBool(const QString &key, bool fallback) { return store().get<bool>(key, fallback); }
 

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/Json.h"
+#include "core/JsonFwd.h"
+#include "services/settings/SettingsKeys.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -12,6 +13,8 @@
 // sign-in switch), through the settings store; loaded on first use when start-up has not yet.
 namespace pm::session_settings {
 
+[[nodiscard]] bool get(const settings::Setting<bool> &setting);
+[[nodiscard]] QString get(const settings::Setting<QStringView> &setting);
 [[nodiscard]] bool getBool(const QString &key, bool fallback);
 [[nodiscard]] QString getText(const QString &key);
 [[nodiscard]] std::optional<Json> getJson(const QString &key);

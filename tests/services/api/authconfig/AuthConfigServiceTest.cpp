@@ -36,30 +36,31 @@ protected:
         info = ServerInfo{};
         info->external_auth_url = QStringLiteral("http://127.0.0.1:%1//").arg(listener.serverPort());
         info->external_auth_providers = {ExternalAuthProvider{QStringLiteral("gh"), QStringLiteral("GitHub")}};
-        AuthConfigService::setInfoFetcher([this]() -> QCoro::Task<std::optional<ServerInfo>> {
+        fetcher = [this](QString) -> QCoro::Task<std::optional<ServerInfo>> {
             ++infoCalls;
             co_return std::optional<ServerInfo>(info); // a copy: co_return of a captured lvalue would move it out
-        });
+        };
     }
-    void TearDown() override
+    /// A load for the selected server with this test's server information.
+    QCoro::Task<std::optional<AuthConfig>> load(bool force = false)
     {
-        AuthConfigService::setInfoFetcher({});
-        AppTest::TearDown();
+        return AuthConfigService::instance().load(QStringLiteral("http://chat.test:7001"), force, fetcher);
     }
+    AuthConfigService::InfoFetcher fetcher;
 };
 
 TEST_F(AuthConfigServiceTest, LoadsOnceAndForceLoadsAgain)
 {
     auto &svc = AuthConfigService::instance();
-    auto c = test::awaitTask(svc.load()).value();
+    auto c = test::awaitTask(load()).value();
     ASSERT_TRUE(c);
     EXPECT_TRUE(svc.hasMethods());
     EXPECT_TRUE(svc.supportsLoopback());
     EXPECT_EQ(svc.providers().size(), 1);
     EXPECT_EQ(documentRequests, 1);
-    test::awaitTask(svc.load());
+    test::awaitTask(load());
     EXPECT_EQ(documentRequests, 1); // same platform, no force: kept
-    test::awaitTask(svc.load(true));
+    test::awaitTask(load(true));
     EXPECT_EQ(documentRequests, 2);
     const auto start = svc.buildStartUrl(QStringLiteral("gh"), QStringLiteral("st"), QStringLiteral("http://chat"));
     ASSERT_TRUE(start);
@@ -68,9 +69,8 @@ TEST_F(AuthConfigServiceTest, LoadsOnceAndForceLoadsAgain)
 
 TEST_F(AuthConfigServiceTest, OverlappingLoadsShareOneFetch)
 {
-    auto &svc = AuthConfigService::instance();
-    auto a = svc.load(true);
-    auto b = svc.load(true);
+    auto a = load(true);
+    auto b = load(true);
     const auto ra = test::awaitTask(std::move(a)).value();
     const auto rb = test::awaitTask(std::move(b)).value();
     EXPECT_TRUE(ra && rb);
@@ -81,22 +81,22 @@ TEST_F(AuthConfigServiceTest, OverlappingLoadsShareOneFetch)
 TEST_F(AuthConfigServiceTest, FailuresLeaveNoConfiguration)
 {
     auto &svc = AuthConfigService::instance();
-    ASSERT_TRUE(test::awaitTask(svc.load()).value());
+    ASSERT_TRUE(test::awaitTask(load()).value());
     document = R"({"issuer":"pa","authorization_endpoint":"a","ticket_endpoint":"t","methods":[{"id":"m","kind":"k","enabled":"yes"}]})";
-    EXPECT_FALSE(test::awaitTask(svc.load(true)).value());
+    EXPECT_FALSE(test::awaitTask(load(true)).value());
     EXPECT_FALSE(svc.config());
     document = "{not json";
-    EXPECT_FALSE(test::awaitTask(svc.load(true)).value());
+    EXPECT_FALSE(test::awaitTask(load(true)).value());
 
     // No server information keeps what there was; no platform address clears it.
     document = R"({"issuer":"pa","authorization_endpoint":"a","ticket_endpoint":"t"})";
-    ASSERT_TRUE(test::awaitTask(svc.load(true)).value());
+    ASSERT_TRUE(test::awaitTask(load(true)).value());
     const auto saved = info;
     info.reset();
-    EXPECT_TRUE(test::awaitTask(svc.load(true)).value());
+    EXPECT_TRUE(test::awaitTask(load(true)).value());
     info = saved;
     info->external_auth_url = QString();
-    EXPECT_FALSE(test::awaitTask(svc.load(true)).value());
+    EXPECT_FALSE(test::awaitTask(load(true)).value());
     EXPECT_FALSE(svc.hasAuthBase());
 }
 
@@ -113,15 +113,14 @@ std::coroutine_handle<> &frameOf(QCoro::Task<T> &task)
 TEST_F(AuthConfigServiceTest, AJoiningCallerWhoseFrameIsGoneIsNeverAnswered)
 {
     // The server information arrives from the event loop, which runs only once the frame is gone.
-    AuthConfigService::setInfoFetcher([this]() -> QCoro::Task<std::optional<ServerInfo>> {
+    fetcher = [this](QString) -> QCoro::Task<std::optional<ServerInfo>> {
         ++infoCalls;
         co_await QCoro::sleepFor(std::chrono::milliseconds(1));
         co_return std::optional<ServerInfo>(info);
-    });
-    auto &svc = AuthConfigService::instance();
-    auto first = svc.load(true);
-    auto joining = svc.load(true);
-    auto last = svc.load(false);
+    };
+    auto first = load(true);
+    auto joining = load(true);
+    auto last = load(false);
     // The joining caller's frame ends while it waits; the load's answer must not reach it.
     frameOf(joining).destroy();
     frameOf(joining) = nullptr;
@@ -131,20 +130,19 @@ TEST_F(AuthConfigServiceTest, AJoiningCallerWhoseFrameIsGoneIsNeverAnswered)
     EXPECT_EQ(infoCalls, 1);
     EXPECT_EQ(documentRequests, 1);
     // A later load is a new one.
-    EXPECT_TRUE(test::awaitTask(svc.load(true)).value());
+    EXPECT_TRUE(test::awaitTask(load(true)).value());
     EXPECT_EQ(infoCalls, 2);
 }
 
 TEST_F(AuthConfigServiceTest, AnErrorOfTheLoadReachesEveryCaller)
 {
-    AuthConfigService::setInfoFetcher([this]() -> QCoro::Task<std::optional<ServerInfo>> {
+    fetcher = [this](QString) -> QCoro::Task<std::optional<ServerInfo>> {
         ++infoCalls;
         co_await QCoro::sleepFor(std::chrono::milliseconds(5));
         throw std::runtime_error("info source broke");
-    });
-    auto &svc = AuthConfigService::instance();
-    auto a = svc.load();
-    auto b = svc.load();
+    };
+    auto a = load();
+    auto b = load();
     EXPECT_THROW(test::awaitTask(std::move(a)), std::runtime_error);
     EXPECT_THROW(test::awaitTask(std::move(b)), std::runtime_error);
     EXPECT_EQ(infoCalls, 1);

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/Json.h"
 #include "services/api/info/AccountLookups.h"
 
 #include "AwaitTask.h"
@@ -25,7 +26,7 @@ protected:
 
     QMap<qint64, std::optional<UserProfile>> lookUp(QList<qint64> ids)
     {
-        auto result = test::awaitTask(api::getUsersByUids(std::move(ids)), 30'000);
+        auto result = test::awaitTask(api::getUsersByUids(base(), std::move(ids)), 30'000);
         EXPECT_TRUE(result);
         return result.value_or(QMap<qint64, std::optional<UserProfile>>{});
     }
@@ -53,14 +54,14 @@ protected:
 
 TEST_F(AccountLookupsTest, SingleLookupBuildsTheProfileWithItsAvatar)
 {
-    const auto profile = test::awaitTask(api::getUserByUid(uids[1], 4));
+    const auto profile = test::awaitTask(api::getUserByUid(base(), uids[1], 4));
     ASSERT_TRUE(profile && *profile);
     EXPECT_EQ((*profile)->username, u"user1");
     EXPECT_EQ((*profile)->avatarUrl(),
               base() + QStringLiteral("/avatar/get_avatar/user/%1?v=4").arg(uids[1]));
 
     // Unknown user: the empty object, none, and nothing logged.
-    const auto unknown = test::awaitTask(api::getUserByUid(424242));
+    const auto unknown = test::awaitTask(api::getUserByUid(base(), 424242));
     ASSERT_TRUE(unknown);
     EXPECT_FALSE(*unknown);
     EXPECT_EQ(test::countLogged(LogLevel::Error, QStringLiteral("getUserByUid 424242 failed")), 0);
@@ -73,7 +74,7 @@ TEST_F(AccountLookupsTest, BadSingleRepliesAreNoneWithTheirLogLine)
     for (const Response &reply : replies) {
         appLogger().clearRecent();
         server->route("GET", QStringLiteral("/auth/uid/7"), [reply](FakeServer &, const Request &) { return reply; });
-        const auto profile = test::awaitTask(api::getUserByUid(7));
+        const auto profile = test::awaitTask(api::getUserByUid(base(), 7));
         ASSERT_TRUE(profile);
         EXPECT_FALSE(*profile) << reply.body.toStdString();
         EXPECT_EQ(test::countLogged(LogLevel::Error, QStringLiteral("getUserByUid 7 failed")), reply.status == 200 ? 1 : 0)
@@ -87,7 +88,7 @@ TEST_F(AccountLookupsTest, AReplyPastTheBodyLimitFailsWithALineNamingTheLimit)
     server->route("GET", QStringLiteral("/auth/uid/7"), [](FakeServer &, const Request &) {
         return Response::json(Json{{"uid", 7}, {"username", std::string(4096, 'x')}, {"stat", "user"}});
     });
-    const auto profile = test::awaitTask(api::getUserByUid(7));
+    const auto profile = test::awaitTask(api::getUserByUid(base(), 7));
     ASSERT_TRUE(profile);
     EXPECT_FALSE(*profile);
     const auto logs = appLogger().recent();
@@ -202,18 +203,18 @@ TEST_F(AccountLookupsTest, AnUnreadableProfileStopsTheBatchAndKeepsWhatItRead)
 
 TEST_F(AccountLookupsTest, OwnProfileThroughTheEnvelope)
 {
-    const auto self = test::awaitTask(api::getSelfProfile(uids[0], QStringLiteral("pw0"), 9));
+    const auto self = test::awaitTask(api::getSelfProfile(base(), uids[0], QStringLiteral("pw0"), 9));
     ASSERT_TRUE(self && *self);
     EXPECT_EQ((*self)->username, u"user0");
     EXPECT_EQ((*self)->avatarUrl(), base() + QStringLiteral("/avatar/get_avatar/user/%1?v=9").arg(uids[0]));
 
     // Refused credentials and a reply without uid both give none.
-    const auto refused = test::awaitTask(api::getSelfProfile(uids[0], QStringLiteral("wrong")));
+    const auto refused = test::awaitTask(api::getSelfProfile(base(), uids[0], QStringLiteral("wrong")));
     ASSERT_TRUE(refused);
     EXPECT_FALSE(*refused);
     server->secretRoute(QStringLiteral("/auth/query_self"),
                         [](const fake::SecretCall &) { return fake::SecretReply::json(Json{{"username", "x"}}); });
-    const auto noUid = test::awaitTask(api::getSelfProfile(uids[0], QStringLiteral("pw0")));
+    const auto noUid = test::awaitTask(api::getSelfProfile(base(), uids[0], QStringLiteral("pw0")));
     ASSERT_TRUE(noUid);
     EXPECT_FALSE(*noUid);
 }

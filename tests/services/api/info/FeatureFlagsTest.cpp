@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/Json.h"
 #include "services/api/info/FeatureFlags.h"
 
 #include "TestApp.h"

@@ -8,7 +8,7 @@
 #include "platform/PlatformRegistry.h"
 #include "platform/PreferencesChannel.h"
 #include "services/api/ServerEntry.h"
-#include "services/api/info/InfoServiceHooks.h"
+#include "shell/root/ServiceWiring.h"
 
 #include <QTcpServer>
 
@@ -26,7 +26,7 @@ protected:
         server = std::make_unique<fake::FakeServer>();
         ASSERT_TRUE(server->start());
         selectServer(QString::number(server->httpPort()));
-        installInfoServiceHooks();
+        root::wireConnectionNotices();
     }
     void TearDown() override
     {

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/Json.h"
 #include "services/api/info/ServerInfoFetch.h"
 
 #include "AwaitTask.h"
@@ -21,7 +22,8 @@ class ServerInfoFetchTest : public test::InfoServerTest {
 protected:
     std::optional<ServerInfo> fetch()
     {
-        auto result = test::awaitTask(api::fetchServerInfo(), 10'000);
+        const QString base = test::awaitTask(PmApiClient::instance().baseUrl(), 10'000).value_or(QString());
+        auto result = test::awaitTask(api::fetchServerInfo(base), 10'000);
         EXPECT_TRUE(result);
         return result.value_or(std::nullopt);
     }
@@ -72,7 +74,8 @@ TEST_F(ServerInfoFetchTest, HttpsEntryServedOverHttpRaisesTheFallbackNotice)
     std::optional<ServerInfo> info;
     bool done = false;
     auto body = [&]() -> QCoro::Task<void> {
-        info = co_await api::fetchServerInfo();
+        const QString base = co_await PmApiClient::instance().baseUrl();
+        info = co_await api::fetchServerInfo(base);
         done = true;
     };
     auto running = body();

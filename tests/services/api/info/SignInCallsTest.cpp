@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/Json.h"
 #include "services/api/info/SignInCalls.h"
 
 #include "AwaitTask.h"
@@ -15,9 +16,12 @@ void PrintTo(const LoginResult &r, std::ostream *os)
 {
     auto text = [](const std::optional<QString> &t) { return t ? t->toStdString() : std::string("none"); };
     auto num = [](const std::optional<qint64> &n) { return n ? std::to_string(*n) : std::string("none"); };
-    *os << (r.mode == PmAuthMode::jwt ? "jwt" : "legacy") << " token=" << text(r.token) << " expiresAt=" << num(r.expiresAt)
-        << " refresh=" << text(r.refreshToken) << " refreshExpiresAt=" << num(r.refreshExpiresAt)
-        << " error=" << text(r.error) << " jwtUnsupported=" << r.jwtUnsupported;
+    const SessionCredentials &c = r.credentials;
+    *os << (c.mode == PmAuthMode::jwt ? "jwt" : "legacy") << " token=" << text(c.token)
+        << " expiresAt=" << num(c.tokenExpiresAt) << " refresh=" << text(c.refreshToken)
+        << " refreshExpiresAt=" << num(c.refreshExpiresAt)
+        << " error=" << (r.error ? std::to_string(int(*r.error)) : std::string("none"))
+        << " jwtUnsupported=" << r.jwtUnsupported;
 }
 } // namespace pm
 
@@ -63,10 +67,10 @@ std::optional<std::optional<T>> answered(std::optional<T> value)
     return std::optional<std::optional<T>>(std::in_place, std::move(value));
 }
 
-LoginResult expected(std::optional<QString> error, bool jwtUnsupported = false)
+LoginResult expected(std::optional<SignInError> error, bool jwtUnsupported = false)
 {
     LoginResult r;
-    r.error = std::move(error);
+    r.error = error;
     r.jwtUnsupported = jwtUnsupported;
     return r;
 }
@@ -75,11 +79,7 @@ LoginResult jwt(QString token, std::optional<qint64> expiresAt, std::optional<QS
                 std::optional<qint64> refreshExpiresAt)
 {
     LoginResult r;
-    r.mode = PmAuthMode::jwt;
-    r.token = std::move(token);
-    r.expiresAt = expiresAt;
-    r.refreshToken = std::move(refresh);
-    r.refreshExpiresAt = refreshExpiresAt;
+    r.credentials = SessionCredentials{PmAuthMode::jwt, std::move(token), expiresAt, std::move(refresh), refreshExpiresAt};
     return r;
 }
 
@@ -96,7 +96,7 @@ TEST_F(SignInCallsTest, LoginReplyTable)
     const Case cases[] = {
         {"legacy True asked for a token", SecretReply::plain("True"), false, expected(std::nullopt, true)},
         {"legacy True in legacy mode", SecretReply::plain("True"), true, expected(std::nullopt, false)},
-        {"plain refusal", SecretReply::plain("False"), false, expected("authFailed")},
+        {"plain refusal", SecretReply::plain("False"), false, expected(SignInError::credentials)},
         {"token with refresh expiry",
          SecretReply::json({{"token", "t1"}, {"expires_at", 1000}, {"refresh_token", "r1"}, {"refresh_expires_in", 50}}),
          false, jwt("t1", 1000, "r1", 1050)},
@@ -104,18 +104,18 @@ TEST_F(SignInCallsTest, LoginReplyTable)
          false, jwt("t2", 1000, std::nullopt, std::nullopt)},
         {"null error with token", SecretReply::json({{"error", nullptr}, {"token", "t3"}}), false,
          jwt("t3", std::nullopt, std::nullopt, std::nullopt)},
-        {"neither error nor token", SecretReply::json(Json::object()), false, expected("serverError")},
-        {"empty token", SecretReply::json({{"token", ""}}), false, expected("serverError")},
-        {"auth_failed", SecretReply::error("auth_failed"), false, expected("authFailed")},
-        {"AUTH_FAILED", SecretReply::error("AUTH_FAILED"), false, expected("authFailed")},
-        {"AUTH_INVALID_PASSWORD", SecretReply::error("AUTH_INVALID_PASSWORD"), false, expected("authFailed")},
-        {"token_limit_reached", SecretReply::error("token_limit_reached"), false, expected("tokenLimitReached")},
+        {"neither error nor token", SecretReply::json(Json::object()), false, expected(SignInError::server)},
+        {"empty token", SecretReply::json({{"token", ""}}), false, expected(SignInError::server)},
+        {"auth_failed", SecretReply::error("auth_failed"), false, expected(SignInError::credentials)},
+        {"AUTH_FAILED", SecretReply::error("AUTH_FAILED"), false, expected(SignInError::credentials)},
+        {"AUTH_INVALID_PASSWORD", SecretReply::error("AUTH_INVALID_PASSWORD"), false, expected(SignInError::credentials)},
+        {"token_limit_reached", SecretReply::error("token_limit_reached"), false, expected(SignInError::sessionLimit)},
         {"AUTH_TOKEN_LIMIT_REACHED", SecretReply::error("AUTH_TOKEN_LIMIT_REACHED"), false,
-         expected("tokenLimitReached")},
-        {"pending_activation", SecretReply::error("pending_activation"), false, expected("pendingActivation")},
-        {"account_banned", SecretReply::error("account_banned"), false, expected("accountBanned")},
-        {"case differs", SecretReply::error("Auth_Failed"), false, expected("serverError")},
-        {"numeric error", SecretReply::json({{"error", 403}, {"token", "t"}}), false, expected("serverError")},
+         expected(SignInError::sessionLimit)},
+        {"pending_activation", SecretReply::error("pending_activation"), false, expected(SignInError::pendingActivation)},
+        {"account_banned", SecretReply::error("account_banned"), false, expected(SignInError::banned)},
+        {"case differs", SecretReply::error("Auth_Failed"), false, expected(SignInError::server)},
+        {"numeric error", SecretReply::json({{"error", 403}, {"token", "t"}}), false, expected(SignInError::server)},
     };
     for (const Case &c : cases) {
         server->secretRoute(QStringLiteral("/auth/login"), [reply = c.reply](const SecretCall &) { return reply; });
@@ -128,7 +128,7 @@ TEST_F(SignInCallsTest, LoginSendsDeviceAndPasswordEvenWhileATokenIsHeld)
 {
     test::holdToken(QStringLiteral("held-token"));
     const LoginResult result = login(alice, QStringLiteral("s3cret"));
-    EXPECT_EQ(result.mode, PmAuthMode::jwt);
+    EXPECT_EQ(result.credentials.mode, PmAuthMode::jwt);
     EXPECT_FALSE(result.error);
     EXPECT_EQ(innerKeys("/auth/login"), (std::vector<std::string>{"jwt", "device_id", "device_name", "platform", "uid",
                                                                    "password", "detail_error"}));
@@ -144,33 +144,34 @@ TEST_F(SignInCallsTest, LoginSendsDeviceAndPasswordEvenWhileATokenIsHeld)
 
 TEST_F(SignInCallsTest, ServerChecksPasswordsAndIssuesRefreshesAndRevokesTokens)
 {
-    EXPECT_EQ(login(alice, QStringLiteral("wrong")).error, u"authFailed");
-    EXPECT_EQ(login(alice + 500, QStringLiteral("s3cret")).error, u"authFailed");
+    EXPECT_EQ(login(alice, QStringLiteral("wrong")).error, SignInError::credentials);
+    EXPECT_EQ(login(alice + 500, QStringLiteral("s3cret")).error, SignInError::credentials);
 
     const LoginResult first = login(alice, QStringLiteral("s3cret"));
-    ASSERT_EQ(first.mode, PmAuthMode::jwt);
-    ASSERT_TRUE(first.token && first.refreshToken && first.expiresAt && first.refreshExpiresAt);
-    EXPECT_GT(*first.refreshExpiresAt, *first.expiresAt);
+    const SessionCredentials &issued = first.credentials;
+    ASSERT_EQ(issued.mode, PmAuthMode::jwt);
+    ASSERT_TRUE(issued.token && issued.refreshToken && issued.tokenExpiresAt && issued.refreshExpiresAt);
+    EXPECT_GT(*issued.refreshExpiresAt, *issued.tokenExpiresAt);
 
-    test::holdToken(first.token);
+    test::holdToken(issued.token);
     EXPECT_EQ(test::awaitTask(api::validateToken()), answered(std::optional<bool>(true)));
     EXPECT_EQ(innerKeys("/auth/validate"), (std::vector<std::string>{"token", "detail_error"}));
 
-    const auto renewed = test::awaitTask(api::refreshToken(*first.refreshToken));
+    const auto renewed = test::awaitTask(api::refreshToken(*issued.refreshToken));
     ASSERT_TRUE(renewed && *renewed);
-    EXPECT_EQ((*renewed)->mode, PmAuthMode::jwt);
-    EXPECT_NE((*renewed)->token, first.token);
+    EXPECT_EQ((*renewed)->credentials.mode, PmAuthMode::jwt);
+    EXPECT_NE((*renewed)->credentials.token, issued.token);
     EXPECT_EQ(innerKeys("/auth/refresh"), (std::vector<std::string>{"refresh_token", "detail_error"}));
     EXPECT_EQ(test::awaitTask(api::refreshToken(QStringLiteral("bogus"))), answered(std::optional<LoginResult>()));
 
     // A token the server has expired is no longer valid.
-    test::holdToken((*renewed)->token);
-    server->state().expireToken(*(*renewed)->token);
+    test::holdToken((*renewed)->credentials.token);
+    server->state().expireToken(*(*renewed)->credentials.token);
     EXPECT_EQ(test::awaitTask(api::validateToken()), answered(std::optional<bool>(false)));
 
-    test::holdToken(first.token);
+    test::holdToken(issued.token);
     EXPECT_EQ(test::awaitTask(api::validateToken()), answered(std::optional<bool>(true)));
-    EXPECT_TRUE(test::awaitVoid(api::logoutCurrentToken(*first.token)));
+    EXPECT_TRUE(test::awaitVoid(api::logoutCurrentToken(*issued.token)));
     EXPECT_EQ(innerKeys("/auth/logout"), (std::vector<std::string>{"token", "detail_error"}));
     EXPECT_EQ(test::awaitTask(api::validateToken()), answered(std::optional<bool>(false)));
 }
@@ -189,7 +190,7 @@ TEST_F(SignInCallsTest, ValidationWithoutItsBooleanIsFalse)
 TEST_F(SignInCallsTest, NetworkFailureGivesErrorCodesOrNoneAndStartsTheBannerProbe)
 {
     selectServer(closedPort());
-    EXPECT_EQ(login(alice, QStringLiteral("s3cret")).error, u"networkError");
+    EXPECT_EQ(login(alice, QStringLiteral("s3cret")).error, SignInError::network);
     EXPECT_EQ(test::countLogged(LogLevel::Error, QStringLiteral("PmApiClient.login failed")), 1);
     EXPECT_EQ(ServerConnectionBanner::instance().phase(), ServerConnectionBanner::Phase::Connecting);
 

@@ -2,6 +2,7 @@
 #include "AwaitTask.h"
 #include "FakeServer.h"
 #include "SessionTestSupport.h"
+#include "core/Json.h"
 #include "services/api/PmApiClient.h"
 #include "services/api/ServerEntry.h"
 #include "services/api/info/SignInCalls.h"
@@ -13,8 +14,8 @@
 #include "services/api/session/TokenRefreshManager.h"
 #include "services/store/LocalMessageStore.h"
 #include "shell/alerts/SnackbarService.h"
-#include "shell/l10n/AppLocalizations.h"
-#include "shell/l10n/L10n.h"
+#include "services/l10n/AppLocalizations.h"
+#include "services/l10n/L10n.h"
 #include "shell/root/AuthSessionPort.h"
 
 #include <QCoreApplication>
@@ -83,20 +84,20 @@ protected:
     bool restore()
     {
         EXPECT_TRUE(awaitVoid(auth().init(), 10'000));
-        const auto ok = awaitTask(auth().restoreSavedSession(), 15'000);
-        EXPECT_TRUE(ok.has_value()) << "restore did not finish";
-        return ok.value_or(false);
+        const auto outcome = awaitTask(auth().restoreSavedSession(), 15'000);
+        EXPECT_TRUE(outcome.has_value()) << "restore did not finish";
+        return outcome == RestoreOutcome::restored;
     }
     /// A password sign-in up to the shared commit.
-    std::optional<QString> signIn(bool forceLegacy = false)
+    std::optional<SignInError> signIn(bool forceLegacy = false)
     {
         EXPECT_TRUE(awaitVoid(auth().init(), 10'000));
         const LoginResult result = *awaitTask(api::login(uid, QStringLiteral("pw-alice"), forceLegacy), 10'000);
-        EXPECT_FALSE(result.error) << result.error.value_or(QString()).toStdString();
+        EXPECT_FALSE(result.error) << int(result.error.value_or(SignInError::server));
         UserProfile profile;
         profile.uid = QString::number(uid);
         profile.username = QStringLiteral("alice");
-        return *awaitTask(auth().commitSignIn(result, profile, uid, QStringLiteral("pw-alice")), 10'000);
+        return *awaitTask(auth().commitSignIn(selectedBaseUrl(), result, profile, uid, QStringLiteral("pw-alice")), 10'000);
     }
     QByteArray prefsFile() const { return readFile(prefs().filePath()); }
     void expectNoSecretInPrefs(const QStringList &secrets) const
@@ -211,7 +212,7 @@ TEST_F(AuthStateTest, RejectedTokenClearsTheSessionButKeepsWhatIsStored)
     EXPECT_EQ(auth().savedUid(), uid);
     EXPECT_EQ(prefs().value(QStringLiteral("auth_uid")).toLongLong(), uid);
     EXPECT_EQ(keychain->items.value(QStringLiteral("auth_token")), QStringLiteral("stale-token"));
-    EXPECT_EQ(*awaitTask(auth().restoreSavedSession(), 15'000), false);
+    EXPECT_EQ(*awaitTask(auth().restoreSavedSession(), 15'000), RestoreOutcome::tokenExpired);
     EXPECT_EQ(auth().restoreFailure(), Failure::tokenExpired);
     EXPECT_EQ(server->count(QStringLiteral("/auth/validate")), 2);
 }
@@ -350,7 +351,7 @@ TEST_F(AuthStateTest, LogoutWhileTheRestoreWaitsDropsItsResult)
         return reply;
     });
     ASSERT_TRUE(awaitVoid(auth().init()));
-    std::optional<bool> restored;
+    std::optional<RestoreOutcome> restored;
     // The coroutine's lambda must outlive it: a named closure, not a temporary.
     auto body = [&]() -> QCoro::Task<void> { restored = co_await auth().restoreSavedSession(); };
     auto running = body();
@@ -358,7 +359,7 @@ TEST_F(AuthStateTest, LogoutWhileTheRestoreWaitsDropsItsResult)
     EXPECT_EQ(auth().restoreStatus(), Status::restoring);
     awaitVoid(auth().logout());
     ASSERT_TRUE(waitUntil([&] { return restored.has_value(); }, 10'000));
-    EXPECT_FALSE(*restored);
+    EXPECT_EQ(*restored, RestoreOutcome::superseded);
     EXPECT_EQ(auth().restoreStatus(), Status::idle);
     EXPECT_FALSE(auth().uid());
     EXPECT_FALSE(LocalMessageStore::instance().hasScope());
@@ -403,7 +404,7 @@ TEST_F(AuthStateTest, SignInRefusedWhenAnotherProcessHoldsTheAccount)
     prefs().setValue(QStringLiteral("allowMultipleInstances"), true);
     Holder other(homePath(), authority(), uid);
     ASSERT_TRUE(other.granted);
-    EXPECT_EQ(signIn(), QStringLiteral("duplicateLogin"));
+    EXPECT_EQ(signIn(), SignInError::duplicateSession);
     EXPECT_FALSE(auth().uid());
     EXPECT_FALSE(auth().token());
     EXPECT_EQ(auth().generation(), 0);
@@ -491,13 +492,13 @@ TEST_F(AuthStateTest, CheckedKeyGoesWithTheServersCachedState)
 {
     ASSERT_TRUE(awaitVoid(auth().init(), 10'000));
     auto &trust = RsaKeyTrustService::instance();
-    ASSERT_EQ(*awaitTask(trust.ensureCheckedSealingKey(), 10'000), SealingKey::ready);
+    ASSERT_EQ(*awaitTask(trust.ensureCheckedSealingKey(selectedBaseUrl()), 10'000), SealingKey::ready);
     EXPECT_EQ(trust.sealingKeyFor(authority()), normalizePem(server->publicKeyPem()));
     server->rotateKey(); // the server was re-installed while the client ran
     server->clearLog();
     PmApiClient::instance().clearCachedServerState();
     EXPECT_FALSE(trust.sealingKeyFor(authority()).has_value());
-    ASSERT_EQ(*awaitTask(trust.ensureCheckedSealingKey(), 10'000), SealingKey::ready);
+    ASSERT_EQ(*awaitTask(trust.ensureCheckedSealingKey(selectedBaseUrl()), 10'000), SealingKey::ready);
     EXPECT_EQ(server->count(QStringLiteral("/get_rsa_pub")), 1);
     EXPECT_EQ(trust.sealingKeyFor(authority()), normalizePem(server->publicKeyPem()));
     // Requests are sealed with the new key again: the sign-in goes through.
@@ -508,10 +509,10 @@ TEST_F(AuthStateTest, RefreshTokenPastItsExpiryIsNotSent)
 {
     ASSERT_EQ(signIn(), std::nullopt);
     LoginResult stale;
-    stale.mode = PmAuthMode::jwt;
-    stale.token = auth().token();
-    stale.refreshToken = QStringLiteral("r");
-    stale.refreshExpiresAt = clock().nowMs() / 1000 - 1;
+    stale.credentials.mode = PmAuthMode::jwt;
+    stale.credentials.token = auth().token();
+    stale.credentials.refreshToken = QStringLiteral("r");
+    stale.credentials.refreshExpiresAt = clock().nowMs() / 1000 - 1;
     ASSERT_TRUE(*awaitTask(auth().applyLoginResult(stale)));
     server->clearLog();
     EXPECT_FALSE(*awaitTask(auth().refreshAccessToken()));
@@ -549,9 +550,9 @@ TEST_F(AuthStateTest, RenewalWithoutAnswerKeepsTheUserSignedInARefusalEndsTheSes
     selectServer(port);
     server->state().expireAllTokens();
     LoginResult forgotten;
-    forgotten.mode = PmAuthMode::jwt;
-    forgotten.token = auth().token();
-    forgotten.refreshToken = QStringLiteral("forgotten");
+    forgotten.credentials.mode = PmAuthMode::jwt;
+    forgotten.credentials.token = auth().token();
+    forgotten.credentials.refreshToken = QStringLiteral("forgotten");
     ASSERT_TRUE(*awaitTask(auth().applyLoginResult(forgotten)));
     server->secretRoute(QStringLiteral("/auth/login"),
                         [](const fake::SecretCall &) { return fake::SecretReply::error(QStringLiteral("AUTH_FAILED")); });
@@ -627,12 +628,14 @@ TEST_F(AuthStateTest, LogoutThatCannotClearTheKeychainMarksTheSecretsAndSaysSo)
 
     // The next start with the keychain still unusable: the old secrets are not taken back.
     ServiceRegistry::destroyAllForTests();
+    root::wireSession();
     ASSERT_TRUE(awaitVoid(auth().init(), 10'000));
     EXPECT_FALSE(auth().token());
     EXPECT_TRUE(auth().secretRemovalPending());
     // And once it works again they go.
     keychain->broken = false;
     ServiceRegistry::destroyAllForTests();
+    root::wireSession();
     ASSERT_TRUE(awaitVoid(auth().init(), 10'000));
     EXPECT_TRUE(keychain->items.isEmpty());
     EXPECT_FALSE(prefs().contains(AuthState::kPendingRemovalKey));
@@ -654,7 +657,7 @@ TEST_F(AuthStateTest, PreferencesCopyWinsAndMovesIntoTheKeychain)
     EXPECT_EQ(auth().token(), grant.token);
     EXPECT_EQ(keychain->items.value(QStringLiteral("auth_token")), grant.token);
     expectNoSecretInPrefs({grant.token, grant.refreshToken});
-    EXPECT_TRUE(*awaitTask(auth().restoreSavedSession(), 15'000));
+    EXPECT_EQ(*awaitTask(auth().restoreSavedSession(), 15'000), RestoreOutcome::restored);
 }
 
 TEST_F(AuthStateTest, WithoutAKeychainSecretsLiveInMemoryForThisRunOnly)
@@ -678,6 +681,7 @@ TEST_F(AuthStateTest, WithoutAKeychainSecretsLiveInMemoryForThisRunOnly)
 
     // The next start finds no secret and asks for a sign-in.
     ServiceRegistry::destroyAllForTests();
+    root::wireSession();
     EXPECT_FALSE(restore());
     EXPECT_EQ(auth().restoreFailure(), Failure::credentials);
 }

@@ -120,11 +120,11 @@ TEST_F(KeyPromptTest, AcceptedChangedKeyIsSavedAndTheRestoreGoesOn)
     EXPECT_TRUE(finish(verdict).proceed);
     EXPECT_EQ(RsaKeyStore::instance().getSaved(authority), normalizePem(fixture.server->publicKeyPem()));
     EXPECT_FALSE(RsaKeyStore::instance().isDismissed(authority));
-    EXPECT_EQ(awaitTask(RsaKeyTrustService::instance().check(fixture.server->publicKeyPem()))->kind(),
+    EXPECT_EQ(RsaKeyTrustService::instance().check(authorityOf(selectedBaseUrl()), fixture.server->publicKeyPem()).kind(),
               RsaKeyCheckKind::matches);
 
     ASSERT_TRUE(awaitVoid(AuthState::instance().init()));
-    EXPECT_TRUE(*awaitTask(AuthState::instance().restoreSavedSession(), 15'000));
+    EXPECT_EQ(*awaitTask(AuthState::instance().restoreSavedSession(), 15'000), RestoreOutcome::restored);
 }
 
 TEST_F(KeyPromptTest, ChangedKeyWithTheViewGoneIsRefusedWithoutADialog)
@@ -151,9 +151,8 @@ TEST_F(KeyPromptTest, UnreachableServerWithAPinnedKeyLetsTheRestoreGoOn)
 
 TEST_F(KeyPromptTest, FirstConnectionChoices)
 {
-    const auto first = awaitTask(RsaKeyTrustService::instance().check(fixture.server->publicKeyPem()));
-    ASSERT_TRUE(first);
-    const RsaKeyCheckResult result = *first;
+    const RsaKeyCheckResult result =
+        RsaKeyTrustService::instance().check(authorityOf(selectedBaseUrl()), fixture.server->publicKeyPem());
     ASSERT_TRUE(result.wantsFirstConnectPrompt());
 
     struct Case {
@@ -199,8 +198,8 @@ TEST_F(KeyPromptTest, FirstConnectionChoices)
         waitUntil([] { return server_key_dialogs::openDialog() == nullptr; }, 5000);
     }
     // A server whose key was saved is not asked about again.
-    const auto again = awaitTask(RsaKeyTrustService::instance().check(fixture.server->publicKeyPem()));
-    EXPECT_EQ(again->kind(), RsaKeyCheckKind::matches);
+    const auto again = RsaKeyTrustService::instance().check(authorityOf(selectedBaseUrl()), fixture.server->publicKeyPem());
+    EXPECT_EQ(again.kind(), RsaKeyCheckKind::matches);
 }
 
 TEST_F(KeyPromptTest, FirstContactIsAskedBeforeTheSavedSessionIsSealedWithTheKey)

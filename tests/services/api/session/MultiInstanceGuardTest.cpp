@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SessionTestSupport.h"
 #include "TestApp.h"
+#include "core/Json.h"
 #include "services/api/session/MultiInstanceGuard.h"
 
 #include <QCoreApplication>

@@ -34,7 +34,7 @@ struct FakeServerSelection {
     }
 
     /// A token sign-in up to the shared commit; none on success.
-    std::optional<QString> signIn()
+    std::optional<SignInError> signIn()
     {
         auto &auth = AuthState::instance();
         EXPECT_TRUE(awaitVoid(auth.init(), 20'000));
@@ -43,17 +43,18 @@ struct FakeServerSelection {
         UserProfile profile;
         profile.uid = QString::number(uid);
         profile.username = QStringLiteral("alice");
-        return *awaitTask(auth.commitSignIn(result, profile, uid, QStringLiteral("pw-alice")), 20'000);
+        return *awaitTask(auth.commitSignIn(selectedBaseUrl(), result, profile, uid, QStringLiteral("pw-alice")), 20'000);
     }
 
     /// What the next start of the program does: fresh services, then the saved session.
     bool restart()
     {
         ServiceRegistry::destroyAllForTests();
+        root::wireSession();
         PmApiClient::instance().clearCachedServerState();
         auto &auth = AuthState::instance();
         EXPECT_TRUE(awaitVoid(auth.init(), 20'000));
-        return awaitTask(auth.restoreSavedSession(), 20'000).value_or(false);
+        return awaitTask(auth.restoreSavedSession(), 20'000) == RestoreOutcome::restored;
     }
 };
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "AwaitTask.h"
 #include "TestApp.h"
 #include "core/Log.h"
 #include "platform/Channels.h"
@@ -8,6 +9,8 @@
 #include "platform/PreferencesChannel.h"
 #include "platform/SecureStorageChannel.h"
 #include "plugins/JsonFilePreferences.h"
+#include "services/api/PmApiClient.h"
+#include "shell/root/ServiceWiring.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -26,6 +29,9 @@ inline platform::PreferencesChannel &prefs()
 }
 
 /// Lines logged since the last clearRecent() that contain text.
+/// The selected server's base URL, as a caller resolves it before a sign-in or a key check.
+inline QString selectedBaseUrl() { return awaitTask(PmApiClient::instance().baseUrl(), 10'000).value_or(QString()); }
+
 inline int logCount(const QString &text)
 {
     int n = 0;
@@ -113,6 +119,7 @@ protected:
         registry.registrarForPlugin(QStringLiteral("SecureStoragePlugin")).registerChannel(std::move(keychain));
         clock().setNowMs(QDateTime::currentMSecsSinceEpoch());
         Logger::instance().clearRecent();
+        root::wireSession(); // as the start-up does before the session is read
     }
     FakeSecureStorage *keychain = nullptr;
 };

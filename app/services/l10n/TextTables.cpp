@@ -3,7 +3,6 @@
 
 #include "core/Json.h"
 #include "core/Log.h"
-#include "shell/l10n/AppLocalizations.h"
 
 #include <QFile>
 
@@ -28,11 +27,16 @@ TextTable TextTable::fromJson(const QByteArray &text, const QString &keyField, c
             appLogger().error(QStringLiteral("TextTable.load: skipping a malformed row of ") + name, json::dumpString(row));
             continue;
         }
-        if (table.m_rows.contains(*k)) {
+        if (table.m_index.contains(*k)) {
             appLogger().error(QStringLiteral("TextTable.load: duplicate key in ") + name, *k);
             continue;
         }
-        table.m_rows.insert(*k, TriText{*en, *zh, *och});
+        const qsizetype first = table.m_strings.size();
+        for (const QString *s : {&*k, &*en, &*zh, &*och})
+            table.m_strings.append(s->toUtf8());
+        const auto at = [&](qsizetype i) { return table.m_strings.at(first + i).constData(); };
+        table.m_index.insert(*k, qsizetype(table.m_rows.size()));
+        table.m_rows.push_back(LocalizedText{at(0), at(1), at(2), at(3)});
         table.m_order.append(*k);
     }
     return table;
@@ -60,26 +64,24 @@ const TextTable &TextTable::settingsTexts()
     return table;
 }
 
-const TriText *TextTable::find(const QString &key) const
+const LocalizedText *TextTable::find(const QString &key) const
 {
-    auto it = m_rows.constFind(key);
-    return it == m_rows.constEnd() ? nullptr : &it.value();
+    const auto it = m_index.constFind(key);
+    return it == m_index.constEnd() ? nullptr : &m_rows[std::size_t(it.value())];
 }
 
-QString apiErrorMessage(const AppLocalizations *localizations, const QString &code, const QString &message)
+QString lookupText(const TextTable &table, const QString &key, const QString &language)
 {
-    if (!localizations)
+    const LocalizedText *row = table.find(key);
+    return row ? textIn(*row, language) : key;
+}
+
+QString apiErrorMessage(const QString &code, const QString &message, const QString &language)
+{
+    if (language.isEmpty())
         return message;
-    const TriText *row = TextTable::serverErrors().find(code);
-    return row ? localizations->pick(row->en, row->zh, row->och) : message;
-}
-
-QString settingsText(const AppLocalizations *localizations, const QString &key)
-{
-    const TriText *row = TextTable::settingsTexts().find(key);
-    if (!row)
-        return key;
-    return pickText(localizations, row->en, row->zh, row->och);
+    const LocalizedText *row = TextTable::serverErrors().find(code);
+    return row ? textIn(*row, language) : message;
 }
 
 } // namespace pm

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/Json.h"
+#include "core/JsonFwd.h"
 #include "core/Service.h"
-#include "shell/settings/SettingsKeys.h"
+#include "services/settings/SettingsKeys.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>

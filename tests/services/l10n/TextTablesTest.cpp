@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "shell/l10n/TextTables.h"
+#include "services/l10n/TextTables.h"
 
 #include "core/Log.h"
-#include "shell/l10n/AppLocalizations.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +10,6 @@ inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdS
 using namespace pm;
 
 namespace {
-
-const AppLocalizations *const kEn = &AppLocalizationsEn::instance();
-const AppLocalizations *const kZh = &AppLocalizationsZh::instance();
-const AppLocalizations *const kOch = &AppLocalizationsOch::instance();
 
 QString u(const char *s) { return QString::fromUtf8(s); }
 
@@ -26,28 +21,28 @@ TEST(ServerErrorTexts, KnownCodesUseTheClientsWordingInTheActiveLanguage)
     EXPECT_EQ(t.keys().last(), u("search_keyword_too_short"));
 
     struct Case {
-        const AppLocalizations *l;
+        const char *language;
         const char *code;
         const char *serverMessage;
         const char *shown;
     };
     for (const Case &c : {
-             Case{kOch, "AUTH_FAILED", "bad login", "驗證不成"},
-             Case{kEn, "AUTH_FAILED", "bad login", "Authentication failed"},
-             Case{kZh, "AUTH_FAILED", "bad login", "身份验证失败"},
+             Case{"och", "AUTH_FAILED", "bad login", "驗證不成"},
+             Case{"en", "AUTH_FAILED", "bad login", "Authentication failed"},
+             Case{"zh", "AUTH_FAILED", "bad login", "身份验证失败"},
              // Case matters: only the two old spellings have lower-case rows.
-             Case{kEn, "auth_failed", "bad login", "bad login"},
-             Case{kZh, "rate_limited", "slow down", "请求过于频繁"},
-             Case{kOch, "RATE_LIMITED", "slow down", "所請過頻"},
-             Case{kEn, "search_keyword_too_short", "", "Search keyword is too short"},
-             Case{kOch, "FILE_UNAVAILABLE", "", "文件不可用"},
-             Case{kEn, "FILE_MISSING_FILE_ID", "", "file_id is required"},
-             Case{kZh, "UNKNOWN_ERROR", "server says no", "server says no"},
-             Case{kEn, "NOT_IN_TABLE", "", ""},
-             // Without localisations the server's message stands, even for a known code.
-             Case{nullptr, "AUTH_FAILED", "bad login", "bad login"},
+             Case{"en", "auth_failed", "bad login", "bad login"},
+             Case{"zh", "rate_limited", "slow down", "请求过于频繁"},
+             Case{"och", "RATE_LIMITED", "slow down", "所請過頻"},
+             Case{"en", "search_keyword_too_short", "", "Search keyword is too short"},
+             Case{"och", "FILE_UNAVAILABLE", "", "文件不可用"},
+             Case{"en", "FILE_MISSING_FILE_ID", "", "file_id is required"},
+             Case{"zh", "UNKNOWN_ERROR", "server says no", "server says no"},
+             Case{"en", "NOT_IN_TABLE", "", ""},
+             // Before a language is chosen the server's message stands, even for a known code.
+             Case{"", "AUTH_FAILED", "bad login", "bad login"},
          })
-        EXPECT_EQ(apiErrorMessage(c.l, u(c.code), u(c.serverMessage)), u(c.shown)) << c.code;
+        EXPECT_EQ(apiErrorMessage(u(c.code), u(c.serverMessage), u(c.language)), u(c.shown)) << c.code;
 }
 
 TEST(SettingsTexts, KeysResolveInEachLanguageAndUnknownKeysComeBackAsThemselves)
@@ -77,19 +72,20 @@ TEST(SettingsTexts, KeysResolveInEachLanguageAndUnknownKeysComeBackAsThemselves)
              Case{"settingsNoSuchKey", "settingsNoSuchKey", "settingsNoSuchKey", "settingsNoSuchKey"},
              Case{"settingslanguagetitle", "settingslanguagetitle", "settingslanguagetitle", "settingslanguagetitle"},
          }) {
-        EXPECT_EQ(settingsText(kEn, u(c.key)), u(c.en)) << c.key;
-        EXPECT_EQ(settingsText(nullptr, u(c.key)), u(c.en)) << c.key;
+        EXPECT_EQ(lookupText(t, u(c.key), u("en")), u(c.en)) << c.key;
+        EXPECT_EQ(lookupText(t, u(c.key), QString()), u(c.en)) << c.key;
         if (c.zh) {
-            EXPECT_EQ(settingsText(kZh, u(c.key)), u(c.zh)) << c.key;
+            EXPECT_EQ(lookupText(t, u(c.key), u("zh")), u(c.zh)) << c.key;
         }
         if (c.och) {
-            EXPECT_EQ(settingsText(kOch, u(c.key)), u(c.och)) << c.key;
+            EXPECT_EQ(lookupText(t, u(c.key), u("och")), u(c.och)) << c.key;
         }
     }
     // Every row has its three texts (none left empty by accident).
     for (const QString &key : t.keys()) {
-        const TriText *row = t.find(key);
-        EXPECT_FALSE(row->en.isEmpty() || row->zh.isEmpty() || row->och.isEmpty()) << key.toStdString();
+        const LocalizedText *row = t.find(key);
+        EXPECT_FALSE(!*row->en || !*row->zh || !*row->och) << key.toStdString();
+        EXPECT_EQ(QString::fromUtf8(row->key), key);
     }
 }
 
@@ -100,7 +96,7 @@ TEST(TextTableData, DamagedRowsAreSkippedAndLogged)
         R"([{"key":"a","en":"A","zh":"甲","och":"甲"},{"key":"b","en":"B"},7,{"key":"a","en":"X","zh":"X","och":"X"},{"key":"c","en":"C","zh":"丙","och":"丙"}])",
         u("key"), u("test"));
     EXPECT_EQ(t.keys(), (QStringList{u("a"), u("c")}));
-    EXPECT_EQ(t.find(u("a"))->en, u("A")); // the first of two rows with one key wins
+    EXPECT_STREQ(t.find(u("a"))->en, "A"); // the first of two rows with one key wins
     EXPECT_EQ(appLogger().recent().size(), 3);
     EXPECT_EQ(TextTable::fromJson("{}", u("key"), u("test")).size(), 0);
     EXPECT_EQ(TextTable::fromJson("[", u("key"), u("test")).size(), 0);

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "shell/l10n/AppLocalizations.h"
+#include "services/l10n/AppLocalizations.h"
 
 #include "AwaitTask.h"
 #include "TestApp.h"
-#include "shell/settings/SettingsStore.h"
+#include "services/settings/SettingsStore.h"
 
 using namespace pm;
 

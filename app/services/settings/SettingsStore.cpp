@@ -2,6 +2,7 @@
 #include "SettingsStore.h"
 
 #include "core/Detached.h"
+#include "core/Json.h"
 #include "core/Log.h"
 #include "platform/Channels.h"
 #include "platform/PlatformRegistry.h"

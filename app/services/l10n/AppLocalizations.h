@@ -25,10 +25,8 @@ public:
     [[nodiscard]] QString localeName() const;
     [[nodiscard]] const QString &pick(const QString &en, const QString &zh, const QString &och) const;
 
-    /// The localisations of the window's view tree, or none before the root view has set them.
+    /// The localisations of the window's view tree (L10n's), or none before the root view has set them.
     [[nodiscard]] static const AppLocalizations *of(const QObject *context);
-    /// The root view sets the tree's language (and again when the setting changes).
-    static void setActive(const AppLocalizations *localizations);
 
 protected:
     AppLocalizations() = default;

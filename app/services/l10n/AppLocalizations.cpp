@@ -2,20 +2,18 @@
 #include "AppLocalizations.h"
 
 #include "core/Log.h"
-#include "shell/settings/SettingsStore.h"
+#include "services/l10n/L10n.h"
+#include "services/settings/SettingsStore.h"
 
 #include <QHash>
 #include <QRegularExpression>
 
 #include <array>
-#include <atomic>
 #include <stdexcept>
 
 namespace pm {
 
 namespace {
-std::atomic<const AppLocalizations *> g_active{nullptr};
-
 // A stored language that is neither "system" nor supported counts as "system".
 bool forcesLanguage(const QString &languageSetting)
 {
@@ -48,9 +46,7 @@ const QString &AppLocalizations::pick(const QString &en, const QString &zh, cons
     return en;
 }
 
-const AppLocalizations *AppLocalizations::of(const QObject *) { return g_active.load(); }
-
-void AppLocalizations::setActive(const AppLocalizations *localizations) { g_active.store(localizations); }
+const AppLocalizations *AppLocalizations::of(const QObject *) { return L10n::instance().active(); }
 
 const AppLocalizationsEn &AppLocalizationsEn::instance()
 {

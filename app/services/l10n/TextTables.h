@@ -1,23 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "services/l10n/LocalizedText.h"
+
+#include <QByteArrayList>
 #include <QHash>
 #include <QString>
 #include <QStringList>
 
+#include <span>
+#include <vector>
+
 namespace pm {
 
-class AppLocalizations;
-
-/// One text in the three languages.
-struct TriText {
-    QString en;
-    QString zh;
-    QString och;
-};
-
-/// A constant key → text table read from the library's resources (shell/l10n/*.json).
-/// Keys compare exactly and case-sensitively.
+/// A constant key → text table read from the library's resources (services/l10n/*.json) into
+/// LocalizedText rows. Keys compare exactly and case-sensitively.
 class TextTable {
 public:
     /// The 64 server error codes.
@@ -29,22 +26,24 @@ public:
     /// A damaged table is logged and yields what could be read.
     static TextTable fromJson(const QByteArray &text, const QString &keyField, const QString &name);
 
-    [[nodiscard]] const TriText *find(const QString &key) const;
+    [[nodiscard]] const LocalizedText *find(const QString &key) const;
+    [[nodiscard]] std::span<const LocalizedText> rows() const { return m_rows; }
     [[nodiscard]] const QStringList &keys() const { return m_order; } // in table order
     [[nodiscard]] qsizetype size() const { return m_order.size(); }
 
 private:
     static TextTable load(const QString &resource, const QString &keyField);
-    QHash<QString, TriText> m_rows;
+    QByteArrayList m_strings; // the UTF-8 the rows point into; each buffer stays put when the list moves
+    std::vector<LocalizedText> m_rows;
+    QHash<QString, qsizetype> m_index;
     QStringList m_order;
 };
 
-/// The user-facing text of a server error: the client's wording for a known code in the
-/// active language, else the server's message unchanged (also when no localisation is given).
-[[nodiscard]] QString apiErrorMessage(const AppLocalizations *localizations, const QString &code, const QString &message);
+/// lookupText over a data table.
+[[nodiscard]] QString lookupText(const TextTable &table, const QString &key, const QString &language);
 
-/// The text of a settings key in the active language (English without localisations);
-/// an unknown key comes back as itself.
-[[nodiscard]] QString settingsText(const AppLocalizations *localizations, const QString &key);
+/// The user-facing text of a server error: the client's wording for a known code in the
+/// language, else the server's message unchanged (also before a language is chosen: "").
+[[nodiscard]] QString apiErrorMessage(const QString &code, const QString &message, const QString &language);
 
 } // namespace pm

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "shell/settings/SettingsStore.h"
+#include "core/Json.h"
+#include "services/settings/SettingsStore.h"
 
 #include "AwaitTask.h"
 #include "TestApp.h"

@@ -1,0 +1,88 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// How the long-lived services reach each other: every signal one service sends another is
+// connected here, and the hooks that hand a value back are installed here. The services look
+// each other up at each call, so a replaced instance (a reset, a test) is reached too.
+// Calling a function again replaces what it wired before.
+#include "ServiceWiring.h"
+
+#include "core/Log.h"
+#include "services/api/PmApiClient.h"
+#include "services/api/info/SecurityNotice.h"
+#include "services/api/info/ServerConnectionBanner.h"
+#include "services/api/session/AuthState.h"
+#include "services/api/session/RsaKeyTrustService.h"
+#include "shell/instance/SingleInstanceServer.h"
+#include "shell/window/TrayService.h"
+
+#include <QObject>
+
+#include <vector>
+
+namespace pm::root {
+
+namespace {
+
+/// The connections one wiring function made, dropped before it wires again.
+class Wired {
+public:
+    void reset()
+    {
+        for (const QMetaObject::Connection &c : m_connections)
+            QObject::disconnect(c);
+        m_connections.clear();
+    }
+    void add(QMetaObject::Connection c) { m_connections.push_back(std::move(c)); }
+
+private:
+    std::vector<QMetaObject::Connection> m_connections;
+};
+
+} // namespace
+
+void wireConnectionNotices()
+{
+    static Wired wired;
+    wired.reset();
+    auto &client = PmApiClient::instance();
+    wired.add(QObject::connect(&client, &PmApiClient::requestSucceeded, &client,
+                               [] { ServerConnectionBanner::instance().reportSuccess(); }));
+    wired.add(QObject::connect(&client, &PmApiClient::baseUrlResolved, &client,
+                               [](bool httpsRequested, const QString &baseUrl) {
+                                   SecurityNotice::instance().checkTransport(httpsRequested, baseUrl);
+                               }));
+    wired.add(QObject::connect(&client, &PmApiClient::serverStateCleared, &client,
+                               [] { SecurityNotice::instance().clearHttpsFallback(); }));
+    client.setProbeHooks({
+        .isProbing = [] { return ServerConnectionBanner::instance().probing(); },
+        .startProbe =
+            [](std::function<QCoro::Task<bool>()> retry) {
+                ServerConnectionBanner::instance().startProbe(std::move(retry));
+            },
+    });
+}
+
+void wireSession()
+{
+    static Wired wired;
+    wired.reset();
+    auto &client = PmApiClient::instance();
+    wired.add(QObject::connect(&client, &PmApiClient::serverNoteReceived, &client,
+                               [](const QString &note) { AuthState::instance().setServerNote(note); }));
+    wired.add(QObject::connect(&client, &PmApiClient::serverStateCleared, &client,
+                               [] { RsaKeyTrustService::instance().forgetCheckedKeys(); }));
+    client.setOnTokenExpired([] { return AuthState::instance().relogin(); });
+    client.setBoundKeyLookup([](const QString &authority) { return RsaKeyTrustService::instance().sealingKeyFor(authority); });
+}
+
+void wireShowWindow()
+{
+    static Wired wired;
+    wired.reset();
+    auto &server = SingleInstanceServer::instance();
+    wired.add(QObject::connect(&server, &SingleInstanceServer::showRequested, &server, [] {
+        TrayService::instance().show();
+        appLogger().info(QStringLiteral("Hand-over from a second copy: window brought to the front"));
+    }));
+}
+
+} // namespace pm::root

@@ -1,0 +1,15 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+namespace pm::root {
+
+/// The API client's notices to the connection banner and the security notice, and the banner's
+/// probe. Before the first request.
+void wireConnectionNotices();
+/// The API client's ties to the session: server notes, the relogin after an expired token, the
+/// key requests are sealed with, and the checked keys forgotten with the server's state.
+void wireSession();
+/// A second copy's hand-over brings the window to the front.
+void wireShowWindow();
+
+} // namespace pm::root
