@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AppInfo.h"
 
-#include "AppMain.h"
-
 namespace pm {
-QString AppInfo::version() const { return appVersion(); }
+QString AppInfo::version() const { return QStringLiteral(PM_VERSION); }
 } // namespace pm

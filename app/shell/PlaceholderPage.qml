@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Pellmar
+import Pellmar.shell
+import Pellmar.shell.theme
 
 // Shown until the start-up sequence and the root view exist.
 Page {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
-import Pellmar
+import Pellmar.services
+import Pellmar.shell.theme
 
 // Wraps the routed pages: while the app is locked only the unlock screen shows. It covers the
 // whole window below the gate's top edge, so snackbars, toasts, banners and alerts of the frame

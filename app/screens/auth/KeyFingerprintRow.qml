@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Pellmar
+import Pellmar.shell.theme
 
 // A label over a key fingerprint in a monospace box.
 ColumnLayout {

@@ -2,7 +2,10 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import Pellmar
+import Pellmar.shell.theme
+import Pellmar.views
+import Pellmar.shell
+import Pellmar.screens.auth
 
 // Where a user without a session signs in: the server, user name and password, the external
 // sign-in, registration, password reset, settings and the network status.

@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Pellmar
+import Pellmar.shell.theme
+import Pellmar.screens.auth
 
 // Shown in place of every page while the app lock is engaged.
 Page {

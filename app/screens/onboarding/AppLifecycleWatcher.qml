@@ -1,5 +1,5 @@
 import QtQuick
-import Pellmar
+import Pellmar.screens.onboarding
 
 // Invisible; the root frame holds one above all pages. Follows the application's lifecycle and
 // the settings, and asks about battery optimisation again on every return to the foreground.

@@ -1,7 +1,10 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Pellmar
+import Pellmar.shell.theme
+import Pellmar.views
+import Pellmar.shell
+import Pellmar.screens.onboarding
 
 // Why battery optimisation must be off for background delivery; asks for the exemption or lets
 // the user stop being asked.

@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Pellmar
+import Pellmar.shell.theme
+import Pellmar.views
 
 // The app bar of the first screens: an optional back arrow, the title and one text action.
 ToolBar {

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Pellmar
+import Pellmar.shell.theme
 
 // The raised card the first screens group their rows in.
 Pane {

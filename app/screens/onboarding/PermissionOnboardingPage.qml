@@ -1,7 +1,9 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Pellmar
+import Pellmar.shell.theme
+import Pellmar.shell
+import Pellmar.screens.onboarding
 
 // Lists the permissions with their purpose and status; requests only the picked ones, after the
 // user confirms.

@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Pellmar
+import Pellmar.shell.theme
+import Pellmar.views
 
 // One permission on the onboarding page: icon, title, purpose, status and its switch.
 OnboardingCard {

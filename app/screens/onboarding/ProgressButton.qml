@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import Pellmar
+import Pellmar.views
 
 // A filled button that shows a small progress ring in place of its text while busy.
 AppButton {

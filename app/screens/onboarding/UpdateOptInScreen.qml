@@ -1,7 +1,10 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Pellmar
+import Pellmar.shell.theme
+import Pellmar.views
+import Pellmar.shell
+import Pellmar.screens.onboarding
 
 // Asks once whether the client may look for a newer version at each start.
 Page {

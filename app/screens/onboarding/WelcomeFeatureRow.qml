@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Pellmar
+import Pellmar.shell.theme
+import Pellmar.views
 
 // One feature of the welcome screen: its icon, then the title over the subtitle.
 RowLayout {

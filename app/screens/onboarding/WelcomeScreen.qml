@@ -1,7 +1,10 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Pellmar
+import Pellmar.shell.theme
+import Pellmar.views
+import Pellmar.shell
+import Pellmar.screens.onboarding
 
 // The first screen of a new installation: what the product is, and "Get Started".
 Page {

@@ -2,7 +2,9 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import Pellmar
+import Pellmar.shell.theme
+import Pellmar.views
+import Pellmar.shell
 
 // The alert card, also built inline by panels that look like an alert: icon, optional title, the
 // message (or a content view) and a row of buttons. Buttons report their value through closeRequested.

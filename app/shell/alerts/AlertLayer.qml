@@ -1,5 +1,5 @@
 import QtQuick
-import Pellmar
+import Pellmar.shell
 
 // The root frame's overlay for alerts; it takes no input itself, only its panels do.
 Item {

@@ -1,5 +1,6 @@
 import QtQuick
-import Pellmar
+import Pellmar.shell
+import Pellmar.shell.theme
 
 // One open alert: the card in an overlay panel. Created by Alerts (AlertService).
 EscapeOverlayPanel {

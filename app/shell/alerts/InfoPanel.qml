@@ -1,5 +1,5 @@
 import QtQuick
-import Pellmar
+import Pellmar.shell
 
 // An info-toned alert card without a message, for panels that look like an alert (the connecting panel).
 AlertCard {

@@ -1,6 +1,8 @@
 import QtQuick
 import QtQuick.Controls
-import Pellmar
+import Pellmar.shell.theme
+import Pellmar.views
+import Pellmar.shell
 
 // Draws its child unchanged with the current snackbar message on top; the snackbar ignores the pointer.
 Item {

@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import Pellmar
+import Pellmar.shell.theme
+import Pellmar.shell
 
 // What needs the user's attention, each tile leading to its place.
 Pane {

@@ -2,7 +2,9 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import Pellmar
+import Pellmar.shell.theme
+import Pellmar.views
+import Pellmar.shell
 
 // The frame around the five main areas: a rail on wide windows, a bottom bar on narrow ones.
 // Destinations, banner and layout follow the shell state, which follows the session, the

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
-import Pellmar
+import Pellmar.shell.theme
+import Pellmar.shell
 
 // A list pane and a detail pane side by side on expanded windows, with a handle that resizes the list,
 // collapses it to a strip and expands it again; only the detail pane on narrower windows.

@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import Pellmar
+import Pellmar.shell.theme
+import Pellmar.views
 
 // One destination of the rail or bar: icon with its badge, and the label, which wraps rather
 // than being cut.

@@ -1,5 +1,5 @@
 import QtQuick
-import Pellmar
+import Pellmar.shell.theme
 
 // Modal layer under the app's own dialogs: dims the window below the title bar, shows the built
 // content centred, fades in and out over 150 ms and closes on Escape or a click outside the content

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
-import Pellmar
+import Pellmar.shell.theme
+import Pellmar.shell
 
 // A long markdown text (a change log) in a bordered box of limited height. Progressive: cut into
 // chunks rendered a few at a time as the user scrolls. Preview: the first ~700 characters, no scrolling.

@@ -2,7 +2,12 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import Pellmar
+import Pellmar.services
+import Pellmar.shell.theme
+import Pellmar.views
+import Pellmar.shell
+import Pellmar.screens.auth
+import Pellmar.screens.onboarding
 
 // The window's content: every routed page behind the app lock, and the session overlay over it all.
 // Everything here, the alerts and the session overlay included, sits inside one theme scope, so it

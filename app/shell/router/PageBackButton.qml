@@ -1,5 +1,7 @@
 import QtQuick
-import Pellmar
+import Pellmar.views
+import Pellmar.shell
+import Pellmar.shell.theme
 
 // "Back" at the top left of a routed page that has a page below it.
 AppButton {

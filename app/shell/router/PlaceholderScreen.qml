@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Pellmar
+import Pellmar.shell.theme
 
 // Stands for a screen that is not built yet, and says so; a pushed one has its way back.
 Page {

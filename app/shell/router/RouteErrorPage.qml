@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import Pellmar
 
 // A route whose arguments are invalid: one centred line, and the way back.
 Page {

@@ -1,5 +1,4 @@
 import QtQuick
-import Pellmar
 
 // The screens that are built, by the route table's screen name; every other name shows its
 // placeholder. A routed screen may declare router, args and location; the router

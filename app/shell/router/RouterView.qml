@@ -1,6 +1,8 @@
 import QtQuick
 import QtQuick.Controls
-import Pellmar
+import Pellmar.services
+import Pellmar.shell.theme
+import Pellmar.shell
 
 // Shows the router's top page: inside the main shell for branch pages, on its own for plain pages.
 // A page whose build fails shows the rendering-failed panel; Escape, Alt+Left and the Back key go

@@ -1,7 +1,9 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Pellmar
+import Pellmar.services
+import Pellmar.shell
+import Pellmar.shell.theme
 
 // Mounted by the start-up until the root view exists; says so on screen.
 Page {

@@ -1,5 +1,5 @@
 import QtQuick
-import Pellmar
+import Pellmar.shell.theme
 
 // The chosen background image behind all pages: the surface colour, and over it a layer of the
 // surface at 85 % carrying the image (cover, centred) at opacity 0.2. Nothing without an image.

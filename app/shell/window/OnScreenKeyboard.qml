@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.VirtualKeyboard
 import QtQuick.VirtualKeyboard.Settings
-import Pellmar
+import Pellmar.shell
 
 // The on-screen keyboard along the bottom of the window. Loaded by ShellFrame only when a text
 // field first wants it; its own hide key, Escape or a tap elsewhere put it away.

@@ -1,6 +1,8 @@
 import QtQuick
 import QtQuick.Layouts
-import Pellmar
+import Pellmar.shell.theme
+import Pellmar.views
+import Pellmar.shell
 
 // The title bar above the page of the top shell route; the page takes all remaining space. The
 // resize grips of a frameless window lie over both. Where the on-screen keyboard is the input

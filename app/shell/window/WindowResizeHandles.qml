@@ -1,5 +1,5 @@
 import QtQuick
-import Pellmar
+import Pellmar.shell
 
 // Resize grips along the edges and corners of a frameless window; none while it is maximised or
 // full screen, or where the platform keeps its own frame.

@@ -1,6 +1,8 @@
 import QtQuick
 import QtQuick.Controls
-import Pellmar
+import Pellmar.shell.theme
+import Pellmar.views
+import Pellmar.shell
 
 // The app's own 40-unit title bar: drag to move the window, double click to maximise or restore;
 // on frameless platforms it also carries the minimise, maximise/restore and close buttons.

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import Pellmar
+import Pellmar.shell.theme
 
 // A modal bottom sheet that may grow to the full window height. open() shows `sheet`; the sheet's
 // content closes it with a result through `closeRequested(var result)`; `finished(result)` follows.

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Pellmar
+import Pellmar.shell.theme
 
 // The app's button in the theme's colours: "filled" (primary actions) or "text"; destructive ones
 // in the error colours. An optional leading icon glyph.

@@ -1,5 +1,4 @@
 import QtQuick
-import Pellmar
 
 // A scrollable empty state with only an icon and a message.
 EmptyStateView {

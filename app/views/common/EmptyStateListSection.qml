@@ -1,5 +1,4 @@
 import QtQuick
-import Pellmar
 
 // A list that always scrolls, with one section filling the remaining height with the empty state,
 // so an empty list still reacts to pull-to-refresh.

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Pellmar
+import Pellmar.shell.theme
 
 // Icon, title, optional subtitle and action, centred; scrollable keeps it pullable in place of a list.
 Item {

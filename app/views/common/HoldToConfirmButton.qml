@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
-import Pellmar
+import Pellmar.shell.theme
+import Pellmar.views
 
 // For destructive actions: keep pressing for 1.5 s; the bar shows the progress.
 Rectangle {

@@ -1,5 +1,5 @@
 import QtQuick
-import Pellmar
+import Pellmar.shell.theme
 
 // One glyph of the Material Icons font.
 Text {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
-import Pellmar
+import Pellmar.services
+import Pellmar.shell.theme
 
 // The last row of a paged list: a ring while loading, nothing while more can come, "No more" at the end.
 Item {

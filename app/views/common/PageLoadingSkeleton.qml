@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
-import Pellmar
+import Pellmar.shell.theme
 
 // The placeholder of a page whose content is loading.
 Flickable {

@@ -1,5 +1,5 @@
 import QtQuick
-import Pellmar
+import Pellmar.shell.theme
 
 // A placeholder box whose fill pulses between two surface colours (steady when animations are off).
 Rectangle {

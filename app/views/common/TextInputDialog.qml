@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import Pellmar
+import Pellmar.shell.theme
+import Pellmar.views
 
 // A dialog with one text field: `submitted(text)` yields the trimmed text, `cancelled()` none.
 Dialog {

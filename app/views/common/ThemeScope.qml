@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import Pellmar
+import Pellmar.shell.theme
 
 // Hands the app theme to every control below it: Material colours, the UI font and the page colour.
 Pane {

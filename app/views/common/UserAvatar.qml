@@ -1,5 +1,6 @@
 import QtQuick
-import Pellmar
+import Pellmar.shell.theme
+import Pellmar.views
 
 // A round avatar: the image at `url` decoded at the drawn size inside a disc, else `icon` on the
 // primary container.

@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Pellmar
+import Pellmar.shell.theme
+import Pellmar.screens.auth
 
 // The optional server key of the server editor: checked as it is typed, its fingerprint shown
 // while it is a valid key.

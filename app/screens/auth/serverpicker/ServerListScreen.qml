@@ -1,7 +1,9 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Pellmar
+import Pellmar.shell.theme
+import Pellmar.views
+import Pellmar.screens.auth
 
 // The server the user is about to sign in to, with a live reachability mark; a tap opens the picker.
 Item {

@@ -1,7 +1,10 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Pellmar
+import Pellmar.core
+import Pellmar.shell.theme
+import Pellmar.views
+import Pellmar.screens.auth
 
 // The list of server entries in a bottom sheet: pick, add, edit or delete one. Each change shows
 // at once: the rows take it before the sign-out it may wait for.
