@@ -8,8 +8,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QQmlEngine>
 #include <QPointer>
+#include <QQmlEngine>
 #include <QQuickView>
 
 namespace pm {
@@ -19,7 +19,8 @@ QString appVersion() { return QStringLiteral(PM_VERSION); }
 QStringList qmlImportDirs()
 {
     QStringList dirs;
-    const QString besideProgram = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../qml"));
+    const QString besideProgram =
+        QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../qml"));
     if (QDir(besideProgram).exists(QStringLiteral("Pellmar")))
         dirs.append(besideProgram);
     const QString buildDir = QStringLiteral(PM_QML_BUILD_DIR);

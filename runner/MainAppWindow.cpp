@@ -53,24 +53,30 @@ void MainAppWindow::reportFirstFrame()
             probe->loaded = true;
     });
     // Both run on the render thread; a frame synchronised after the load draws the view.
-    connect(this, &QQuickWindow::afterSynchronizing, this, [probe] {
-        if (probe->loaded)
-            probe->synced = true;
-    }, Qt::DirectConnection);
-    probe->swapped = connect(this, &QQuickWindow::frameSwapped, this, [path, probe] {
-        const bool withView = probe->synced;
-        if (!withView && probe->windowDrawn)
-            return;
-        timespec now{};
-        clock_gettime(CLOCK_MONOTONIC, &now);
-        // The window's first frame of all goes beside it, for a start that never mounts the view.
-        QFile out(withView ? path : path + QStringLiteral(".window"));
-        if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            out.write(QByteArray::number(qint64(now.tv_sec) * 1000000000 + now.tv_nsec));
-        probe->windowDrawn = true;
-        if (withView)
-            QObject::disconnect(probe->swapped);
-    }, Qt::DirectConnection);
+    connect(
+        this, &QQuickWindow::afterSynchronizing, this,
+        [probe] {
+            if (probe->loaded)
+                probe->synced = true;
+        },
+        Qt::DirectConnection);
+    probe->swapped = connect(
+        this, &QQuickWindow::frameSwapped, this,
+        [path, probe] {
+            const bool withView = probe->synced;
+            if (!withView && probe->windowDrawn)
+                return;
+            timespec now{};
+            clock_gettime(CLOCK_MONOTONIC, &now);
+            // The window's first frame of all goes beside it, for a start that never mounts the view.
+            QFile out(withView ? path : path + QStringLiteral(".window"));
+            if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                out.write(QByteArray::number(qint64(now.tv_sec) * 1000000000 + now.tv_nsec));
+            probe->windowDrawn = true;
+            if (withView)
+                QObject::disconnect(probe->swapped);
+        },
+        Qt::DirectConnection);
 }
 
 } // namespace pm::runner

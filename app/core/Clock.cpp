@@ -30,8 +30,7 @@ qint64 SystemClock::nowMs() const { return QDateTime::currentMSecsSinceEpoch(); 
 
 qint64 SystemClock::nowUs() const
 {
-    return std::chrono::duration_cast<std::chrono::microseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 

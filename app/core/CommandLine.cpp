@@ -21,10 +21,7 @@ struct Options {
     QCommandLineOption help{QStringLiteral("help"), QStringLiteral("Show these options and quit.")};
     QCommandLineOption version{QStringLiteral("version"), QStringLiteral("Show the version and quit.")};
 
-    explicit Options(QCommandLineParser &parser)
-    {
-        parser.addOptions({home, server, serverName, help, version});
-    }
+    explicit Options(QCommandLineParser &parser) { parser.addOptions({home, server, serverName, help, version}); }
 };
 
 } // namespace

@@ -11,9 +11,9 @@ namespace pm {
 /// `-platform offscreen` or an option this version does not know, is left alone rather than
 /// refused, so that an older script still starts the program.
 struct CommandLine {
-    QString home;       ///< `--home DIR`: every file of the program below that folder
-    QString server;     ///< `--server URL`: the server to select
-    QString serverName; ///< `--server-name NAME`, trimmed: the name of that server's entry
+    QString home;         ///< `--home DIR`: every file of the program below that folder
+    QString server;       ///< `--server URL`: the server to select
+    QString serverName;   ///< `--server-name NAME`, trimmed: the name of that server's entry
     bool help = false;    ///< `--help`
     bool version = false; ///< `--version`
 

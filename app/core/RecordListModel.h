@@ -72,8 +72,7 @@ public:
 
     explicit RecordListModel(QList<Role> roles, KeyOf keyOf = {}, QObject *parent = nullptr)
         : ListModelBase(parent), m_roles(std::move(roles)), m_keyOf(std::move(keyOf))
-    {
-    }
+    {}
 
     [[nodiscard]] int rowCount(const QModelIndex &parent = {}) const override
     {

@@ -10,13 +10,13 @@ namespace {
 constexpr std::array<const char *, 4> kStatusNames{"pending", "sent", "delivered", "failed"};
 constexpr std::array<const char *, 6> kTypeNames{"text", "image", "video", "audio", "file", "mergedForward"};
 
-template<std::size_t N>
+template <std::size_t N>
 QString nameAt(const std::array<const char *, N> &names, int index)
 {
     return QString::fromLatin1(names.at(static_cast<std::size_t>(index)));
 }
 
-template<std::size_t N>
+template <std::size_t N>
 std::optional<int> indexOf(const std::array<const char *, N> &names, const QString &name)
 {
     for (std::size_t i = 0; i < N; ++i) {
@@ -31,10 +31,7 @@ std::optional<int> indexOf(const std::array<const char *, N> &names, const QStri
 QString memberName(MessageStatus v) { return nameAt(kStatusNames, static_cast<int>(v)); }
 QString memberName(MessageType v) { return nameAt(kTypeNames, static_cast<int>(v)); }
 
-QString memberName(ChatType v)
-{
-    return v == ChatType::group ? QStringLiteral("group") : QStringLiteral("direct");
-}
+QString memberName(ChatType v) { return v == ChatType::group ? QStringLiteral("group") : QStringLiteral("direct"); }
 
 QString memberName(ChatWsState v)
 {
@@ -75,10 +72,7 @@ QString textForm(MessageType v) { return QStringLiteral("MessageType.") + member
 QString textForm(ChatType v) { return QStringLiteral("ChatType.") + memberName(v); }
 QString textForm(ChatWsState v) { return QStringLiteral("ChatWsState.") + memberName(v); }
 QString textForm(ChatWsPingAction v) { return QStringLiteral("ChatWsPingAction.") + memberName(v); }
-QString textForm(CandidateConnectionResult v)
-{
-    return QStringLiteral("_CandidateConnectionResult.") + memberName(v);
-}
+QString textForm(CandidateConnectionResult v) { return QStringLiteral("_CandidateConnectionResult.") + memberName(v); }
 
 MessageStatus messageStatusFromIndex(qint64 index)
 {

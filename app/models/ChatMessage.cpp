@@ -40,15 +40,9 @@ bool sameBundle(const std::optional<MergedForwardBundle> &a, const std::optional
 
 } // namespace
 
-ChatMessage::ChatMessage()
-    : d(emptyData())
-{
-}
+ChatMessage::ChatMessage() : d(emptyData()) {}
 
-ChatMessage::ChatMessage(Data data)
-    : d(std::make_shared<const Data>(std::move(data)))
-{
-}
+ChatMessage::ChatMessage(Data data) : d(std::make_shared<const Data>(std::move(data))) {}
 
 QString ChatMessage::composeId(std::optional<qint64> mid, qint64 timestampMs, qint64 senderUid,
                                const std::optional<QString> &clientMid, std::optional<qint64> roomSeq)
@@ -223,13 +217,13 @@ bool ChatMessage::equals(const ChatMessage &other) const
     const Data &a = *d;
     const Data &b = *other.d;
     return a.id == b.id && a.mid == b.mid && a.clientMid == b.clientMid && a.status == b.status && a.text == b.text
-           && a.isDeleted == b.isDeleted && a.type == b.type && a.contentType == b.contentType
-           && sameBundle(a.mergedForward, b.mergedForward) && a.senderUid == b.senderUid
-           && a.senderName == b.senderName && a.senderAvatar == b.senderAvatar && a.timestampMs == b.timestampMs
-           && a.quoteMid == b.quoteMid && a.forwardedMid == b.forwardedMid && a.mentionsMe == b.mentionsMe
-           && a.isUploadPlaceholder == b.isUploadPlaceholder && a.uploadProgress == b.uploadProgress
-           && a.mentionedUids == b.mentionedUids && a.quotePreview == b.quotePreview
-           && a.forwardPreview == b.forwardPreview && sameMedia(a.media, b.media);
+        && a.isDeleted == b.isDeleted && a.type == b.type && a.contentType == b.contentType
+        && sameBundle(a.mergedForward, b.mergedForward) && a.senderUid == b.senderUid && a.senderName == b.senderName
+        && a.senderAvatar == b.senderAvatar && a.timestampMs == b.timestampMs && a.quoteMid == b.quoteMid
+        && a.forwardedMid == b.forwardedMid && a.mentionsMe == b.mentionsMe
+        && a.isUploadPlaceholder == b.isUploadPlaceholder && a.uploadProgress == b.uploadProgress
+        && a.mentionedUids == b.mentionedUids && a.quotePreview == b.quotePreview
+        && a.forwardPreview == b.forwardPreview && sameMedia(a.media, b.media);
 }
 
 std::optional<ChatMessage> ChatMessage::applyMediaReady(const ChatMessage &message,

@@ -16,8 +16,7 @@
 namespace pm {
 
 /// The fields of one chat message, in the order of the local form.
-struct ChatMessageData
-{
+struct ChatMessageData {
     QString id;
     std::optional<qint64> mid;
     std::optional<QString> clientMid; // "c" followed by the send time in microseconds
@@ -53,8 +52,7 @@ struct ChatMessageData
 
 /// Values for ChatMessage::copyWith: each one given replaces the old value. Optional fields can
 /// only be emptied through the two clear flags, which win over a given value.
-struct ChatMessageChanges
-{
+struct ChatMessageChanges {
     std::optional<QString> id = std::nullopt;
     std::optional<qint64> mid = std::nullopt;
     std::optional<MessageStatus> status = std::nullopt;
@@ -76,8 +74,7 @@ struct ChatMessageChanges
 };
 
 /// One chat message: an immutable value whose copies share one block of data.
-class ChatMessage
-{
+class ChatMessage {
 public:
     using Data = ChatMessageData;
 

@@ -29,8 +29,7 @@ const Json *quoteValue(const Json &json)
     return object(json, "quote");
 }
 
-struct FileParts
-{
+struct FileParts {
     MessageType type = MessageType::file;
     MessageMedia media;
 };
@@ -122,8 +121,8 @@ std::optional<ChatMessage> ChatMessage::fromServerJson(const Json &json, qint64 
         m.quoteMid = loose(json, "quote");
         std::optional<MessagePreview> quotePreview = MessagePreview::fromServerValue(quoteValue(json), m.quoteMid);
         m.forwardedMid = loose(json, "forwarded");
-        std::optional<MessagePreview> forwardPreview =
-            MessagePreview::fromServerValue(first(json, {"forward_preview", "forwarded_message"}), m.forwardedMid);
+        std::optional<MessagePreview> forwardPreview = MessagePreview::fromServerValue(
+            first(json, {"forward_preview", "forwarded_message"}), m.forwardedMid);
         const QList<qint64> mentioned = integerList(json, "mentioned_uids");
         m.roomSeq = loose(json, "room_seq");
         m.status = MessageStatus::sent;
@@ -222,12 +221,12 @@ std::optional<ChatMessage> ChatMessage::fromSocketPacket(const Json &json, qint6
             m.senderName = senderName ? *senderName : QStringLiteral("User ") + QString::number(sender);
         m.senderAvatar = senderAvatar;
 
-        std::optional<MessagePreview> quotePreview =
-            MessagePreview::fromServerValue(quoteValue(json), loose(json, "quote"));
+        std::optional<MessagePreview> quotePreview = MessagePreview::fromServerValue(quoteValue(json),
+                                                                                     loose(json, "quote"));
         const std::optional<qint64> quoteMid = quotePreview ? quotePreview->mid : std::nullopt;
         m.forwardedMid = loose(json, "forwarded");
-        std::optional<MessagePreview> forwardPreview =
-            MessagePreview::fromServerValue(first(json, {"forward_preview", "forwarded_message"}), m.forwardedMid);
+        std::optional<MessagePreview> forwardPreview = MessagePreview::fromServerValue(
+            first(json, {"forward_preview", "forwarded_message"}), m.forwardedMid);
         m.mentionedUids = integerList(json, "mentioned_uids");
         m.mentionsMe = boolean(json, "mentions_me").value_or(false);
         m.shouldAlert = boolean(json, "should_alert");

@@ -19,11 +19,11 @@ const QString kOctetStream = QStringLiteral("application/octet-stream");
 
 // Extensions (dot included, lower case) of files that can be shown as text.
 constexpr std::array<const char *, 47> kTextExtensions{
-    ".txt", ".log", ".md", ".markdown", ".csv", ".tsv", ".json", ".xml", ".yaml", ".yml",
-    ".toml", ".ini", ".cfg", ".conf", ".properties", ".env", ".html", ".htm", ".css", ".js",
-    ".ts", ".jsx", ".tsx", ".py", ".rb", ".go", ".rs", ".c", ".cpp", ".h",
-    ".java", ".kt", ".swift", ".sh", ".bat", ".ps1", ".sql", ".r", ".m", ".lua",
-    ".php", ".pl", ".scala", ".gradle", ".cmake", ".makefile", ".cs",
+    ".txt",  ".log", ".md",    ".markdown", ".csv",        ".tsv",      ".json", ".xml", ".yaml", ".yml",
+    ".toml", ".ini", ".cfg",   ".conf",     ".properties", ".env",      ".html", ".htm", ".css",  ".js",
+    ".ts",   ".jsx", ".tsx",   ".py",       ".rb",         ".go",       ".rs",   ".c",   ".cpp",  ".h",
+    ".java", ".kt",  ".swift", ".sh",       ".bat",        ".ps1",      ".sql",  ".r",   ".m",    ".lua",
+    ".php",  ".pl",  ".scala", ".gradle",   ".cmake",      ".makefile", ".cs",
 };
 
 std::optional<QString> textFirst(const Json &object, std::initializer_list<std::string_view> keys)

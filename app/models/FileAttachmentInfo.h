@@ -12,8 +12,7 @@ namespace pm {
 struct FileAttachmentInfoChanges;
 
 /// The client's reading of a server file description (message file, attachment, file entry).
-struct FileAttachmentInfo
-{
+struct FileAttachmentInfo {
     QString fileHash;
     QString fileName; // the hash when no usable name is given
     std::optional<qint64> fileSize;
@@ -34,8 +33,7 @@ struct FileAttachmentInfo
     bool operator==(const FileAttachmentInfo &) const = default;
 };
 
-struct FileAttachmentInfoChanges
-{
+struct FileAttachmentInfoChanges {
     std::optional<QString> fileName = std::nullopt;
     std::optional<qint64> fileSize = std::nullopt;
     std::optional<QString> mimeType = std::nullopt;

@@ -108,14 +108,14 @@ MessageMedia MessageMedia::copyWith(const MessageMediaChanges &c) const
 bool MessageMedia::matches(const MessageMedia &o) const
 {
     const bool common = fileName == o.fileName && fileSize == o.fileSize && mimeType == o.mimeType
-                        && aspectRatio == o.aspectRatio && blurhash == o.blurhash && durationMs == o.durationMs
-                        && hasThumb == o.hasThumb;
+        && aspectRatio == o.aspectRatio && blurhash == o.blurhash && durationMs == o.durationMs
+        && hasThumb == o.hasThumb;
     if (!common)
         return false;
     if (bytes && o.bytes && sameBytes(bytes, o.bytes))
         return true;
     return path == o.path && fileHash == o.fileHash && width == o.width && height == o.height
-           && sameBytes(bytes, o.bytes);
+        && sameBytes(bytes, o.bytes);
 }
 
 // ---- MessagePreview
@@ -247,7 +247,7 @@ std::optional<MergedForwardBundle> MergedForwardBundle::fromJson(const Json &jso
 
     MergedForwardBundle b;
     b.sourceIsGroup = (get(source, "type") && looseText(*get(source, "type")) == QLatin1String("group"))
-                      || isTrue(json, "sourceIsGroup");
+        || isTrue(json, "sourceIsGroup");
     b.version = loose(json, "version").value_or(2);
     b.kind = looseText(json, "kind").value_or(QStringLiteral("history_segment"));
     b.sourceRoomId = looseTextFirst(json, {"source_room_id", "sourceRoomId"});

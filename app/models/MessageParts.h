@@ -14,8 +14,7 @@ namespace pm {
 struct MessageMediaChanges;
 
 /// The file part of a message.
-struct MessageMedia
-{
+struct MessageMedia {
     QString path; // a local path for a file picked here; the file hash for files on the server
     std::optional<QString> fileName;
     std::optional<qint64> fileSize;
@@ -38,8 +37,7 @@ struct MessageMedia
     [[nodiscard]] bool hasBytes() const { return bytes && !bytes->isEmpty(); }
 };
 
-struct MessageMediaChanges
-{
+struct MessageMediaChanges {
     std::optional<QString> path = std::nullopt;
     std::optional<double> aspectRatio = std::nullopt;
     std::optional<QByteArray> bytes = std::nullopt;
@@ -51,8 +49,7 @@ struct MessageMediaChanges
 };
 
 /// A quoted or forwarded message as shown above a message.
-struct MessagePreview
-{
+struct MessagePreview {
     std::optional<qint64> mid;
     std::optional<qint64> senderUid;
     std::optional<QString> senderName;
@@ -77,8 +74,7 @@ struct MessagePreview
 };
 
 /// One message of a forwarded history segment.
-struct MergedForwardItem
-{
+struct MergedForwardItem {
     std::optional<qint64> mid;
     std::optional<qint64> senderUid;
     std::optional<QString> senderName;
@@ -97,8 +93,7 @@ struct MergedForwardItem
 };
 
 /// A forwarded history segment: the content of a "redirect" message.
-struct MergedForwardBundle
-{
+struct MergedForwardBundle {
     qint64 version = 2;
     QString kind = QStringLiteral("history_segment");
     std::optional<QString> sourceRoomId;

@@ -11,8 +11,7 @@ namespace pm {
 
 namespace {
 
-struct Entry
-{
+struct Entry {
     std::string_view extension;
     std::string_view mimeType;
 };

@@ -108,10 +108,7 @@ std::optional<qint64> parseSocketTime(const std::optional<QString> &text)
 
 namespace rec {
 
-void fail(std::string_view key, const char *expected)
-{
-    throw ReadError(std::string(key) + ": expected " + expected);
-}
+void fail(std::string_view key, const char *expected) { throw ReadError(std::string(key) + ": expected " + expected); }
 
 const Json *get(const Json &object, std::string_view key)
 {

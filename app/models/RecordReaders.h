@@ -41,8 +41,7 @@ namespace rec {
 
 // Record readers throw this deep inside nested reads; every public fromJson catches it and
 // answers nullopt, so no caller ever sees a half-filled record.
-class ReadError : public std::runtime_error
-{
+class ReadError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
@@ -87,7 +86,7 @@ public:
 [[nodiscard]] qint64 socketTime(const std::optional<QString> &text);
 
 /// Optional values as JSON: null when absent.
-template<typename T>
+template <typename T>
 [[nodiscard]] Json orNull(const std::optional<T> &v)
 {
     if (!v)

@@ -143,15 +143,9 @@ std::optional<PinnedMessage> PinnedMessage::fromJson(const Json &json)
     }
 }
 
-bool isGroupRoomKey(const QString &key)
-{
-    return key.startsWith(QLatin1Char('G'));
-}
+bool isGroupRoomKey(const QString &key) { return key.startsWith(QLatin1Char('G')); }
 
-QString userRoomKey(qint64 uid)
-{
-    return QLatin1Char('U') + QString::number(uid);
-}
+QString userRoomKey(qint64 uid) { return QLatin1Char('U') + QString::number(uid); }
 
 std::optional<qint64> roomKeyId(const QString &key)
 {

@@ -12,8 +12,7 @@
 namespace pm {
 
 /// This user's own settings of one room.
-struct RoomMeta
-{
+struct RoomMeta {
     bool isPinned = false;
     qint64 notifyLevel = 0; // 0 every message, 1 only when mentioned, 2 never
     QString alias;          // seen only by this user
@@ -33,8 +32,7 @@ struct RoomMeta
 struct ChatRoomSummaryChanges;
 
 /// One row of the chat list.
-struct ChatRoomSummary
-{
+struct ChatRoomSummary {
     QString key;  // room key
     QString name; // the alias when one is set
     std::optional<QString> avatarUrl;
@@ -52,8 +50,7 @@ struct ChatRoomSummary
     bool operator==(const ChatRoomSummary &) const = default;
 };
 
-struct ChatRoomSummaryChanges
-{
+struct ChatRoomSummaryChanges {
     std::optional<QString> name = std::nullopt;
     std::optional<QString> avatarUrl = std::nullopt;
     std::optional<QString> lastText = std::nullopt;
@@ -64,8 +61,7 @@ struct ChatRoomSummaryChanges
 };
 
 /// A friend with a direct chat.
-struct ContactEntry
-{
+struct ContactEntry {
     QString roomKey; // "U" + uid
     QString name;
     std::optional<QString> avatarUrl;
@@ -74,12 +70,11 @@ struct ContactEntry
 };
 
 /// One item of the server's chat list.
-struct ChatListEntry
-{
+struct ChatListEntry {
     QString roomId;
     QString roomType = QStringLiteral("direct"); // "direct" or "group"
     qint64 partnerUid = 0;
-    QString username; // peer or group name
+    QString username;              // peer or group name
     std::optional<QString> avatar; // a path under the API base URL
     std::optional<QString> lastContent;
     std::optional<double> lastTime; // seconds since the epoch
@@ -100,8 +95,7 @@ struct ChatListEntry
 };
 
 /// Who has read a message.
-struct ReadReceipt
-{
+struct ReadReceipt {
     bool hidden = false;      // the reader does not share read state
     qint64 readCount = 0;     // members who have read a group message
     qint64 readerLastSeq = 0; // the peer's last read sequence number in a direct chat
@@ -112,8 +106,7 @@ struct ReadReceipt
 };
 
 /// One pinned message of a group.
-struct PinnedMessage
-{
+struct PinnedMessage {
     qint64 pinId = 0;
     qint64 messageId = 0;
     qint64 pinnedByUid = 0;
@@ -126,15 +119,13 @@ struct PinnedMessage
 };
 
 /// The result of a room load.
-struct MessagePage
-{
+struct MessagePage {
     ChatMessageList messages;
     bool hasMore = false; // older messages exist
 };
 
 /// One result of the local search.
-struct MessageSearchHit
-{
+struct MessageSearchHit {
     QString roomId; // room key
     ChatMessage message;
 };

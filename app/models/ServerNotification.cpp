@@ -16,10 +16,7 @@ std::optional<qint64> loose(const Json &object, std::string_view key)
     return v ? parseLooseInt(*v) : std::nullopt;
 }
 
-std::optional<Json> objectCopy(const Json *v)
-{
-    return v && v->is_object() ? std::optional<Json>(*v) : std::nullopt;
-}
+std::optional<Json> objectCopy(const Json *v) { return v && v->is_object() ? std::optional<Json>(*v) : std::nullopt; }
 
 } // namespace
 

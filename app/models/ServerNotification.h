@@ -12,8 +12,7 @@ namespace pm {
 
 /// One entry of the notification inbox; the chat store also reads MESSAGE.NEW envelopes into it
 /// to decide what a packet is.
-struct ServerNotification
-{
+struct ServerNotification {
     qint64 id = -1;
     double timeStamp = 0; // seconds since the epoch
     std::optional<double> readAt;

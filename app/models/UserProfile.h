@@ -10,8 +10,7 @@
 namespace pm {
 
 /// A user's public profile as the server describes it.
-struct UserProfile
-{
+struct UserProfile {
     QString uid;
     QString username;
     QString email;
@@ -27,9 +26,8 @@ struct UserProfile
 
     /// The avatar URL and version come from the caller, never from the map. nullopt when
     /// "username", "stat" or another typed member has the wrong type.
-    [[nodiscard]] static std::optional<UserProfile> fromJson(const Json &json,
-                                                             const std::optional<QString> &avatarUrl = std::nullopt,
-                                                             qint64 avatarVersion = 0);
+    [[nodiscard]] static std::optional<UserProfile>
+    fromJson(const Json &json, const std::optional<QString> &avatarUrl = std::nullopt, qint64 avatarVersion = 0);
     [[nodiscard]] Json toJson() const;
 
     /// The avatar with its version as one more query item ("?v=3"); none without an avatar.

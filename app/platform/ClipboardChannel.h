@@ -23,8 +23,8 @@ struct MimePart {
 /// Everything one clipboard (or one drop) holds, read in one go.
 struct ClipboardContent {
     std::optional<QString> text;
-    QList<QUrl> urls;   // file and web addresses, in the order given
-    QImage image;       // null when there is no image
+    QList<QUrl> urls;      // file and web addresses, in the order given
+    QImage image;          // null when there is no image
     QList<MimePart> parts; // every offered format with its bytes
     [[nodiscard]] bool isEmpty() const { return !text && urls.isEmpty() && image.isNull() && parts.isEmpty(); }
 };

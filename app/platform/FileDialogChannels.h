@@ -19,7 +19,7 @@ struct FilePickOptions {
     PickType type = PickType::Any;
     QStringList extensions; // without dots, for PickType::Custom
     bool multiple = false;
-    bool withData = false;  // read each picked file into memory (on a worker thread)
+    bool withData = false; // read each picked file into memory (on a worker thread)
     QString initialDirectory;
 };
 

@@ -26,16 +26,16 @@ struct NotificationRequest {
     int id = 0;
     QString title;
     QString body;
-    QString payload;           // handed back with every response
+    QString payload; // handed back with every response
     QList<NotificationAction> actions;
     QString openLabel = QStringLiteral("Open"); // label of the tap on the notification itself
     bool sound = true;
-    QString imagePath;         // local image shown with the notification
-    QString threadId;          // groups notifications of one conversation where the server can
-    QString category;          // e.g. "im.received"
+    QString imagePath; // local image shown with the notification
+    QString threadId;  // groups notifications of one conversation where the server can
+    QString category;  // e.g. "im.received"
     NotificationUrgency urgency = NotificationUrgency::Normal;
     bool publicOnLockScreen = true;
-    int timeoutMs = -1;        // -1: the server's default
+    int timeoutMs = -1; // -1: the server's default
 };
 
 /// The user acted on a notification: an empty actionId is a tap on the notification itself.

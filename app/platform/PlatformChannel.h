@@ -30,8 +30,7 @@ class UnavailableChannel : public PlatformChannel {
 public:
     UnavailableChannel(QString name, QString reason, QObject *parent = nullptr)
         : PlatformChannel(std::move(name), parent), m_reason(std::move(reason))
-    {
-    }
+    {}
     bool isAvailable() const override { return false; }
     QString unavailableReason() const override { return m_reason; }
 

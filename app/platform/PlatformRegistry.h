@@ -16,10 +16,8 @@ class PlatformRegistry;
 /// Handed to one plug-in so it can register its channels under its own key.
 class PluginRegistrar {
 public:
-    PluginRegistrar(PlatformRegistry &registry, QString pluginKey)
-        : m_registry(registry), m_key(std::move(pluginKey))
-    {
-    }
+    PluginRegistrar(PlatformRegistry &registry, QString pluginKey) : m_registry(registry), m_key(std::move(pluginKey))
+    {}
     [[nodiscard]] const QString &pluginKey() const { return m_key; }
     /// The registry owns the channel for the life of the process.
     void registerChannel(std::unique_ptr<PlatformChannel> channel);
@@ -44,7 +42,7 @@ public:
         return qobject_cast<T *>(channel(name));
     }
 
-    [[nodiscard]] QStringList pluginKeys() const; // in request order
+    [[nodiscard]] QStringList pluginKeys() const;   // in request order
     [[nodiscard]] QStringList channelNames() const; // in registration order
 
     /// Tests: drop everything so the next test registers afresh.

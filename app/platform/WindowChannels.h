@@ -100,7 +100,7 @@ class TrayChannel : public PlatformChannel {
     Q_OBJECT
 public:
     struct MenuItem {
-        QString key;   // empty for a separator
+        QString key; // empty for a separator
         QString label;
         bool separator = false;
     };

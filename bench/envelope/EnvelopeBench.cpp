@@ -72,7 +72,8 @@ void bareOperations(const QByteArray &request, const QByteArray &reply)
         int n1 = 0;
         int n2 = 0;
         EVP_CipherInit_ex2(c, EVP_aes_256_cbc(), key, iv, data == &request ? 1 : 0, nullptr);
-        EVP_CipherUpdate(c, out.data(), &n1, reinterpret_cast<const unsigned char *>(data->constData()), int(data->size()));
+        EVP_CipherUpdate(c, out.data(), &n1, reinterpret_cast<const unsigned char *>(data->constData()),
+                         int(data->size()));
         EVP_CipherFinal_ex(c, out.data() + n1, &n2);
         EVP_CIPHER_CTX_free(c);
         benchmark::DoNotOptimize(out.data());

@@ -26,11 +26,14 @@ Json serverMessage(qint64 i)
     m["room_seq"] = i + 1;
     m["content_type"] = "plain";
     m["content"] = "今天的构建已经通过了，请大家看一下新的发布说明，有问题在这里回复。 Build #" + std::to_string(i)
-                   + " passed; release notes are up, reply here with any problems.";
+        + " passed; release notes are up, reply here with any problems.";
     if (i % 5 == 0) {
         m["quote"] = kBaseMid + i - 3;
-        m["quote_preview"] = {{"mid", kBaseMid + i - 3}, {"sender_uid", 1002}, {"sender_name", "王小明"},
-                              {"content", "上一条消息的内容 the previous message"}, {"content_type", "plain"}};
+        m["quote_preview"] = {{"mid", kBaseMid + i - 3},
+                              {"sender_uid", 1002},
+                              {"sender_name", "王小明"},
+                              {"content", "上一条消息的内容 the previous message"},
+                              {"content_type", "plain"}};
     }
     if (i % 4 == 0)
         m["mentioned_uids"] = Json::array({kMe, 1003});
@@ -38,15 +41,20 @@ Json serverMessage(qint64 i)
         m["content_type"] = "file";
         m["content"] = "9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08";
         m["file_hash"] = m["content"];
-        m["file_metadata"] = {{"file_name", "screenshot-" + std::to_string(i) + ".png"}, {"file_type", "png"},
-                              {"size", 482133}, {"width", 1920}, {"height", 1080},
-                              {"blurhash", "LEHV6nWB2yk8pyo0adR*.7kCMdnj"}, {"has_thumb", true}};
+        m["file_metadata"] = {{"file_name", "screenshot-" + std::to_string(i) + ".png"},
+                              {"file_type", "png"},
+                              {"size", 482133},
+                              {"width", 1920},
+                              {"height", 1080},
+                              {"blurhash", "LEHV6nWB2yk8pyo0adR*.7kCMdnj"},
+                              {"has_thumb", true}};
     }
     if (i % 10 == 7) {
         m["content_type"] = "file";
         m["content"] = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
         m["file_metadata"] = {{"file_name", "report-" + std::to_string(i) + ".pdf"},
-                              {"mime_type", "application/octet-stream"}, {"size", "1048576"}};
+                              {"mime_type", "application/octet-stream"},
+                              {"size", "1048576"}};
     }
     return m;
 }
@@ -101,7 +109,12 @@ void BM_MergeOlderPage(benchmark::State &state)
     state.SetComplexityN(cached);
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_MergeOlderPage)->Arg(2'000)->Arg(8'000)->Arg(32'000)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MergeOlderPage)
+    ->Arg(2'000)
+    ->Arg(8'000)
+    ->Arg(32'000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMicrosecond);
 
 // The latest page of 50 merged with the stored page and the cached list (bytes only), then sorted.
 void BM_MergeLatestPage(benchmark::State &state)
@@ -118,7 +131,12 @@ void BM_MergeLatestPage(benchmark::State &state)
     state.SetComplexityN(cached);
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_MergeLatestPage)->Arg(2'000)->Arg(8'000)->Arg(32'000)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MergeLatestPage)
+    ->Arg(2'000)
+    ->Arg(8'000)
+    ->Arg(32'000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMicrosecond);
 
 // A recall over the whole cached list.
 void BM_MarkDeleted(benchmark::State &state)
@@ -132,7 +150,12 @@ void BM_MarkDeleted(benchmark::State &state)
     }
     state.SetComplexityN(cached);
 }
-BENCHMARK(BM_MarkDeleted)->Arg(2'000)->Arg(8'000)->Arg(32'000)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MarkDeleted)
+    ->Arg(2'000)
+    ->Arg(8'000)
+    ->Arg(32'000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

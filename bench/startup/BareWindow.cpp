@@ -30,14 +30,17 @@ ApplicationWindow {
     const QString path = qEnvironmentVariable("PM_FIRST_FRAME_FILE");
     if (window && !path.isEmpty()) {
         auto connection = std::make_shared<QMetaObject::Connection>();
-        *connection = QObject::connect(window, &QQuickWindow::frameSwapped, window, [path, connection] {
-            QObject::disconnect(*connection);
-            timespec now{};
-            clock_gettime(CLOCK_MONOTONIC, &now);
-            QFile out(path);
-            if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                out.write(QByteArray::number(qint64(now.tv_sec) * 1000000000 + now.tv_nsec));
-        }, Qt::DirectConnection);
+        *connection = QObject::connect(
+            window, &QQuickWindow::frameSwapped, window,
+            [path, connection] {
+                QObject::disconnect(*connection);
+                timespec now{};
+                clock_gettime(CLOCK_MONOTONIC, &now);
+                QFile out(path);
+                if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                    out.write(QByteArray::number(qint64(now.tv_sec) * 1000000000 + now.tv_nsec));
+            },
+            Qt::DirectConnection);
     }
     return app.exec();
 }

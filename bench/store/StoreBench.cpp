@@ -67,11 +67,11 @@ class TextMaker {
 public:
     explicit TextMaker(quint64 seed) : m_rng(seed)
     {
-        for (const char *w : {"deploy", "server", "merge", "review", "lunch", "meeting", "update", "release",
-                              "build", "test", "coffee", "tomorrow", "please", "thanks", "branch", "client",
-                              "design", "ticket", "network", "database", "search", "message", "weekend",
-                              "photo", "video", "call", "later", "today", "quick", "question", "answer",
-                              "fixed", "broken", "config", "window", "screen", "again", "hello", "world"})
+        for (const char *w : {"deploy", "server", "merge",   "review",   "lunch",  "meeting",  "update",  "release",
+                              "build",  "test",   "coffee",  "tomorrow", "please", "thanks",   "branch",  "client",
+                              "design", "ticket", "network", "database", "search", "message",  "weekend", "photo",
+                              "video",  "call",   "later",   "today",    "quick",  "question", "answer",  "fixed",
+                              "broken", "config", "window",  "screen",   "again",  "hello",    "world"})
             m_words << QString::fromLatin1(w);
         const QString han = QStringLiteral(
             "我们你他她的是了在有和不这个人中大为上们来到时要就出会可也对生能而子那得于着下自之年过发后作里用道行所然家"
@@ -126,7 +126,8 @@ std::vector<Batch> makeBatches(qint64 count, quint64 seed, QStringList *texts)
     qint64 ts = 1'700'000'000'000LL;
     for (qint64 made = 0; made < count;) {
         Batch b;
-        b.room = (maker.pick(0, 1) ? QStringLiteral("G") : QStringLiteral("U")) + QString::number(maker.pick(1, kRooms));
+        b.room = (maker.pick(0, 1) ? QStringLiteral("G") : QStringLiteral("U"))
+            + QString::number(maker.pick(1, kRooms));
         for (int i = 0; i < kBatch && made < count; ++i, ++made) {
             pm::ChatMessageData d;
             d.id = QString::number(made + 1);
@@ -162,13 +163,12 @@ Stats stats(std::vector<double> ms)
 
 // The cheapest bare shape of the same search: the full-text index's own order (newest rowid
 // first) with the same joins, scope and limit, and no sort.
-constexpr std::string_view kBareSearch =
-    "SELECT m.room_id, m.payload FROM message_search_fts f "
-    "JOIN message_search s ON s.rowid = f.rowid "
-    "JOIN messages m ON m.server_key = s.server_key AND m.uid = s.uid "
-    "AND m.room_id = s.room_id AND m.message_key = s.message_key "
-    "WHERE message_search_fts MATCH ? AND s.server_key = ? AND s.uid = ? "
-    "ORDER BY f.rowid DESC LIMIT ?";
+constexpr std::string_view kBareSearch = "SELECT m.room_id, m.payload FROM message_search_fts f "
+                                         "JOIN message_search s ON s.rowid = f.rowid "
+                                         "JOIN messages m ON m.server_key = s.server_key AND m.uid = s.uid "
+                                         "AND m.room_id = s.room_id AND m.message_key = s.message_key "
+                                         "WHERE message_search_fts MATCH ? AND s.server_key = ? AND s.uid = ? "
+                                         "ORDER BY f.rowid DESC LIMIT ?";
 
 qsizetype bareSearch(pm::sql::Connection &db, const QString &serverKey, const QString &query)
 {
@@ -211,7 +211,8 @@ int main(int argc, char **argv)
     const quint64 seed = quint64(option(args, QStringLiteral("seed"), 20261221));
     const bool reuse = args.contains(QStringLiteral("--reuse"));
     QTemporaryDir tmp;
-    const QString dir = textOption(args, QStringLiteral("dir")).isEmpty() ? tmp.path() : textOption(args, QStringLiteral("dir"));
+    const QString dir = textOption(args, QStringLiteral("dir")).isEmpty() ? tmp.path()
+                                                                          : textOption(args, QStringLiteral("dir"));
     pm::paths::setHome(dir);
     pm::appLogger().setEchoToStderr(false);
     pm::appLogger().setMinimumLevel(pm::LogLevel::Warning);
@@ -349,7 +350,8 @@ int main(int argc, char **argv)
             outOfOrder += hits.at(i).message.timestampMs() > hits.at(i - 1).message.timestampMs();
     }
     const Stats sb = stats(bareMs), ss = stats(storeMs), sw = stats(workerMs);
-    std::printf("  worker body with a fresh connection per search, no decoding: p50 %.2f ms p95 %.2f ms\n", sw.p50, sw.p95);
+    std::printf("  worker body with a fresh connection per search, no decoding: p50 %.2f ms p95 %.2f ms\n", sw.p50,
+                sw.p95);
     const Stats sq = stats(queryMs);
     std::printf("  the store's query on the bare connection, no decoding: p50 %.2f ms p95 %.2f ms\n", sq.p50, sq.p95);
     const Stats sd = stats(decodeMs);

@@ -42,8 +42,7 @@ void checkBase64(QByteArrayView text)
         const QByteArray decoded = base64Decode(text);
         if (decoded.size() != text.size() / 4 * 3 - (text.endsWith("==") ? 2 : text.endsWith("=") ? 1 : 0))
             fuzz::fail("base64 decoded to a wrong length");
-    } catch (const CryptoError &) {
-    }
+    } catch (const CryptoError &) {}
     // Whatever the bytes, they come back from their own encoding.
     if (base64Decode(base64Encode(text)) != text)
         fuzz::fail("base64 round trip lost bytes");
@@ -56,8 +55,7 @@ void checkUtf8(QByteArrayView bytes)
         // Accepted text is exactly the bytes, a leading byte-order mark included.
         if (text.toUtf8() != bytes)
             fuzz::fail("strict UTF-8 accepted bytes it does not give back");
-    } catch (const CryptoError &) {
-    }
+    } catch (const CryptoError &) {}
 }
 
 } // namespace
@@ -74,8 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     checkScanAgreesWithParse(input);
     try {
         (void)PmApiClient::decryptResponse(input, kKey);
-    } catch (const CryptoError &) {
-    }
+    } catch (const CryptoError &) {}
     checkBase64(input);
     checkUtf8(input);
     // The input as a plaintext: sealed under the fixed key it opens to the same text or is
@@ -90,8 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         try {
             (void)decodeUtf8Strict(input);
             fuzz::fail("a sealed reply of valid UTF-8 did not open");
-        } catch (const CryptoError &) {
-        }
+        } catch (const CryptoError &) {}
     }
     return 0;
 }

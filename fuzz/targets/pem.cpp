@@ -24,14 +24,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         // A key that parses can seal (or refuses cleanly when too small for OAEP).
         try {
             (void)rsaOaepEncrypt(QByteArray(kAesKeyBytes, 'k'), key);
-        } catch (const CryptoError &) {
-        }
+        } catch (const CryptoError &) {}
         // The normalised text stands for the same key.
         const RsaPublicKey again = parseRsaPublicKeyPem(normalizePem(pem));
         if (again.modulus != key.modulus || again.exponent != key.exponent)
             fuzz::fail("the normalised key text reads as another key");
-    } catch (const CryptoError &) {
-    }
+    } catch (const CryptoError &) {}
     const QString normalized = normalizePem(pem);
     const QString fingerprint = keyFingerprint(pem);
     if (fingerprint.size() != 64)

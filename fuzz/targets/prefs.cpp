@@ -48,8 +48,7 @@ void readEverything()
     (void)serverstore::load(s_prefs);
     try {
         (void)serverstore::selected(s_prefs);
-    } catch (const std::runtime_error &) {
-    }
+    } catch (const std::runtime_error &) {}
 }
 
 } // namespace

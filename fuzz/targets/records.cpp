@@ -81,11 +81,10 @@ void readAll(const Json &v)
             (void)config->buildAuthorizeUrl(QStringLiteral("st"), QStringLiteral("t"),
                                             QStringLiteral("http://127.0.0.1:1/cb"), QStringLiteral("cc"));
             for (const auto &method : config->methods)
-                (void)config->buildStartUrl(QStringLiteral("https://chat.example.com"), method.id,
-                                            QStringLiteral("st"), QStringLiteral("t"));
+                (void)config->buildStartUrl(QStringLiteral("https://chat.example.com"), method.id, QStringLiteral("st"),
+                                            QStringLiteral("t"));
         }
-    } catch (const AuthConfigFormatError &) {
-    }
+    } catch (const AuthConfigFormatError &) {}
 }
 
 } // namespace

@@ -22,12 +22,9 @@ const QString kDefaultAction = QStringLiteral("default");
 uchar urgencyByte(NotificationUrgency urgency)
 {
     switch (urgency) {
-    case NotificationUrgency::Low:
-        return 0;
-    case NotificationUrgency::Normal:
-        return 1;
-    case NotificationUrgency::Critical:
-        return 2;
+    case NotificationUrgency::Low: return 0;
+    case NotificationUrgency::Normal: return 1;
+    case NotificationUrgency::Critical: return 2;
     }
     return 1;
 }
@@ -47,8 +44,7 @@ FreedesktopNotifications::FreedesktopNotifications(QString name, QDBusConnection
                   SLOT(onActionInvoked(uint, QString)));
     m_bus.connect(service, path, kInterface, QStringLiteral("NotificationReplied"), this,
                   SLOT(onReplied(uint, QString)));
-    m_bus.connect(service, path, kInterface, QStringLiteral("NotificationClosed"), this,
-                  SLOT(onClosed(uint, uint)));
+    m_bus.connect(service, path, kInterface, QStringLiteral("NotificationClosed"), this, SLOT(onClosed(uint, uint)));
     // A restarted server hands out its ids afresh: what we knew about the old ones no longer holds.
     auto *watcher = new QDBusServiceWatcher(service, m_bus, QDBusServiceWatcher::WatchForOwnerChange, this);
     connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, this, [this] {
@@ -152,8 +148,8 @@ QCoro::Task<bool> FreedesktopNotifications::show(NotificationRequest request)
                                                                                       : request.body;
     const uint replaces = m_serverIdByApp.value(request.id, 0);
     QDBusMessage notify = call(QStringLiteral("Notify"));
-    notify << QStringLiteral("Pellmar Client") << replaces << QString() << request.title << body << actions
-           << hints << qint32(request.timeoutMs);
+    notify << QStringLiteral("Pellmar Client") << replaces << QString() << request.title << body << actions << hints
+           << qint32(request.timeoutMs);
     const QDBusMessage reply = co_await callAsync(m_bus, notify);
     if (!self)
         co_return false;

@@ -26,34 +26,34 @@ using namespace pm::platform;
 const QStringList &generatedPluginKeys()
 {
     static const QStringList keys{
-        QStringLiteral("ConnectivityPlugin"),        // 1 network connectivity monitor
-        QStringLiteral("DeviceInfoPlugin"),          // 2 device information
-        QStringLiteral("EmojiPickerPlugin"),         // 3 emoji picker support
-        QStringLiteral("FilePickerPlugin"),          // 4 file picker
-        QStringLiteral("FileSelectorPlugin"),        // 5 open and save panels
-        QStringLiteral("ImageCompressPlugin"),       // 6 image compression
-        QStringLiteral("WebViewPlugin"),             // 7 embedded web view
-        QStringLiteral("LocalNotificationsPlugin"),  // 8 local notifications
-        QStringLiteral("SecureStoragePlugin"),       // 9 system keychain
-        QStringLiteral("WebRtcPlugin"),              // 10 camera, microphone, peer connections
-        QStringLiteral("EngineContextPlugin"),       // 11 engine context for native extensions
-        QStringLiteral("LocalAuthPlugin"),           // 12 biometrics
-        QStringLiteral("MediaPlayerLibsPlugin"),     // 13 media player native libraries (carrier)
-        QStringLiteral("VideoOutputPlugin"),         // 14 media player video output
-        QStringLiteral("OpenFilePlugin"),            // 15 open with the default application
-        QStringLiteral("PackageInfoPlugin"),         // 16 package information
-        QStringLiteral("AudioRecorderPlugin"),       // 17 audio recorder
-        QStringLiteral("DisplayInfoPlugin"),         // 18 display information
-        QStringLiteral("SharePlugin"),               // 19 share sheet
-        QStringLiteral("PreferencesPlugin"),         // 20 preferences store
-        QStringLiteral("SqlitePlugin"),              // 21 SQLite database access
-        QStringLiteral("SqliteLibPlugin"),           // 22 SQLite native library (carrier)
-        QStringLiteral("ClipboardPlugin"),           // 23 clipboard and drag-and-drop
-        QStringLiteral("TrayPlugin"),                // 24 system tray
-        QStringLiteral("UrlLauncherPlugin"),         // 25 URL launcher
-        QStringLiteral("VolumePlugin"),              // 26 system volume
-        QStringLiteral("WakeLockPlugin"),            // 27 wake lock
-        QStringLiteral("WindowManagerPlugin"),       // 28 window manager
+        QStringLiteral("ConnectivityPlugin"),       // 1 network connectivity monitor
+        QStringLiteral("DeviceInfoPlugin"),         // 2 device information
+        QStringLiteral("EmojiPickerPlugin"),        // 3 emoji picker support
+        QStringLiteral("FilePickerPlugin"),         // 4 file picker
+        QStringLiteral("FileSelectorPlugin"),       // 5 open and save panels
+        QStringLiteral("ImageCompressPlugin"),      // 6 image compression
+        QStringLiteral("WebViewPlugin"),            // 7 embedded web view
+        QStringLiteral("LocalNotificationsPlugin"), // 8 local notifications
+        QStringLiteral("SecureStoragePlugin"),      // 9 system keychain
+        QStringLiteral("WebRtcPlugin"),             // 10 camera, microphone, peer connections
+        QStringLiteral("EngineContextPlugin"),      // 11 engine context for native extensions
+        QStringLiteral("LocalAuthPlugin"),          // 12 biometrics
+        QStringLiteral("MediaPlayerLibsPlugin"),    // 13 media player native libraries (carrier)
+        QStringLiteral("VideoOutputPlugin"),        // 14 media player video output
+        QStringLiteral("OpenFilePlugin"),           // 15 open with the default application
+        QStringLiteral("PackageInfoPlugin"),        // 16 package information
+        QStringLiteral("AudioRecorderPlugin"),      // 17 audio recorder
+        QStringLiteral("DisplayInfoPlugin"),        // 18 display information
+        QStringLiteral("SharePlugin"),              // 19 share sheet
+        QStringLiteral("PreferencesPlugin"),        // 20 preferences store
+        QStringLiteral("SqlitePlugin"),             // 21 SQLite database access
+        QStringLiteral("SqliteLibPlugin"),          // 22 SQLite native library (carrier)
+        QStringLiteral("ClipboardPlugin"),          // 23 clipboard and drag-and-drop
+        QStringLiteral("TrayPlugin"),               // 24 system tray
+        QStringLiteral("UrlLauncherPlugin"),        // 25 URL launcher
+        QStringLiteral("VolumePlugin"),             // 26 system volume
+        QStringLiteral("WakeLockPlugin"),           // 27 wake lock
+        QStringLiteral("WindowManagerPlugin"),      // 28 window manager
     };
     return keys;
 }
@@ -80,11 +80,13 @@ void registerGeneratedPlugins(PlatformRegistry &registry, QQuickView &mainWindow
     placeholder(reg(7), names::kWebView, QStringLiteral("the embedded web view is not part of this build yet"));
     reg(8).registerChannel(std::make_unique<FreedesktopNotifications>(names::kLocalNotifications));
     reg(9).registerChannel(std::make_unique<QtKeychainSecureStorage>(names::kSecureStorage));
-    placeholder(reg(10), names::kWebRtc, QStringLiteral("calls (camera, microphone, peer connections) are not part of this build yet"));
+    placeholder(reg(10), names::kWebRtc,
+                QStringLiteral("calls (camera, microphone, peer connections) are not part of this build yet"));
     reg(11).registerChannel(std::make_unique<QuickEngineContext>(names::kEngineContext, mainWindow));
     reg(12).registerChannel(std::make_unique<NoLocalAuth>(names::kLocalAuth));
     reg(13); // native libraries travel with the program; nothing to register
-    placeholder(reg(14), names::kVideoOutput, QStringLiteral("video output of the media player is not part of this build yet"));
+    placeholder(reg(14), names::kVideoOutput,
+                QStringLiteral("video output of the media player is not part of this build yet"));
     reg(15).registerChannel(std::make_unique<QtOpenFile>(names::kOpenFile));
     reg(16).registerChannel(std::make_unique<BuildPackageInfo>(names::kPackageInfo));
     placeholder(reg(17), names::kAudioRecorder, QStringLiteral("the audio recorder is not part of this build yet"));

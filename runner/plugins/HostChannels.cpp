@@ -15,10 +15,7 @@ void HostNotificationBridge::invokeMethod(const QString &method, const QVariant 
         emit openNotificationRoute(argument.toString());
 }
 
-std::optional<QString> HostNotificationBridge::takeLaunchRoute()
-{
-    return std::exchange(m_launchRoute, std::nullopt);
-}
+std::optional<QString> HostNotificationBridge::takeLaunchRoute() { return std::exchange(m_launchRoute, std::nullopt); }
 
 void registerHostChannels(platform::PlatformRegistry &registry)
 {

@@ -12,8 +12,7 @@ namespace pm::runner {
 
 JsonFilePreferences::JsonFilePreferences(QString name, QString path)
     : PreferencesChannel(std::move(name)), m_path(std::move(path))
-{
-}
+{}
 
 QString JsonFilePreferences::filePath() const
 {

@@ -96,28 +96,22 @@ QtFilePicker::QtFilePicker(QString name, QWindow *parent) : FilePickerChannel(st
 
 QStringList QtFilePicker::nameFilters(const FilePickOptions &options)
 {
-    static const QStringList images{QStringLiteral("png"),  QStringLiteral("jpg"), QStringLiteral("jpeg"),
-                                    QStringLiteral("gif"),  QStringLiteral("webp"), QStringLiteral("bmp"),
-                                    QStringLiteral("svg"),  QStringLiteral("tif"), QStringLiteral("tiff"),
+    static const QStringList images{QStringLiteral("png"), QStringLiteral("jpg"),  QStringLiteral("jpeg"),
+                                    QStringLiteral("gif"), QStringLiteral("webp"), QStringLiteral("bmp"),
+                                    QStringLiteral("svg"), QStringLiteral("tif"),  QStringLiteral("tiff"),
                                     QStringLiteral("heic")};
-    static const QStringList videos{QStringLiteral("mp4"), QStringLiteral("mov"), QStringLiteral("mkv"),
+    static const QStringList videos{QStringLiteral("mp4"),  QStringLiteral("mov"), QStringLiteral("mkv"),
                                     QStringLiteral("webm"), QStringLiteral("avi"), QStringLiteral("m4v")};
     static const QStringList audio{QStringLiteral("mp3"), QStringLiteral("m4a"), QStringLiteral("aac"),
                                    QStringLiteral("wav"), QStringLiteral("ogg"), QStringLiteral("opus"),
                                    QStringLiteral("flac")};
     switch (options.type) {
-    case PickType::Any:
-        return {filterText(QStringLiteral("All files"), {})};
-    case PickType::Image:
-        return {filterText(QStringLiteral("Images"), images)};
-    case PickType::Video:
-        return {filterText(QStringLiteral("Videos"), videos)};
-    case PickType::Audio:
-        return {filterText(QStringLiteral("Audio"), audio)};
-    case PickType::Media:
-        return {filterText(QStringLiteral("Images and videos"), images + videos)};
-    case PickType::Custom:
-        return {filterText(QStringLiteral("Files"), options.extensions)};
+    case PickType::Any: return {filterText(QStringLiteral("All files"), {})};
+    case PickType::Image: return {filterText(QStringLiteral("Images"), images)};
+    case PickType::Video: return {filterText(QStringLiteral("Videos"), videos)};
+    case PickType::Audio: return {filterText(QStringLiteral("Audio"), audio)};
+    case PickType::Media: return {filterText(QStringLiteral("Images and videos"), images + videos)};
+    case PickType::Custom: return {filterText(QStringLiteral("Files"), options.extensions)};
     }
     return {};
 }
@@ -144,8 +138,7 @@ QCoro::Task<std::optional<QList<PickedFile>>> QtFilePicker::pickFiles(FilePickOp
 }
 
 QtFileSelector::QtFileSelector(QString name, QWindow *parent) : FileSelectorChannel(std::move(name)), m_runner(parent)
-{
-}
+{}
 
 QCoro::Task<std::optional<QString>> QtFileSelector::openFile(FileDialogOptions options)
 {

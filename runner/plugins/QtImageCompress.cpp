@@ -65,7 +65,7 @@ std::optional<QByteArray> QtImageCompress::compressNow(const QByteArray &bytes, 
     QImageWriter writer(&target, "jpeg");
     writer.setQuality(std::clamp(quality, 1, 100));
     const QImage opaque = image.format() == QImage::Format_Grayscale8 ? image
-                                                                       : image.convertToFormat(QImage::Format_RGB32);
+                                                                      : image.convertToFormat(QImage::Format_RGB32);
     if (!writer.write(opaque) || out.isEmpty())
         return std::nullopt;
     return out;
@@ -73,8 +73,8 @@ std::optional<QByteArray> QtImageCompress::compressNow(const QByteArray &bytes, 
 
 QCoro::Task<std::optional<QByteArray>> QtImageCompress::compressToJpeg(QByteArray bytes, int quality, int maxLongSide)
 {
-    QFuture<std::optional<QByteArray>> work =
-        QtConcurrent::run([bytes = std::move(bytes), quality, maxLongSide] { return compressNow(bytes, quality, maxLongSide); });
+    QFuture<std::optional<QByteArray>> work = QtConcurrent::run(
+        [bytes = std::move(bytes), quality, maxLongSide] { return compressNow(bytes, quality, maxLongSide); });
     std::optional<QByteArray> result = co_await work;
     co_return result;
 }

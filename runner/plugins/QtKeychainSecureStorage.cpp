@@ -25,19 +25,14 @@ struct DeleteLater {
 SecureStoreError mapped(QKeychain::Error error)
 {
     switch (error) {
-    case QKeychain::NoError:
-        return SecureStoreError::None;
-    case QKeychain::EntryNotFound:
-        return SecureStoreError::NotFound;
+    case QKeychain::NoError: return SecureStoreError::None;
+    case QKeychain::EntryNotFound: return SecureStoreError::NotFound;
     case QKeychain::AccessDenied:
-    case QKeychain::AccessDeniedByUser:
-        return SecureStoreError::AccessDenied;
+    case QKeychain::AccessDeniedByUser: return SecureStoreError::AccessDenied;
     case QKeychain::NoBackendAvailable:
-    case QKeychain::NotImplemented:
-        return SecureStoreError::Unavailable;
+    case QKeychain::NotImplemented: return SecureStoreError::Unavailable;
     case QKeychain::CouldNotDeleteEntry:
-    case QKeychain::OtherError:
-        break;
+    case QKeychain::OtherError: break;
     }
     return SecureStoreError::Failed;
 }
@@ -47,9 +42,9 @@ SecureStoreError mapped(QKeychain::Error error)
 QCoro::Task<bool> defaultCollectionLocked(QDBusConnection bus)
 {
     const QString secrets = QStringLiteral("org.freedesktop.secrets");
-    QDBusMessage get = QDBusMessage::createMethodCall(secrets, QStringLiteral("/org/freedesktop/secrets/aliases/default"),
-                                                      QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                      QStringLiteral("Get"));
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        secrets, QStringLiteral("/org/freedesktop/secrets/aliases/default"),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     get << QStringLiteral("org.freedesktop.Secret.Collection") << QStringLiteral("Locked");
     const QDBusMessage reply = co_await callAsync(bus, get);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
@@ -104,8 +99,7 @@ QCoro::Task<SecureStoreResult> run(std::unique_ptr<QKeychain::Job, DeleteLater> 
 
 QtKeychainSecureStorage::QtKeychainSecureStorage(QString name, QString serviceName)
     : SecureStorageChannel(std::move(name)), m_service(std::move(serviceName))
-{
-}
+{}
 
 QString QtKeychainSecureStorage::serviceName() const
 {

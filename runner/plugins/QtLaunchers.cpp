@@ -35,7 +35,7 @@ OpenFileResult QtOpenFile::open(const QString &path)
     if (!info.isReadable())
         return OpenFileResult::PermissionDenied;
     return QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath())) ? OpenFileResult::Done
-                                                                                    : OpenFileResult::NoAppToOpen;
+                                                                                   : OpenFileResult::NoAppToOpen;
 }
 
 } // namespace pm::runner

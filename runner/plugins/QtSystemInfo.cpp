@@ -32,27 +32,19 @@ QtConnectivity::QtConnectivity(QString name) : ConnectivityChannel(std::move(nam
 std::optional<QList<ConnectionKind>> QtConnectivity::kindsFor(Reach reachability, Medium medium)
 {
     switch (reachability) {
-    case Reach::Unknown:
-        return std::nullopt;
+    case Reach::Unknown: return std::nullopt;
     case Reach::Disconnected:
     // A link that reaches only this network (or site) is no way to the internet.
     case Reach::Local:
-    case Reach::Site:
-        return QList<ConnectionKind>{ConnectionKind::None};
-    case Reach::Online:
-        break;
+    case Reach::Site: return QList<ConnectionKind>{ConnectionKind::None};
+    case Reach::Online: break;
     }
     switch (medium) {
-    case Medium::Ethernet:
-        return QList<ConnectionKind>{ConnectionKind::Ethernet};
-    case Medium::WiFi:
-        return QList<ConnectionKind>{ConnectionKind::Wifi};
-    case Medium::Cellular:
-        return QList<ConnectionKind>{ConnectionKind::Mobile};
-    case Medium::Bluetooth:
-        return QList<ConnectionKind>{ConnectionKind::Bluetooth};
-    case Medium::Unknown:
-        break;
+    case Medium::Ethernet: return QList<ConnectionKind>{ConnectionKind::Ethernet};
+    case Medium::WiFi: return QList<ConnectionKind>{ConnectionKind::Wifi};
+    case Medium::Cellular: return QList<ConnectionKind>{ConnectionKind::Mobile};
+    case Medium::Bluetooth: return QList<ConnectionKind>{ConnectionKind::Bluetooth};
+    case Medium::Unknown: break;
     }
     // Online over a medium the backend does not name (the glib backend names none).
     return QList<ConnectionKind>{ConnectionKind::Other};

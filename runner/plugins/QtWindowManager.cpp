@@ -148,8 +148,8 @@ void QtWindowManager::center()
         return;
     const QRect avail = screen->availableGeometry();
     const QRect f = m_window->frameGeometry();
-    m_window->setFramePosition(QPoint(avail.x() + (avail.width() - f.width()) / 2,
-                                      avail.y() + (avail.height() - f.height()) / 2));
+    m_window->setFramePosition(
+        QPoint(avail.x() + (avail.width() - f.width()) / 2, avail.y() + (avail.height() - f.height()) / 2));
 }
 
 void QtWindowManager::setMinimumSize(const QSizeF &size)

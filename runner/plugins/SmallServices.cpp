@@ -27,8 +27,7 @@ QString SqliteInfo::libraryVersion() const { return QString::fromLatin1(sqlite3_
 
 QuickEngineContext::QuickEngineContext(QString name, QQuickView &view)
     : EngineContextChannel(std::move(name)), m_view(&view)
-{
-}
+{}
 
 QQmlEngine *QuickEngineContext::engine() const { return m_view ? m_view->engine() : nullptr; }
 
@@ -51,8 +50,8 @@ ScreenSaverWakeLock::~ScreenSaverWakeLock()
 void ScreenSaverWakeLock::release(uint cookie)
 {
     const QString service = QString::fromLatin1(kService);
-    QDBusMessage un =
-        QDBusMessage::createMethodCall(service, QString::fromLatin1(kPath), service, QStringLiteral("UnInhibit"));
+    QDBusMessage un = QDBusMessage::createMethodCall(service, QString::fromLatin1(kPath), service,
+                                                     QStringLiteral("UnInhibit"));
     un << cookie;
     m_bus.asyncCall(un);
 }
@@ -73,8 +72,8 @@ QCoro::Task<bool> ScreenSaverWakeLock::enable(QString reason)
         m_reason = QStringLiteral("no screen saver service owns %1 on the session bus").arg(service);
         co_return false;
     }
-    QDBusMessage inhibit =
-        QDBusMessage::createMethodCall(service, QString::fromLatin1(kPath), service, QStringLiteral("Inhibit"));
+    QDBusMessage inhibit = QDBusMessage::createMethodCall(service, QString::fromLatin1(kPath), service,
+                                                          QStringLiteral("Inhibit"));
     inhibit << QStringLiteral("Pellmar Client") << reason;
     const QDBusMessage reply = co_await callAsync(m_bus, inhibit);
     if (!self)
@@ -103,8 +102,8 @@ QCoro::Task<bool> ScreenSaverWakeLock::disable()
     if (!m_cookie)
         co_return true;
     const QString service = QString::fromLatin1(kService);
-    QDBusMessage un =
-        QDBusMessage::createMethodCall(service, QString::fromLatin1(kPath), service, QStringLiteral("UnInhibit"));
+    QDBusMessage un = QDBusMessage::createMethodCall(service, QString::fromLatin1(kPath), service,
+                                                     QStringLiteral("UnInhibit"));
     un << *std::exchange(m_cookie, std::nullopt);
     const QDBusMessage reply = co_await callAsync(m_bus, un);
     if (reply.type() != QDBusMessage::ReplyMessage) {

@@ -55,7 +55,6 @@ private:
     QString m_reason;
     std::optional<uint> m_cookie;
     quint64 m_generation = 0; // bumped by disable(): an enable still waiting then lets go
-
 };
 
 /// No system mixer interface in this build: reads and writes say so instead of pretending.

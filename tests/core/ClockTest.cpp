@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/Clock.h"
 #include "AwaitTask.h"
 #include "TestApp.h"
-#include "core/Clock.h"
 
 #include <QCoro/QCoroTask>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/Detached.h"
 #include "TestApp.h"
 #include "TestLog.h"
-#include "core/Detached.h"
 
 #include <coroutine>
 #include <memory>

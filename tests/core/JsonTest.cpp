@@ -20,7 +20,8 @@ TEST(JsonTest, MemberOrderIsKeptAndOutputIsCompactUtf8)
     obj["zeta"] = "你好";
     obj["alpha"] = 1;
     obj["detail_error"] = true;
-    EXPECT_EQ(QString::fromUtf8(json::dump(obj)), QStringLiteral("{\"zeta\":\"你好\",\"alpha\":1,\"detail_error\":true}"));
+    EXPECT_EQ(QString::fromUtf8(json::dump(obj)),
+              QStringLiteral("{\"zeta\":\"你好\",\"alpha\":1,\"detail_error\":true}"));
 }
 
 TEST(JsonTest, StrictReadsRefuseOtherTypes)
@@ -45,6 +46,7 @@ TEST(JsonTest, BadTextIsReportedNotThrown)
 
 TEST(JsonTest, InvalidUtf8IsReplacedOnDump)
 {
-    Json s = std::string("a\xff" "b");
+    Json s = std::string("a\xff"
+                         "b");
     EXPECT_NO_THROW((void)json::dump(s));
 }

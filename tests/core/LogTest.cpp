@@ -21,16 +21,16 @@ TEST_P(RedactTest, SecretsNeverReachTheLine)
     EXPECT_TRUE(out.contains(QString::fromUtf8(c.mustContain))) << out.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, RedactTest,
-    ::testing::Values(
-        RedactCase{R"({"uid":"42","password":"hunter2"})", "hunter2", R"("uid":"42")"},
-        RedactCase{R"({"token": "eyJabc.def"})", "eyJabc", "***"},
-        RedactCase{"GET /x?token=abc123&room=U1", "abc123", "room=U1"},
-        RedactCase{"Authorization: Bearer s3cr3t-token", "s3cr3t", "Bearer ***"},
-        RedactCase{"key=0123456789abcdef done", "0123456789abcdef", "done"},
-        RedactCase{"-----BEGIN PRIVATE KEY-----\nMIIEv\n-----END PRIVATE KEY-----", "MIIEv",
-                   "[redacted private key]"},
-        RedactCase{R"({"refresh_token":"r-1","detail_error":true})", "r-1", R"("detail_error":true)"}));
+INSTANTIATE_TEST_SUITE_P(
+    Forms, RedactTest,
+    ::testing::Values(RedactCase{R"({"uid":"42","password":"hunter2"})", "hunter2", R"("uid":"42")"},
+                      RedactCase{R"({"token": "eyJabc.def"})", "eyJabc", "***"},
+                      RedactCase{"GET /x?token=abc123&room=U1", "abc123", "room=U1"},
+                      RedactCase{"Authorization: Bearer s3cr3t-token", "s3cr3t", "Bearer ***"},
+                      RedactCase{"key=0123456789abcdef done", "0123456789abcdef", "done"},
+                      RedactCase{"-----BEGIN PRIVATE KEY-----\nMIIEv\n-----END PRIVATE KEY-----", "MIIEv",
+                                 "[redacted private key]"},
+                      RedactCase{R"({"refresh_token":"r-1","detail_error":true})", "r-1", R"("detail_error":true)"}));
 
 TEST(LoggerTest, RingKeepsNewestEntriesRedacted)
 {

@@ -61,7 +61,8 @@ X509 *makeCert(EVP_PKEY *subjectKey, const char *cn, X509 *issuer, EVP_PKEY *iss
     X509_gmtime_adj(X509_getm_notAfter(cert), 60L * 60 * 24 * 30);
     X509_set_pubkey(cert, subjectKey);
     X509_NAME *name = X509_get_subject_name(cert);
-    X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC, reinterpret_cast<const unsigned char *>("Pellmar test"), -1, -1, 0);
+    X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC, reinterpret_cast<const unsigned char *>("Pellmar test"), -1, -1,
+                               0);
     X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char *>(cn), -1, -1, 0);
     X509_set_issuer_name(cert, issuer ? X509_get_subject_name(issuer) : name);
     X509 *signer = issuer ? issuer : cert;

@@ -30,7 +30,7 @@ public:
     /// The pair every server of this process starts with (generated once, keeps tests quick).
     static const ServerKeyPair &shared();
 
-    [[nodiscard]] QString publicKeyPem() const; // SubjectPublicKeyInfo
+    [[nodiscard]] QString publicKeyPem() const;      // SubjectPublicKeyInfo
     [[nodiscard]] QString pkcs1PublicKeyPem() const; // bare RSAPublicKey, for negative tests
     /// The private key as PKCS #8 PEM, and back: a demo server keeps its key across runs.
     [[nodiscard]] QByteArray privateKeyPem() const;

@@ -164,7 +164,8 @@ private:
 
     void write(const Response &response, bool close)
     {
-        QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
+        QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status)
+            + "\r\n";
         out += "Content-Type: " + response.contentType + "\r\n";
         out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
         for (const auto &[k, v] : response.extraHeaders)
@@ -261,9 +262,10 @@ TokenGrant FakeState::issueToken(qint64 uid)
 {
     ++m_tokensIssued;
     TokenGrant grant;
-    grant.token = QString::fromLatin1(secureRandom(24).toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
-    grant.refreshToken
-        = QString::fromLatin1(secureRandom(24).toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    grant.token = QString::fromLatin1(
+        secureRandom(24).toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    grant.refreshToken = QString::fromLatin1(
+        secureRandom(24).toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
     grant.expiresAt = (m_nowS ? m_nowS() : QDateTime::currentSecsSinceEpoch()) + m_tokenLifetimeS;
     grant.refreshExpiresIn = 30 * 24 * 3600;
     m_tokens.insert(grant.token, TokenInfo{uid, false});
@@ -313,7 +315,9 @@ Json FakeState::save() const
 {
     Json accounts = Json::array();
     for (const auto &[uid, a] : m_accounts)
-        accounts.push_back({{"uid", uid}, {"username", a.username.toStdString()}, {"password", a.password.toStdString()},
+        accounts.push_back({{"uid", uid},
+                            {"username", a.username.toStdString()},
+                            {"password", a.password.toStdString()},
                             {"banned", a.banned}});
     Json tokens = Json::object();
     for (auto it = m_tokens.cbegin(); it != m_tokens.cend(); ++it)
@@ -333,14 +337,16 @@ bool FakeState::restore(const Json &saved)
         for (const Json &a : saved["accounts"]) {
             const qint64 uid = a.at("uid").get<qint64>();
             accounts[uid] = Account{uid, QString::fromStdString(a.at("username").get<std::string>()),
-                                    QString::fromStdString(a.at("password").get<std::string>()), a.value("banned", false)};
+                                    QString::fromStdString(a.at("password").get<std::string>()),
+                                    a.value("banned", false)};
         }
         // Bound first: a range over items() of a temporary would outlive it.
         const Json savedTokens = saved.value("tokens", Json::object());
         const Json savedRefresh = saved.value("refresh_tokens", Json::object());
         QHash<QString, TokenInfo> tokens;
         for (const auto &[token, info] : savedTokens.items())
-            tokens.insert(QString::fromStdString(token), TokenInfo{info.at("uid").get<qint64>(), info.value("expired", false)});
+            tokens.insert(QString::fromStdString(token),
+                          TokenInfo{info.at("uid").get<qint64>(), info.value("expired", false)});
         QHash<QString, qint64> refresh;
         for (const auto &[token, uid] : savedRefresh.items())
             refresh.insert(QString::fromStdString(token), uid.get<qint64>());
@@ -362,8 +368,7 @@ int FakeServer::addRegistrar(Registrar registrar)
     return int(registrars().size());
 }
 
-FakeServer::FakeServer(QObject *parent)
-    : QObject(parent), m_keys(ServerKeyPair::shared()), m_pki(TestPki::shared())
+FakeServer::FakeServer(QObject *parent) : QObject(parent), m_keys(ServerKeyPair::shared()), m_pki(TestPki::shared())
 {
     for (Registrar r : registrars())
         r(*this);
@@ -477,7 +482,8 @@ void FakeServer::secretRoute(const QString &path, SecretHandler handler)
 
 int FakeServer::count(const QString &path) const
 {
-    return int(std::count_if(m_log.begin(), m_log.end(), [&](const LoggedRequest &r) { return r.request.path == path; }));
+    return int(
+        std::count_if(m_log.begin(), m_log.end(), [&](const LoggedRequest &r) { return r.request.path == path; }));
 }
 
 QList<LoggedRequest> FakeServer::requestsTo(const QString &path) const
@@ -505,8 +511,7 @@ Caller FakeServer::authenticate(const Json &inner) const
         case FakeState::TokenState::Expired:
             caller.refusal = SecretReply::error(QStringLiteral("AUTH_TOKEN_EXPIRED"), QStringLiteral("token expired"));
             return caller;
-        case FakeState::TokenState::Valid:
-            break;
+        case FakeState::TokenState::Valid: break;
         }
         if (hasUid && uid != owner) {
             caller.refusal = SecretReply::error(QStringLiteral("AUTH_FAILED"), QStringLiteral("token and uid differ"));
@@ -539,10 +544,10 @@ void FakeServer::handle(const Request &request, std::function<void(const Respons
     entry.status = response.status;
     m_log.append(entry);
     note(QStringLiteral("%1 %2%3 -> %4%5")
-             .arg(QString::fromLatin1(request.method), request.path,
-                  request.tls ? QStringLiteral(" (tls)") : QString())
+             .arg(QString::fromLatin1(request.method), request.path, request.tls ? QStringLiteral(" (tls)") : QString())
              .arg(response.status)
-             .arg(entry.envelopeError.isEmpty() ? QString() : QStringLiteral(" [") + entry.envelopeError + QLatin1Char(']')));
+             .arg(entry.envelopeError.isEmpty() ? QString()
+                                                : QStringLiteral(" [") + entry.envelopeError + QLatin1Char(']')));
     emit requestHandled(request.path, response.status);
     if (response.hang)
         return;
@@ -565,8 +570,8 @@ Response FakeServer::dispatch(const Request &request, LoggedRequest &entry)
                 return Response::text("invalid envelope", 400);
             }
             entry.innerText = opened.innerText;
-            const auto inner = Json::parse(opened.innerText.constData(), opened.innerText.constData() + opened.innerText.size(),
-                                           nullptr, false);
+            const auto inner = Json::parse(opened.innerText.constData(),
+                                           opened.innerText.constData() + opened.innerText.size(), nullptr, false);
             if (inner.is_discarded() || !inner.is_object()) {
                 entry.envelopeError = QStringLiteral("inner text is not a JSON object");
                 return Response::text("invalid envelope", 400);

@@ -39,7 +39,7 @@ using Headers = QList<QPair<QByteArray, QByteArray>>;
 
 struct Request {
     QByteArray method;
-    QString path;     // without the query
+    QString path; // without the query
     QUrlQuery query;
     Headers headers;
     QByteArray body;
@@ -54,9 +54,9 @@ struct Response {
     QByteArray contentType = "text/plain; charset=utf-8";
     QByteArray body;
     Headers extraHeaders;
-    int delayMs = 0;     // answer after this long (real time)
-    bool hang = false;   // never answer; the connection stays open
-    bool drop = false;   // close the connection without an answer
+    int delayMs = 0;   // answer after this long (real time)
+    bool hang = false; // never answer; the connection stays open
+    bool drop = false; // close the connection without an answer
 
     static Response text(const QByteArray &body, int status = 200);
     static Response json(const Json &body, int status = 200);
@@ -65,9 +65,9 @@ struct Response {
 /// One request as the server saw it; for envelope paths also what was inside.
 struct LoggedRequest {
     Request request;
-    std::optional<Json> inner;   // the opened inner JSON
-    QByteArray innerText;        // its exact text
-    QString envelopeError;       // why it could not be opened, when it could not
+    std::optional<Json> inner; // the opened inner JSON
+    QByteArray innerText;      // its exact text
+    QString envelopeError;     // why it could not be opened, when it could not
     int status = 0;
 };
 
@@ -81,7 +81,7 @@ struct Account {
 struct TokenGrant {
     QString token;
     QString refreshToken;
-    qint64 expiresAt = 0;       // seconds since the epoch
+    qint64 expiresAt = 0;        // seconds since the epoch
     qint64 refreshExpiresIn = 0; // seconds after expiresAt
 };
 
@@ -247,8 +247,8 @@ private:
 } // namespace pm::fake
 
 /// Adds a file's endpoints to every fake server: PM_FAKE_ENDPOINTS(auth) { server.secretRoute(...); }
-#define PM_FAKE_ENDPOINTS(name)                                                                          \
-    static void pmFakeEndpoints_##name(::pm::fake::FakeServer &server);                                  \
-    [[maybe_unused]] static const int pmFakeEndpointsAdded_##name                                        \
-        = ::pm::fake::FakeServer::addRegistrar(&pmFakeEndpoints_##name);                                 \
+#define PM_FAKE_ENDPOINTS(name)                                                                                        \
+    static void pmFakeEndpoints_##name(::pm::fake::FakeServer &server);                                                \
+    [[maybe_unused]] static const int pmFakeEndpointsAdded_##name = ::pm::fake::FakeServer::addRegistrar(              \
+        &pmFakeEndpoints_##name);                                                                                      \
     static void pmFakeEndpoints_##name(::pm::fake::FakeServer &server)

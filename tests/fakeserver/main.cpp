@@ -58,15 +58,20 @@ int main(int argc, char **argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Stand-in chat server on 127.0.0.1 for tests and the demo run"));
     parser.addHelpOption();
-    const QCommandLineOption demo(QStringLiteral("demo"), QStringLiteral("Seed the account \"demo\" with a random password."));
-    const QCommandLineOption infoFile(QStringLiteral("info-file"), QStringLiteral("Write URLs, ports and the demo account here once listening."),
+    const QCommandLineOption demo(QStringLiteral("demo"),
+                                  QStringLiteral("Seed the account \"demo\" with a random password."));
+    const QCommandLineOption infoFile(QStringLiteral("info-file"),
+                                      QStringLiteral("Write URLs, ports and the demo account here once listening."),
                                       QStringLiteral("path"));
-    const QCommandLineOption httpPort(QStringLiteral("http-port"), QStringLiteral("Plain HTTP port (0: any)."), QStringLiteral("port"), QStringLiteral("0"));
-    const QCommandLineOption httpsPort(QStringLiteral("https-port"), QStringLiteral("HTTPS port (0: any)."), QStringLiteral("port"), QStringLiteral("0"));
-    const QCommandLineOption tcpPort(QStringLiteral("tcp-port"), QStringLiteral("Realtime socket port (0: any)."), QStringLiteral("port"), QStringLiteral("0"));
-    const QCommandLineOption stateFile(QStringLiteral("state-file"),
-                                       QStringLiteral("Keep the key pair, accounts, tokens and ports here across runs."),
-                                       QStringLiteral("path"));
+    const QCommandLineOption httpPort(QStringLiteral("http-port"), QStringLiteral("Plain HTTP port (0: any)."),
+                                      QStringLiteral("port"), QStringLiteral("0"));
+    const QCommandLineOption httpsPort(QStringLiteral("https-port"), QStringLiteral("HTTPS port (0: any)."),
+                                       QStringLiteral("port"), QStringLiteral("0"));
+    const QCommandLineOption tcpPort(QStringLiteral("tcp-port"), QStringLiteral("Realtime socket port (0: any)."),
+                                     QStringLiteral("port"), QStringLiteral("0"));
+    const QCommandLineOption stateFile(
+        QStringLiteral("state-file"), QStringLiteral("Keep the key pair, accounts, tokens and ports here across runs."),
+        QStringLiteral("path"));
     parser.addOptions({demo, infoFile, stateFile, httpPort, httpsPort, tcpPort});
     parser.process(app);
     quitOnSignals(app);
@@ -81,9 +86,9 @@ int main(int argc, char **argv)
         const pm::fake::Json saved = in.open(QIODevice::ReadOnly)
             ? pm::fake::Json::parse(in.readAll().toStdString(), nullptr, false)
             : pm::fake::Json();
-        const auto key = saved.is_object()
-            ? pm::fake::ServerKeyPair::fromPrivateKeyPem(QByteArray::fromStdString(saved.value("private_key", std::string())))
-            : std::nullopt;
+        const auto key = saved.is_object() ? pm::fake::ServerKeyPair::fromPrivateKeyPem(
+                             QByteArray::fromStdString(saved.value("private_key", std::string())))
+                                           : std::nullopt;
         if (!key || !server.state().restore(saved.value("state", pm::fake::Json()))) {
             std::fprintf(stderr, "fake-server: %s is not a saved state; starting afresh\n", qPrintable(statePath));
         } else {
@@ -138,7 +143,7 @@ int main(int argc, char **argv)
         const pm::fake::Account *kept = server.state().accountByName(QStringLiteral("demo"));
         const QString password = kept ? kept->password
                                       : QString::fromLatin1(pm::fake::secureRandom(12).toBase64(
-                                            QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+                                          QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
         const qint64 uid = kept ? kept->uid : server.state().addAccount(QStringLiteral("demo"), password);
         info["demo_user"] = "demo";
         info["demo_uid"] = uid;

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/Json.h"
 #include "models/ChatMessage.h"
+#include "core/Json.h"
 
 #include "ModelTestUtil.h"
 
@@ -80,7 +80,11 @@ TEST(ChatMessageLocalForm, KeysAreWrittenInOrderWithNullsForAbsentValues)
 
 TEST(ChatMessageLocalForm, StoredIndexesOutsideTheMembersTakeTheDefaults)
 {
-    struct Case { const char *json; MessageStatus status; MessageType type; };
+    struct Case {
+        const char *json;
+        MessageStatus status;
+        MessageType type;
+    };
     const Case cases[] = {
         {R"({})", MessageStatus::sent, MessageType::text},
         {R"({"status":7,"type":9})", MessageStatus::sent, MessageType::text},
@@ -97,9 +101,13 @@ TEST(ChatMessageLocalForm, StoredIndexesOutsideTheMembersTakeTheDefaults)
 
 TEST(ChatMessageLocalForm, OwnFlagFollowsTheSenderWhenItIsKnown)
 {
-    struct Case { const char *json; std::optional<qint64> sender; bool isMe; };
+    struct Case {
+        const char *json;
+        std::optional<qint64> sender;
+        bool isMe;
+    };
     const Case cases[] = {
-        {R"({"isMe":true})", kMe, true},             // no sender: the stored flag names the reader
+        {R"({"isMe":true})", kMe, true}, // no sender: the stored flag names the reader
         {R"({"isMe":false})", std::nullopt, false},
         {R"({"senderUid":5,"isMe":true})", 5, false}, // the stored flag is ignored
         {R"({"senderUid":"6","isMe":false})", kMe, true},
@@ -159,8 +167,11 @@ TEST(ChatMessage, CopyWithReplacesGivenValuesAndClearFlagsWin)
     const ChatMessage m = local(kFullLocal);
     MessageMedia other;
     other.path = QStringLiteral("x");
-    const ChatMessage c = m.copyWith({.mid = 99, .status = MessageStatus::sent, .media = other,
-                                      .ackError = QStringLiteral("send.network"), .clearMedia = true,
+    const ChatMessage c = m.copyWith({.mid = 99,
+                                      .status = MessageStatus::sent,
+                                      .media = other,
+                                      .ackError = QStringLiteral("send.network"),
+                                      .clearMedia = true,
                                       .clearAckError = true});
     EXPECT_EQ(c.mid(), 99);
     EXPECT_EQ(c.status(), MessageStatus::sent);
@@ -217,7 +228,8 @@ TEST(ChatMessage, MediaWithTheSameBytesIgnoresPathAndHash)
 TEST(ChatMessage, MediaReadyFillsDimensionsOnce)
 {
     const ChatMessage m = local(R"({"id":"1","type":1,"media":{"path":"h1","fileHash":"h1"}})");
-    const QHash<QString, Json> items{{QStringLiteral("h1"), J(R"({"width":40,"height":20,"blurhash":"LK","thumb_url":"/t"})")}};
+    const QHash<QString, Json> items{
+        {QStringLiteral("h1"), J(R"({"width":40,"height":20,"blurhash":"LK","thumb_url":"/t"})")}};
     const auto updated = ChatMessage::applyMediaReady(m, items);
     ASSERT_TRUE(updated);
     EXPECT_EQ(updated->media()->width, 40);

@@ -11,8 +11,7 @@ using namespace pm;
 
 namespace {
 
-struct Spec
-{
+struct Spec {
     QString id = QString();
     std::optional<qint64> mid = std::nullopt;
     std::optional<QString> clientMid = std::nullopt;
@@ -70,7 +69,12 @@ ChatMessage withQuote(const ChatMessage &m, qint64 quotedMid)
 
 TEST(MessageOrder, SequenceThenTimeThenCacheKey)
 {
-    struct Case { ChatMessage a; ChatMessage b; int sign; const char *why; };
+    struct Case {
+        ChatMessage a;
+        ChatMessage b;
+        int sign;
+        const char *why;
+    };
     const Case cases[] = {
         {msg({.id = "a", .ts = 9, .seq = 1}), msg({.id = "b", .ts = 1, .seq = 2}), -1, "sequence wins over time"},
         {msg({.id = "a", .ts = 9, .seq = 5}), msg({.id = "b", .ts = 1}), -1, "a sequence comes first"},
@@ -102,9 +106,9 @@ TEST(LatestPageMerge, ServerCopiesWinAndDuplicatesCollapse)
 {
     const ChatMessageList serverPage{byMid(1, 10, "server"), msg({.id = "2", .mid = 2, .clientMid = "c2", .ts = 20})};
     const ChatMessageList storePage{
-        byMid(1, 10, "stored"),                                                       // same mid
-        msg({.id = "c2", .clientMid = "c2", .ts = 19, .text = "pending"}),            // same client id
-        msg({.id = "c3", .clientMid = "c3", .ts = 30, .text = "failed locally"}),     // only stored
+        byMid(1, 10, "stored"),                                                   // same mid
+        msg({.id = "c2", .clientMid = "c2", .ts = 19, .text = "pending"}),        // same client id
+        msg({.id = "c3", .clientMid = "c3", .ts = 30, .text = "failed locally"}), // only stored
     };
     const ChatMessageList existing{byMid(99, 5)}; // contributes bytes only, never entries
     const ChatMessageList merged = mergeMessageLists(serverPage, storePage, existing);
@@ -140,8 +144,8 @@ TEST(LatestPageMerge, DeletedMessagesTurnQuotesIntoPlaceholders)
 {
     ChatMessageData deleted = byMid(1, 10).data();
     deleted.isDeleted = true;
-    const ChatMessageList merged =
-        mergeMessageLists({ChatMessage(deleted), withQuote(byMid(2, 20), 1)}, {withQuote(byMid(3, 30), 4)});
+    const ChatMessageList merged = mergeMessageLists({ChatMessage(deleted), withQuote(byMid(2, 20), 1)},
+                                                     {withQuote(byMid(3, 30), 4)});
     ASSERT_EQ(merged.size(), 3);
     const MessagePreview &q = *merged[1].quotePreview();
     EXPECT_TRUE(q.isDeleted);
@@ -168,8 +172,7 @@ TEST(OlderPageMerge, NothingNewKeepsTheSameList)
 TEST(OlderPageMerge, CandidatesAreSortedIntoTheExistingOrder)
 {
     const ChatMessageList existing{byMid(5, 50), byMid(8, 80)};
-    const ChatMessageList merged = mergeOlderPage(existing,
-                                                  {byMid(3, 30), byMid(7, 70), byMid(3, 30, "dup in page")},
+    const ChatMessageList merged = mergeOlderPage(existing, {byMid(3, 30), byMid(7, 70), byMid(3, 30, "dup in page")},
                                                   {byMid(9, 90), byMid(1, 10), byMid(7, 71)});
     EXPECT_EQ(ids(merged), (QStringList{"1", "3", "5", "7", "8", "9"}));
     EXPECT_TRUE(merged[1].text().isEmpty()); // the first copy won

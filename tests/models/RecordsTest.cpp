@@ -32,13 +32,19 @@ TEST(Enumerations, TextFormsNamesAndIndexes)
 
 TEST(FileAttachment, NameAndMimeRules)
 {
-    struct Case { const char *json; const char *name; std::optional<QString> mime; };
+    struct Case {
+        const char *json;
+        const char *name;
+        std::optional<QString> mime;
+    };
     const Case cases[] = {
         {R"({"hash":"abc123"})", "abc123", std::nullopt},
         {R"({"file_hash":"h","file_type":"TGS"})", "h", QStringLiteral("image/webp")},
-        {R"({"hash":"h","file_type":"pdf","mime_type":"application/x-thing"})", "h", QStringLiteral("application/x-thing")},
+        {R"({"hash":"h","file_type":"pdf","mime_type":"application/x-thing"})", "h",
+         QStringLiteral("application/x-thing")},
         {R"({"hash":"h","file_type":"pdf","name":"doc.PDF"})", "doc.PDF", QStringLiteral("application/pdf")},
-        {R"({"hash":"h","mime_type":"application/octet-stream","file_name":"a.pdf"})", "a.pdf", QStringLiteral("application/pdf")},
+        {R"({"hash":"h","mime_type":"application/octet-stream","file_name":"a.pdf"})", "a.pdf",
+         QStringLiteral("application/pdf")},
         {R"({"hash":"h","mime_type":"application/octet-stream","file_name":"README"})", "README", std::nullopt},
         {R"({"hash":"h","content_type":"image/gif","filename":"x"})", "x", QStringLiteral("image/gif")},
         {R"({"hash":"9f8e","file_name":"","name":"n.mp3"})", "9f8e", std::nullopt}, // an empty name is no name
@@ -163,7 +169,8 @@ TEST(Preview, LocalFormRoundTripsAndServerFormFallsBack)
 TEST(Profile, ReadsServerKeysAndDerivesRoleAndAvatar)
 {
     const auto p = UserProfile::fromJson(J(R"({"uid":42,"username":"Ann","stat":" Admin ","create_time":1700000000,
-        "personal_sign":"hi","public_email":false})"), QStringLiteral("http://h/avatar/get_avatar/user/42"), 3);
+        "personal_sign":"hi","public_email":false})"),
+                                         QStringLiteral("http://h/avatar/get_avatar/user/42"), 3);
     ASSERT_TRUE(p);
     EXPECT_EQ(p->uid, QStringLiteral("42"));
     EXPECT_EQ(p->createTime, QStringLiteral("1700000000"));
@@ -244,9 +251,13 @@ TEST(ReceiptsAndPins, RequiredMembers)
 
 TEST(RoomKeys, Helpers)
 {
-    struct Case { const char *key; std::optional<qint64> id; qint64 target; };
+    struct Case {
+        const char *key;
+        std::optional<qint64> id;
+        qint64 target;
+    };
     const Case cases[] = {
-        {"G12", 12, -12}, {"U7", 7, 7}, {"42", 42, 42}, {"Gx", std::nullopt, 0},
+        {"G12", 12, -12},          {"U7", 7, 7},          {"42", 42, 42},         {"Gx", std::nullopt, 0},
         {"room", std::nullopt, 0}, {"", std::nullopt, 0}, {"U", std::nullopt, 0},
     };
     for (const auto &c : cases) {
@@ -260,8 +271,16 @@ TEST(RoomKeys, Helpers)
 
 TEST(ChatRoomRow, CopyKeepsIdentity)
 {
-    ChatRoomSummary s{QStringLiteral("G1"), QStringLiteral("Team"), std::nullopt, ChatType::group,
-                      std::nullopt, std::nullopt, std::nullopt, 40, 0, false};
+    ChatRoomSummary s{QStringLiteral("G1"),
+                      QStringLiteral("Team"),
+                      std::nullopt,
+                      ChatType::group,
+                      std::nullopt,
+                      std::nullopt,
+                      std::nullopt,
+                      40,
+                      0,
+                      false};
     const ChatRoomSummary c = s.copyWith({.name = QStringLiteral("Alias"), .lastMid = 5, .unreadCount = 2});
     EXPECT_EQ(c.key, s.key);
     EXPECT_EQ(c.type, ChatType::group);

@@ -32,12 +32,27 @@ ChatMessage socket(const char *text, std::optional<QString> name = std::nullopt)
 
 TEST(LooseReaders, IntegersFromNumbersAndDecimalText)
 {
-    struct Case { const char *json; std::optional<qint64> expected; };
+    struct Case {
+        const char *json;
+        std::optional<qint64> expected;
+    };
     const Case cases[] = {
-        {"12", 12}, {"-3", -3}, {"12.9", 12}, {"-12.9", -12}, {"\"42\"", 42}, {"\" 42 \"", 42},
-        {"\"+7\"", 7}, {"9223372036854775807", std::numeric_limits<qint64>::max()},
-        {"\"x\"", std::nullopt}, {"\"0x1F\"", std::nullopt}, {"\"1.5\"", std::nullopt}, {"\"\"", std::nullopt},
-        {"null", std::nullopt}, {"true", std::nullopt}, {"[1]", std::nullopt}, {"1e30", std::nullopt},
+        {"12", 12},
+        {"-3", -3},
+        {"12.9", 12},
+        {"-12.9", -12},
+        {"\"42\"", 42},
+        {"\" 42 \"", 42},
+        {"\"+7\"", 7},
+        {"9223372036854775807", std::numeric_limits<qint64>::max()},
+        {"\"x\"", std::nullopt},
+        {"\"0x1F\"", std::nullopt},
+        {"\"1.5\"", std::nullopt},
+        {"\"\"", std::nullopt},
+        {"null", std::nullopt},
+        {"true", std::nullopt},
+        {"[1]", std::nullopt},
+        {"1e30", std::nullopt},
         {"18446744073709551615", std::nullopt},
     };
     for (const auto &c : cases)
@@ -102,7 +117,12 @@ TEST(ServerForm, RecalledMessagesKeepNothingOfTheirContent)
 
 TEST(ServerForm, QuotesAndForwards)
 {
-    struct Case { const char *json; std::optional<qint64> quoteMid; bool preview; bool missing; };
+    struct Case {
+        const char *json;
+        std::optional<qint64> quoteMid;
+        bool preview;
+        bool missing;
+    };
     const Case cases[] = {
         {R"({"quote":-1})", -1, false, false},
         {R"({"quote":12})", 12, true, true},
@@ -135,7 +155,11 @@ TEST(ServerForm, QuotesAndForwards)
 
 TEST(ServerForm, FileMessagesTakeTypeAndMediaFromTheirMetadata)
 {
-    struct Case { const char *json; const char *mime; MessageType type; };
+    struct Case {
+        const char *json;
+        const char *mime;
+        MessageType type;
+    };
     const Case cases[] = {
         // The message's own content_type ("file") replaces the metadata's.
         {R"({"content_type":"file","content":"h1","file_metadata":{"content_type":"image/png","file_name":"a.png"}})",
@@ -143,8 +167,10 @@ TEST(ServerForm, FileMessagesTakeTypeAndMediaFromTheirMetadata)
         {R"({"content_type":"file","content":"h1","file":{"file_type":"TGS"}})", "image/webp", MessageType::image},
         {R"({"content_type":"file","content":"h1","file":{"mime_type":"application/octet-stream","file_name":"a.pdf"}})",
          "application/pdf", MessageType::file},
-        {R"({"content_type":"file","content":"h1","file_metadata":{"mime_type":"video/mp4"}})", "video/mp4", MessageType::video},
-        {R"({"content_type":"file","content":"h1","file_metadata":{"file_type":"ogg"}})", "audio/ogg", MessageType::audio},
+        {R"({"content_type":"file","content":"h1","file_metadata":{"mime_type":"video/mp4"}})", "video/mp4",
+         MessageType::video},
+        {R"({"content_type":"file","content":"h1","file_metadata":{"file_type":"ogg"}})", "audio/ogg",
+         MessageType::audio},
     };
     for (const auto &c : cases) {
         const ChatMessage m = server(c.json);
@@ -190,7 +216,11 @@ TEST(ServerForm, RedirectAndEventContents)
     EXPECT_EQ(broken.type(), MessageType::mergedForward);
     EXPECT_FALSE(broken.mergedForward());
 
-    struct Case { const char *content; std::optional<QString> kind; std::optional<qint64> target; };
+    struct Case {
+        const char *content;
+        std::optional<QString> kind;
+        std::optional<qint64> target;
+    };
     const Case cases[] = {
         {R"({\"kind\":\"pin\",\"target_mid\":12.7})", QStringLiteral("pin"), 12},
         {R"({\"kind\":\"pin\"})", QStringLiteral("pin"), std::nullopt},
@@ -201,7 +231,7 @@ TEST(ServerForm, RedirectAndEventContents)
     };
     for (const auto &c : cases) {
         const std::string json = std::string(R"({"content_type":"event","quote":4,"mentioned_uids":[6],"content":")")
-                                 + c.content + "\"}";
+            + c.content + "\"}";
         const ChatMessage e = server(json.c_str());
         EXPECT_EQ(e.eventKind(), c.kind) << json;
         EXPECT_EQ(e.eventTargetMid(), c.target) << json;
@@ -215,9 +245,15 @@ TEST(ServerForm, RedirectAndEventContents)
 TEST(ServerForm, WrongTypesFailTheRead)
 {
     const char *bad[] = {
-        R"({"content":5})", R"({"mid":"5"})", R"({"sender_uid":"7"})", R"({"send_time":"1.5"})",
-        R"({"client_mid":1})", R"({"content_type":true})", R"({"mentioned_uids":["6"]})",
-        R"({"deleted_at":1e20,"content":"x"})", R"("text")",
+        R"({"content":5})",
+        R"({"mid":"5"})",
+        R"({"sender_uid":"7"})",
+        R"({"send_time":"1.5"})",
+        R"({"client_mid":1})",
+        R"({"content_type":true})",
+        R"({"mentioned_uids":["6"]})",
+        R"({"deleted_at":1e20,"content":"x"})",
+        R"("text")",
     };
     for (const char *text : bad)
         EXPECT_FALSE(ChatMessage::fromServerJson(J(text), kMe)) << text;
@@ -225,17 +261,28 @@ TEST(ServerForm, WrongTypesFailTheRead)
 
 TEST(SocketForm, SenderTimeAndNames)
 {
-    struct SenderCase { const char *sender; std::optional<qint64> uid; };
+    struct SenderCase {
+        const char *sender;
+        std::optional<qint64> uid;
+    };
     const SenderCase senders[] = {
-        {R"("U42")", 42}, {"42", 42}, {R"("42")", 42}, {R"("x-U42")", 42}, {R"("UU7")", std::nullopt},
-        {R"("")", std::nullopt}, {R"("bob")", std::nullopt},
+        {R"("U42")", 42},
+        {"42", 42},
+        {R"("42")", 42},
+        {R"("x-U42")", 42},
+        {R"("UU7")", std::nullopt},
+        {R"("")", std::nullopt},
+        {R"("bob")", std::nullopt},
     };
     for (const auto &c : senders) {
         const std::string json = std::string(R"({"sender":)") + c.sender + "}";
         EXPECT_EQ(socket(json.c_str()).senderUid(), c.uid) << json;
     }
 
-    struct TimeCase { const char *json; qint64 ms; };
+    struct TimeCase {
+        const char *json;
+        qint64 ms;
+    };
     const TimeCase times[] = {
         {R"({"title":"100000000000"})", 100000000000LL * 1000},
         {R"({"title":"100000000001"})", 100000000001LL},
@@ -297,8 +344,8 @@ TEST(SocketForm, Branches)
         EXPECT_FALSE(r.mergedForward()); // "{}" has no items
     }
 
-    for (const char *bad : {R"({"content":5})", R"({"event":1})", R"({"mentions_me":"yes"})",
-                            R"({"mentioned_uids":[true]})"})
+    for (const char *bad :
+         {R"({"content":5})", R"({"event":1})", R"({"mentions_me":"yes"})", R"({"mentioned_uids":[true]})"})
         EXPECT_FALSE(ChatMessage::fromSocketPacket(J(bad), kMe, std::nullopt, std::nullopt)) << bad;
 }
 

@@ -47,7 +47,8 @@ TEST_F(ClipboardTest, ContentReadsEveryFormatUrlsAndImages)
     EXPECT_EQ(content.parts.at(0).data, html);
     EXPECT_EQ(content.parts.at(1).data, png);
 
-    const QList<QUrl> urls{QUrl::fromLocalFile(QStringLiteral("/tmp/a b.png")), QUrl(QStringLiteral("https://x.test/"))};
+    const QList<QUrl> urls{QUrl::fromLocalFile(QStringLiteral("/tmp/a b.png")),
+                           QUrl(QStringLiteral("https://x.test/"))};
     ASSERT_TRUE(clip()->setUrls(urls));
     EXPECT_EQ(clip()->content().urls, urls);
 

@@ -39,7 +39,10 @@ protected:
         m_channel.reset();
         DBusServicesTest::TearDown();
     }
-    bool show(NotificationRequest request) { return test::awaitTask(m_channel->show(std::move(request))).value_or(false); }
+    bool show(NotificationRequest request)
+    {
+        return test::awaitTask(m_channel->show(std::move(request))).value_or(false);
+    }
     static NotificationRequest message(int id, const QString &title)
     {
         NotificationRequest r;
@@ -74,8 +77,9 @@ TEST_F(NotificationsTest, ShowSendsTheNotificationWithItsHints)
     EXPECT_EQ(n.hints.value(QStringLiteral("category")).toString(), QStringLiteral("im.received"));
     EXPECT_TRUE(n.hints.value(QStringLiteral("suppress-sound")).toBool());
     // No inline replies on this server: the text action is left out, the plain one stays.
-    EXPECT_EQ(n.actions, (QStringList{QStringLiteral("default"), QStringLiteral("Open"), QStringLiteral("mute"),
-                                      QStringLiteral("Mute")}));
+    EXPECT_EQ(n.actions,
+              (QStringList{QStringLiteral("default"), QStringLiteral("Open"), QStringLiteral("mute"),
+                           QStringLiteral("Mute")}));
     EXPECT_FALSE(m_channel->supportsTextInput());
 }
 

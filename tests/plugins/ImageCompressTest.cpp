@@ -35,7 +35,8 @@ QByteArray gifWithFrames(int frames)
 {
     QByteArray gif = QByteArray::fromHex("47494638396101000100800000000000ffffff");
     for (int i = 0; i < frames; ++i)
-        gif += QByteArray::fromHex("21f90401000000002c000000000100010000020244010" "0");
+        gif += QByteArray::fromHex("21f90401000000002c000000000100010000020244010"
+                                   "0");
     gif += QByteArray::fromHex("3b");
     return gif;
 }
@@ -43,11 +44,12 @@ QByteArray gifWithFrames(int frames)
 /// Inserts an EXIF block holding only the Orientation tag right after the JPEG's start marker.
 QByteArray withExifOrientation(const QByteArray &jpeg, quint16 orientation)
 {
-    QByteArray tiff = QByteArray::fromHex("4d4d002a00000008" // big-endian TIFF header, IFD0 at 8
-                                          "0001"             // one entry
+    QByteArray tiff = QByteArray::fromHex("4d4d002a00000008"     // big-endian TIFF header, IFD0 at 8
+                                          "0001"                 // one entry
                                           "011200030000000100"); // Orientation, SHORT, count 1
     tiff += char(orientation);
-    tiff += QByteArray::fromHex("0000" "00000000"); // value padding, no next IFD
+    tiff += QByteArray::fromHex("0000"
+                                "00000000"); // value padding, no next IFD
     const QByteArray payload = QByteArray("Exif\0\0", 6) + tiff;
     const quint16 length = quint16(payload.size() + 2);
     QByteArray app1 = QByteArray::fromHex("ffe1");

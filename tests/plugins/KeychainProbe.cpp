@@ -14,16 +14,11 @@ namespace {
 const char *errorName(SecureStoreError e)
 {
     switch (e) {
-    case SecureStoreError::None:
-        return "ok";
-    case SecureStoreError::NotFound:
-        return "notfound";
-    case SecureStoreError::Unavailable:
-        return "unavailable";
-    case SecureStoreError::AccessDenied:
-        return "denied";
-    case SecureStoreError::Failed:
-        return "failed";
+    case SecureStoreError::None: return "ok";
+    case SecureStoreError::NotFound: return "notfound";
+    case SecureStoreError::Unavailable: return "unavailable";
+    case SecureStoreError::AccessDenied: return "denied";
+    case SecureStoreError::Failed: return "failed";
     }
     return "?";
 }

@@ -92,10 +92,9 @@ TEST_F(KeyringTest, LockedKeyringIsAccessDeniedNotMissing)
     QProcessEnvironment env = bus.environment();
     env.insert(QStringLiteral("XDG_DATA_HOME"), data.path());
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-    QProcess &keyring = bus.start(QStringLiteral("gnome-keyring-daemon"),
-                                  {QStringLiteral("--foreground"), QStringLiteral("--unlock"),
-                                   QStringLiteral("--components=secrets")},
-                                  env);
+    QProcess &keyring = bus.start(
+        QStringLiteral("gnome-keyring-daemon"),
+        {QStringLiteral("--foreground"), QStringLiteral("--unlock"), QStringLiteral("--components=secrets")}, env);
     keyring.write("probe-password");
     keyring.closeWriteChannel();
     QDBusConnection client = bus.connect();

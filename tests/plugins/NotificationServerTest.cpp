@@ -29,8 +29,8 @@ protected:
         ASSERT_EQ(dunst.state(), QProcess::Running) << dunst.readAll().toStdString();
         m_channel = std::make_unique<runner::FreedesktopNotifications>(QStringLiteral("test/notifications"),
                                                                        m_bus.connect());
-        const bool up = test::waitUntil(
-            [&] { return test::awaitTask(m_channel->initialize()).value_or(false); }, 10000);
+        const bool up = test::waitUntil([&] { return test::awaitTask(m_channel->initialize()).value_or(false); },
+                                        10000);
         ASSERT_TRUE(up) << "dunst did not take the notification bus name: " << dunst.readAll().toStdString();
     }
     void TearDown() override
@@ -73,7 +73,9 @@ TEST_F(DunstTest, ServerIsFoundAndTapComesBackWithThePayload)
     EXPECT_TRUE(m_channel->serverInfo()->capabilities.contains(QStringLiteral("actions")));
     QSignalSpy responded(m_channel.get(), &LocalNotificationsChannel::responded);
     ASSERT_EQ(test::awaitTask(m_channel->show(request(5))), true);
-    ASSERT_TRUE(test::waitUntil([&] { return dunstctl({QStringLiteral("count"), QStringLiteral("displayed")}) == "1"; }));
+    ASSERT_TRUE(test::waitUntil([&] {
+        return dunstctl({QStringLiteral("count"), QStringLiteral("displayed")}) == "1";
+    }));
     dunstctl({QStringLiteral("action"), QStringLiteral("0")});
     ASSERT_TRUE(test::waitUntil([&] { return responded.count() == 1; }, 10000));
     const auto tap = responded.first().first().value<NotificationResponse>();
@@ -87,7 +89,9 @@ TEST_F(DunstTest, ReplacingKeepsOneAndClosingIsReported)
     QSignalSpy closed(m_channel.get(), &LocalNotificationsChannel::closed);
     ASSERT_EQ(test::awaitTask(m_channel->show(request(5))), true);
     ASSERT_EQ(test::awaitTask(m_channel->show(request(5))), true);
-    ASSERT_TRUE(test::waitUntil([&] { return dunstctl({QStringLiteral("count"), QStringLiteral("displayed")}) == "1"; }));
+    ASSERT_TRUE(test::waitUntil([&] {
+        return dunstctl({QStringLiteral("count"), QStringLiteral("displayed")}) == "1";
+    }));
     dunstctl({QStringLiteral("close")});
     ASSERT_TRUE(test::waitUntil([&] { return closed.count() == 1; }, 10000));
     EXPECT_EQ(closed.first().at(0).toInt(), 5);

@@ -55,7 +55,8 @@ TEST_F(SystemInfoTest, ConnectivityIsUnknownUnlessTheBackendKnows)
         EXPECT_FALSE(connectivity->unavailableReason().isEmpty());
         EXPECT_FALSE(connectivity->current().has_value());
     } else {
-        EXPECT_EQ(connectivity->current(), runner::QtConnectivity::kindsFor(info->reachability(), info->transportMedium()));
+        EXPECT_EQ(connectivity->current(),
+                  runner::QtConnectivity::kindsFor(info->reachability(), info->transportMedium()));
     }
 }
 

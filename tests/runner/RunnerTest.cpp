@@ -114,7 +114,8 @@ TEST(RunnerOptions, HelpAndVersionPrintAndQuitWithoutADisplay)
     };
     const Case cases[] = {
         {"--version", {QStringLiteral("pellmar_client %1\n").arg(QStringLiteral(PM_VERSION))}},
-        {"--help", {QStringLiteral("--home <dir>"), QStringLiteral("--server <url>"), QStringLiteral("--server-name <name>")}},
+        {"--help",
+         {QStringLiteral("--home <dir>"), QStringLiteral("--server <url>"), QStringLiteral("--server-name <name>")}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.option);
@@ -124,8 +125,9 @@ TEST(RunnerOptions, HelpAndVersionPrintAndQuitWithoutADisplay)
         env.remove(QStringLiteral("WAYLAND_DISPLAY"));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")); // would fail to start
         client.setProcessEnvironment(env);
-        client.start(QStringLiteral(PM_CLIENT_BINARY), {QString::fromLatin1(c.option), QStringLiteral("-platform"),
-                                                        QStringLiteral("xcb"), QStringLiteral("--unknown")});
+        client.start(QStringLiteral(PM_CLIENT_BINARY),
+                     {QString::fromLatin1(c.option), QStringLiteral("-platform"), QStringLiteral("xcb"),
+                      QStringLiteral("--unknown")});
         ASSERT_TRUE(client.waitForFinished(30000));
         EXPECT_EQ(client.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(client.exitCode(), 0);

@@ -140,7 +140,10 @@ void QmlHarness::typeText(QQuickItem *item, const QString &text)
     }
 }
 
-void QmlHarness::keyClick(Qt::Key key, Qt::KeyboardModifiers modifiers) { QTest::keyClick(m_view.get(), key, modifiers); }
+void QmlHarness::keyClick(Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    QTest::keyClick(m_view.get(), key, modifiers);
+}
 
 bool QmlHarness::waitFrames(int n, int deadlineMs)
 {

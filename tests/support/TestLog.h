@@ -11,9 +11,8 @@ namespace pm::test {
 inline int countLogged(LogLevel level, const QString &message)
 {
     const auto entries = appLogger().recent();
-    return static_cast<int>(std::count_if(entries.begin(), entries.end(), [&](const LogEntry &e) {
-        return e.level == level && e.message == message;
-    }));
+    return static_cast<int>(std::count_if(entries.begin(), entries.end(),
+                                          [&](const LogEntry &e) { return e.level == level && e.message == message; }));
 }
 
 /// How many lines of this level whose message starts with prefix the logger kept.

@@ -13,10 +13,7 @@
 // Sanitizer settings live in the binary so every way of starting a test gets them.
 extern "C" const char *__asan_default_options() { return "detect_leaks=1:detect_odr_violation=0"; }
 extern "C" const char *__ubsan_default_options() { return "print_stacktrace=1:halt_on_error=1"; }
-extern "C" const char *__lsan_default_options()
-{
-    return "suppressions=" PM_LSAN_SUPPRESSIONS ":print_suppressions=0";
-}
+extern "C" const char *__lsan_default_options() { return "suppressions=" PM_LSAN_SUPPRESSIONS ":print_suppressions=0"; }
 
 // NAME=VALUE lines given to pm_add_test(... ENV ...), generated per test binary.
 extern "C" const char *const pm_test_extra_env;

@@ -91,9 +91,17 @@ public:
     [[nodiscard]] SignInProviderModel *providers() { return &m_providers; }
     [[nodiscard]] bool waitingForBrowser() const { return m_waitingForBrowser; }
     [[nodiscard]] QQmlComponent *firstConnectContent() const { return m_firstConnectContent; }
-    void setFirstConnectContent(QQmlComponent *c) { m_firstConnectContent = c; emit changed(); }
+    void setFirstConnectContent(QQmlComponent *c)
+    {
+        m_firstConnectContent = c;
+        emit changed();
+    }
     [[nodiscard]] QQmlComponent *keyChangedContent() const { return m_keyChangedContent; }
-    void setKeyChangedContent(QQmlComponent *c) { m_keyChangedContent = c; emit changed(); }
+    void setKeyChangedContent(QQmlComponent *c)
+    {
+        m_keyChangedContent = c;
+        emit changed();
+    }
     [[nodiscard]] QString promptLiveFingerprint() const { return m_promptLive; }
     [[nodiscard]] QString promptSavedFingerprint() const { return m_promptSaved; }
 

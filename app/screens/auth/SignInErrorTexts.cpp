@@ -52,6 +52,9 @@ QString signInErrorText(SignInError error, const QString &language)
     return lookupText(kTexts, QString::fromLatin1(keyOf(error)), language);
 }
 
-QString jwtDowngradedText(const QString &language) { return lookupText(kTexts, QStringLiteral("jwtDowngraded"), language); }
+QString jwtDowngradedText(const QString &language)
+{
+    return lookupText(kTexts, QStringLiteral("jwtDowngraded"), language);
+}
 
 } // namespace pm

@@ -2,8 +2,8 @@
 #include "UnlockState.h"
 
 #include "core/Log.h"
-#include "services/l10n/L10n.h"
 #include "services/api/applock/AppLockService.h"
+#include "services/l10n/L10n.h"
 
 #include <QPointer>
 

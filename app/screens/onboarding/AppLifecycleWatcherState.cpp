@@ -28,7 +28,8 @@ void LifecycleBottomInset::setValue(qreal value)
 AppLifecycleWatcherState::AppLifecycleWatcherState(QObject *parent) : QObject(parent)
 {
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        connect(app, &QGuiApplication::applicationStateChanged, this, &AppLifecycleWatcherState::onApplicationStateChanged);
+        connect(app, &QGuiApplication::applicationStateChanged, this,
+                &AppLifecycleWatcherState::onApplicationStateChanged);
     connect(&SettingsStore::instance(), &SettingsStore::changed, this, &AppLifecycleWatcherState::build);
     build();
 }

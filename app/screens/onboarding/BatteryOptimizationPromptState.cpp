@@ -4,10 +4,10 @@
 #include "OnboardingSteps.h"
 
 #include "core/Log.h"
-#include "shell/alerts/SnackbarService.h"
 #include "services/l10n/LocalizedText.h"
 #include "services/settings/SettingsKeys.h"
 #include "services/settings/SettingsStore.h"
+#include "shell/alerts/SnackbarService.h"
 
 namespace pm {
 
@@ -55,7 +55,8 @@ void BatteryOptimizationPromptState::back()
 QCoro::Task<void> BatteryOptimizationPromptState::runLoadStatus()
 {
     QPointer self(this);
-    const PmPermissionStatus status = co_await PermissionService::instance().statusOf(PmPermissionKind::batteryOptimization);
+    const PmPermissionStatus status = co_await PermissionService::instance().statusOf(
+        PmPermissionKind::batteryOptimization);
     if (!self)
         co_return;
     m_status = status;
@@ -70,7 +71,8 @@ QCoro::Task<void> BatteryOptimizationPromptState::runConfirm()
     QPointer self(this);
     m_busy = true;
     emit changed();
-    const PmPermissionStatus status = co_await PermissionService::instance().request(PmPermissionKind::batteryOptimization);
+    const PmPermissionStatus status = co_await PermissionService::instance().request(
+        PmPermissionKind::batteryOptimization);
     if (!self)
         co_return; // closed meanwhile: the answer is dropped
     m_status = status;

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "PermissionService.h"
 #include "OnboardingPageState.h"
+#include "PermissionService.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
-#include <QVariantMap>
 #include <QPointer>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 namespace pm {

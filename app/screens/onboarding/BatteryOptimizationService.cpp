@@ -8,9 +8,6 @@ QCoro::Task<std::optional<bool>> BatteryOptimizationService::isIgnoringBatteryOp
     co_return std::nullopt;
 }
 
-QCoro::Task<bool> BatteryOptimizationService::setShowOnLockScreen(bool)
-{
-    co_return true;
-}
+QCoro::Task<bool> BatteryOptimizationService::setShowOnLockScreen(bool) { co_return true; }
 
 } // namespace pm

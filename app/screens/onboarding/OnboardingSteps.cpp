@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "OnboardingSteps.h"
 
-#include "shell/router/AppRouter.h"
 #include "services/settings/SettingsStore.h"
+#include "shell/router/AppRouter.h"
 
 namespace pm::onboarding {
 

@@ -11,5 +11,4 @@ namespace pm::onboarding {
 /// A go, so the screen left behind cannot be returned to.
 void goPastSetup(router::AppRouter *router);
 
-
 } // namespace pm::onboarding

@@ -34,21 +34,21 @@ const LocalizedText kTexts[] = {
 
 PermissionTileModel::PermissionTileModel(QObject *parent)
     : RecordListModel(
-          {
-              {KindRole, "kind", [](const PermissionTile &t) { return QVariant(static_cast<int>(t.kind)); }},
-              {IconRole, "icon", [](const PermissionTile &t) { return QVariant(t.icon); }},
-              {TitleRole, "title", [](const PermissionTile &t) { return QVariant(t.title); }},
-              {DescriptionRole, "description", [](const PermissionTile &t) { return QVariant(t.description); }},
-              {StatusTextRole, "statusText", [](const PermissionTile &t) { return QVariant(t.statusText); }},
-              {GrantedRole, "granted", [](const PermissionTile &t) { return QVariant(t.granted); }},
-              {SelectedRole, "selected", [](const PermissionTile &t) { return QVariant(t.selected); }},
-              {EnabledRole, "enabled", [](const PermissionTile &t) { return QVariant(t.enabled); }},
-          },
-          [](const PermissionTile &t) { return QString::number(static_cast<int>(t.kind)); }, parent)
-{
-}
+        {
+            {KindRole, "kind", [](const PermissionTile &t) { return QVariant(static_cast<int>(t.kind)); }},
+            {IconRole, "icon", [](const PermissionTile &t) { return QVariant(t.icon); }},
+            {TitleRole, "title", [](const PermissionTile &t) { return QVariant(t.title); }},
+            {DescriptionRole, "description", [](const PermissionTile &t) { return QVariant(t.description); }},
+            {StatusTextRole, "statusText", [](const PermissionTile &t) { return QVariant(t.statusText); }},
+            {GrantedRole, "granted", [](const PermissionTile &t) { return QVariant(t.granted); }},
+            {SelectedRole, "selected", [](const PermissionTile &t) { return QVariant(t.selected); }},
+            {EnabledRole, "enabled", [](const PermissionTile &t) { return QVariant(t.enabled); }},
+        },
+        [](const PermissionTile &t) { return QString::number(static_cast<int>(t.kind)); }, parent)
+{}
 
-PermissionOnboardingState::PermissionOnboardingState(QObject *parent) : OnboardingPageState(kTexts, parent), m_tiles(this)
+PermissionOnboardingState::PermissionOnboardingState(QObject *parent)
+    : OnboardingPageState(kTexts, parent), m_tiles(this)
 {
     for (PmPermissionKind kind : kShownKinds)
         m_statuses.insert(kind, PmPermissionStatus::unknown);
@@ -70,7 +70,8 @@ void PermissionOnboardingState::syncTiles()
         const PmPermissionStatus status = statusOf(kind);
         const bool granted = status == PmPermissionStatus::granted;
         rows.append({kind, permissionIcon(kind), permissionTitle(kind), permissionPurpose(kind),
-                     permissionStatusText(status), granted, granted || m_selection.contains(kind), !granted && !m_busy});
+                     permissionStatusText(status), granted, granted || m_selection.contains(kind),
+                     !granted && !m_busy});
     }
     m_tiles.setRows(rows);
 }

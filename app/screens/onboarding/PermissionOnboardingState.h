@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "PermissionService.h"
 #include "OnboardingPageState.h"
+#include "PermissionService.h"
 #include "core/RecordListModel.h"
 
 #include <QCoro/QCoroTask>
 #include <QMap>
 #include <QObject>
-#include <QVariantMap>
 #include <QPointer>
 #include <QSet>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 namespace pm {
@@ -29,8 +29,16 @@ struct PermissionTile {
 
 class PermissionTileModel : public RecordListModel<PermissionTile> {
 public:
-    enum Role { KindRole = Qt::UserRole + 1, IconRole, TitleRole, DescriptionRole, StatusTextRole, GrantedRole,
-                SelectedRole, EnabledRole };
+    enum Role {
+        KindRole = Qt::UserRole + 1,
+        IconRole,
+        TitleRole,
+        DescriptionRole,
+        StatusTextRole,
+        GrantedRole,
+        SelectedRole,
+        EnabledRole
+    };
     explicit PermissionTileModel(QObject *parent = nullptr);
 };
 

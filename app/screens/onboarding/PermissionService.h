@@ -15,7 +15,14 @@ namespace pm {
 enum class PmPermissionKind { notification = 0, batteryOptimization = 1, camera = 2, microphone = 3 };
 
 /// What the system answered for one kind; the order fixes the index.
-enum class PmPermissionStatus { granted = 0, denied = 1, permanentlyDenied = 2, restricted = 3, notApplicable = 4, unknown = 5 };
+enum class PmPermissionStatus {
+    granted = 0,
+    denied = 1,
+    permanentlyDenied = 2,
+    restricted = 3,
+    notApplicable = 4,
+    unknown = 5
+};
 
 /// "PmPermissionKind.camera", "PmPermissionStatus.notApplicable": the form log lines use.
 [[nodiscard]] QString printed(PmPermissionKind kind);

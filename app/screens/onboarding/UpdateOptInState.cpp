@@ -39,8 +39,7 @@ const LocalizedText kTexts[] = {
     {"switchSubtitle", "Reads the latest version once per launch and only notifies you when there is something new.",
      "每次启动读取一次最新版本号，只有确实有新版本时才提示。", "每啟一察，有新版本乃告。"},
     {"versionRow", "Current version", "当前版本", "今之版本"},
-    {"footnote",
-     "You can change this at any time in Settings → About, where you can also check for updates manually.",
+    {"footnote", "You can change this at any time in Settings → About, where you can also check for updates manually.",
      "之后可随时在「设置 - 关于」中调整，也可以在那里手动检查更新。", "後可於「設置 - 關於」改之，亦可於彼處手察。"},
     {"continue", "Continue", "继续", "續"},
 };
@@ -48,9 +47,9 @@ const LocalizedText kTexts[] = {
 } // namespace
 
 UpdateOptInState::UpdateOptInState(QObject *parent)
-    : OnboardingPageState(kTexts, parent), m_autoCheck(SettingsStore::instance().get(settings::appUpdateAutoCheckEnabled))
-{
-}
+    : OnboardingPageState(kTexts, parent),
+      m_autoCheck(SettingsStore::instance().get(settings::appUpdateAutoCheckEnabled))
+{}
 
 void UpdateOptInState::loadAppVersion()
 {

@@ -5,8 +5,8 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
-#include <QVariantMap>
 #include <QPointer>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 namespace pm {

@@ -5,9 +5,9 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
-#include <QVariantMap>
 #include <QPointer>
 #include <QVariant>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
@@ -30,7 +30,6 @@ public:
 
     Q_INVOKABLE void getStarted();
     QCoro::Task<void> runGetStarted();
-
 };
 
 } // namespace pm

@@ -45,10 +45,7 @@ bool ApiError::isTokenExpired() const
     return code == QLatin1String("AUTH_TOKEN_EXPIRED") || code == QLatin1String("token_expired");
 }
 
-ApiErrorException::ApiErrorException(ApiError error)
-    : m_error(std::move(error)), m_what(toString().toStdString())
-{
-}
+ApiErrorException::ApiErrorException(ApiError error) : m_error(std::move(error)), m_what(toString().toStdString()) {}
 
 QString ApiErrorException::toString() const
 {

@@ -67,8 +67,7 @@ void append(QByteArray &out, const Json &value)
         }
         break;
     }
-    default:
-        out += json::dump(value);
+    default: out += json::dump(value);
     }
 }
 

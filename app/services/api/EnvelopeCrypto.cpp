@@ -165,7 +165,8 @@ QByteArray rsaOaepEncrypt(QByteArrayView data, const RsaPublicKey &key)
     if (EVP_PKEY_encrypt(ctx.get(), nullptr, &outLen, in, size_t(data.size())) != 1)
         fail("RSA-OAEP size");
     QByteArray out(qsizetype(outLen), Qt::Uninitialized);
-    if (EVP_PKEY_encrypt(ctx.get(), reinterpret_cast<unsigned char *>(out.data()), &outLen, in, size_t(data.size())) != 1)
+    if (EVP_PKEY_encrypt(ctx.get(), reinterpret_cast<unsigned char *>(out.data()), &outLen, in, size_t(data.size()))
+        != 1)
         fail("RSA-OAEP encrypt");
     out.truncate(qsizetype(outLen));
     return out;
@@ -193,7 +194,8 @@ RsaPublicKey parseRsaPublicKeyPem(const QString &pem)
     const auto algorithm = inner.expect(kSequence);
     Der algorithmFields{algorithm.value, algorithm.value + algorithm.length};
     const auto oid = algorithmFields.expect(kObjectId);
-    if (oid.length != kRsaEncryptionOid.size() || !std::equal(kRsaEncryptionOid.begin(), kRsaEncryptionOid.end(), oid.value))
+    if (oid.length != kRsaEncryptionOid.size()
+        || !std::equal(kRsaEncryptionOid.begin(), kRsaEncryptionOid.end(), oid.value))
         throw RsaKeyRejected("not an RSA public key");
     const auto bits = inner.expect(kBitString);
     if (bits.length < 1 || bits.value[0] != 0)
@@ -318,7 +320,8 @@ QByteArray base64Decode(QByteArrayView text)
 
 QString decodeUtf8Strict(QByteArrayView bytes)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString text = decoder.decode(bytes);
     if (decoder.hasError())
         throw CryptoError("reply is not valid UTF-8");

@@ -210,7 +210,8 @@ QCoro::Task<HttpResponse> PmApiClient::post(QString url, QByteArray body, HttpHe
             throw;
         if (*alive)
             reportConnectionFailure();
-        throw NetworkFailure(NetworkFailure::Kind::Socket, std::string("connection closed before the answer: ") + e.what());
+        throw NetworkFailure(NetworkFailure::Kind::Socket,
+                             std::string("connection closed before the answer: ") + e.what());
     }
 }
 
@@ -286,9 +287,9 @@ void PmApiClient::clearCachedServerState()
 HttpClient &PmApiClient::uploadClient()
 {
     if (!m_uploadClient) {
-        m_uploadClient = std::make_unique<HttpClient>(AppHttpOverrides::current(),
-                                                      QSslConfiguration::defaultConfiguration(),
-                                                      HttpClient::Timeouts{kUploadConnectTimeoutMs, kUploadIdleTimeoutMs});
+        m_uploadClient = std::make_unique<HttpClient>(
+            AppHttpOverrides::current(), QSslConfiguration::defaultConfiguration(),
+            HttpClient::Timeouts{kUploadConnectTimeoutMs, kUploadIdleTimeoutMs});
     }
     return *m_uploadClient;
 }
@@ -309,7 +310,9 @@ QString PmApiClient::authorityOf(const QString &text)
     QString host = url.host(QUrl::FullyEncoded);
     if (host.contains(QLatin1Char(':')))
         host = QLatin1Char('[') + host + QLatin1Char(']');
-    const int defaultPort = url.scheme() == QLatin1String("https") ? 443 : url.scheme() == QLatin1String("http") ? 80 : -1;
+    const int defaultPort = url.scheme() == QLatin1String("https") ? 443
+        : url.scheme() == QLatin1String("http")                    ? 80
+                                                                   : -1;
     if (url.port() >= 0 && url.port() != defaultPort)
         host += QLatin1Char(':') + QString::number(url.port());
     return host;

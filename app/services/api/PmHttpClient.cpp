@@ -29,10 +29,8 @@ bool isNetworkError(QNetworkReply::NetworkError e)
     case QNetworkReply::ProxyNotFoundError:
     case QNetworkReply::ProxyTimeoutError:
     case QNetworkReply::UnknownProxyError:
-    case QNetworkReply::ProtocolFailure:
-        return true;
-    default:
-        return false;
+    case QNetworkReply::ProtocolFailure: return true;
+    default: return false;
     }
 }
 
@@ -49,8 +47,9 @@ QString describeBytes(qint64 bytes)
 
 [[noreturn]] void refuseBody(qint64 limit, const QUrl &url)
 {
-    throw BodyTooLarge(limit, "reply body exceeds the limit of " + describeBytes(limit).toStdString() + ": "
-                                  + url.toString(QUrl::RemoveQuery).toStdString());
+    throw BodyTooLarge(limit,
+                       "reply body exceeds the limit of " + describeBytes(limit).toStdString() + ": "
+                           + url.toString(QUrl::RemoveQuery).toStdString());
 }
 
 QByteArray hostHeader(const QUrl &url)
@@ -123,10 +122,9 @@ QCoro::Task<HttpResponse> HttpClient::send(QByteArray method, QUrl url, HttpHead
     QNetworkRequest request = prepare(url, headers);
     if (streamBody)
         request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
-    QNetworkReply *reply = streamBody ? m_nam->sendCustomRequest(request, method, streamBody)
-        : body.isNull() && method == "GET"
-        ? m_nam->get(request)
-        : m_nam->sendCustomRequest(request, method, body);
+    QNetworkReply *reply = streamBody      ? m_nam->sendCustomRequest(request, method, streamBody)
+        : body.isNull() && method == "GET" ? m_nam->get(request)
+                                           : m_nam->sendCustomRequest(request, method, body);
     m_inFlight.insert(reply);
     QPointer<HttpClient> self(this);
 

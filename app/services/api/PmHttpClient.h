@@ -76,8 +76,8 @@ public:
     static constexpr qint64 kDefaultMaxBodyBytes = 32LL * 1024 * 1024;
 
     explicit HttpClient(std::optional<AppHttpOverrides> overrides = AppHttpOverrides::current(),
-                        QSslConfiguration ssl = QSslConfiguration::defaultConfiguration(),
-                        Timeouts timeouts = {}, QObject *parent = nullptr);
+                        QSslConfiguration ssl = QSslConfiguration::defaultConfiguration(), Timeouts timeouts = {},
+                        QObject *parent = nullptr);
     ~HttpClient() override;
 
     /// Sends one request and waits at most totalTimeoutMs (0: only the client's own time-outs).

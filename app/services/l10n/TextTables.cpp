@@ -14,7 +14,8 @@ TextTable TextTable::fromJson(const QByteArray &text, const QString &keyField, c
     QString error;
     const auto parsed = json::parse(QByteArrayView(text), &error);
     if (!parsed || !parsed->is_array()) {
-        appLogger().error(QStringLiteral("TextTable.load failed: ") + name, error.isEmpty() ? QStringLiteral("not a JSON array") : error);
+        appLogger().error(QStringLiteral("TextTable.load failed: ") + name,
+                          error.isEmpty() ? QStringLiteral("not a JSON array") : error);
         return table;
     }
     const std::string key = json::toStd(keyField);
@@ -24,7 +25,8 @@ TextTable TextTable::fromJson(const QByteArray &text, const QString &keyField, c
         const auto zh = row.is_object() ? json::string(row, "zh") : std::nullopt;
         const auto och = row.is_object() ? json::string(row, "och") : std::nullopt;
         if (!k || !en || !zh || !och) {
-            appLogger().error(QStringLiteral("TextTable.load: skipping a malformed row of ") + name, json::dumpString(row));
+            appLogger().error(QStringLiteral("TextTable.load: skipping a malformed row of ") + name,
+                              json::dumpString(row));
             continue;
         }
         if (table.m_index.contains(*k)) {

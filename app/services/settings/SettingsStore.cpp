@@ -89,7 +89,8 @@ QCoro::Task<void> SettingsStore::ensureLoaded()
 {
     if (m_loaded && m_preferences)
         co_return;
-    auto *prefs = platform::PlatformRegistry::instance().get<platform::PreferencesChannel>(platform::names::kPreferences);
+    auto *prefs = platform::PlatformRegistry::instance().get<platform::PreferencesChannel>(
+        platform::names::kPreferences);
     if (!prefs)
         throw std::runtime_error("SettingsStore.ensureLoaded: no preferences store is registered");
     if (!prefs->isAvailable())

@@ -74,9 +74,10 @@ public:
     template <typename T>
     [[nodiscard]] T get(const QString &key, const T &fallback) const
     {
-        static_assert(std::is_same_v<T, bool> || std::is_same_v<T, QString> || std::is_same_v<T, qint64>
-                          || std::is_same_v<T, double>,
-                      "settings are bool, QString, qint64 or double");
+        static_assert(
+            std::is_same_v<
+                T, bool> || std::is_same_v<T, QString> || std::is_same_v<T, qint64> || std::is_same_v<T, double>,
+            "settings are bool, QString, qint64 or double");
         const QVariant v = typedValue(key, QMetaType::fromType<T>());
         return v.isValid() ? v.value<T>() : fallback;
     }

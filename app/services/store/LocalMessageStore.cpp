@@ -112,8 +112,8 @@ void importLegacyJson(sql::Connection &db, const QString &legacyDir, const store
 std::shared_ptr<sql::Connection> openConnection(const store::DbIdentity &id)
 {
     const QString folder = messageFolder();
-    auto db = std::make_shared<sql::Connection>(
-        QDir(folder).filePath(store::databaseFileName(id.serverKey, id.uid)), sql::OpenMode::ReadWriteCreate);
+    auto db = std::make_shared<sql::Connection>(QDir(folder).filePath(store::databaseFileName(id.serverKey, id.uid)),
+                                                sql::OpenMode::ReadWriteCreate);
     store::configureConnection(*db);
     store::upgradeSchema(*db);
     // The imports are no steps: each marks itself done and is tried again at the next open until then.
@@ -409,9 +409,8 @@ QCoro::Task<void> LocalMessageStore::writeSyncSeq(QString roomId, qint64 seq)
 {
     const Scope s = scope();
     sql::Connection *db = co_await openDatabase(s.serverKey, s.uid);
-    auto job = dbJob([db, roomId, seq] {
-        store::writeMetadata(*db, QStringLiteral("sync_seq:") + roomId, QString::number(seq));
-    });
+    auto job = dbJob(
+        [db, roomId, seq] { store::writeMetadata(*db, QStringLiteral("sync_seq:") + roomId, QString::number(seq)); });
     takeResult(co_await job);
 }
 
@@ -446,9 +445,8 @@ QCoro::Task<void> LocalMessageStore::markSyncEnabled(QString roomId)
 {
     const Scope s = scope();
     sql::Connection *db = co_await openDatabase(s.serverKey, s.uid);
-    auto job = dbJob([db, roomId] {
-        store::writeMetadata(*db, QStringLiteral("sync_enabled:") + roomId, QStringLiteral("1"));
-    });
+    auto job = dbJob(
+        [db, roomId] { store::writeMetadata(*db, QStringLiteral("sync_enabled:") + roomId, QStringLiteral("1")); });
     takeResult(co_await job);
 }
 
@@ -525,9 +523,8 @@ QCoro::Task<QList<MessageSearchHit>> LocalMessageStore::searchMessages(QString q
     auto worker = QtConcurrent::run(&m_searchPool, [connections = m_searchConnections.get(), path, s, trimmed, decode] {
         WorkerResult r;
         try {
-            r.hits = decode([&](const store::RowSink &sink) {
-                return connections->run(path, s.serverKey, s.uid, trimmed, sink);
-            });
+            r.hits = decode(
+                [&](const store::RowSink &sink) { return connections->run(path, s.serverKey, s.uid, trimmed, sink); });
         } catch (const std::exception &e) {
             r.failed = true;
             r.error = errorText(e);

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "models/ChatMessage.h"
-#include "models/RoomRecords.h"
 #include "MessageDbSchema.h"
 #include "MessageSearchQuery.h"
 #include "StoreSqlite.h"
 #include "core/JsonFwd.h"
 #include "core/Service.h"
+#include "models/ChatMessage.h"
+#include "models/RoomRecords.h"
 
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTask>

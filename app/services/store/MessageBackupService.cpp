@@ -65,8 +65,7 @@ QByteArray MessageBackupService::encodeBackup(const QString &server, qint64 uid,
     Json file = Json::object();
     file["format"] = kFormat;
     file["version"] = 1;
-    file["exportedAt"] =
-        QDateTime::fromMSecsSinceEpoch(nowMs, Qt::UTC).toString(Qt::ISODateWithMs).toStdString();
+    file["exportedAt"] = QDateTime::fromMSecsSinceEpoch(nowMs, Qt::UTC).toString(Qt::ISODateWithMs).toStdString();
     Json config = Json::object();
     config["server"] = server.toStdString();
     config["uid"] = uid;

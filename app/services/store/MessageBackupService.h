@@ -48,8 +48,7 @@ public:
     QCoro::Task<std::optional<int>> importBackup();
 
     /// The file's bytes for a snapshot; the members in their fixed order, two-space indented.
-    [[nodiscard]] static QByteArray encodeBackup(const QString &server, qint64 uid, const Json &snapshot,
-                                                 qint64 nowMs);
+    [[nodiscard]] static QByteArray encodeBackup(const QString &server, qint64 uid, const Json &snapshot, qint64 nowMs);
     /// Strict UTF-8 JSON object with the right format marker, else throws.
     [[nodiscard]] static Json decodeBackup(const QByteArray &bytes);
 

@@ -22,9 +22,8 @@ namespace {
 
 QString errorText(const std::exception &e) { return QString::fromUtf8(e.what()); }
 
-constexpr std::string_view kCreateFts =
-    "CREATE VIRTUAL TABLE IF NOT EXISTS message_search_fts USING fts5("
-    "text, content='message_search', content_rowid='rowid', tokenize='trigram')";
+constexpr std::string_view kCreateFts = "CREATE VIRTUAL TABLE IF NOT EXISTS message_search_fts USING fts5("
+                                        "text, content='message_search', content_rowid='rowid', tokenize='trigram')";
 
 constexpr std::string_view kCreateTriggers =
     "CREATE TRIGGER IF NOT EXISTS message_search_ai AFTER INSERT ON message_search BEGIN "
@@ -41,9 +40,8 @@ constexpr std::string_view kDropTriggers = "DROP TRIGGER IF EXISTS message_searc
                                            "DROP TRIGGER IF EXISTS message_search_ad;"
                                            "DROP TRIGGER IF EXISTS message_search_au;";
 
-constexpr std::string_view kTextOfPayload =
-    "SELECT CASE WHEN json_valid(?1) THEN COALESCE(json_extract(?1, '$.text'), "
-    "json_extract(?1, '$.content'), '') ELSE '' END";
+constexpr std::string_view kTextOfPayload = "SELECT CASE WHEN json_valid(?1) THEN COALESCE(json_extract(?1, '$.text'), "
+                                            "json_extract(?1, '$.content'), '') ELSE '' END";
 
 constexpr qint64 kSlotMask = (qint64(1) << kSearchSlotBits) - 1;
 
@@ -91,16 +89,13 @@ QString hostPortKey(const QString &serverKey)
 
 QString databaseFileName(const QString &serverKey, qint64 uid)
 {
-    const QByteArray encoded =
-        serverKey.toUtf8().toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
-    return QStringLiteral("messages_") + QString::fromLatin1(encoded) + QLatin1Char('_')
-        + QString::number(uid) + QStringLiteral(".sqlite3");
+    const QByteArray encoded = serverKey.toUtf8().toBase64(QByteArray::Base64UrlEncoding
+                                                           | QByteArray::OmitTrailingEquals);
+    return QStringLiteral("messages_") + QString::fromLatin1(encoded) + QLatin1Char('_') + QString::number(uid)
+        + QStringLiteral(".sqlite3");
 }
 
-QString scopeKey(const QString &serverKey, qint64 uid)
-{
-    return serverKey + QChar(u'\0') + QString::number(uid);
-}
+QString scopeKey(const QString &serverKey, qint64 uid) { return serverKey + QChar(u'\0') + QString::number(uid); }
 
 namespace {
 std::atomic<bool> g_withoutFts{false};
@@ -213,16 +208,18 @@ void backfillSearchIndex(sql::Connection &db)
         db.exec("DELETE FROM message_search");
         const std::string span = "(MAX(0, MIN(timestamp, " + std::to_string(kSearchMaxTime) + ")) >> "
             + std::to_string(kSearchSpanShift) + ")";
-        const std::string fill =
-            "INSERT INTO message_search(rowid, server_key, uid, room_id, message_key, text) "
-            "SELECT CASE WHEN slot <= " + std::to_string(kSlotMask) + " THEN (span << "
-            + std::to_string(kSearchSlotBits) + ") + slot END AS search_rowid, "
-            "server_key, uid, room_id, message_key, text FROM ("
-            "SELECT " + span + " AS span, ROW_NUMBER() OVER (PARTITION BY " + span + " ORDER BY rowid) - 1 AS slot, "
-            "server_key, uid, room_id, message_key, "
-            "CASE WHEN json_valid(payload) THEN COALESCE(json_extract(payload, '$.text'), "
-            "json_extract(payload, '$.content'), '') ELSE '' END AS text FROM messages) "
-            "ORDER BY search_rowid IS NULL, search_rowid";
+        const std::string fill = "INSERT INTO message_search(rowid, server_key, uid, room_id, message_key, text) "
+                                 "SELECT CASE WHEN slot <= "
+            + std::to_string(kSlotMask) + " THEN (span << " + std::to_string(kSearchSlotBits)
+            + ") + slot END AS search_rowid, "
+              "server_key, uid, room_id, message_key, text FROM ("
+              "SELECT "
+            + span + " AS span, ROW_NUMBER() OVER (PARTITION BY " + span
+            + " ORDER BY rowid) - 1 AS slot, "
+              "server_key, uid, room_id, message_key, "
+              "CASE WHEN json_valid(payload) THEN COALESCE(json_extract(payload, '$.text'), "
+              "json_extract(payload, '$.content'), '') ELSE '' END AS text FROM messages) "
+              "ORDER BY search_rowid IS NULL, search_rowid";
         db.exec(fill);
         db.exec(kCreateTriggers);
         db.exec("INSERT INTO message_search_fts(message_search_fts) VALUES ('rebuild')");
@@ -359,9 +356,8 @@ void importSharedDatabase(sql::Connection &db, const QString &folder, const DbId
             sql::Connection old(oldPath, sql::OpenMode::ReadOnly);
             old.exec("PRAGMA busy_timeout = 10000");
             // Only this file's own account: other accounts of the server get their own files.
-            sql::Statement rows = old.prepare(
-                "SELECT room_id, message_key, timestamp, payload FROM messages "
-                "WHERE server_key IN (?, ?) AND uid = ?");
+            sql::Statement rows = old.prepare("SELECT room_id, message_key, timestamp, payload FROM messages "
+                                              "WHERE server_key IN (?, ?) AND uid = ?");
             rows.bindAll(id.serverKey, hostPortKey(id.serverKey), id.uid);
             sql::Transaction tx(db);
             auto insert = db.cached("INSERT OR REPLACE INTO messages(server_key, uid, room_id, message_key, "

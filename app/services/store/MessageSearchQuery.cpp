@@ -60,13 +60,12 @@ QList<SearchRow> ftsSearch(sql::Connection &db, const QString &serverKey, qint64
     // Search rowids follow message time by spans (searchBucketStart), so the index hands out the
     // newest spans first and no row sits in a span older than its time. Rows are read until
     // the limit is reached by messages at least as new as anything still unread, then sorted.
-    auto st = db.cached(
-        "SELECT m.room_id, m.payload, m.timestamp, f.rowid FROM message_search_fts f "
-        "JOIN message_search s ON s.rowid = f.rowid "
-        "JOIN messages m ON m.server_key = s.server_key AND m.uid = s.uid "
-        "AND m.room_id = s.room_id AND m.message_key = s.message_key "
-        "WHERE message_search_fts MATCH ? AND s.server_key = ? AND s.uid = ? "
-        "ORDER BY f.rowid DESC");
+    auto st = db.cached("SELECT m.room_id, m.payload, m.timestamp, f.rowid FROM message_search_fts f "
+                        "JOIN message_search s ON s.rowid = f.rowid "
+                        "JOIN messages m ON m.server_key = s.server_key AND m.uid = s.uid "
+                        "AND m.room_id = s.room_id AND m.message_key = s.message_key "
+                        "WHERE message_search_fts MATCH ? AND s.server_key = ? AND s.uid = ? "
+                        "ORDER BY f.rowid DESC");
     st->bindAll(quoteFtsPhrase(query), serverKey, uid);
     struct Candidate {
         qint64 timestamp;

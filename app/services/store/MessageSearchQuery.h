@@ -55,8 +55,8 @@ public:
     SearchWorkerConnections &operator=(const SearchWorkerConnections &) = delete;
 
     /// As runSearchQuery, on the kept connection; a connection that fails is closed.
-    [[nodiscard]] QList<SearchRow> run(const QString &path, const QString &serverKey, qint64 uid,
-                                       const QString &query, const RowSink &sink = {});
+    [[nodiscard]] QList<SearchRow> run(const QString &path, const QString &serverKey, qint64 uid, const QString &query,
+                                       const RowSink &sink = {});
 
 private:
     std::map<QString, std::unique_ptr<sql::Connection>> m_connections;

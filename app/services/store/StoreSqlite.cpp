@@ -32,8 +32,7 @@ Statement::~Statement() { sqlite3_finalize(m_stmt); }
 
 Statement::Statement(Statement &&other) noexcept
     : m_db(std::exchange(other.m_db, nullptr)), m_stmt(std::exchange(other.m_stmt, nullptr))
-{
-}
+{}
 
 Statement &Statement::operator=(Statement &&other) noexcept
 {
@@ -67,8 +66,8 @@ Statement &Statement::bind(int index, const QByteArray &value)
 Statement &Statement::bind(int index, std::string_view value)
 {
     // An empty view may carry a null pointer, which SQLite would bind as NULL.
-    check(sqlite3_bind_text64(m_stmt, index, value.empty() ? "" : value.data(), value.size(),
-                              SQLITE_TRANSIENT, SQLITE_UTF8));
+    check(sqlite3_bind_text64(m_stmt, index, value.empty() ? "" : value.data(), value.size(), SQLITE_TRANSIENT,
+                              SQLITE_UTF8));
     return *this;
 }
 
@@ -92,8 +91,7 @@ bool Statement::step()
 
 void Statement::run()
 {
-    while (step()) {
-    }
+    while (step()) {}
 }
 
 void Statement::reset()

@@ -180,8 +180,7 @@ AlertOptions AlertService::fromMap(const QVariantMap &map, AlertOptions o)
     if (has("message"))
         o.message = map.value(QStringLiteral("message")).toString();
     if (has("tone"))
-        o.tone = map.value(QStringLiteral("tone")).toInt() == Error ? PellmarAlertTone::Error
-                                                                                     : PellmarAlertTone::Info;
+        o.tone = map.value(QStringLiteral("tone")).toInt() == Error ? PellmarAlertTone::Error : PellmarAlertTone::Info;
     if (has("title"))
         o.title = map.value(QStringLiteral("title")).toString();
     if (has("icon"))

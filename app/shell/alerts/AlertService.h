@@ -35,7 +35,7 @@ struct AlertOptions {
     QString message; // required when there is no content
     PellmarAlertTone tone = PellmarAlertTone::Info;
     QString title;
-    QString icon;                      // glyph of the icon font; empty: the tone's default
+    QString icon;                     // glyph of the icon font; empty: the tone's default
     QQmlComponent *content = nullptr; // replaces the message
     QList<AlertAction> actions;
     bool barrierDismissible = true;

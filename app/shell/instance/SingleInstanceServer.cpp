@@ -22,8 +22,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>
 
 namespace pm {
@@ -67,7 +67,8 @@ bool isHex(const QByteArray &text, qsizetype length)
 {
     if (text.size() != length)
         return false;
-    return std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 std::optional<QByteArray> readSecret(const QString &path)
@@ -156,9 +157,9 @@ SingleInstanceServer::SingleInstanceServer() : SingleInstanceServer(portForProfi
 
 SingleInstanceServer::SingleInstanceServer(quint16 port, QString secretFile, QObject *parent)
     : QObject(parent), m_port(port),
-      m_secretFile(secretFile.isEmpty() ? paths::supportFile(QString::fromLatin1(kSecretFileName)) : std::move(secretFile))
-{
-}
+      m_secretFile(secretFile.isEmpty() ? paths::supportFile(QString::fromLatin1(kSecretFileName))
+                                        : std::move(secretFile))
+{}
 
 SingleInstanceServer::~SingleInstanceServer() = default;
 
@@ -191,16 +192,19 @@ QCoro::Task<bool> SingleInstanceServer::probeOrListen()
             if (!self)
                 co_return true;
             if (handedOver) {
-                appLogger().info(QStringLiteral("Another Pellmar instance is already running; notifying it to show the window."));
+                appLogger().info(
+                    QStringLiteral("Another Pellmar instance is already running; notifying it to show the window."));
                 std::fputs("Pellmar Client is already running; showing its window.\n", stderr);
                 std::fflush(stderr);
                 co_return false;
             }
-            appLogger().warning(QStringLiteral("Single instance probe: the program on port %1 is not a Pellmar Client of "
-                                               "this user and profile; starting normally.")
-                                    .arg(m_port));
+            appLogger().warning(
+                QStringLiteral("Single instance probe: the program on port %1 is not a Pellmar Client of "
+                               "this user and profile; starting normally.")
+                    .arg(m_port));
         } else if (!isNobodyListening(probe.error())) {
-            appLogger().warning(QStringLiteral("Single instance probe failed: ") + probe.errorString(), probe.errorString());
+            appLogger().warning(QStringLiteral("Single instance probe failed: ") + probe.errorString(),
+                                probe.errorString());
         }
         probe.abort();
     }
@@ -241,7 +245,8 @@ void SingleInstanceServer::listen()
         return;
     auto *server = new QTcpServer(this);
     connect(server, &QTcpServer::acceptError, this, [server](QAbstractSocket::SocketError) {
-        appLogger().warning(QStringLiteral("Single instance listener error: ") + server->errorString(), server->errorString());
+        appLogger().warning(QStringLiteral("Single instance listener error: ") + server->errorString(),
+                            server->errorString());
     });
     connect(server, &QTcpServer::newConnection, this, [this, server] {
         while (QTcpSocket *socket = server->nextPendingConnection())
@@ -250,11 +255,12 @@ void SingleInstanceServer::listen()
     if (!server->listen(QHostAddress(QHostAddress::LocalHost), m_port)) {
         const QString error = server->errorString();
         delete server;
-        appLogger().error(QStringLiteral("Failed to bind single-instance listener on port %1 (possibly taken by another "
-                                         "application, single-instance guarantee is degraded): %2")
-                              .arg(m_port)
-                              .arg(error),
-                          error);
+        appLogger().error(
+            QStringLiteral("Failed to bind single-instance listener on port %1 (possibly taken by another "
+                           "application, single-instance guarantee is degraded): %2")
+                .arg(m_port)
+                .arg(error),
+            error);
         return;
     }
     m_server = server;
@@ -293,7 +299,8 @@ void SingleInstanceServer::handleConnection(QTcpSocket *socket)
     });
     connect(socket, &QTcpSocket::errorOccurred, this, [socket](QAbstractSocket::SocketError e) {
         if (e != QAbstractSocket::RemoteHostClosedError)
-            appLogger().warning(QStringLiteral("Single instance client error: ") + socket->errorString(), socket->errorString());
+            appLogger().warning(QStringLiteral("Single instance client error: ") + socket->errorString(),
+                                socket->errorString());
         socket->abort();
     });
     connect(socket, &QTcpSocket::disconnected, this, [socket, state] {
@@ -319,14 +326,16 @@ bool SingleInstanceServer::handleLine(QTcpSocket *socket, const QByteArray &line
     if (!nonce.isEmpty() && line.startsWith(showPrefix)) {
         const bool proven = sameBytes(line.mid(showPrefix.size()), tag("show_window:", nonce));
         if (!proven) {
-            appLogger().warning(QStringLiteral("Single instance listener refused a show request without a valid proof"));
+            appLogger().warning(
+                QStringLiteral("Single instance listener refused a show request without a valid proof"));
             return false;
         }
         appLogger().info(QStringLiteral("Received show-window signal from a second Pellmar instance"));
         emit showRequested();
         return false;
     }
-    appLogger().warning(QStringLiteral("Single instance listener ignored unexpected data (%1 bytes)").arg(line.size() + 1));
+    appLogger().warning(
+        QStringLiteral("Single instance listener ignored unexpected data (%1 bytes)").arg(line.size() + 1));
     return false;
 }
 

@@ -50,8 +50,8 @@ void LanguageController::attach(QQmlEngine *engine)
 
 void LanguageController::applySetting()
 {
-    const AppLocalizations &l =
-        windowLocalizations(SettingsStore::instance().get(settings::language), QLocale::system().uiLanguages());
+    const AppLocalizations &l = windowLocalizations(SettingsStore::instance().get(settings::language),
+                                                    QLocale::system().uiLanguages());
     L10n::instance().setActive(&l);
 }
 

@@ -7,16 +7,15 @@ namespace pm::shell {
 
 DashboardTileModel::DashboardTileModel(QObject *parent)
     : RecordListModel(
-          {
-              {IconRole, "icon", [](const HomeDashboardTile &t) { return QVariant(QString(t.icon)); }},
-              {LabelRole, "label", [](const HomeDashboardTile &t) { return QVariant(t.label); }},
-              {CountRole, "count", [](const HomeDashboardTile &t) { return QVariant(t.count); }},
-              {CountTextRole, "countText", [](const HomeDashboardTile &t) { return QVariant(badgeText(t.count)); }},
-              {RouteRole, "route", [](const HomeDashboardTile &t) { return QVariant(t.route); }},
-          },
-          [](const HomeDashboardTile &t) { return t.route; }, parent)
-{
-}
+        {
+            {IconRole, "icon", [](const HomeDashboardTile &t) { return QVariant(QString(t.icon)); }},
+            {LabelRole, "label", [](const HomeDashboardTile &t) { return QVariant(t.label); }},
+            {CountRole, "count", [](const HomeDashboardTile &t) { return QVariant(t.count); }},
+            {CountTextRole, "countText", [](const HomeDashboardTile &t) { return QVariant(badgeText(t.count)); }},
+            {RouteRole, "route", [](const HomeDashboardTile &t) { return QVariant(t.route); }},
+        },
+        [](const HomeDashboardTile &t) { return t.route; }, parent)
+{}
 
 HomeDashboardState::HomeDashboardState(QObject *parent) : HomeDashboardState(HomeDashboardPorts{}, parent) {}
 

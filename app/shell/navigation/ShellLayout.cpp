@@ -137,10 +137,13 @@ QList<HomeDashboardTile> dashboardTiles(const BadgeCounts &c)
 {
     QList<HomeDashboardTile> all{
         {QChar(icons::chat), label(QStringLiteral("/chat")), c.unreadChats, QStringLiteral("/chat")},
-        {QChar(icons::campaign), label(QStringLiteral("/announcement")), c.unreadAnnouncements, QStringLiteral("/announcement")},
-        {QChar(icons::notifications), label(QStringLiteral("/notifications")), c.unreadNotifications, QStringLiteral("/notifications")},
+        {QChar(icons::campaign), label(QStringLiteral("/announcement")), c.unreadAnnouncements,
+         QStringLiteral("/announcement")},
+        {QChar(icons::notifications), label(QStringLiteral("/notifications")), c.unreadNotifications,
+         QStringLiteral("/notifications")},
         {QChar(icons::forum), label(QStringLiteral("/forum")), c.unreadForum, QStringLiteral("/forum")},
-        {QChar(icons::adminPanelSettings), label(QStringLiteral("/admin")), c.pendingForumReviews, QStringLiteral("/admin/pending-forums")},
+        {QChar(icons::adminPanelSettings), label(QStringLiteral("/admin")), c.pendingForumReviews,
+         QStringLiteral("/admin/pending-forums")},
     };
     QList<HomeDashboardTile> out;
     for (const auto &t : all)

@@ -62,10 +62,10 @@ struct ShellFacts {
 [[nodiscard]] QString shellText(const QString &key);
 
 struct BadgeCounts {
-    qint64 unreadChats = 0;          // sum over the rooms
-    qint64 unreadAnnouncements = 0;  // inbox "announcement." entries without read time
-    qint64 unreadForum = 0;          // inbox "forum." entries without read time
-    qint64 unreadNotifications = 0;  // the server's unread count
+    qint64 unreadChats = 0;         // sum over the rooms
+    qint64 unreadAnnouncements = 0; // inbox "announcement." entries without read time
+    qint64 unreadForum = 0;         // inbox "forum." entries without read time
+    qint64 unreadNotifications = 0; // the server's unread count
     qint64 pendingForumReviews = 0;
     qint64 pendingTickets = 0;
 };

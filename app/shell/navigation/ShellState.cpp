@@ -4,18 +4,18 @@
 
 #include "services/api/info/FeatureFlags.h"
 #include "services/api/session/AuthState.h"
-#include "shell/router/AppRouter.h"
 #include "services/l10n/L10n.h"
 #include "services/settings/SettingsStore.h"
+#include "shell/router/AppRouter.h"
 
 namespace pm::shell {
 
 namespace {
 bool steersLayout(const QString &key)
 {
-    for (const QStringView k : {settings::layoutMode.key, settings::wideScreenThreshold.key,
-                                settings::splitScreenThreshold.key, settings::singlePageStyle.key,
-                                settings::forumHideEmptyPane.key})
+    for (const QStringView k :
+         {settings::layoutMode.key, settings::wideScreenThreshold.key, settings::splitScreenThreshold.key,
+          settings::singlePageStyle.key, settings::forumHideEmptyPane.key})
         if (key == k)
             return true;
     return false;
@@ -69,22 +69,23 @@ void ShellState::logout()
 
 ShellDestinationModel::ShellDestinationModel(QObject *parent)
     : RecordListModel(
-          {
-              {PathRole, "path", [](const ShellDestinationRow &r) { return QVariant(r.destination.path); }},
-              {BranchIndexRole, "branchIndex", [](const ShellDestinationRow &r) { return QVariant(r.destination.branchIndex); }},
-              {LabelRole, "label", [](const ShellDestinationRow &r) { return QVariant(r.destination.label); }},
-              {IconRole, "icon", [](const ShellDestinationRow &r) { return QVariant(QString(r.destination.icon)); }},
-              {SelectedIconRole, "selectedIcon",
-               [](const ShellDestinationRow &r) { return QVariant(QString(r.destination.selectedIcon)); }},
-              {BadgeRole, "badge", [](const ShellDestinationRow &r) { return QVariant(r.badge); }},
-          },
-          [](const ShellDestinationRow &r) { return r.destination.path; }, parent)
-{
-}
+        {
+            {PathRole, "path", [](const ShellDestinationRow &r) { return QVariant(r.destination.path); }},
+            {BranchIndexRole, "branchIndex",
+             [](const ShellDestinationRow &r) { return QVariant(r.destination.branchIndex); }},
+            {LabelRole, "label", [](const ShellDestinationRow &r) { return QVariant(r.destination.label); }},
+            {IconRole, "icon", [](const ShellDestinationRow &r) { return QVariant(QString(r.destination.icon)); }},
+            {SelectedIconRole, "selectedIcon",
+             [](const ShellDestinationRow &r) { return QVariant(QString(r.destination.selectedIcon)); }},
+            {BadgeRole, "badge", [](const ShellDestinationRow &r) { return QVariant(r.badge); }},
+        },
+        [](const ShellDestinationRow &r) { return r.destination.path; }, parent)
+{}
 
 ShellState::ShellState(QObject *parent) : ShellState(ShellPorts{}, parent) {}
 
-ShellState::ShellState(ShellPorts ports, QObject *parent) : QObject(parent), m_ports(std::move(ports)), m_destinations(this)
+ShellState::ShellState(ShellPorts ports, QObject *parent)
+    : QObject(parent), m_ports(std::move(ports)), m_destinations(this)
 {
     // Every change of a source may change the entries: the model passes on only what differs.
     connect(this, &ShellState::changed, this, &ShellState::syncDestinations);
@@ -123,10 +124,7 @@ void ShellState::setRouter(router::AppRouter *r)
 
 QString ShellState::location() const { return m_router ? m_router->location() : QString(); }
 
-QList<MainShellDestination> ShellState::shownDestinations() const
-{
-    return shellDestinations(m_ports.facts());
-}
+QList<MainShellDestination> ShellState::shownDestinations() const { return shellDestinations(m_ports.facts()); }
 
 void ShellState::syncDestinations()
 {

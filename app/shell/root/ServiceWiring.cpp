@@ -71,7 +71,8 @@ void wireSession()
     wired.add(QObject::connect(&client, &PmApiClient::serverStateCleared, &client,
                                [] { RsaKeyTrustService::instance().forgetCheckedKeys(); }));
     client.setOnTokenExpired([] { return AuthState::instance().relogin(); });
-    client.setBoundKeyLookup([](const QString &authority) { return RsaKeyTrustService::instance().sealingKeyFor(authority); });
+    client.setBoundKeyLookup(
+        [](const QString &authority) { return RsaKeyTrustService::instance().sealingKeyFor(authority); });
 }
 
 void wireShowWindow()

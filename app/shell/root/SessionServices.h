@@ -35,8 +35,7 @@ class NotBuiltSessionService final : public SessionScoped {
 public:
     NotBuiltSessionService(QString name, QString attachStep, QString detachStep)
         : m_name(std::move(name)), m_attachStep(std::move(attachStep)), m_detachStep(std::move(detachStep))
-    {
-    }
+    {}
     [[nodiscard]] QString name() const override { return m_name; }
     void attach(const SessionContext &context) override;
     void detach() override;

@@ -80,7 +80,8 @@ void AppRouter::place(const Resolution &r, bool asPush)
 {
     if (!r.match) {
         // No route: the built-in not-found page.
-        PageEntry e{r.location, {}, PageSpec{QStringLiteral("NotFoundPage"), {}, {}, {}, Transition::Default, Plain}, false};
+        PageEntry e{
+            r.location, {}, PageSpec{QStringLiteral("NotFoundPage"), {}, {}, {}, Transition::Default, Plain}, false};
         if (asPush)
             m_plain.append(e);
         else

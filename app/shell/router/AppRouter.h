@@ -71,10 +71,10 @@ private:
     void locationMayHaveChanged();
 
     EnvironmentProvider m_environment;
-    QList<PageEntry> m_plain;                 // plain pages above the shell (bottom first)
+    QList<PageEntry> m_plain; // plain pages above the shell (bottom first)
     std::array<QList<PageEntry>, 5> m_branches;
     bool m_shellBuilt = false;
-    bool m_shellBelowPlain = false;            // the shell sits under the plain pages
+    bool m_shellBelowPlain = false; // the shell sits under the plain pages
     int m_branch = 0;
     std::optional<int> m_lastTabIndex;
     QString m_lastLogged;

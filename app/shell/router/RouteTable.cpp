@@ -110,13 +110,20 @@ void setChatMessagePredicate(std::function<bool(const QVariant &)> predicate)
 const QStringList &publicPaths()
 {
     static const QStringList paths{
-        QStringLiteral("/welcome"),          QStringLiteral("/login"),
-        QStringLiteral("/settings"),         QStringLiteral("/tickets"),
-        QStringLiteral("/register"),         QStringLiteral("/register/step2"),
-        QStringLiteral("/register/step3"),   QStringLiteral("/register/success"),
-        QStringLiteral("/forgot-password"),  QStringLiteral("/about"),
-        QStringLiteral("/licenses"),         QStringLiteral("/permissions/onboarding"),
-        QStringLiteral("/permissions/battery"), QStringLiteral("/updates/setup"),
+        QStringLiteral("/welcome"),
+        QStringLiteral("/login"),
+        QStringLiteral("/settings"),
+        QStringLiteral("/tickets"),
+        QStringLiteral("/register"),
+        QStringLiteral("/register/step2"),
+        QStringLiteral("/register/step3"),
+        QStringLiteral("/register/success"),
+        QStringLiteral("/forgot-password"),
+        QStringLiteral("/about"),
+        QStringLiteral("/licenses"),
+        QStringLiteral("/permissions/onboarding"),
+        QStringLiteral("/permissions/battery"),
+        QStringLiteral("/updates/setup"),
     };
     return paths;
 }
@@ -257,18 +264,21 @@ RouteTable::RouteTable()
         return simple(m, {{QStringLiteral("adminView"), false}});
     });
     plain("/register", "RegisterScreen", true, [](const RouteMatch &m) {
-        return simple(m, {{QStringLiteral("username"), take(m.extra, QStringLiteral("username"), isText)},
-                          {QStringLiteral("password"), take(m.extra, QStringLiteral("password"), isText)}});
+        return simple(m,
+                      {{QStringLiteral("username"), take(m.extra, QStringLiteral("username"), isText)},
+                       {QStringLiteral("password"), take(m.extra, QStringLiteral("password"), isText)}});
     });
-    plain("/register/step2", "RegisterStep2", true,
+    plain(
+        "/register/step2", "RegisterStep2", true,
         [](const RouteMatch &m) {
             const QVariantMap e = m.extra.toMap();
-            return simple(m, {{QStringLiteral("username"), e.value(QStringLiteral("username"))},
-                              {QStringLiteral("password"), e.value(QStringLiteral("password"))},
-                              {QStringLiteral("requiresEmail"), e.value(QStringLiteral("requiresEmail"), false).toBool()},
-                              {QStringLiteral("captchaStamp"), e.value(QStringLiteral("captchaStamp"))},
-                              {QStringLiteral("captchaCode"), e.value(QStringLiteral("captchaCode"))},
-                              {QStringLiteral("captchaToken"), e.value(QStringLiteral("captchaToken"))}});
+            return simple(m,
+                          {{QStringLiteral("username"), e.value(QStringLiteral("username"))},
+                           {QStringLiteral("password"), e.value(QStringLiteral("password"))},
+                           {QStringLiteral("requiresEmail"), e.value(QStringLiteral("requiresEmail"), false).toBool()},
+                           {QStringLiteral("captchaStamp"), e.value(QStringLiteral("captchaStamp"))},
+                           {QStringLiteral("captchaCode"), e.value(QStringLiteral("captchaCode"))},
+                           {QStringLiteral("captchaToken"), e.value(QStringLiteral("captchaToken"))}});
         },
         [](const RouteMatch &m, const RouteEnvironment &) -> std::optional<QString> {
             if (!isTextMap(m.extra))
@@ -281,7 +291,8 @@ RouteTable::RouteTable()
                 && absentOr(e, QStringLiteral("captchaToken"), isText);
             return ok ? std::nullopt : std::optional<QString>(QStringLiteral("/register"));
         });
-    plain("/register/step3", "RegisterStep3", true,
+    plain(
+        "/register/step3", "RegisterStep3", true,
         [](const RouteMatch &m) {
             return simple(m, {{QStringLiteral("uid"), m.extra.toMap().value(QStringLiteral("uid"))}});
         },
@@ -303,10 +314,12 @@ RouteTable::RouteTable()
     plain("/browser", "BrowserScreen", false, [](const RouteMatch &m) {
         return simple(m, {{QStringLiteral("initialUrl"), isText(m.extra) ? m.extra : QVariant()}});
     });
-    plain("/browser/history", "BrowserLibraryPage", false,
-          [](const RouteMatch &m) { return simple(m, {{QStringLiteral("mode"), QStringLiteral("history")}}); });
-    plain("/browser/bookmarks", "BrowserLibraryPage", false,
-          [](const RouteMatch &m) { return simple(m, {{QStringLiteral("mode"), QStringLiteral("bookmarks")}}); });
+    plain("/browser/history", "BrowserLibraryPage", false, [](const RouteMatch &m) {
+        return simple(m, {{QStringLiteral("mode"), QStringLiteral("history")}});
+    });
+    plain("/browser/bookmarks", "BrowserLibraryPage", false, [](const RouteMatch &m) {
+        return simple(m, {{QStringLiteral("mode"), QStringLiteral("bookmarks")}});
+    });
     plain("/licenses", "LicensesPage", true);
     plain("/call/:peerUid", "CallPage", false, [](const RouteMatch &m) {
         const QString raw = m.params.value(QStringLiteral("peerUid")).toString();
@@ -320,8 +333,9 @@ RouteTable::RouteTable()
     plain("/profile/edit", "EditProfileScreen", false);
     plain("/friends/requests", "FriendRequests", false);
     plain("/session-devices", "SessionDevicesScreen", false, [](const RouteMatch &m) {
-        return simple(m, {{QStringLiteral("uid"), take(m.extra, QStringLiteral("uid"), isInteger)},
-                          {QStringLiteral("username"), take(m.extra, QStringLiteral("username"), isText)}});
+        return simple(m,
+                      {{QStringLiteral("uid"), take(m.extra, QStringLiteral("uid"), isInteger)},
+                       {QStringLiteral("username"), take(m.extra, QStringLiteral("username"), isText)}});
     });
     plain("/group/search", "GroupSearch", false);
     plain("/search", "UniversalSearch", false);
@@ -334,9 +348,10 @@ RouteTable::RouteTable()
         return p;
     });
     plain("/group/:gid", "GroupProfileScreen", false, [](const RouteMatch &m) {
-        return simple(m, {{QStringLiteral("gid"), m.params.value(QStringLiteral("gid")).toString()},
-                          {QStringLiteral("initialData"), take(m.extra, QStringLiteral("initialData"), isTextMap)},
-                          {QStringLiteral("groupName"), take(m.extra, QStringLiteral("groupName"), isText)}});
+        return simple(m,
+                      {{QStringLiteral("gid"), m.params.value(QStringLiteral("gid")).toString()},
+                       {QStringLiteral("initialData"), take(m.extra, QStringLiteral("initialData"), isTextMap)},
+                       {QStringLiteral("groupName"), take(m.extra, QStringLiteral("groupName"), isText)}});
     });
 
     // Tabbed shell. Order matters inside a branch: "/forum/search" must win over "/forum/:forumId".
@@ -350,8 +365,9 @@ RouteTable::RouteTable()
               return p;
           });
     shell("/announcement", "AnnouncementScreen", AnnouncementBranch, T::Tab, {});
-    shell("/forum", "ForumScreen", ForumBranch, T::None, {},
-          [](const RouteMatch &m) { return simple(m, {{QStringLiteral("embedded"), false}}); });
+    shell("/forum", "ForumScreen", ForumBranch, T::None, {}, [](const RouteMatch &m) {
+        return simple(m, {{QStringLiteral("embedded"), false}});
+    });
     shell("/forum/search", "ForumSearchPage", ForumBranch, T::Default, {QStringLiteral("/forum")});
     shell("/forum/:forumId", "ForumDetailScreen", ForumBranch, T::Default, {QStringLiteral("/forum")},
           [](const RouteMatch &m) {
@@ -373,8 +389,12 @@ RouteTable::RouteTable()
     shell("/stickers", "StickerMarketScreen", AccountBranch, T::Default, {});
     shell("/stickers/mine", "MyStickerPacksScreen", AccountBranch, T::Default, {});
     shell("/admin", "AdminConsoleHome", AdminBranch, T::Tab, {}, {}, admin);
-    shell("/admin/tickets", "TicketListScreen", AdminBranch, T::Tab, {},
-          [](const RouteMatch &m) { return simple(m, {{QStringLiteral("adminView"), true}}); }, admin);
+    shell(
+        "/admin/tickets", "TicketListScreen", AdminBranch, T::Tab, {},
+        [](const RouteMatch &m) {
+            return simple(m, {{QStringLiteral("adminView"), true}});
+        },
+        admin);
     shell("/admin/pending-forums", "PendingForumsScreen", AdminBranch, T::Tab, {}, {}, admin);
     shell("/admin/default-assets", "DefaultAssetsScreen", AdminBranch, T::Tab, {}, {}, admin);
     shell("/admin/server-settings", "ServerSettingsScreen", AdminBranch, T::Tab, {}, {}, root);

@@ -40,7 +40,14 @@ struct RouteEnvironment {
 enum class Transition { Default, None, Tab, ChatRoom };
 
 /// Branches of the tabbed shell, in order; Plain routes live outside the shell.
-enum Branch : int { Plain = -1, ChatBranch = 0, AnnouncementBranch = 1, ForumBranch = 2, AccountBranch = 3, AdminBranch = 4 };
+enum Branch : int {
+    Plain = -1,
+    ChatBranch = 0,
+    AnnouncementBranch = 1,
+    ForumBranch = 2,
+    AccountBranch = 3,
+    AdminBranch = 4
+};
 
 struct RouteDef;
 

@@ -21,8 +21,7 @@ public:
     ClientApp(bool isFirstLaunch, bool loggedIn, bool hasSavedUser, bool prefsRepaired, QObject *parent = nullptr)
         : QObject(parent), m_isFirstLaunch(isFirstLaunch), m_loggedIn(loggedIn), m_hasSavedUser(hasSavedUser),
           m_prefsRepaired(prefsRepaired)
-    {
-    }
+    {}
 
     [[nodiscard]] bool isFirstLaunch() const { return m_isFirstLaunch; }
     [[nodiscard]] bool loggedIn() const { return m_loggedIn; }

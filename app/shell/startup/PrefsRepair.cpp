@@ -26,11 +26,11 @@ platform::PreferencesChannel *preferences()
     return (p && p->isAvailable()) ? p : nullptr;
 }
 
-
 // The damaged file is kept before anything overwrites it.
 QString keepBackup(const QString &path)
 {
-    const QString stamp = QDateTime::fromMSecsSinceEpoch(nowMs(), Qt::UTC).toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+    const QString stamp =
+        QDateTime::fromMSecsSinceEpoch(nowMs(), Qt::UTC).toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
     QString backup = path + QStringLiteral(".corrupt-") + stamp;
     for (int n = 2; QFileInfo::exists(backup); ++n)
         backup = path + QStringLiteral(".corrupt-") + stamp + QLatin1Char('-') + QString::number(n);
@@ -81,7 +81,8 @@ QCoro::Task<bool> repairPrefsFile()
         const QString backup = keepBackup(path);
         if (backup.isEmpty()) {
             appLogger().error(QStringLiteral("Failed to rewrite corrupted shared preferences file."),
-                              QStringLiteral("could not keep a backup of ") + path + QStringLiteral("; the file is left as it is"));
+                              QStringLiteral("could not keep a backup of ") + path
+                                  + QStringLiteral("; the file is left as it is"));
             co_return false;
         }
         QString writeError;
@@ -98,7 +99,8 @@ QCoro::Task<bool> repairPrefsFile()
                               parseError + QStringLiteral("; previous content kept in ") + backup);
         co_return true;
     } catch (const std::exception &e) {
-        appLogger().error(QStringLiteral("Failed while checking shared preferences file integrity."), QString::fromUtf8(e.what()));
+        appLogger().error(QStringLiteral("Failed while checking shared preferences file integrity."),
+                          QString::fromUtf8(e.what()));
         co_return false;
     }
 }
@@ -106,14 +108,16 @@ QCoro::Task<bool> repairPrefsFile()
 std::optional<QSizeF> displayLogicalSize(const platform::DisplayInfoChannel::Display &display)
 {
     if (display.physicalSize.width() <= 0 || display.physicalSize.height() <= 0) {
-        appLogger().debug(QStringLiteral("Skipping saved window position recovery because display information is not ready yet."));
+        appLogger().debug(
+            QStringLiteral("Skipping saved window position recovery because display information is not ready yet."));
         return std::nullopt;
     }
     const double ratio = display.devicePixelRatio == 0 ? 1.0 : display.devicePixelRatio;
     return QSizeF(display.physicalSize.width() / ratio, display.physicalSize.height() / ratio);
 }
 
-bool recoverWindowPosition(platform::PreferencesChannel &prefs, const QList<platform::DisplayInfoChannel::Display> &displays)
+bool recoverWindowPosition(platform::PreferencesChannel &prefs,
+                           const QList<platform::DisplayInfoChannel::Display> &displays)
 {
     const auto x = prefs::get(prefs, prefs::windowX);
     const auto y = prefs::get(prefs, prefs::windowY);
@@ -129,19 +133,22 @@ bool recoverWindowPosition(platform::PreferencesChannel &prefs, const QList<plat
     const double w = prefs::get(prefs, prefs::windowWidth).value_or(1280.0);
     const double h = prefs::get(prefs, prefs::windowHeight).value_or(800.0);
     // Keep a frame that overlaps the screen grown by one screen size on every side.
-    if (*x + w > -W && *x < 2 * W && *y + h > -H && *y < 2 * H)
+    if (*x + w > -W && *x<2 * W && * y + h> - H && *y < 2 * H)
         return false;
     prefs::remove(prefs, prefs::windowX);
     prefs::remove(prefs, prefs::windowY);
-    appLogger().warning(QStringLiteral("Saved window position was far outside the current screen bounds and was reset."));
+    appLogger().warning(
+        QStringLiteral("Saved window position was far outside the current screen bounds and was reset."));
     return true;
 }
 
 QCoro::Task<bool> recoverWindowPosition(platform::PreferencesChannel &prefs)
 {
-    auto *info = platform::PlatformRegistry::instance().get<platform::DisplayInfoChannel>(platform::names::kDisplayInfo);
-    const QList<platform::DisplayInfoChannel::Display> displays =
-        (info && info->isAvailable()) ? info->displays() : QList<platform::DisplayInfoChannel::Display>{};
+    auto *info = platform::PlatformRegistry::instance().get<platform::DisplayInfoChannel>(
+        platform::names::kDisplayInfo);
+    const QList<platform::DisplayInfoChannel::Display> displays = (info && info->isAvailable())
+        ? info->displays()
+        : QList<platform::DisplayInfoChannel::Display>{};
     co_return recoverWindowPosition(prefs, displays);
 }
 

@@ -29,7 +29,8 @@ QCoro::Task<bool> repairPrefsFile();
 
 /// Forgets window_x and window_y when the saved frame lies far outside the first display.
 QCoro::Task<bool> recoverWindowPosition(platform::PreferencesChannel &prefs);
-bool recoverWindowPosition(platform::PreferencesChannel &prefs, const QList<platform::DisplayInfoChannel::Display> &displays);
+bool recoverWindowPosition(platform::PreferencesChannel &prefs,
+                           const QList<platform::DisplayInfoChannel::Display> &displays);
 
 /// Physical size over the pixel ratio (a ratio of 0 counts as 1); none while the display
 /// reports no size yet.

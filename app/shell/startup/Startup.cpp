@@ -34,7 +34,8 @@ platform::PreferencesChannel &openPreferences()
 
 platform::WindowManagerChannel &windowManager()
 {
-    auto *w = platform::PlatformRegistry::instance().get<platform::WindowManagerChannel>(platform::names::kWindowManager);
+    auto *w = platform::PlatformRegistry::instance().get<platform::WindowManagerChannel>(
+        platform::names::kWindowManager);
     if (!w || !w->isAvailable())
         throw std::runtime_error("the window manager is not available");
     return *w;
@@ -112,7 +113,8 @@ QCoro::Task<void> showWhenReady(platform::WindowManagerChannel &window, WindowOp
         try {
             wm->maximize();
         } catch (const std::exception &e) {
-            appLogger().debug(QStringLiteral("Could not restore maximized window state: ") + QString::fromUtf8(e.what()));
+            appLogger().debug(QStringLiteral("Could not restore maximized window state: ")
+                              + QString::fromUtf8(e.what()));
         }
     }
     // Left in the tray, the window stays hidden only while the tray really shows its icon:

@@ -73,11 +73,11 @@ void installErrorHandlers(QQuickView &view)
     }
     if (!view.property("pmErrorHooks").toBool()) {
         view.setProperty("pmErrorHooks", true);
-        QObject::connect(&view, &QQuickWindow::sceneGraphError, &view,
-                         [](QQuickWindow::SceneGraphError, const QString &message) {
-                             appLogger().error(frameworkErrorText(QStringLiteral("scene graph"), QStringLiteral("rendering")),
-                                               message);
-                         });
+        QObject::connect(
+            &view, &QQuickWindow::sceneGraphError, &view, [](QQuickWindow::SceneGraphError, const QString &message) {
+                appLogger().error(frameworkErrorText(QStringLiteral("scene graph"), QStringLiteral("rendering")),
+                                  message);
+            });
     }
     static bool terminateHooked = false;
     if (!terminateHooked) {
@@ -176,7 +176,8 @@ bool hasHardwareKeyboard(const QString &root)
 {
     const QDir base(root);
     for (const char *sub : {"dev/input/by-path", "dev/input/by-id"}) {
-        const QStringList entries = QDir(base.filePath(QString::fromLatin1(sub))).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+        const QStringList entries = QDir(base.filePath(QString::fromLatin1(sub)))
+                                        .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
         for (const QString &e : entries)
             if (e.endsWith(QLatin1String("-kbd")))
                 return true;
@@ -245,15 +246,16 @@ QStringList KeyboardLayoutRegistry::resolveWithKeyboard(QQmlEngine &engine)
 {
     // Importing the keyboard's layout modules puts their layout folders into the resources.
     QQmlComponent probe(&engine);
-    probe.setData("import QtQml\nimport QtQuick.VirtualKeyboard.Layouts\nimport QtQuick.VirtualKeyboard.Plugins\nQtObject {}\n",
-                  QUrl(QStringLiteral("qrc:/Pellmar/keyboard-probe.qml")));
+    probe.setData(
+        "import QtQml\nimport QtQuick.VirtualKeyboard.Layouts\nimport QtQuick.VirtualKeyboard.Plugins\nQtObject {}\n",
+        QUrl(QStringLiteral("qrc:/Pellmar/keyboard-probe.qml")));
     if (probe.isError()) {
         appLogger().warning(QStringLiteral("On-screen keyboard layouts could not be loaded"), probe.errorString());
         return {};
     }
     delete probe.create();
-    QStringList available =
-        QDir(QStringLiteral(":/qt-project.org/imports/QtQuick/VirtualKeyboard/Layouts")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    QStringList available = QDir(QStringLiteral(":/qt-project.org/imports/QtQuick/VirtualKeyboard/Layouts"))
+                                .entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     available.removeAll(QStringLiteral("fallback"));
     registerFrom(available);
     return locales();

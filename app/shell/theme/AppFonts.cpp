@@ -184,7 +184,10 @@ QByteArray withFamilyName(const QByteArray &sfnt, const QString &family)
             continue;
         QByteArray text;
         switch (*nameId) {
-        case 1: case 4: case 16: case 21: text = encodeName(*platformId, family); break;
+        case 1:
+        case 4:
+        case 16:
+        case 21: text = encodeName(*platformId, family); break;
         case 6: text = encodeName(*platformId, postScript); break;
         default: text = name.mid(*storage + *offset, *length); break;
         }

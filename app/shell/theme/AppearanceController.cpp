@@ -10,7 +10,8 @@
 namespace pm {
 
 namespace {
-const QStringList kLanguages{QStringLiteral("system"), QStringLiteral("zh"), QStringLiteral("en"), QStringLiteral("och")};
+const QStringList kLanguages{QStringLiteral("system"), QStringLiteral("zh"), QStringLiteral("en"),
+                             QStringLiteral("och")};
 const QStringList kThemes{QStringLiteral("system"), QStringLiteral("light"), QStringLiteral("dark")};
 const QStringList kColors{QStringLiteral("blue"),   QStringLiteral("red"),    QStringLiteral("green"),
                           QStringLiteral("purple"), QStringLiteral("orange"), QStringLiteral("custom")};
@@ -95,7 +96,10 @@ std::optional<CustomColors> AppearanceController::customColors() const
     return parseCustomColors(SettingsStore::instance().getJson(QStringLiteral("customColors")));
 }
 
-bool AppearanceController::enableAnimations() const { return SettingsStore::instance().get(settings::enableAnimations); }
+bool AppearanceController::enableAnimations() const
+{
+    return SettingsStore::instance().get(settings::enableAnimations);
+}
 
 AppearanceSnapshot AppearanceController::snapshot() const
 {

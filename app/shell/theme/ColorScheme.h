@@ -62,8 +62,7 @@ public:
     QColor background, onBackground;
     QColor surface, onSurface, surfaceVariant, onSurfaceVariant;
     QColor surfaceDim, surfaceBright;
-    QColor surfaceContainerLowest, surfaceContainerLow, surfaceContainer, surfaceContainerHigh,
-        surfaceContainerHighest;
+    QColor surfaceContainerLowest, surfaceContainerLow, surfaceContainer, surfaceContainerHigh, surfaceContainerHighest;
     QColor surfaceTint, inverseSurface, onInverseSurface;
     QColor outline, outlineVariant, shadow, scrim;
 

@@ -120,7 +120,8 @@ std::optional<ColorScheme> generateScheme(QRgb seed, bool dark)
     QJSValueIterator it(out);
     while (it.hasNext()) {
         it.next();
-        const QString name = camelCase(it.name() == QLatin1String("inverse_on_surface") ? QStringLiteral("on_inverse_surface") : it.name());
+        const QString name = camelCase(
+            it.name() == QLatin1String("inverse_on_surface") ? QStringLiteral("on_inverse_surface") : it.name());
         for (const ColorScheme::Role &r : ColorScheme::roles()) {
             if (name == QLatin1String(r.name)) {
                 s.*(r.member) = argb(quint32(it.value().toNumber()));

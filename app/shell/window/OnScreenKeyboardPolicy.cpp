@@ -10,8 +10,7 @@ namespace pm {
 
 OnScreenKeyboardPolicy::OnScreenKeyboardPolicy(QObject *parent)
     : QObject(parent), m_enabled(qgetenv("QT_IM_MODULE") == "qtvirtualkeyboard")
-{
-}
+{}
 
 bool OnScreenKeyboardPolicy::acceptsText(QQuickItem *item)
 {

@@ -39,7 +39,8 @@ QCoro::Task<void> WindowFocusNotifier::initialize()
     try {
         setValue(wm->isFocused() && wm->isVisible());
     } catch (const std::exception &e) {
-        appLogger().warning(QStringLiteral("Failed to read initial window focus state: ") + QString::fromUtf8(e.what()));
+        appLogger().warning(QStringLiteral("Failed to read initial window focus state: ")
+                            + QString::fromUtf8(e.what()));
     }
 }
 

@@ -70,7 +70,8 @@ QSize coverDecodeSize(QSize original, QSize box)
     const double scale = std::max(double(box.width()) / original.width(), double(box.height()) / original.height());
     if (scale >= 1.0)
         return original;
-    return {std::max(1, int(std::lround(original.width() * scale))), std::max(1, int(std::lround(original.height() * scale)))};
+    return {std::max(1, int(std::lround(original.width() * scale))),
+            std::max(1, int(std::lround(original.height() * scale)))};
 }
 
 RoundImage::RoundImage(QQuickItem *parent) : QQuickPaintedItem(parent)
@@ -154,7 +155,8 @@ QCoro::Task<void> RoundImage::load(QUrl source, QSize box, quint64 generation)
     if (!self || generation != m_generation)
         co_return;
     if (image.isNull()) {
-        appLogger().debug(QStringLiteral("RoundImage: could not load the image"), source.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery));
+        appLogger().debug(QStringLiteral("RoundImage: could not load the image"),
+                          source.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery));
         setStatus(Error);
         co_return;
     }

@@ -11,8 +11,8 @@
 
 namespace pm {
 
-std::pair<std::optional<int>, std::optional<int>>
-decodeSizeForRatio(std::optional<double> width, std::optional<double> height, double ratio)
+std::pair<std::optional<int>, std::optional<int>> decodeSizeForRatio(std::optional<double> width,
+                                                                     std::optional<double> height, double ratio)
 {
     auto side = [ratio](std::optional<double> v) -> std::optional<int> {
         if (!v || std::isnan(*v) || *v <= 0)
@@ -51,8 +51,8 @@ bool writeClipboard(const QString &text)
 {
     try {
         QClipboard *clipboard = qobject_cast<QGuiApplication *>(QCoreApplication::instance())
-                                    ? QGuiApplication::clipboard()
-                                    : nullptr;
+            ? QGuiApplication::clipboard()
+            : nullptr;
         if (!clipboard)
             return false;
         clipboard->setText(text);

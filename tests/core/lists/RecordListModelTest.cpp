@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The list model every list of the app is built on: what a new list emits, and its paging.
-#include "AwaitTask.h"
 #include "core/RecordListModel.h"
+#include "AwaitTask.h"
 
 #include <QAbstractItemModelTester>
 #include <QCoro/QCoroFuture>
@@ -34,8 +34,7 @@ class ItemModel : public RecordListModel<Item> {
 public:
     explicit ItemModel(bool keyed = true)
         : RecordListModel(itemRoles(), keyed ? KeyOf([](const Item &i) { return i.key; }) : KeyOf())
-    {
-    }
+    {}
 };
 
 /// Rows from keys: "b" is {b, "B", 0}; "b:T:3" sets the title and the unread count.
@@ -66,21 +65,27 @@ class SignalLog {
 public:
     explicit SignalLog(QAbstractItemModel *model)
     {
-        QObject::connect(model, &QAbstractItemModel::dataChanged, [this](const QModelIndex &a, const QModelIndex &b, const QList<int> &roles) {
-            QStringList names;
-            for (int role : roles)
-                names.append(role == KeyRole ? QStringLiteral("key") : role == TitleRole ? QStringLiteral("title") : QStringLiteral("unread"));
-            lines.append(QStringLiteral("changed %1-%2 %3").arg(a.row()).arg(b.row()).arg(names.join(QLatin1Char(','))));
-        });
+        QObject::connect(
+            model, &QAbstractItemModel::dataChanged,
+            [this](const QModelIndex &a, const QModelIndex &b, const QList<int> &roles) {
+                QStringList names;
+                for (int role : roles)
+                    names.append(role == KeyRole         ? QStringLiteral("key")
+                                     : role == TitleRole ? QStringLiteral("title")
+                                                         : QStringLiteral("unread"));
+                lines.append(
+                    QStringLiteral("changed %1-%2 %3").arg(a.row()).arg(b.row()).arg(names.join(QLatin1Char(','))));
+            });
         QObject::connect(model, &QAbstractItemModel::rowsInserted, [this](const QModelIndex &, int first, int last) {
             lines.append(QStringLiteral("inserted %1-%2").arg(first).arg(last));
         });
         QObject::connect(model, &QAbstractItemModel::rowsRemoved, [this](const QModelIndex &, int first, int last) {
             lines.append(QStringLiteral("removed %1-%2").arg(first).arg(last));
         });
-        QObject::connect(model, &QAbstractItemModel::rowsMoved, [this](const QModelIndex &, int first, int, const QModelIndex &, int to) {
-            lines.append(QStringLiteral("moved %1->%2").arg(first).arg(to));
-        });
+        QObject::connect(model, &QAbstractItemModel::rowsMoved,
+                         [this](const QModelIndex &, int first, int, const QModelIndex &, int to) {
+                             lines.append(QStringLiteral("moved %1->%2").arg(first).arg(to));
+                         });
         QObject::connect(model, &QAbstractItemModel::modelReset, [this] { lines.append(QStringLiteral("reset")); });
         QObject::connect(model, &QAbstractItemModel::layoutChanged, [this] { lines.append(QStringLiteral("layout")); });
     }
@@ -106,10 +111,17 @@ TEST(RecordListModelTest, NewRowsEmitOnlyWhatDiffers)
         {"all rows gone", true, {"a", "b"}, {}, {"removed 0-1"}},
         {"a row moved up, changed", true, {"a", "b", "c"}, {"c:C:9", "a", "b"}, {"moved 2->0", "changed 0-0 unread"}},
         {"a swap", true, {"a", "b"}, {"b", "a"}, {"moved 1->0"}},
-        {"gone, new and changed at once", true, {"a", "b", "c"}, {"x", "a:A:1", "c"},
+        {"gone, new and changed at once",
+         true,
+         {"a", "b", "c"},
+         {"x", "a:A:1", "c"},
          {"removed 1-1", "inserted 0-0", "changed 1-1 unread"}},
         {"a key twice", true, {"a"}, {"a", "a:A:2"}, {"inserted 1-1"}},
-        {"by position: changed and longer", false, {"a", "b"}, {"a", "x", "y"}, {"changed 1-1 key,title", "inserted 2-2"}},
+        {"by position: changed and longer",
+         false,
+         {"a", "b"},
+         {"a", "x", "y"},
+         {"changed 1-1 key,title", "inserted 2-2"}},
         {"by position: shorter", false, {"a", "b", "c"}, {"a"}, {"removed 1-2"}},
     };
     for (const Case &c : cases) {

@@ -5,8 +5,8 @@
 PM_FAKE_ENDPOINTS(server)
 {
     using namespace pm::fake;
-    server.route("GET", QStringLiteral("/info"), [](FakeServer &s, const Request &) { return Response::json(s.info()); });
-    server.route("GET", QStringLiteral("/get_rsa_pub"), [](FakeServer &s, const Request &) {
-        return Response::text(s.publicKeyPem().toLatin1());
-    });
+    server.route("GET", QStringLiteral("/info"),
+                 [](FakeServer &s, const Request &) { return Response::json(s.info()); });
+    server.route("GET", QStringLiteral("/get_rsa_pub"),
+                 [](FakeServer &s, const Request &) { return Response::text(s.publicKeyPem().toLatin1()); });
 }

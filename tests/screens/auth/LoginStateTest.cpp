@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The login screen's state: the sign-in with its key checks, texts and navigation.
+#include "screens/auth/LoginState.h"
 #include "LoginTestSupport.h"
 #include "core/Json.h"
-#include "screens/auth/LoginState.h"
+#include "platform/SystemInfoChannels.h"
 #include "screens/auth/SignInErrorTexts.h"
+#include "services/api/authconfig/AuthConfigService.h"
 #include "services/api/session/RsaKeyStore.h"
 #include "services/api/session/RsaKeyTrustService.h"
-#include "services/api/authconfig/AuthConfigService.h"
-#include "shell/alerts/SnackbarService.h"
 #include "services/l10n/AppLocalizations.h"
 #include "services/l10n/L10n.h"
-#include "platform/SystemInfoChannels.h"
+#include "shell/alerts/SnackbarService.h"
 
 #include <QAbstractItemModelTester>
 #include <QPointer>
@@ -67,7 +67,8 @@ protected:
         int config = 0;
         int branding = 0;
         auto c1 = QObject::connect(&AuthConfigService::instance(), &AuthConfigService::changed, [&] { ++config; });
-        auto c2 = QObject::connect(&ServerBrandingService::instance(), &ServerBrandingService::changed, [&] { ++branding; });
+        auto c2 = QObject::connect(&ServerBrandingService::instance(), &ServerBrandingService::changed,
+                                   [&] { ++branding; });
         state.open();
         EXPECT_TRUE(waitUntil([&] { return config > 0 && branding > 0 && state.allowRegister().has_value(); }, 15'000));
         QObject::disconnect(c1);
@@ -272,7 +273,8 @@ TEST(SignInErrorTexts, EveryErrorHasItsTextInEachLanguage)
             seen.insert(text);
         }
     }
-    EXPECT_EQ(jwtDowngradedText(QStringLiteral("zh")), QStringLiteral("该服务器不支持 JWT 认证，已自动降级为兼容登录（UID + PASSWORD）"));
+    EXPECT_EQ(jwtDowngradedText(QStringLiteral("zh")),
+              QStringLiteral("该服务器不支持 JWT 认证，已自动降级为兼容登录（UID + PASSWORD）"));
 }
 
 TEST_F(LoginStateTest, NothingListeningReadsAsANetworkError)
@@ -287,23 +289,28 @@ TEST_F(LoginStateTest, NothingListeningReadsAsANetworkError)
     server->rotateKey(1024);
     saveServerList({loopbackEntry(*server)});
     submit(*state, QStringLiteral("alice"), QStringLiteral("pw-alice"));
-    EXPECT_EQ(snackbar(), QStringLiteral("The server's encryption key is refused: it must be an RSA key of at least 2048 bits"));
+    EXPECT_EQ(snackbar(),
+              QStringLiteral("The server's encryption key is refused: it must be an RSA key of at least 2048 bits"));
 }
 
 TEST_F(LoginStateTest, LegacyFallbackIsNoticed)
 {
     L10n::instance().setActive(&AppLocalizationsEn::instance());
-    server->secretRoute(QStringLiteral("/auth/login"), [](const fake::SecretCall &) { return fake::SecretReply::plain("True"); });
+    server->secretRoute(QStringLiteral("/auth/login"),
+                        [](const fake::SecretCall &) { return fake::SecretReply::plain("True"); });
     auto state = makeState();
     submit(*state, QStringLiteral("alice"), QStringLiteral("pw-alice"));
-    EXPECT_EQ(snackbar(), QStringLiteral("This server does not support JWT auth. Automatically fell back to legacy login (UID + PASSWORD)"));
+    EXPECT_EQ(snackbar(),
+              QStringLiteral(
+                  "This server does not support JWT auth. Automatically fell back to legacy login (UID + PASSWORD)"));
     EXPECT_GE(appRouter->currentBranch(), 0) << appRouter->location().toStdString(); // in the shell
 }
 
 TEST_F(LoginStateTest, StoredPasswordIsNeverRevealedNorHandedOn)
 {
     // A legacy session left by an earlier run: its password is in the keychain.
-    server->secretRoute(QStringLiteral("/auth/login"), [](const fake::SecretCall &) { return fake::SecretReply::plain("True"); });
+    server->secretRoute(QStringLiteral("/auth/login"),
+                        [](const fake::SecretCall &) { return fake::SecretReply::plain("True"); });
     {
         auto first = makeState();
         submit(*first, QStringLiteral("alice"), QStringLiteral("pw-alice"));
@@ -369,9 +376,9 @@ TEST_F(LoginStateTest, OnlineLinksCountAsInternetVpnOrBluetoothAloneDoNot)
     auto state = makeState();
     EXPECT_FALSE(state->hasInternet()); // nothing known yet
     const QList<QPair<QList<K>, bool>> cases = {
-        {{K::Vpn}, false}, {{K::None}, false}, {{K::Bluetooth}, false},
-        {{K::Vpn, K::Wifi}, true}, {{K::Ethernet}, true}, {{K::Mobile}, true},
-        {{K::Other}, true}, // online over a medium the platform does not name
+        {{K::Vpn}, false},     {{K::None}, false},  {{K::Bluetooth}, false}, {{K::Vpn, K::Wifi}, true},
+        {{K::Ethernet}, true}, {{K::Mobile}, true}, {{K::Other}, true}, // online over a medium the platform does not
+                                                                        // name
     };
     for (const auto &[kinds, internet] : cases) {
         QList<int> values;

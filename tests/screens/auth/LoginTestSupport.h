@@ -77,7 +77,10 @@ protected:
         probe.listen(QHostAddress::LocalHost, 0);
         return QString::number(probe.serverPort());
     }
-    [[nodiscard]] QString authority() const { return QStringLiteral("127.0.0.1:") + QString::number(server->httpPort()); }
+    [[nodiscard]] QString authority() const
+    {
+        return QStringLiteral("127.0.0.1:") + QString::number(server->httpPort());
+    }
 
     std::unique_ptr<fake::FakeServer> server;
     qint64 uid = 0;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The password sign-in of the session against the fake server: every outcome.
-#include "LoginTestSupport.h"
 #include "services/api/session/PasswordLogin.h"
+#include "LoginTestSupport.h"
 #include "services/api/session/RsaKeyStore.h"
 #include "services/settings/SettingsStore.h"
 
@@ -38,7 +38,8 @@ TEST_F(PasswordLoginTest, TokenSignInCommitsTheSession)
 
 TEST_F(PasswordLoginTest, ServerWithoutTokensCommitsInLegacyFormAndSaysSo)
 {
-    server->secretRoute(QStringLiteral("/auth/login"), [](const fake::SecretCall &) { return fake::SecretReply::plain("True"); });
+    server->secretRoute(QStringLiteral("/auth/login"),
+                        [](const fake::SecretCall &) { return fake::SecretReply::plain("True"); });
     EXPECT_EQ(signIn(QStringLiteral("alice"), QStringLiteral("pw-alice")), std::nullopt);
     EXPECT_EQ(AuthState::instance().mode(), PmAuthMode::legacy);
     EXPECT_TRUE(AuthState::instance().jwtDowngraded());
@@ -63,9 +64,12 @@ TEST_F(PasswordLoginTest, ServerErrorsBecomeTheirSignInErrors)
         SignInError error;
     };
     const Case cases[] = {
-        {"auth_failed", SignInError::credentials},          {"AUTH_INVALID_PASSWORD", SignInError::credentials},
-        {"token_limit_reached", SignInError::sessionLimit}, {"AUTH_TOKEN_LIMIT_REACHED", SignInError::sessionLimit},
-        {"pending_activation", SignInError::pendingActivation}, {"account_banned", SignInError::banned},
+        {"auth_failed", SignInError::credentials},
+        {"AUTH_INVALID_PASSWORD", SignInError::credentials},
+        {"token_limit_reached", SignInError::sessionLimit},
+        {"AUTH_TOKEN_LIMIT_REACHED", SignInError::sessionLimit},
+        {"pending_activation", SignInError::pendingActivation},
+        {"account_banned", SignInError::banned},
         {"something_new", SignInError::server}, // a refusal the client does not know is still the server's
     };
     for (const Case &c : cases) {
@@ -84,13 +88,11 @@ TEST_F(PasswordLoginTest, LookupOutcomesStopBeforeThePasswordIsSent)
         return fake::Response::json({{"uid", "not-a-number"}, {"username", "alice"}});
     });
     EXPECT_EQ(signIn(QStringLiteral("alice"), QStringLiteral("pw-alice")), SignInError::server);
-    server->route("GET", QStringLiteral("/auth/username/alice"), [](fake::FakeServer &, const fake::Request &) {
-        return fake::Response::text("oops", 500);
-    });
+    server->route("GET", QStringLiteral("/auth/username/alice"),
+                  [](fake::FakeServer &, const fake::Request &) { return fake::Response::text("oops", 500); });
     EXPECT_EQ(signIn(QStringLiteral("alice"), QStringLiteral("pw-alice")), SignInError::server);
-    server->route("GET", QStringLiteral("/auth/username/alice"), [](fake::FakeServer &, const fake::Request &) {
-        return fake::Response::text("no such user", 404);
-    });
+    server->route("GET", QStringLiteral("/auth/username/alice"),
+                  [](fake::FakeServer &, const fake::Request &) { return fake::Response::text("no such user", 404); });
     EXPECT_EQ(signIn(QStringLiteral("alice"), QStringLiteral("pw-alice")), SignInError::userNotFound);
     EXPECT_EQ(server->count(QStringLiteral("/auth/login")), 0);
 }
@@ -102,9 +104,8 @@ TEST_F(PasswordLoginTest, UnreachableServerIsANetworkError)
     saveServerList({gone});
     EXPECT_EQ(signIn(QStringLiteral("alice"), QStringLiteral("pw-alice")), SignInError::network);
     // The name resolves but the key cannot be fetched: nothing is sealed with an unchecked key.
-    server->route("GET", QStringLiteral("/get_rsa_pub"), [](fake::FakeServer &, const fake::Request &) {
-        return fake::Response::text("", 503);
-    });
+    server->route("GET", QStringLiteral("/get_rsa_pub"),
+                  [](fake::FakeServer &, const fake::Request &) { return fake::Response::text("", 503); });
     saveServerList({loopbackEntry(*server)});
     EXPECT_EQ(signIn(QStringLiteral("alice"), QStringLiteral("pw-alice")), SignInError::network);
     EXPECT_EQ(server->count(QStringLiteral("/auth/login")), 0);

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The server list behind the login screen's server card and picker.
-#include "LoginTestSupport.h"
 #include "screens/auth/serverpicker/ServerListState.h"
+#include "../../services/api/session/TestKeys.h"
+#include "LoginTestSupport.h"
 #include "services/api/session/PasswordLogin.h"
 #include "services/api/session/RsaKeyStore.h"
 #include "services/api/session/RsaKeyTrustService.h"
-#include "../../services/api/session/TestKeys.h"
 #include "services/l10n/AppLocalizations.h"
 #include "services/l10n/L10n.h"
 
@@ -27,13 +27,11 @@ ServerEntry named(const QString &name)
 
 class ServerListStateTest : public LoginTest {
 protected:
-    void load(ServerListState &state)
-    {
-        ASSERT_TRUE(awaitVoid(state.loadServers(), 10'000));
-    }
+    void load(ServerListState &state) { ASSERT_TRUE(awaitVoid(state.loadServers(), 10'000)); }
     void signInAlice()
     {
-        const auto outcome = awaitTask(passwordLogin(selectedBaseUrl(), QStringLiteral("alice"), QStringLiteral("pw-alice")), 15'000);
+        const auto outcome = awaitTask(
+            passwordLogin(selectedBaseUrl(), QStringLiteral("alice"), QStringLiteral("pw-alice")), 15'000);
         ASSERT_TRUE(outcome.has_value());
         ASSERT_EQ(*outcome, std::nullopt);
         ASSERT_TRUE(AuthState::instance().uid().has_value());
@@ -57,7 +55,7 @@ TEST(ServerPickerRules, LivePortErrors)
     };
     const Case cases[] = {
         {"7001", "7001", false, "same", "same"},
-        {"7001", "7001", true, "", ""},      // auto-detect ignores the TCP field
+        {"7001", "7001", true, "", ""}, // auto-detect ignores the TCP field
         {"70000", "", true, "invalid", ""},
         {"", "", false, "", ""},
         {"", "9090", false, "", ""},
@@ -66,7 +64,8 @@ TEST(ServerPickerRules, LivePortErrors)
         {"7001", " 7001 ", false, "same", "same"},
     };
     for (const Case &c : cases) {
-        const auto e = serverpicker::validatePorts(QString::fromLatin1(c.api), QString::fromLatin1(c.tcp), c.autoDetect);
+        const auto e = serverpicker::validatePorts(QString::fromLatin1(c.api), QString::fromLatin1(c.tcp),
+                                                   c.autoDetect);
         EXPECT_EQ(e.api, QString::fromLatin1(c.apiError)) << c.api << " / " << c.tcp;
         EXPECT_EQ(e.tcp, QString::fromLatin1(c.tcpError)) << c.api << " / " << c.tcp;
     }
@@ -83,7 +82,8 @@ TEST(ServerPickerRules, AuthoritiesFollowTheClientsBaseUrls)
     };
     EXPECT_EQ(serverpicker::entryAuthorities(entry("chat.test", "", false)), QStringList{"chat.test:7001"});
     EXPECT_EQ(serverpicker::entryAuthorities(entry(" chat.test ", " 80 ", false)), QStringList{"chat.test"});
-    EXPECT_EQ(serverpicker::entryAuthorities(entry("chat.test", "443", true)), (QStringList{"chat.test", "chat.test:443"}));
+    EXPECT_EQ(serverpicker::entryAuthorities(entry("chat.test", "443", true)),
+              (QStringList{"chat.test", "chat.test:443"}));
     EXPECT_EQ(serverpicker::entryAuthorities(entry("chat.test", "8443", true)), QStringList{"chat.test:8443"});
     EXPECT_EQ(serverpicker::entryAuthorities(entry("", "", false)), QStringList{kDefaultServerHost + ":7001"});
 }
@@ -168,7 +168,8 @@ TEST_F(ServerListStateTest, SwitchingServersSignsOutFirstAndSendsNoCredentialToT
 
 TEST_F(ServerListStateTest, LegacySessionIsSignedOutToo)
 {
-    server->secretRoute(QStringLiteral("/auth/login"), [](const fake::SecretCall &) { return fake::SecretReply::plain("True"); });
+    server->secretRoute(QStringLiteral("/auth/login"),
+                        [](const fake::SecretCall &) { return fake::SecretReply::plain("True"); });
     saveServerList({loopbackEntry(*server, QStringLiteral("first")), named("second")});
     ServerListState state;
     load(state);

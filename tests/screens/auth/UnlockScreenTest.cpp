@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "services/l10n/ScopedLanguage.h"
 #include "AwaitTask.h"
 #include "QmlHarness.h"
 #include "TestApp.h"
-#include "screens/auth/UnlockState.h"
 #include "platform/Channels.h"
 #include "platform/PlatformRegistry.h"
 #include "platform/PreferencesChannel.h"
+#include "screens/auth/UnlockState.h"
 #include "services/api/applock/AppLockService.h"
+#include "services/l10n/ScopedLanguage.h"
 
 using namespace pm;
 

@@ -5,9 +5,9 @@
 #include "QmlHarness.h"
 #include "platform/SystemInfoChannels.h"
 #include "services/api/ServerArgument.h"
-#include "shell/alerts/SnackbarService.h"
 #include "services/l10n/AppLocalizations.h"
 #include "services/l10n/L10n.h"
+#include "shell/alerts/SnackbarService.h"
 
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -61,7 +61,10 @@ protected:
         EXPECT_NE(item, nullptr) << name;
         return item;
     }
-    static QString text(QQuickItem *item) { return item ? item->property("text").toString() : QStringLiteral("<missing>"); }
+    static QString text(QQuickItem *item)
+    {
+        return item ? item->property("text").toString() : QStringLiteral("<missing>");
+    }
 
     QmlHarness h;
 };
@@ -89,7 +92,8 @@ TEST_F(OnboardingScreenTest, GetStartedLeadsThroughTheUpdateOptInToTheSignIn)
     EXPECT_EQ(text(visible("updateVersion")), info->version);
 
     h.click(autoCheck);
-    EXPECT_TRUE(waitUntil([&] { return stored(settings::appUpdateAutoCheckEnabled.key.toString()) == QVariant(false); }));
+    EXPECT_TRUE(
+        waitUntil([&] { return stored(settings::appUpdateAutoCheckEnabled.key.toString()) == QVariant(false); }));
     QQuickItem *skip = visible("appBarAction", optIn);
     EXPECT_EQ(text(skip), QStringLiteral("Skip"));
     h.click(skip);
@@ -128,13 +132,15 @@ TEST_F(OnboardingScreenTest, BatteryPromptConfirmSaysStillOnThenCancelMutesAndCl
     router->push(QStringLiteral("/permissions/battery"));
     ASSERT_TRUE(load());
     ASSERT_NE(visible("batteryOptimizationPrompt"), nullptr);
-    EXPECT_EQ(text(visible("batteryExplanation")),
-              QStringLiteral("To keep receiving messages reliably, Pellmar Client needs battery optimization disabled."));
+    EXPECT_EQ(
+        text(visible("batteryExplanation")),
+        QStringLiteral("To keep receiving messages reliably, Pellmar Client needs battery optimization disabled."));
 
     QQuickItem *confirm = visible("batteryConfirm");
     h.click(confirm);
     EXPECT_TRUE(waitUntil([] { return SnackbarService::instance().isVisible(); }));
-    EXPECT_TRUE(SnackbarService::instance().messageText().startsWith(QStringLiteral("Battery optimization is still on.")));
+    EXPECT_TRUE(
+        SnackbarService::instance().messageText().startsWith(QStringLiteral("Battery optimization is still on.")));
     EXPECT_TRUE(confirm->isEnabled()) << "the page stays with its buttons usable again";
     EXPECT_EQ(router->location(), QStringLiteral("/permissions/battery"));
 

@@ -1,19 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The state objects of the first screens, driven directly against the real settings store.
 #include "OnboardingTestSupport.h"
+#include "platform/SystemInfoChannels.h"
 #include "screens/onboarding/AppLifecycleWatcherState.h"
 #include "screens/onboarding/BatteryOptimizationPromptState.h"
 #include "screens/onboarding/PermissionOnboardingState.h"
 #include "screens/onboarding/UpdateOptInState.h"
 #include "screens/onboarding/WelcomeState.h"
-#include "platform/SystemInfoChannels.h"
 #include "services/l10n/ScopedLanguage.h"
 #include "shell/alerts/SnackbarService.h"
 
 #include <QAbstractItemModelTester>
 #include <QCoro/QCoroSignal>
-#include <QSignalSpy>
 #include <QGuiApplication>
+#include <QSignalSpy>
 
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -126,7 +126,8 @@ TEST_F(OnboardingStateTest, ConfirmRequestsOnlyTheNotificationOnceAndMovesOn)
     EXPECT_TRUE(page.busy());
     EXPECT_EQ(logged(LogLevel::Info, QStringLiteral("Onboarding permission ")), 1);
     EXPECT_EQ(logged(LogLevel::Info,
-                     QStringLiteral("Onboarding permission PmPermissionKind.notification -> PmPermissionStatus.notApplicable")),
+                     QStringLiteral(
+                         "Onboarding permission PmPermissionKind.notification -> PmPermissionStatus.notApplicable")),
               1);
     EXPECT_EQ(stored(settings::permissionOnboardingHandled.toString()), QVariant(true));
     EXPECT_EQ(router->location(), QStringLiteral("/updates/setup"));
@@ -150,14 +151,15 @@ TEST_F(OnboardingStateTest, SkipWritesTheHandledFlagAndRequestsNothing)
 TEST_F(OnboardingStateTest, AGrantedKindLeavesTheSelectionAndIsNeverRequested)
 {
     QList<PmPermissionKind> requested;
-    PermissionService::instance().setBackend(
-        {[](PmPermissionKind kind) -> QCoro::Task<PmPermissionStatus> {
-             co_return kind == PmPermissionKind::notification ? PmPermissionStatus::granted : PmPermissionStatus::denied;
-         },
-         [&requested](PmPermissionKind kind) -> QCoro::Task<PmPermissionStatus> {
-             requested.append(kind);
-             co_return PmPermissionStatus::granted;
-         }});
+    PermissionService::instance().setBackend({[](PmPermissionKind kind) -> QCoro::Task<PmPermissionStatus> {
+                                                  co_return kind == PmPermissionKind::notification
+                                                      ? PmPermissionStatus::granted
+                                                      : PmPermissionStatus::denied;
+                                              },
+                                              [&requested](PmPermissionKind kind) -> QCoro::Task<PmPermissionStatus> {
+                                                  requested.append(kind);
+                                                  co_return PmPermissionStatus::granted;
+                                              }});
     ScopedLanguage::set("en");
     PermissionOnboardingState page;
     page.setRouter(router.get());
@@ -175,11 +177,12 @@ TEST_F(OnboardingStateTest, AGrantedKindLeavesTheSelectionAndIsNeverRequested)
 
 TEST_F(OnboardingStateTest, PermissionRowsChangeRoleByRoleAndFollowTheLanguage)
 {
-    PermissionService::instance().setBackend(
-        {[](PmPermissionKind kind) -> QCoro::Task<PmPermissionStatus> {
-             co_return kind == PmPermissionKind::camera ? PmPermissionStatus::granted : PmPermissionStatus::denied;
-         },
-         {}});
+    PermissionService::instance().setBackend({[](PmPermissionKind kind) -> QCoro::Task<PmPermissionStatus> {
+                                                  co_return kind == PmPermissionKind::camera
+                                                      ? PmPermissionStatus::granted
+                                                      : PmPermissionStatus::denied;
+                                              },
+                                              {}});
     ScopedLanguage::set("en");
     PermissionOnboardingState page;
     QAbstractItemModel *model = page.tiles();
@@ -266,11 +269,15 @@ TEST_F(OnboardingStateTest, CancelStoresTheMuteOnlyWhenTickedAndClosesOnlyAPushe
         // The setting is stored before the page closes.
         QString locationAtWrite;
         auto connection = QObject::connect(&SettingsStore::instance(), &SettingsStore::changed,
-                                           [&](const QString &key) { if (key == muted) locationAtWrite = router->location(); });
+                                           [&](const QString &key) {
+                                               if (key == muted)
+                                                   locationAtWrite = router->location();
+                                           });
         ASSERT_TRUE(awaitVoid(prompt.runCancel())) << c.name;
         QObject::disconnect(connection);
         EXPECT_EQ(stored(muted), c.ticked ? QVariant(true) : QVariant()) << c.name;
-        EXPECT_EQ(logged(LogLevel::Info, QStringLiteral("Battery optimization prompt muted by user.")), c.ticked ? 1 : 0)
+        EXPECT_EQ(logged(LogLevel::Info, QStringLiteral("Battery optimization prompt muted by user.")),
+                  c.ticked ? 1 : 0)
             << c.name;
         if (c.ticked) {
             EXPECT_EQ(locationAtWrite, QStringLiteral("/permissions/battery")) << c.name;
@@ -303,7 +310,8 @@ TEST_F(OnboardingStateTest, ContinueReturnsUnderneathWhenPushedAndGoesToTheSignI
         bool pushed;
         const char *after;
     };
-    for (const Case &c : {Case{"pushed by the root view", true, "/settings"}, Case{"after the welcome screen", false, "/login"}}) {
+    for (const Case &c :
+         {Case{"pushed by the root view", true, "/settings"}, Case{"after the welcome screen", false, "/login"}}) {
         if (c.pushed)
             pushOverSettings(QStringLiteral("/updates/setup"));
         else
@@ -328,8 +336,9 @@ class PackageInfoTest : public OnboardingTest {
 protected:
     void SetUp() override
     {
-        platform::PlatformRegistry::instance().registrarForPlugin(QStringLiteral("test")).registerChannel(
-            std::make_unique<Channel>());
+        platform::PlatformRegistry::instance()
+            .registrarForPlugin(QStringLiteral("test"))
+            .registerChannel(std::make_unique<Channel>());
         OnboardingTest::SetUp();
     }
 };
@@ -366,7 +375,9 @@ TEST_F(NoPackageInfoTest, TheVersionFallsBackAndTheFailureIsLogged)
     UpdateOptInState optIn;
     optIn.loadAppVersion();
     EXPECT_EQ(optIn.version(), QStringLiteral("0.5.1"));
-    EXPECT_EQ(logged(LogLevel::Warning, QStringLiteral("Failed to read app version on update setup: no package database")), 1);
+    EXPECT_EQ(
+        logged(LogLevel::Warning, QStringLiteral("Failed to read app version on update setup: no package database")),
+        1);
 }
 
 // --- Lifecycle watcher ---------------------------------------------------------------------

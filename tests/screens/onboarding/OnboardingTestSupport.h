@@ -8,8 +8,8 @@
 #include "platform/Channels.h"
 #include "platform/PlatformRegistry.h"
 #include "platform/PreferencesChannel.h"
-#include "shell/router/AppRouter.h"
 #include "services/settings/SettingsStore.h"
+#include "shell/router/AppRouter.h"
 
 #include <memory>
 
@@ -34,7 +34,10 @@ protected:
     {
         return *platform::channel<platform::PreferencesChannel>(platform::names::kPreferences);
     }
-    static void setSetting(const QString &key, bool value) { ASSERT_TRUE(awaitVoid(SettingsStore::instance().set(key, value))); }
+    static void setSetting(const QString &key, bool value)
+    {
+        ASSERT_TRUE(awaitVoid(SettingsStore::instance().set(key, value)));
+    }
     static QVariant stored(const QString &key) { return prefs().value(key); }
     static int logged(LogLevel level, const QString &prefix) { return countLoggedStartingWith(level, prefix); }
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The welcome screen as a new user first sees it, rendered in full on the test display.
-#include "services/l10n/ScopedLanguage.h"
 #include "OnboardingTestSupport.h"
 #include "QmlHarness.h"
+#include "services/l10n/ScopedLanguage.h"
 
 #include <QDir>
 #include <QImage>
@@ -32,7 +32,8 @@ ThemeScope {
                                {{QStringLiteral("appRouter"), QVariant::fromValue(router.get())}}))
             << h.errors().toStdString();
         QQuickItem *button = nullptr;
-        ASSERT_TRUE(waitUntil([&] { return (button = h.findVisible(QStringLiteral("welcomeGetStarted"))) != nullptr; }));
+        ASSERT_TRUE(
+            waitUntil([&] { return (button = h.findVisible(QStringLiteral("welcomeGetStarted"))) != nullptr; }));
         ASSERT_TRUE(h.waitVisible(button));
         // The page has faded in, and the logo is painted once its image has loaded.
         ASSERT_TRUE(waitUntil([&] {

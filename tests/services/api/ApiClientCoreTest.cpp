@@ -14,7 +14,8 @@ protected:
     void SetUp() override
     {
         ApiTest::SetUp();
-        api().setProbeHooks({[this] { return probing; }, [this](std::function<QCoro::Task<bool>()> retry) {
+        api().setProbeHooks({[this] { return probing; },
+                             [this](std::function<QCoro::Task<bool>()> retry) {
                                  ++probesStarted;
                                  lastRetry = std::move(retry);
                              }});
@@ -60,7 +61,8 @@ TEST(ApiUrls, PathNormalisationAndQueries)
     EXPECT_EQ(PmApiClient::normalizePath(QStringLiteral("/info")), QStringLiteral("/info"));
 
     const QString base = QStringLiteral("http://h:7001");
-    EXPECT_EQ(PmApiClient::buildUrl(base, QStringLiteral("x"), Json::object()).toString(), QStringLiteral("http://h:7001/x"));
+    EXPECT_EQ(PmApiClient::buildUrl(base, QStringLiteral("x"), Json::object()).toString(),
+              QStringLiteral("http://h:7001/x"));
     const Json query = {{"n", nullptr}, {"two", 2}, {"yes", true}, {"list", {1, "a b"}}, {"t", "a&b=c"}};
     const QUrl url = PmApiClient::buildUrl(base, QStringLiteral("/auth/uids?keep=1&two=old"), query);
     const QUrlQuery q(url);
@@ -98,9 +100,8 @@ TEST_F(ApiClientCoreTest, HttpsIsTriedFirstAndFallsBackToHttp)
     EXPECT_EQ(transportChecks.last(), server->httpUrl(QStringLiteral("localhost")));
 
     // HTTPS answers /info with 404: plain HTTP as well.
-    server->route("GET", QStringLiteral("/info"), [](fake::FakeServer &, const fake::Request &) {
-        return fake::Response::text("gone", 404);
-    });
+    server->route("GET", QStringLiteral("/info"),
+                  [](fake::FakeServer &, const fake::Request &) { return fake::Response::text("gone", 404); });
     select(entry(QStringLiteral("localhost"), server->httpsPort(), true));
     api().clearCachedServerState();
     EXPECT_EQ(await(api().baseUrl()), QStringLiteral("http://localhost:%1").arg(server->httpsPort()));
@@ -109,9 +110,8 @@ TEST_F(ApiClientCoreTest, HttpsIsTriedFirstAndFallsBackToHttp)
 
 TEST_F(ApiClientCoreTest, AnyStatusIsAResponseAndTellsTheBannerTheServerIsThere)
 {
-    server->route("GET", QStringLiteral("/boom"), [](fake::FakeServer &, const fake::Request &) {
-        return fake::Response::text("oops", 500);
-    });
+    server->route("GET", QStringLiteral("/boom"),
+                  [](fake::FakeServer &, const fake::Request &) { return fake::Response::text("oops", 500); });
     const auto response = await(api().get(server->httpUrl() + QStringLiteral("/boom")));
     EXPECT_EQ(response.status, 500);
     EXPECT_EQ(response.body, QByteArray("oops"));
@@ -175,7 +175,8 @@ TEST_F(ApiClientCoreTest, OnlyNetworkFailuresReachTheBanner)
     ASSERT_TRUE(lastRetry);
 
     // A certificate that does not name the host, and a URL that does not parse: not reported.
-    AppHttpOverrides::install(AppHttpOverrides{IpOverrideMode::Complete, {}, {QStringLiteral("127.0.0.1"), server->httpsPort()}});
+    AppHttpOverrides::install(
+        AppHttpOverrides{IpOverrideMode::Complete, {}, {QStringLiteral("127.0.0.1"), server->httpsPort()}});
     api().resetHttpClient();
     const auto tls = failure(api().get(QStringLiteral("https://other.example/info")));
     AppHttpOverrides::install(std::nullopt);
@@ -208,7 +209,8 @@ TEST_F(ApiClientCoreTest, ProbesAnswerOnlyFor200)
 TEST_F(ApiClientCoreTest, ResetFailsRequestsInFlightAndForgetsServerState)
 {
     selectFakeServer();
-    server->secretRoute(QStringLiteral("/test/ok"), [](const fake::SecretCall &) { return fake::SecretReply::plain("True"); });
+    server->secretRoute(QStringLiteral("/test/ok"),
+                        [](const fake::SecretCall &) { return fake::SecretReply::plain("True"); });
     (void)await(api().postEncrypted(QStringLiteral("/test/ok"), Json::object(), 1, QStringLiteral("p")));
     (void)api().uploadClient();
     ASSERT_TRUE(api().cachedBaseUrl());

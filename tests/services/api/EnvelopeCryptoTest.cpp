@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "services/api/EnvelopeCrypto.h"
 #include "FakeCrypto.h"
 #include "core/Json.h"
 #include "session/TestKeys.h"
-#include "services/api/EnvelopeCrypto.h"
 
 #include <gtest/gtest.h>
 
@@ -108,7 +108,8 @@ TEST(EnvelopeCrypto, RandomKeysAndIvsAreFreshAndSized)
 
 TEST(EnvelopeCrypto, Sha256HexAndStrictDecoding)
 {
-    EXPECT_EQ(sha256Hex(QStringLiteral("abc")), QStringLiteral("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
+    EXPECT_EQ(sha256Hex(QStringLiteral("abc")),
+              QStringLiteral("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
     EXPECT_EQ(sha256Hex(QString()).size(), 64);
 
     EXPECT_EQ(base64Decode("aGk="), QByteArray("hi"));
@@ -152,8 +153,9 @@ TEST(EnvelopeCodec, FlatReplyScanAgreesWithAFullParseOrStepsAside)
     ASSERT_TRUE(missing);
     EXPECT_FALSE(missing->iv);
     // Anything outside the flat form goes to the full parser.
-    for (const char *other : {R"({"iv":5,"content":"QQ=="})", R"({"iv":"A\u0041","content":""})", R"({"iv":"a","iv":"b"})",
-                              R"([1])", R"({"iv":"a"} x)", R"({"iv":"a",})", "", R"({"iv":"é"})"}) {
+    for (const char *other :
+         {R"({"iv":5,"content":"QQ=="})", R"({"iv":"A\u0041","content":""})", R"({"iv":"a","iv":"b"})", R"([1])",
+          R"({"iv":"a"} x)", R"({"iv":"a",})", "", R"({"iv":"é"})"}) {
         SCOPED_TRACE(other);
         EXPECT_FALSE(envelope::scanFlatReply(other));
     }

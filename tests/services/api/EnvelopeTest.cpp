@@ -55,7 +55,8 @@ TEST_F(EnvelopeTest, ServerOpensTheInnerJsonInItsExactOrder)
     ASSERT_EQ(server->count(QStringLiteral("/test/echo")), 1);
     const auto &logged = server->requests().last();
     EXPECT_TRUE(logged.envelopeError.isEmpty()) << logged.envelopeError.toStdString();
-    const QByteArray expected = QByteArrayLiteral("{\"name\":\"名字 ok\",\"detail_error\":true,\"n\":1,\"token\":\"tok\",\"uid\":42}");
+    const QByteArray expected = QByteArrayLiteral(
+        "{\"name\":\"名字 ok\",\"detail_error\":true,\"n\":1,\"token\":\"tok\",\"uid\":42}");
     EXPECT_EQ(logged.innerText, expected);
     EXPECT_EQ(reply, QString::fromUtf8(expected));
     EXPECT_EQ(logged.request.header("Content-Type"), QByteArray("application/json"));
@@ -95,7 +96,8 @@ TEST_F(EnvelopeTest, RepliesThatAreNotGoodEnvelopesFailTheRequest)
         {"unencrypted JSON error", [](const QByteArray &) { return QByteArray("{\"error\":\"AUTH_FAILED\"}"); }},
         {"JSON array", [](const QByteArray &) { return QByteArray("[1,2]"); }},
         {"missing iv", [](const QByteArray &) { return QByteArray("{\"content\":\"AAAAAAAAAAAAAAAAAAAAAA==\"}"); }},
-        {"iv not a text", [](const QByteArray &) { return QByteArray("{\"iv\":5,\"content\":\"AAAAAAAAAAAAAAAAAAAAAA==\"}"); }},
+        {"iv not a text",
+         [](const QByteArray &) { return QByteArray("{\"iv\":5,\"content\":\"AAAAAAAAAAAAAAAAAAAAAA==\"}"); }},
         {"bad base64", [](const QByteArray &) { return QByteArray("{\"iv\":\"%%%\",\"content\":\"AAAA\"}"); }},
         {"other key", [&](const QByteArray &) { return sealedBytes("hello", QByteArray(32, '\x01')); }},
         {"bad padding",
@@ -116,7 +118,8 @@ TEST_F(EnvelopeTest, RepliesThatAreNotGoodEnvelopesFailTheRequest)
             return r;
         });
         EXPECT_EQ(tryPost(QStringLiteral("/test/bad")), std::nullopt);
-        EXPECT_EQ(await(api().secretPost(QStringLiteral("/test/bad"), Json::object(), 1, QStringLiteral("p"))), std::nullopt);
+        EXPECT_EQ(await(api().secretPost(QStringLiteral("/test/bad"), Json::object(), 1, QStringLiteral("p"))),
+                  std::nullopt);
     }
     // The sealing helper itself is sound: the same reply sealed under the request's key opens.
     server->secretRoute(QStringLiteral("/test/good"), [&](const SecretCall &call) {
@@ -157,7 +160,8 @@ TEST_F(EnvelopeTest, BoundKeyWinsAndIsAskedForByAuthority)
 
 TEST_F(EnvelopeTest, UnparsableBoundKeyFailsInsteadOfUsingTheServersKey)
 {
-    (void)await(api().postEncrypted(QStringLiteral("/test/echo"), Json::object(), 1, QStringLiteral("p"))); // key cached
+    (void)await(
+        api().postEncrypted(QStringLiteral("/test/echo"), Json::object(), 1, QStringLiteral("p"))); // key cached
     bindKey(QStringLiteral("-----BEGIN PUBLIC KEY-----\n\tnot base64\n-----END PUBLIC KEY-----"));
     EXPECT_EQ(tryPost(QStringLiteral("/test/echo")), std::nullopt);
     EXPECT_TRUE(logged(LogLevel::Warning, QStringLiteral("Failed to parse saved RSA public key")));

@@ -42,7 +42,7 @@ TEST(IpOverrideRules, HostMatching)
 {
     const QString domain = QStringLiteral(" .Pellmar.TEST ");
     const std::vector<std::pair<const char *, bool>> cases = {
-        {"pellmar.test", true},   {"api.pellmar.test", true}, {"a.b.PELLMAR.test", true},
+        {"pellmar.test", true},   {"api.pellmar.test", true},   {"a.b.PELLMAR.test", true},
         {"xpellmar.test", false}, {"pellmar.test.evil", false}, {"test", false},
     };
     for (const auto &[host, expected] : cases)
@@ -52,8 +52,10 @@ TEST(IpOverrideRules, HostMatching)
 
 TEST(IpOverrideRules, TargetsAndPortsByScheme)
 {
-    const AppHttpOverrides mixed{IpOverrideMode::Mixed, {QStringLiteral("pellmar.test")}, {QStringLiteral("10.1.2.3"), std::nullopt}};
-    const AppHttpOverrides withPort{IpOverrideMode::Mixed, {QStringLiteral("pellmar.test")}, {QStringLiteral("10.1.2.3"), 9000}};
+    const AppHttpOverrides mixed{
+        IpOverrideMode::Mixed, {QStringLiteral("pellmar.test")}, {QStringLiteral("10.1.2.3"), std::nullopt}};
+    const AppHttpOverrides withPort{
+        IpOverrideMode::Mixed, {QStringLiteral("pellmar.test")}, {QStringLiteral("10.1.2.3"), 9000}};
     const AppHttpOverrides complete{IpOverrideMode::Complete, {}, {QStringLiteral("10.1.2.3"), std::nullopt}};
     const AppHttpOverrides noDomains{IpOverrideMode::Mixed, {}, {QStringLiteral("10.1.2.3"), 9000}};
     struct Case {
@@ -85,8 +87,9 @@ TEST_F(IpOverrideTest, SettingsAreReadTolerantly)
     EXPECT_EQ(store().mode(), IpOverrideMode::Off);
     prefs()->setValue(ipoverridekeys::kMode, QStringLiteral("sometimes"));
     EXPECT_EQ(store().mode(), IpOverrideMode::Off);
-    prefs()->setValue(ipoverridekeys::kEntries,
-                      QStringLiteral(R"({"entries":[{"ip":""},5,{"ip":"10.0.0.1","port":8080.7},{"ip":"10.0.0.2","port":"1"}]})"));
+    prefs()->setValue(
+        ipoverridekeys::kEntries,
+        QStringLiteral(R"({"entries":[{"ip":""},5,{"ip":"10.0.0.1","port":8080.7},{"ip":"10.0.0.2","port":"1"}]})"));
     prefs()->setValue(ipoverridekeys::kDomains, QStringLiteral(R"({"domains":[" a.test ","",7]})"));
     const auto entries = store().loadEntries();
     ASSERT_EQ(entries.size(), 2);
@@ -104,14 +107,16 @@ TEST_F(IpOverrideTest, SettingsAreReadTolerantly)
     EXPECT_TRUE(store().loadEntries().isEmpty());
 
     store().saveEntries({{QStringLiteral("10.9.9.9"), std::nullopt}});
-    EXPECT_EQ(prefs()->value(ipoverridekeys::kEntries).toString(), QStringLiteral(R"({"entries":[{"ip":"10.9.9.9"}]})"));
+    EXPECT_EQ(prefs()->value(ipoverridekeys::kEntries).toString(),
+              QStringLiteral(R"({"entries":[{"ip":"10.9.9.9"}]})"));
 }
 
 TEST_F(IpOverrideTest, MixedModeSendsListedHostsToTheOverrideWithTheirOwnCertificateName)
 {
     // The listed domain is unresolvable here; only the override can reach it. The port in the
     // URLs is a dummy: the entry's port wins.
-    overrideTo(IpOverrideMode::Mixed, {QStringLiteral(".Pellmar.TEST")}, {QStringLiteral("127.0.0.1"), server->httpsPort()});
+    overrideTo(IpOverrideMode::Mixed, {QStringLiteral(".Pellmar.TEST")},
+               {QStringLiteral("127.0.0.1"), server->httpsPort()});
     for (const QString &host : {QStringLiteral("pellmar.test"), QStringLiteral("api.pellmar.test")}) {
         SCOPED_TRACE(host.toStdString());
         const auto response = getOk(QStringLiteral("https://%1:9/info").arg(host));
@@ -150,11 +155,13 @@ TEST_F(IpOverrideTest, CompleteModeSendsEveryHostButStillChecksTheCertificate)
 TEST_F(IpOverrideTest, ApplyReplacesTheClientsAndForgetsServerState)
 {
     selectFakeServer();
-    server->secretRoute(QStringLiteral("/test/ok"), [](const fake::SecretCall &) { return fake::SecretReply::plain("True"); });
+    server->secretRoute(QStringLiteral("/test/ok"),
+                        [](const fake::SecretCall &) { return fake::SecretReply::plain("True"); });
     (void)await(api().postEncrypted(QStringLiteral("/test/ok"), Json::object(), 1, QStringLiteral("p")));
     // A stand-in for the parsed /info record; only its presence matters here, it is never read.
     auto holder = std::make_shared<int>(1);
-    api().setServerInfo(std::shared_ptr<const ServerInfo>(holder, static_cast<const ServerInfo *>(static_cast<const void *>(holder.get()))));
+    api().setServerInfo(std::shared_ptr<const ServerInfo>(
+        holder, static_cast<const ServerInfo *>(static_cast<const void *>(holder.get()))));
     (void)api().uploadClient();
     int notified = 0;
     QObject::connect(&store(), &IpOverrideStore::changed, [&] { ++notified; });

@@ -70,7 +70,8 @@ TEST_F(SecretPostTest, CredentialsByMode)
         {"legacy mode", true, t, std::nullopt, false, R"({"a":1,"uid":7,"password":""})"},
         {"forced password", false, t, std::nullopt, true, R"({"a":1,"uid":7,"password":""})"},
         {"no token yet", false, std::nullopt, std::nullopt, false, R"({"a":1,"uid":7,"password":""})"},
-        {"explicit token in legacy mode", true, std::nullopt, QStringLiteral("X"), false, R"({"a":1,"token":"X","uid":7})"},
+        {"explicit token in legacy mode", true, std::nullopt, QStringLiteral("X"), false,
+         R"({"a":1,"token":"X","uid":7})"},
     };
     Json fields = {{"a", 1}, {"uid", 0}};
     for (const auto &c : cases) {
@@ -200,8 +201,8 @@ TEST_F(SecretPostTest, ServerNotesReachTheSession)
 TEST(ApiReplies, TrueResponses)
 {
     const std::vector<std::pair<std::optional<QString>, bool>> cases = {
-        {QStringLiteral("True"), true},      {QStringLiteral("OK True"), true}, {QStringLiteral("True."), false},
-        {QStringLiteral("true"), false},     {QStringLiteral("Tru"), false},    {std::nullopt, false},
+        {QStringLiteral("True"), true},    {QStringLiteral("OK True"), true}, {QStringLiteral("True."), false},
+        {QStringLiteral("true"), false},   {QStringLiteral("Tru"), false},    {std::nullopt, false},
         {QStringLiteral("True\n"), false},
     };
     for (const auto &[text, expected] : cases)

@@ -35,10 +35,17 @@ TEST(ServerEntryJson, ReadsDefaultsAndRejectsWrongTypes)
         EXPECT_FALSE(ServerEntry::fromJson(Json::parse(bad)));
     }
 
-    const ServerEntry full{QStringLiteral("Home 家"), QStringLiteral("chat.example"), QStringLiteral("8443"),
-                           QStringLiteral("9000"), true, true, false};
-    EXPECT_EQ(json::dumpString(full.toJson()),
-              QStringLiteral(R"({"displayName":"Home 家","address":"chat.example","apiPort":"8443","tcpPort":"9000","useHttps":true,"tryWss":true,"autoDetectTcpPort":false})"));
+    const ServerEntry full{QStringLiteral("Home 家"),
+                           QStringLiteral("chat.example"),
+                           QStringLiteral("8443"),
+                           QStringLiteral("9000"),
+                           true,
+                           true,
+                           false};
+    EXPECT_EQ(
+        json::dumpString(full.toJson()),
+        QStringLiteral(
+            R"({"displayName":"Home 家","address":"chat.example","apiPort":"8443","tcpPort":"9000","useHttps":true,"tryWss":true,"autoDetectTcpPort":false})"));
     EXPECT_EQ(ServerEntry::fromJson(full.toJson()), full);
 }
 
@@ -65,7 +72,9 @@ TEST_F(ServerEntryTest, AnUnreadableSelectedEntryFailsTheBaseUrl)
 
 TEST_F(ServerEntryTest, LoadingSkipsOneBrokenEntryAndKeepsTheRest)
 {
-    store({text(QStringLiteral("a")), QStringLiteral("{not json"), QStringLiteral(R"({"apiPort":1})"), text(QStringLiteral("d"))}, 1);
+    store({text(QStringLiteral("a")), QStringLiteral("{not json"), QStringLiteral(R"({"apiPort":1})"),
+           text(QStringLiteral("d"))},
+          1);
     const StoredServers loaded = serverstore::load(prefs());
     ASSERT_EQ(loaded.entries.size(), 2);
     EXPECT_EQ(loaded.entries[0].address, QStringLiteral("a"));
@@ -86,7 +95,9 @@ TEST_F(ServerEntryTest, LoadingSkipsOneBrokenEntryAndKeepsTheRest)
 TEST_F(ServerEntryTest, TheListShowsTheSameSelectionTheClientUses)
 {
     // A skipped element before the selected one must not move the selection onto another server.
-    store({text(QStringLiteral("a")), QStringLiteral("{not json"), text(QStringLiteral("c")), text(QStringLiteral("d"))}, 2);
+    store(
+        {text(QStringLiteral("a")), QStringLiteral("{not json"), text(QStringLiteral("c")), text(QStringLiteral("d"))},
+        2);
     const StoredServers loaded = serverstore::load(prefs());
     ASSERT_EQ(loaded.entries.size(), 3);
     EXPECT_EQ(loaded.entries.at(loaded.selectedIndex).address, QStringLiteral("c"));
@@ -131,7 +142,8 @@ TEST_F(ServerEntryTest, ServerArgumentAddsAndSelectsAnEntry)
     ASSERT_TRUE(applyServerArgument({QStringLiteral("x"), QStringLiteral("--server=") + server->httpUrl()}));
     EXPECT_EQ(serverstore::load(prefs()).entries.size(), 2); // the same server is not added twice
 
-    ASSERT_TRUE(applyServerArgument({QStringLiteral("x"), QStringLiteral("--server"), QStringLiteral("https://chat.example")}));
+    ASSERT_TRUE(
+        applyServerArgument({QStringLiteral("x"), QStringLiteral("--server"), QStringLiteral("https://chat.example")}));
     saved = serverstore::load(prefs());
     EXPECT_EQ(saved.selectedIndex, 2);
     EXPECT_TRUE(saved.entries[2].useHttps);
@@ -145,10 +157,11 @@ TEST_F(ServerEntryTest, ServerArgumentAddsAndSelectsAnEntry)
 TEST_F(ServerEntryTest, ANamedServerThatMovedReplacesItsEntryInPlace)
 {
     auto run = [](const QString &url) {
-        return applyServerArgument({QStringLiteral("x"), QStringLiteral("--server"), url, QStringLiteral("--server-name"),
-                                    QStringLiteral("Demo server")});
+        return applyServerArgument({QStringLiteral("x"), QStringLiteral("--server"), url,
+                                    QStringLiteral("--server-name"), QStringLiteral("Demo server")});
     };
-    ASSERT_TRUE(applyServerArgument({QStringLiteral("x"), QStringLiteral("--server"), QStringLiteral("http://127.0.0.1:4000")}));
+    ASSERT_TRUE(applyServerArgument(
+        {QStringLiteral("x"), QStringLiteral("--server"), QStringLiteral("http://127.0.0.1:4000")}));
     ASSERT_TRUE(run(QStringLiteral("http://127.0.0.1:5000")));
     ASSERT_TRUE(run(QStringLiteral("http://127.0.0.1:6000"))); // the same name on new ports
     ASSERT_TRUE(run(QStringLiteral("http://127.0.0.1:6000"))); // and again unchanged
@@ -160,8 +173,8 @@ TEST_F(ServerEntryTest, ANamedServerThatMovedReplacesItsEntryInPlace)
     EXPECT_EQ(saved.selectedIndex, 2);
 
     // The name also lands on an entry that already had the address.
-    ASSERT_TRUE(applyServerArgument({QStringLiteral("x"), QStringLiteral("--server"), QStringLiteral("http://127.0.0.1:4000"),
-                                     QStringLiteral("--server-name=Office")}));
+    ASSERT_TRUE(applyServerArgument({QStringLiteral("x"), QStringLiteral("--server"),
+                                     QStringLiteral("http://127.0.0.1:4000"), QStringLiteral("--server-name=Office")}));
     saved = serverstore::load(prefs());
     ASSERT_EQ(saved.entries.size(), 3);
     EXPECT_EQ(saved.entries[1].displayName, QStringLiteral("Office"));

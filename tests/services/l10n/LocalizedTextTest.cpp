@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "services/l10n/LocalizedText.h"
 #include "services/l10n/AppLocalizations.h"
 #include "services/l10n/L10n.h"
-#include "services/l10n/LocalizedText.h"
 
 #include "TestApp.h"
 
@@ -24,12 +24,18 @@ TEST(LocalizedTextLookup, EachLanguageItsOwnFormEnglishForAnyOtherAndTheKeyWhenM
         const char *text;
     };
     for (const Case &c : {
-             Case{"en", "retry", "Retry"}, Case{"zh", "retry", "重试"}, Case{"och", "retry", "再試"},
-             Case{"", "retry", "Retry"}, Case{"fr", "wait", "Wait %1 s"}, Case{"zh", "missing", "missing"},
+             Case{"en", "retry", "Retry"},
+             Case{"zh", "retry", "重试"},
+             Case{"och", "retry", "再試"},
+             Case{"", "retry", "Retry"},
+             Case{"fr", "wait", "Wait %1 s"},
+             Case{"zh", "missing", "missing"},
              // Keys compare exactly.
-             Case{"en", "Retry", "Retry"}, Case{"en", "retr", "retr"},
+             Case{"en", "Retry", "Retry"},
+             Case{"en", "retr", "retr"},
          })
-        EXPECT_EQ(lookupText(kRows, QString::fromLatin1(c.key), QString::fromLatin1(c.language)), QString::fromUtf8(c.text))
+        EXPECT_EQ(lookupText(kRows, QString::fromLatin1(c.key), QString::fromLatin1(c.language)),
+                  QString::fromUtf8(c.text))
             << c.language << " " << c.key;
     const QVariantMap och = textMap(kRows, QStringLiteral("och"));
     EXPECT_EQ(och.size(), 2);
@@ -45,15 +51,18 @@ TEST_F(L10nTest, TextsFollowTheOneLanguageSource)
     // Before the window chose: no language, English texts, the server's own error message.
     EXPECT_EQ(l10n.language(), QString());
     EXPECT_EQ(lookupText(kRows, QStringLiteral("retry")), QStringLiteral("Retry"));
-    EXPECT_EQ(l10n.apiErrorMessage(QStringLiteral("AUTH_FAILED"), QStringLiteral("bad login")), QStringLiteral("bad login"));
-    EXPECT_EQ(l10n.settingsTexts().value(QStringLiteral("settingsThemeSystem")).toString(), QStringLiteral("System Default"));
+    EXPECT_EQ(l10n.apiErrorMessage(QStringLiteral("AUTH_FAILED"), QStringLiteral("bad login")),
+              QStringLiteral("bad login"));
+    EXPECT_EQ(l10n.settingsTexts().value(QStringLiteral("settingsThemeSystem")).toString(),
+              QStringLiteral("System Default"));
 
     l10n.setActive(&AppLocalizationsZh::instance());
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(AppLocalizations::of(nullptr), &AppLocalizationsZh::instance());
     EXPECT_EQ(lookupText(kRows, QStringLiteral("retry")), QStringLiteral("重试"));
     EXPECT_EQ(l10n.texts(kRows).value(QStringLiteral("retry")).toString(), QStringLiteral("重试"));
-    EXPECT_EQ(l10n.apiErrorMessage(QStringLiteral("AUTH_FAILED"), QStringLiteral("bad login")), QStringLiteral("身份验证失败"));
+    EXPECT_EQ(l10n.apiErrorMessage(QStringLiteral("AUTH_FAILED"), QStringLiteral("bad login")),
+              QStringLiteral("身份验证失败"));
     // The cached settings vocabulary is the new language's, not the one read before.
     EXPECT_EQ(l10n.settingsTexts().value(QStringLiteral("settingsThemeSystem")).toString(), QStringLiteral("跟随系统"));
     EXPECT_EQ(l10n.settingsText(QStringLiteral("settingsThemeSystem")), QStringLiteral("跟随系统"));

@@ -15,7 +15,10 @@ public:
     ScopedLanguage(const ScopedLanguage &) = delete;
     ScopedLanguage &operator=(const ScopedLanguage &) = delete;
 
-    static void set(const char *code) { L10n::instance().setActive(&lookupAppLocalizations(QString::fromLatin1(code))); }
+    static void set(const char *code)
+    {
+        L10n::instance().setActive(&lookupAppLocalizations(QString::fromLatin1(code)));
+    }
 
 private:
     const AppLocalizations *m_before;

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/Json.h"
 #include "services/settings/SettingsStore.h"
+#include "core/Json.h"
 
 #include "AwaitTask.h"
 #include "TestApp.h"
@@ -118,13 +118,14 @@ TEST_F(SettingsStoreTest, ListenersAndCountersSeeTheNewValue)
     QStringList seenByListener;
     QStringList seenByCounter;
     QObject::connect(&store(), &SettingsStore::changed, [&](const QString &key) {
-        seenByListener << key + QLatin1Char('=') + store().get<QString>(QStringLiteral("messageDisplayStyle"), QStringLiteral("-"));
+        seenByListener << key + QLatin1Char('=')
+                + store().get<QString>(QStringLiteral("messageDisplayStyle"), QStringLiteral("-"));
     });
     QObject::connect(counter, &SettingChangeCounter::valueChanged, [&](int) {
         seenByCounter << store().get<QString>(QStringLiteral("messageDisplayStyle"), QStringLiteral("-"));
     });
     ASSERT_TRUE(awaitVoid(store().set(QStringLiteral("messageDisplayStyle"), "bubble")));
-    ASSERT_TRUE(awaitVoid(store().set(QStringLiteral("theme"), "dark")));       // another key: listener only
+    ASSERT_TRUE(awaitVoid(store().set(QStringLiteral("theme"), "dark"))); // another key: listener only
     ASSERT_TRUE(awaitVoid(store().remove(QStringLiteral("messageDisplayStyle"))));
     ASSERT_TRUE(awaitVoid(store().remove(QStringLiteral("messageDisplayStyle")))); // absent: still counts
     EXPECT_EQ(counter->value(), 3);
@@ -143,13 +144,14 @@ TEST_F(SettingsStoreTest, JsonSettingsDecodeOnlyObjects)
         bool present;
         int errorLines;
     };
-    for (const Case &c : {Case{"arr", false, 1}, Case{"bad", false, 1}, Case{"empty", false, 0},
-                          Case{"num", false, 1}, Case{"absent", false, 0}, Case{"ok", true, 0}}) {
+    for (const Case &c : {Case{"arr", false, 1}, Case{"bad", false, 1}, Case{"empty", false, 0}, Case{"num", false, 1},
+                          Case{"absent", false, 0}, Case{"ok", true, 0}}) {
         appLogger().clearRecent();
         const auto v = store().getJson(QString::fromLatin1(c.key));
         EXPECT_EQ(v.has_value(), c.present) << c.key;
-        EXPECT_EQ(logged(LogLevel::Error, QStringLiteral("Failed to decode JSON setting for key: ") + QLatin1String(c.key)),
-                  c.errorLines)
+        EXPECT_EQ(
+            logged(LogLevel::Error, QStringLiteral("Failed to decode JSON setting for key: ") + QLatin1String(c.key)),
+            c.errorLines)
             << c.key;
     }
     EXPECT_EQ(store().getJson(QStringLiteral("ok"))->at("primary").get<qint64>(), 4278190335LL);
@@ -192,7 +194,8 @@ TEST(SettingsTable, KeysAreUniqueAndDefaultsAreOfTheFourTypes)
     for (const auto &s : settings::all()) {
         keys.insert(s.key.toString());
         const int id = s.fallback.metaType().id();
-        EXPECT_TRUE(id == QMetaType::Bool || id == QMetaType::QString || id == QMetaType::LongLong || id == QMetaType::Double)
+        EXPECT_TRUE(id == QMetaType::Bool || id == QMetaType::QString || id == QMetaType::LongLong
+                    || id == QMetaType::Double)
             << s.key.toString().toStdString();
     }
     EXPECT_EQ(keys.size(), settings::all().size());

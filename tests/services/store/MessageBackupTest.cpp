@@ -106,8 +106,10 @@ TEST_F(MessageBackup, ImportNeverReplacesAStoredMessage)
     const Json stored = await(store().exportSnapshot());
 
     Json file = *json::parse(QByteArrayView(bytes));
-    file["messages"].push_back(
-        {{"roomId", "G1"}, {"messageKey", "id:2"}, {"timestamp", 2000}, {"payload", makeMessage("2", 2000, "new one").toJson()}});
+    file["messages"].push_back({{"roomId", "G1"},
+                                {"messageKey", "id:2"},
+                                {"timestamp", 2000},
+                                {"payload", makeMessage("2", 2000, "new one").toJson()}});
     EXPECT_EQ(importBytes(json::dump(file)), 2);
     EXPECT_EQ(texts(await(store().loadMessages("G1"))), (QStringList{"new one", "edited since"}));
     Json after = await(store().exportSnapshot());
@@ -183,9 +185,16 @@ TEST_F(MessageBackup, ElementsAreReadLooselyAndCheckedAsMessages)
 TEST_F(MessageBackup, FailedImportLeavesNothingBehind)
 {
     await(store().saveMessage("G1", makeMessage("1", 1000, "kept")));
-    const Json element1 = {{"roomId", "G1"}, {"messageKey", "id:1"}, {"timestamp", 1}, {"payload", makeMessage("1", 1, "replaced").toJson()}};
-    const Json element2 = {{"roomId", "G1"}, {"messageKey", "id:2"}, {"timestamp", 2}, {"payload", makeMessage("2", 2, "new").toJson()}};
-    const Json element3 = {{"roomId", "G1"}, {"messageKey", "id:3"}, {"timestamp", 3}, {"payload", makeMessage("3", 3, "refused").toJson()}};
+    const Json element1 = {{"roomId", "G1"},
+                           {"messageKey", "id:1"},
+                           {"timestamp", 1},
+                           {"payload", makeMessage("1", 1, "replaced").toJson()}};
+    const Json element2 = {
+        {"roomId", "G1"}, {"messageKey", "id:2"}, {"timestamp", 2}, {"payload", makeMessage("2", 2, "new").toJson()}};
+    const Json element3 = {{"roomId", "G1"},
+                           {"messageKey", "id:3"},
+                           {"timestamp", 3},
+                           {"payload", makeMessage("3", 3, "refused").toJson()}};
     DbProbe probe(dbPath());
     probe.db.exec("CREATE TRIGGER refuse BEFORE INSERT ON messages WHEN new.message_key = 'id:3' "
                   "BEGIN SELECT RAISE(ABORT, 'refused'); END;");

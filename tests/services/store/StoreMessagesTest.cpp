@@ -22,8 +22,9 @@ protected:
 
 TEST_F(StoreMessages, SavingAgainRewritesOnlyWhatChanged)
 {
-    probe->db.exec("CREATE TABLE rewrites(n INTEGER);"
-                   "CREATE TRIGGER count_rewrites AFTER UPDATE ON messages BEGIN INSERT INTO rewrites VALUES (1); END;");
+    probe->db.exec(
+        "CREATE TABLE rewrites(n INTEGER);"
+        "CREATE TRIGGER count_rewrites AFTER UPDATE ON messages BEGIN INSERT INTO rewrites VALUES (1); END;");
     const ChatMessage m = makeMessage("10", 1000, "hello there");
     await(store().saveMessages("G1", {m}));
     await(store().saveMessages("G1", {m}));
@@ -99,7 +100,8 @@ TEST_F(StoreMessages, MalformedRowIsSkippedWithItsLogLine)
 
 TEST_F(StoreMessages, FindByMidOnlyMatchesRowsStoredUnderTheirId)
 {
-    await(store().saveMessages("G1", {makeMessage("12", 1000, "by id"), makeMessage("13", 1000, "by client", QString("c9"))}));
+    await(store().saveMessages(
+        "G1", {makeMessage("12", 1000, "by id"), makeMessage("13", 1000, "by client", QString("c9"))}));
     const auto found = await(store().findMessageByMid("G1", 12));
     ASSERT_TRUE(found);
     EXPECT_EQ(found->text(), "by id");
@@ -151,7 +153,8 @@ TEST_F(StoreMessages, RoomCountsAreLargestFirst)
 {
     EXPECT_TRUE(await(store().roomMessageCounts()).empty());
     await(store().saveMessages("U1", {makeMessage("1", 1000, "short")}));
-    await(store().saveMessages("G2", {makeMessage("2", 1000, "a much longer text than the other"), makeMessage("3", 1000, "x")}));
+    await(store().saveMessages(
+        "G2", {makeMessage("2", 1000, "a much longer text than the other"), makeMessage("3", 1000, "x")}));
     const auto counts = await(store().roomMessageCounts());
     ASSERT_EQ(counts.size(), 2u);
     EXPECT_EQ(counts[0].first, "G2");

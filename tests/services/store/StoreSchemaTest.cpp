@@ -167,12 +167,9 @@ TEST_F(StoreSchema, StepsRunInOrderFromTheStoredVersion)
         int reached;
     };
     const Case cases[] = {
-        {0, {1, 2, 4}, 4},
-        {-3, {1, 2, 4}, 4}, // never written by us: treated as a new file
-        {1, {2, 4}, 4},
-        {3, {4}, 4}, // between two steps
-        {4, {}, 4},
-        {9, {}, 9}, // newer code wrote it: left at its version
+        {0, {1, 2, 4}, 4}, {-3, {1, 2, 4}, 4}, // never written by us: treated as a new file
+        {1, {2, 4}, 4},    {3, {4}, 4},        // between two steps
+        {4, {}, 4},        {9, {}, 9},         // newer code wrote it: left at its version
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.stored);
@@ -214,8 +211,8 @@ TEST_F(StoreSchema, FailingStepLeavesTheFileAtThePreviousVersionWithItsData)
     EXPECT_EQ(appliedSteps(db), (QList<qint64>{1, 2}));
     EXPECT_TRUE(DbProbe(dbPath()).intact());
     // The next open goes on from there.
-    const store::SchemaStep mended[] = {steps[0], steps[1], {3, [](sql::Connection &db) { recordStep(db, 3); }},
-                                        steps[3]};
+    const store::SchemaStep mended[] = {
+        steps[0], steps[1], {3, [](sql::Connection &db) { recordStep(db, 3); }}, steps[3]};
     EXPECT_EQ(store::upgradeSchema(db, mended), 4);
     EXPECT_EQ(appliedSteps(db), (QList<qint64>{1, 2, 3, 4}));
 }
@@ -306,7 +303,8 @@ TEST_F(StoreSchema, LegacyJsonImportTakesOnlyThisAccountsRoomFiles)
             a.push_back(m.toJson());
         return json::dump(a);
     };
-    write("chat.example.com_443/42/G5.json", list({makeMessage("1", 1000, "legacy one"), makeMessage("2", 2000, "legacy two")}));
+    write("chat.example.com_443/42/G5.json",
+          list({makeMessage("1", 1000, "legacy one"), makeMessage("2", 2000, "legacy two")}));
     write("other.example.com_443/42/G6.json", list({makeMessage("3", 3000, "other server")}));
     write("chat.example.com_443/abc/G7.json", list({makeMessage("4", 4000, "not a uid")}));
     write("chat.example.com_443/7/G8.json", list({makeMessage("5", 5000, "other account")}));

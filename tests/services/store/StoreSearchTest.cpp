@@ -21,13 +21,14 @@ protected:
     void SetUp() override
     {
         StoreTest::SetUp();
-        await(store().saveMessages("G1", {
-            makeMessage("1", 1000, "Hello world"),
-            makeMessage("2", 2000, "he said \"hi\""),
-            makeMessage("3", 3000, "我们明天见面吧"),
-            makeMessage("4", 4000, "say\" what"),
-            makeMessage("5", 5000, "a OR b* NEAR(x)"),
-        }));
+        await(store().saveMessages("G1",
+                                   {
+                                       makeMessage("1", 1000, "Hello world"),
+                                       makeMessage("2", 2000, "he said \"hi\""),
+                                       makeMessage("3", 3000, "我们明天见面吧"),
+                                       makeMessage("4", 4000, "say\" what"),
+                                       makeMessage("5", 5000, "a OR b* NEAR(x)"),
+                                   }));
         await(store().saveMessages("U9", {makeMessage("6", 6000, "明天 hello again")}));
     }
 };
@@ -41,10 +42,10 @@ TEST_F(StoreSearch, QueriesOfEveryLengthFindTheirMessagesNewestFirst)
     const Case cases[] = {
         {"  he  ", {"明天 hello again", "he said \"hi\"", "Hello world"}}, // short: the scan, case-folded
         {"HELLO", {"明天 hello again", "Hello world"}},                    // the index, case-folded
-        {"明天", {"明天 hello again", "我们明天见面吧"}},                    // two Chinese characters
+        {"明天", {"明天 hello again", "我们明天见面吧"}},                  // two Chinese characters
         {"明天见", {"我们明天见面吧"}},                                    // three: the index
-        {"say\"", {"say\" what"}},                                          // a quote taken literally
-        {"OR b*", {"a OR b* NEAR(x)"}},                                     // operators taken literally
+        {"say\"", {"say\" what"}},                                         // a quote taken literally
+        {"OR b*", {"a OR b* NEAR(x)"}},                                    // operators taken literally
         {"NEAR(", {"a OR b* NEAR(x)"}},
         {"nothing like it", {}},
         {"   ", {}},
@@ -87,7 +88,8 @@ TEST_F(StoreSearch, WorkerFailureFallsBackToTheMainConnection)
 TEST_F(StoreSearch, DeletedAndForeignMessagesDoNotMatch)
 {
     DbProbe probe(dbPath());
-    insertRawMessage(probe.db, kServerKey, 7, "G1", "id:70", 9000, payloadOf(makeMessage("70", 9000, "hello from another account")));
+    insertRawMessage(probe.db, kServerKey, 7, "G1", "id:70", 9000,
+                     payloadOf(makeMessage("70", 9000, "hello from another account")));
     probe.db.exec("INSERT INTO message_search VALUES ('https://chat.example.com/api', 7, 'G1', 'id:70', "
                   "'hello from another account')");
     await(store().deleteMessage("G1", makeMessage("1", 1000, "")));

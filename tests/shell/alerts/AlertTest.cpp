@@ -90,7 +90,11 @@ TEST_F(AlertTest, ConfirmationYieldsTrueOnlyForTheConfirmButton)
         {"confirm", [this] { harness.click(button(1)); }, true},
         {"cancel", [this] { harness.click(button(0)); }, false},
         {"escape", [this] { harness.keyClick(Qt::Key_Escape); }, QVariant()},
-        {"backdrop", [this] { clickAt({10, 690}); }, QVariant()},
+        {"backdrop",
+         [this] {
+             clickAt({10, 690});
+         },
+         QVariant()},
     };
     for (const Case &c : cases) {
         auto task = alerts().showInfoAlert(QStringLiteral("Delete it?"), QStringLiteral("Delete"), cancelConfirm());
@@ -144,8 +148,8 @@ TEST_F(AlertTest, ErrorAlertShowsTheErrorSymbolAndSelectableMessage)
 TEST_F(AlertTest, ContentReplacesTheMessageAndAlertsStack)
 {
     QQmlComponent content(harness.view().engine());
-    content.setData("import QtQuick\nRectangle { objectName: \"customContent\"; implicitWidth: 120; implicitHeight: 40 }",
-                    QUrl());
+    content.setData(
+        "import QtQuick\nRectangle { objectName: \"customContent\"; implicitWidth: 120; implicitHeight: 40 }", QUrl());
     AlertOptions withContent;
     withContent.message = QStringLiteral("hidden");
     withContent.content = &content;
@@ -165,7 +169,8 @@ TEST_F(AlertTest, ContentReplacesTheMessageAndAlertsStack)
         return focused;
     };
     // The new panel takes the focus once it is up.
-    ASSERT_TRUE(test::waitUntil([&] { return focusedPanel() && focusedPanel()->property("message") == QStringLiteral("Second"); }));
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return focusedPanel() && focusedPanel()->property("message") == QStringLiteral("Second"); }));
     QQuickItem *focused = focusedPanel();
     harness.keyClick(Qt::Key_Escape); // the top panel holds the focus
     EXPECT_TRUE(test::waitUntil([&] { return focused->property("closing").toBool(); }));
@@ -191,7 +196,8 @@ ThemeScope {
 )")) << harness.errors().toStdString();
     ASSERT_TRUE(opened());
     harness.click(button(1));
-    EXPECT_TRUE(test::waitUntil([&] { return harness.root()->property("outcome").toString() == QLatin1String("yes"); }));
+    EXPECT_TRUE(
+        test::waitUntil([&] { return harness.root()->property("outcome").toString() == QLatin1String("yes"); }));
 }
 
 class AlertWithoutLayerTest : public test::AppTest {};

@@ -58,7 +58,10 @@ protected:
         ASSERT_EQ(awaitTask(server->probeOrListen()), true);
         ASSERT_TRUE(server->isListening());
     }
-    QString keyFile(const QString &profile) const { return QDir(profiles.path()).filePath(profile + QStringLiteral(".key")); }
+    QString keyFile(const QString &profile) const
+    {
+        return QDir(profiles.path()).filePath(profile + QStringLiteral(".key"));
+    }
     // A peer that writes the given chunks one by one, each given time to arrive on its own; what it was answered.
     QByteArray send(const QList<QByteArray> &chunks)
     {
@@ -83,7 +86,8 @@ protected:
 
 TEST_F(SingleInstanceTest, FirstCopyListensLogsItsPortAndKeepsItsSecretOwnerOnly)
 {
-    EXPECT_EQ(countLog(QStringLiteral("Pellmar single-instance listener started on port %1.").arg(port), LogLevel::Info), 1);
+    EXPECT_EQ(
+        countLog(QStringLiteral("Pellmar single-instance listener started on port %1.").arg(port), LogLevel::Info), 1);
     QFile key(keyFile(QStringLiteral("profile")));
     ASSERT_TRUE(key.exists());
     EXPECT_EQ(key.permissions() & ~(QFile::ReadUser | QFile::WriteUser), QFile::ReadOwner | QFile::WriteOwner);
@@ -100,7 +104,8 @@ TEST_F(SingleInstanceTest, SecondCopyOfTheSameProfileHandsOverAndIsToldToEnd)
     EXPECT_EQ(countLog(QStringLiteral("Another Pellmar instance is already running; notifying it to show the window."),
                        LogLevel::Info),
               1);
-    EXPECT_EQ(countLog(QStringLiteral("Received show-window signal from a second Pellmar instance"), LogLevel::Info), 1);
+    EXPECT_EQ(countLog(QStringLiteral("Received show-window signal from a second Pellmar instance"), LogLevel::Info),
+              1);
 }
 
 TEST_F(SingleInstanceTest, ACopyOfAnotherProfileOnTheSamePortStartsNormally)
@@ -109,10 +114,12 @@ TEST_F(SingleInstanceTest, ACopyOfAnotherProfileOnTheSamePortStartsNormally)
     EXPECT_EQ(awaitTask(other.probeOrListen(), 10000), true);
     settle();
     EXPECT_EQ(shown, 0);
-    EXPECT_EQ(countLog(QStringLiteral("Single instance probe: the program on port %1 is not a Pellmar Client").arg(port),
-                       LogLevel::Warning),
+    EXPECT_EQ(
+        countLog(QStringLiteral("Single instance probe: the program on port %1 is not a Pellmar Client").arg(port),
+                 LogLevel::Warning),
+        1);
+    EXPECT_EQ(countLog(QStringLiteral("Failed to bind single-instance listener on port %1").arg(port), LogLevel::Error),
               1);
-    EXPECT_EQ(countLog(QStringLiteral("Failed to bind single-instance listener on port %1").arg(port), LogLevel::Error), 1);
     EXPECT_EQ(countLog(QStringLiteral("Another Pellmar instance"), LogLevel::Info), 0);
 }
 
@@ -189,7 +196,8 @@ TEST_F(SingleInstanceTest, AListenerThatDoesNotProveItselfIsNotOurs)
         });
         SingleInstanceServer copy(foreign.serverPort(), keyFile(QStringLiteral("profile")));
         EXPECT_EQ(awaitTask(copy.probeOrListen(), 10000), true) << c.name;
-        EXPECT_EQ(countLog(QStringLiteral("Single instance probe: the program on port"), LogLevel::Warning), 1) << c.name;
+        EXPECT_EQ(countLog(QStringLiteral("Single instance probe: the program on port"), LogLevel::Warning), 1)
+            << c.name;
         EXPECT_EQ(countLog(QStringLiteral("Another Pellmar instance"), LogLevel::Info), 0) << c.name;
         // Only the challenge went out: no show request, no secret.
         EXPECT_TRUE(heard.startsWith("pellmar_hello ")) << c.name;

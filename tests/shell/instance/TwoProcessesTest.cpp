@@ -25,7 +25,8 @@ public:
         env.remove(QStringLiteral("PELLMAR_HOME"));
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(QProcess::SeparateChannels);
-        QObject::connect(&m_process, &QProcess::readyReadStandardError, [this] { m_log += m_process.readAllStandardError(); });
+        QObject::connect(&m_process, &QProcess::readyReadStandardError,
+                         [this] { m_log += m_process.readAllStandardError(); });
         m_process.start(QStringLiteral(PM_CLIENT_BINARY), {QStringLiteral("--home"), home});
     }
     ~ClientProcess()
@@ -47,7 +48,8 @@ public:
     QProcess &process() { return m_process; }
     [[nodiscard]] std::string log() const
     {
-        return (m_process.program() + QStringLiteral(" [") + m_process.errorString() + QStringLiteral("]\n")).toStdString()
+        return (m_process.program() + QStringLiteral(" [") + m_process.errorString() + QStringLiteral("]\n"))
+                   .toStdString()
             + m_log.toStdString();
     }
 
@@ -70,7 +72,8 @@ TEST(TwoProcesses, SecondCopyOfTheProfileHandsOverAndExitsWhileTheFirstComesToTh
     const quint16 port = freePort();
     QTemporaryDir home;
     ClientProcess first(port, home.path());
-    ASSERT_TRUE(first.waitFor(QStringLiteral("Pellmar single-instance listener started on port %1.").arg(port))) << first.log();
+    ASSERT_TRUE(first.waitFor(QStringLiteral("Pellmar single-instance listener started on port %1.").arg(port)))
+        << first.log();
     ASSERT_TRUE(first.waitFor(kStarted)) << first.log();
     const QFileInfo key(QDir(home.path()).filePath(QStringLiteral("support/single_instance.key")));
     ASSERT_TRUE(key.exists()) << first.log();
@@ -80,16 +83,20 @@ TEST(TwoProcesses, SecondCopyOfTheProfileHandsOverAndExitsWhileTheFirstComesToTh
     ASSERT_TRUE(second.waitFinished()) << second.log();
     EXPECT_EQ(second.process().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.process().exitCode(), 0) << second.log();
-    EXPECT_EQ(second.count(QStringLiteral("Another Pellmar instance is already running; notifying it to show the window.")), 1)
+    EXPECT_EQ(
+        second.count(QStringLiteral("Another Pellmar instance is already running; notifying it to show the window.")),
+        1)
         << second.log();
     // Said on the terminal in plain words too.
-    EXPECT_EQ(second.count(QStringLiteral("Pellmar Client is already running; showing its window.\n")), 1) << second.log();
+    EXPECT_EQ(second.count(QStringLiteral("Pellmar Client is already running; showing its window.\n")), 1)
+        << second.log();
     EXPECT_EQ(second.count(QStringLiteral("Exiting secondary Pellmar instance.")), 1) << second.log();
     EXPECT_EQ(second.count(kStarted), 0) << second.log();
 
     ASSERT_TRUE(first.waitFor(QStringLiteral("window brought to the front"))) << first.log();
     pm::test::waitUntil([] { return false; }, 300); // nothing more arrives
-    EXPECT_EQ(first.count(QStringLiteral("Received show-window signal from a second Pellmar instance")), 1) << first.log();
+    EXPECT_EQ(first.count(QStringLiteral("Received show-window signal from a second Pellmar instance")), 1)
+        << first.log();
     EXPECT_EQ(first.count(QStringLiteral("window brought to the front")), 1) << first.log();
     EXPECT_EQ(first.process().state(), QProcess::Running);
 }
@@ -104,12 +111,14 @@ TEST(TwoProcesses, ACopyOfAnotherProfileOnTheSamePortStartsNormally)
 
     ClientProcess other(port, homeB.path());
     ASSERT_TRUE(other.waitFor(kStarted)) << other.log();
-    EXPECT_EQ(other.count(QStringLiteral("Single instance probe: the program on port %1 is not a Pellmar Client of this user "
-                                         "and profile; starting normally.")
-                              .arg(port)),
-              1)
+    EXPECT_EQ(
+        other.count(QStringLiteral("Single instance probe: the program on port %1 is not a Pellmar Client of this user "
+                                   "and profile; starting normally.")
+                        .arg(port)),
+        1)
         << other.log();
-    EXPECT_EQ(other.count(QStringLiteral("Failed to bind single-instance listener on port %1").arg(port)), 1) << other.log();
+    EXPECT_EQ(other.count(QStringLiteral("Failed to bind single-instance listener on port %1").arg(port)), 1)
+        << other.log();
     EXPECT_EQ(other.count(QStringLiteral("already running")), 0) << other.log();
     EXPECT_EQ(other.process().state(), QProcess::Running);
     EXPECT_EQ(first.count(QStringLiteral("Received show-window signal")), 0) << first.log();

@@ -34,9 +34,9 @@ INSTANTIATE_TEST_SUITE_P(
                       SizeCase{"auto", 600, 1000, 1000, WindowSizeClass::Expanded},
                       SizeCase{"auto", 900, 700, 899, WindowSizeClass::Compact},
                       SizeCase{"auto", 900, 700, 900, WindowSizeClass::Expanded},
-                      SizeCase{"auto", 100, 5000, 399, WindowSizeClass::Compact},   // 100 acts as 400
+                      SizeCase{"auto", 100, 5000, 399, WindowSizeClass::Compact}, // 100 acts as 400
                       SizeCase{"auto", 100, 5000, 400, WindowSizeClass::Medium},
-                      SizeCase{"auto", 100, 5000, 1199, WindowSizeClass::Medium},   // 5000 acts as 1200
+                      SizeCase{"auto", 100, 5000, 1199, WindowSizeClass::Medium}, // 5000 acts as 1200
                       SizeCase{"auto", 100, 5000, 1200, WindowSizeClass::Expanded},
                       SizeCase{"forceNarrow", 600, 1000, 2000, WindowSizeClass::Compact},
                       SizeCase{"forceWide", 600, 1000, 500, WindowSizeClass::Expanded},
@@ -109,8 +109,7 @@ TEST(ShellLayoutTest, DashboardTilesOnlyForPendingThings)
     BadgeCounts c;
     pm::test::ScopedLanguage language("en");
     EXPECT_TRUE(dashboardTiles(c).isEmpty());
-    EXPECT_EQ(shellText(QStringLiteral("nothingPending")),
-              QStringLiteral("Nothing needs your attention"));
+    EXPECT_EQ(shellText(QStringLiteral("nothingPending")), QStringLiteral("Nothing needs your attention"));
     c.unreadChats = 7;
     c.unreadNotifications = 150;
     c.pendingForumReviews = 2;

@@ -2,9 +2,9 @@
 // The shell's lists as views see them: each change of a source is the row signal it stands for.
 #include "AwaitTask.h"
 #include "TestApp.h"
+#include "services/l10n/ScopedLanguage.h"
 #include "shell/navigation/HomeDashboardState.h"
 #include "shell/navigation/ShellState.h"
-#include "services/l10n/ScopedLanguage.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -30,8 +30,7 @@ struct RowSignals {
         : tester(model, Fatal::Fatal), changed(model, &QAbstractItemModel::dataChanged),
           inserted(model, &QAbstractItemModel::rowsInserted), removed(model, &QAbstractItemModel::rowsRemoved),
           resets(model, &QAbstractItemModel::modelReset)
-    {
-    }
+    {}
     QAbstractItemModelTester tester;
     QSignalSpy changed, inserted, removed, resets;
 };
@@ -43,7 +42,8 @@ protected:
     int logouts = 0;
     ShellPorts ports()
     {
-        return {[this] { return facts; }, [this] { return counts; }, [] { return LayoutSettings{}; }, [this] { ++logouts; }};
+        return {[this] { return facts; }, [this] { return counts; }, [] { return LayoutSettings{}; },
+                [this] { ++logouts; }};
     }
 };
 

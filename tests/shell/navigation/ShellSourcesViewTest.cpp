@@ -7,8 +7,8 @@
 #include "AwaitTask.h"
 #include "QmlHarness.h"
 #include "services/api/info/FeatureFlags.h"
-#include "shell/router/AppRouter.h"
 #include "services/settings/SettingsStore.h"
+#include "shell/router/AppRouter.h"
 
 using namespace pm;
 
@@ -39,7 +39,10 @@ protected:
         appRouter.reset();
         SessionTest::TearDown();
     }
-    QQuickItem *rail(const char *path) const { return h->findVisible(QStringLiteral("railItem_") + QLatin1String(path)); }
+    QQuickItem *rail(const char *path) const
+    {
+        return h->findVisible(QStringLiteral("railItem_") + QLatin1String(path));
+    }
 
     /// A sign-in whose profile carries the given role text.
     void signInAs(const QString &role)

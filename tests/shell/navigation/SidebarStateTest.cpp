@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "shell/navigation/SidebarState.h"
 #include "TestApp.h"
 #include "platform/Channels.h"
 #include "platform/PlatformRegistry.h"
 #include "platform/PreferencesChannel.h"
-#include "shell/navigation/SidebarState.h"
 
 using namespace pm;
 

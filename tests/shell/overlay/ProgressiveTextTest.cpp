@@ -46,8 +46,10 @@ TEST(ProgressiveText, Chunking)
         {"long list", lines(20, QStringLiteral("text")) + u'\n' + list12, {30, 2}},
         {"numbered list", lines(20, QStringLiteral("text")) + u'\n' + lines(12, QStringLiteral("12) step")), {30, 2}},
         // Four spaces of indentation is not a list marker, nor is a marker without a following blank.
-        {"not lists", lines(20, QStringLiteral("text")) + u'\n' + lines(12, QStringLiteral("    - code")) + u'\n'
-                          + lines(12, QStringLiteral("-dash")), {44}},
+        {"not lists",
+         lines(20, QStringLiteral("text")) + u'\n' + lines(12, QStringLiteral("    - code")) + u'\n'
+             + lines(12, QStringLiteral("-dash")),
+         {44}},
         // "~~~" fences too, with leading blanks; a blank line inside a fence does not cut.
         {"tilde fence", lines(30, QStringLiteral("x")) + QStringLiteral("\n  ~~~\n\n~~~\n\ny"), {34, 1}},
     };

@@ -99,5 +99,4 @@ public:
     void windowClosing() override { steps << QStringLiteral("close"); }
 };
 
-
 } // namespace pm::test

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "TestApp.h"
 #include "shell/root/SessionServices.h"
+#include "TestApp.h"
 
 #include <QStringList>
 
@@ -47,9 +47,8 @@ TEST(SessionServicesTest, AttachAndDetachFollowTheirOwnOrdersAndTheNextAccountGe
     QStringList log;
     ContextHolder data(QStringLiteral("data"), log), socket(QStringLiteral("socket"), log),
         poller(QStringLiteral("poller"), log);
-    SessionServices services({.attachOrder = {&data, &socket, &poller},
-                              .detachOrder = {&poller, &data, &socket},
-                              .closeOrder = {&poller}});
+    SessionServices services(
+        {.attachOrder = {&data, &socket, &poller}, .detachOrder = {&poller, &data, &socket}, .closeOrder = {&poller}});
 
     services.attachAll(account(7, "https://a.example"));
     services.detachAll();
@@ -60,7 +59,7 @@ TEST(SessionServicesTest, AttachAndDetachFollowTheirOwnOrdersAndTheNextAccountGe
         EXPECT_EQ(*s->held, account(8, "https://b.example")) << s->name().toStdString();
     }
     services.windowClosing();
-    EXPECT_EQ(log, (QStringList{"data attach 7", "socket attach 7", "poller attach 7", "poller detach", "data detach",
-                                "socket detach", "data attach 8", "socket attach 8", "poller attach 8",
-                                "poller detach"}));
+    EXPECT_EQ(log,
+              (QStringList{"data attach 7", "socket attach 7", "poller attach 7", "poller detach", "data detach",
+                           "socket detach", "data attach 8", "socket attach 8", "poller attach 8", "poller detach"}));
 }

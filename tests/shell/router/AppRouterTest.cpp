@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/Log.h"
 #include "shell/router/AppRouter.h"
+#include "core/Log.h"
 #include "shell/router/RouteObserver.h"
 
 #include <QSignalSpy>

@@ -76,15 +76,22 @@ INSTANTIATE_TEST_SUITE_P(
         ResolveCase{"forumOffSignedOut", withFeatures(signedOut(), false, true, true, true), "/forum/5", {}, "/login"},
         ResolveCase{"announcementOff", withFeatures(signedIn(), true, false, true, true), "/announcement", {}, "/chat"},
         ResolveCase{"groupOff", withFeatures(signedIn(), true, true, true, false), "/chat/G12", {}, "/chat"},
-        ResolveCase{"groupOffDirectOpens", withFeatures(signedIn(), true, true, true, false), "/chat/U7", {}, "/chat/U7"},
+        ResolveCase{
+            "groupOffDirectOpens", withFeatures(signedIn(), true, true, true, false), "/chat/U7", {}, "/chat/U7"},
         ResolveCase{"privateOff", withFeatures(signedIn(), true, true, false, true), "/chat/U7", {}, "/chat"},
         ResolveCase{"adminTrailingBlank", signedIn(QStringLiteral("admin ")), "/admin", {}, "/admin"},
-        ResolveCase{"adminCapitals", signedIn(QStringLiteral("ADMIN")), "/admin/pending-forums", {}, "/admin/pending-forums"},
+        ResolveCase{
+            "adminCapitals", signedIn(QStringLiteral("ADMIN")), "/admin/pending-forums", {}, "/admin/pending-forums"},
         ResolveCase{"adminNotRoot", signedIn(QStringLiteral("admin")), "/admin/server-settings", {}, "/admin"},
-        ResolveCase{"rootServerSettings", signedIn(QStringLiteral(" Root")), "/admin/server-settings", {}, "/admin/server-settings"},
+        ResolveCase{"rootServerSettings",
+                    signedIn(QStringLiteral(" Root")),
+                    "/admin/server-settings",
+                    {},
+                    "/admin/server-settings"},
         ResolveCase{"userServerSettings", signedIn(QStringLiteral("user")), "/admin/server-settings", {}, "/account"},
         ResolveCase{"emptyRoleIsUser", signedIn(QString()), "/admin", {}, "/account"},
-        ResolveCase{"step2RequiresEmailText", signedOut(), "/register/step2", step2(QStringLiteral("yes")), "/register"},
+        ResolveCase{"step2RequiresEmailText", signedOut(), "/register/step2", step2(QStringLiteral("yes")),
+                    "/register"},
         ResolveCase{"step2RequiresEmailAbsent", signedOut(), "/register/step2", step2({}), "/register/step2"},
         ResolveCase{"step2NoExtra", signedOut(), "/register/step2", {}, "/register"},
         ResolveCase{"step3Ok", signedOut(), "/register/step3",
@@ -121,8 +128,9 @@ TEST(RouteTableTest, InvalidArgumentsShowTheirErrorPage)
 
 TEST(RouteTableTest, ExtrasAreTakenOnlyWithTheirTypes)
 {
-    auto devices = RouteTable::app().match(QStringLiteral("/session-devices"),
-                                           QVariantMap{{"uid", QStringLiteral("7")}, {"username", QStringLiteral("bo")}});
+    auto devices = RouteTable::app().match(
+        QStringLiteral("/session-devices"),
+        QVariantMap{{"uid", QStringLiteral("7")}, {"username", QStringLiteral("bo")}});
     const PageSpec d = RouteTable::app().pageFor(*devices);
     EXPECT_FALSE(d.args.value("uid").isValid());
     EXPECT_EQ(d.args.value("username").toString(), QStringLiteral("bo"));
@@ -133,7 +141,8 @@ TEST(RouteTableTest, ExtrasAreTakenOnlyWithTheirTypes)
     EXPECT_FALSE(g.args.value("groupName").isValid());
 
     auto browser = RouteTable::app().match(QStringLiteral("/browser"), QStringLiteral("https://a.test"));
-    EXPECT_EQ(RouteTable::app().pageFor(*browser).args.value("initialUrl").toString(), QStringLiteral("https://a.test"));
+    EXPECT_EQ(RouteTable::app().pageFor(*browser).args.value("initialUrl").toString(),
+              QStringLiteral("https://a.test"));
 }
 
 TEST(RouteTableTest, PublicSetAndTabIndices)

@@ -4,10 +4,10 @@
 #include "AwaitTask.h"
 #include "QmlHarness.h"
 #include "TestApp.h"
-#include "shell/alerts/AlertService.h"
-#include "shell/router/AppRouter.h"
 #include "services/l10n/ScopedLanguage.h"
 #include "services/settings/SettingsStore.h"
+#include "shell/alerts/AlertService.h"
+#include "shell/router/AppRouter.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -92,15 +92,17 @@ TEST_F(RouterViewTest, BranchPagesAndInvalidArgumentPagesGoBackToo)
     EXPECT_TRUE(test::waitUntil([&] { return appRouter->location() == QStringLiteral("/account"); }));
 
     appRouter->push(QStringLiteral("/call/abc"));
-    ASSERT_TRUE(test::waitUntil([&] { return visibleText("routeErrorText") == QStringLiteral("Invalid call request"); }));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return visibleText("routeErrorText") == QStringLiteral("Invalid call request"); }));
     h.click(h.findVisible(QStringLiteral("pageBackButton")));
     EXPECT_TRUE(test::waitUntil([&] { return appRouter->location() == QStringLiteral("/account"); }));
 }
 
 TEST_F(RouterViewTest, EscapeClosesAnOpenAlertAndLeavesThePage)
 {
-    ASSERT_TRUE(show(false, "import QtQuick\nimport Pellmar\nItem { RouterView { anchors.fill: parent; router: appRouter }\n"
-                            "AlertLayer { } }"));
+    ASSERT_TRUE(show(false,
+                     "import QtQuick\nimport Pellmar\nItem { RouterView { anchors.fill: parent; router: appRouter }\n"
+                     "AlertLayer { } }"));
     appRouter->push(QStringLiteral("/settings"));
     ASSERT_TRUE(test::waitUntil([&] { return title() == QStringLiteral("AppSettingsScreen"); }));
     auto alert = AlertService::instance().showInfoAlert(QStringLiteral("Saved"));
@@ -128,7 +130,8 @@ Item {
         }
     }
 })"));
-    EXPECT_TRUE(test::waitUntil([&] { return visibleText("renderFailedText") == QStringLiteral("PM Client Rendering failed."); }));
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return visibleText("renderFailedText") == QStringLiteral("PM Client Rendering failed."); }));
     // Other pages still build, and the way back returns to the panel.
     appRouter->push(QStringLiteral("/settings"));
     EXPECT_TRUE(test::waitUntil([&] { return title() == QStringLiteral("AppSettingsScreen"); }));
@@ -154,9 +157,11 @@ TEST_F(RouterViewTest, ExpandedLayoutShowsTheEmptyDetailPanesInEachLanguage)
     for (const Case &c : cases) {
         test::ScopedLanguage::set(c.language);
         appRouter->go(QStringLiteral("/chat"));
-        EXPECT_TRUE(test::waitUntil([&] { return visibleText("splitPlaceholderText") == QString::fromUtf8(c.chat); })) << c.language;
+        EXPECT_TRUE(test::waitUntil([&] { return visibleText("splitPlaceholderText") == QString::fromUtf8(c.chat); }))
+            << c.language;
         appRouter->go(QStringLiteral("/forum"));
-        EXPECT_TRUE(test::waitUntil([&] { return visibleText("splitPlaceholderText") == QString::fromUtf8(c.forum); })) << c.language;
+        EXPECT_TRUE(test::waitUntil([&] { return visibleText("splitPlaceholderText") == QString::fromUtf8(c.forum); }))
+            << c.language;
     }
     // By default the forum split has no empty pane: the forum home shows.
     ASSERT_TRUE(test::awaitVoid(SettingsStore::instance().set(QStringLiteral("forumHideEmptyPane"), true)));
@@ -182,7 +187,8 @@ TEST_F(RouterViewTest, DestinationLabelsFitInEveryLanguageAndLayout)
                     if (l->isVisible())
                         labels.append(l);
                 return labels.size() == 4; // chat, announcements, forum, account
-            })) << width << " " << language;
+            })) << width
+                << " " << language;
             for (QQuickItem *label : labels) {
                 const QString text = label->property("text").toString();
                 EXPECT_FALSE(label->property("truncated").toBool()) << text.toStdString();

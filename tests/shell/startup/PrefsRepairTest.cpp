@@ -87,8 +87,10 @@ TEST_F(PrefsRepairTest, DamagedFilesAreKeptAsBackupThenReset)
             EXPECT_EQ(readFile(path()), QByteArray("{}")) << c.name;
             const QStringList kept = backups();
             ASSERT_EQ(kept.size(), 1) << c.name;
-            EXPECT_EQ(readFile(QFileInfo(path()).absolutePath() + QLatin1Char('/') + kept.first()), c.content) << c.name;
-            EXPECT_TRUE(logged(c.level, QLatin1String(c.line) == QLatin1String("parse") ? parseFailed : invalidRoot)) << c.name;
+            EXPECT_EQ(readFile(QFileInfo(path()).absolutePath() + QLatin1Char('/') + kept.first()), c.content)
+                << c.name;
+            EXPECT_TRUE(logged(c.level, QLatin1String(c.line) == QLatin1String("parse") ? parseFailed : invalidRoot))
+                << c.name;
         } else {
             EXPECT_EQ(readFile(path()), c.content) << c.name;
             EXPECT_TRUE(backups().isEmpty()) << c.name;
@@ -160,9 +162,10 @@ TEST_F(PrefsRepairTest, FarOffWindowPositionIsForgottenKeepingTheSize)
         EXPECT_EQ(recoverWindowPosition(prefs(), screen), c.forgotten) << c.name;
         EXPECT_EQ(prefs().contains(QStringLiteral("window_x")), c.x && !c.forgotten) << c.name;
         EXPECT_EQ(prefs().contains(QStringLiteral("window_width")), c.w.has_value()) << c.name;
-        EXPECT_EQ(logged(LogLevel::Warning,
-                         QStringLiteral("Saved window position was far outside the current screen bounds and was reset.")),
-                  c.forgotten)
+        EXPECT_EQ(
+            logged(LogLevel::Warning,
+                   QStringLiteral("Saved window position was far outside the current screen bounds and was reset.")),
+            c.forgotten)
             << c.name;
     }
 }
@@ -173,8 +176,9 @@ TEST_F(PrefsRepairTest, DisplaysNotReadyOrAbsentLeaveThePosition)
     prefs().setValue(QStringLiteral("window_y"), 99999.0);
     EXPECT_FALSE(recoverWindowPosition(prefs(), {}));
     EXPECT_FALSE(recoverWindowPosition(prefs(), {Screen{QStringLiteral("new"), QSizeF(), 1.0, QRectF()}}));
-    EXPECT_TRUE(logged(LogLevel::Debug,
-                       QStringLiteral("Skipping saved window position recovery because display information is not ready yet.")));
+    EXPECT_TRUE(logged(
+        LogLevel::Debug,
+        QStringLiteral("Skipping saved window position recovery because display information is not ready yet.")));
     EXPECT_TRUE(prefs().contains(QStringLiteral("window_x")));
     // A ratio of 0 counts as 1.
     EXPECT_EQ(displayLogicalSize(Screen{QStringLiteral("odd"), QSizeF(1000, 500), 0.0, QRectF()}), QSizeF(1000, 500));

@@ -161,7 +161,8 @@ protected:
     }
     static platform::WindowManagerChannel &wm()
     {
-        return *platform::PlatformRegistry::instance().get<platform::WindowManagerChannel>(platform::names::kWindowManager);
+        return *platform::PlatformRegistry::instance().get<platform::WindowManagerChannel>(
+            platform::names::kWindowManager);
     }
     void run()
     {
@@ -177,9 +178,8 @@ protected:
     static int logged(LogLevel level, const QString &text)
     {
         const auto entries = appLogger().recent();
-        return static_cast<int>(std::count_if(entries.begin(), entries.end(), [&](const LogEntry &e) {
-            return e.level == level && e.message == text;
-        }));
+        return static_cast<int>(std::count_if(
+            entries.begin(), entries.end(), [&](const LogEntry &e) { return e.level == level && e.message == text; }));
     }
     static qsizetype at(const QStringList &steps, const char *name) { return steps.indexOf(QString::fromLatin1(name)); }
     RecordingHooks hooks;
@@ -197,10 +197,11 @@ TEST_F(StartupSequenceTest, StepsRunInTheirFixedOrderWithTheFourLoadsJoined)
     awaited.erase(std::remove_if(awaited.begin(), awaited.end(),
                                  [](const QString &x) { return x.startsWith("begin ") || x.startsWith("end "); }),
                   awaited.end());
-    EXPECT_EQ(awaited, (QStringList{"installErrorHandlers", "initMediaPlayer", "registerKeyboardLayouts", "probeOrListen",
-                                    "checkPrefsIntegrity", "loadSettings", "loadSecurityNotices", "chosenFontFamily",
-                                    "applyIpOverride", "loadFeatureFlags", "initWindowManager", "initTray",
-                                    "connectShowWindow", "initAuthState", "mountRootView"}));
+    EXPECT_EQ(awaited,
+              (QStringList{"installErrorHandlers", "initMediaPlayer", "registerKeyboardLayouts", "probeOrListen",
+                           "checkPrefsIntegrity", "loadSettings", "loadSecurityNotices", "chosenFontFamily",
+                           "applyIpOverride", "loadFeatureFlags", "initWindowManager", "initTray", "connectShowWindow",
+                           "initAuthState", "mountRootView"}));
 
     // The four loads start together, and the start-up waits for the slowest before going on.
     const qsizetype apply = at(s, "applyIpOverride");
@@ -214,7 +215,7 @@ TEST_F(StartupSequenceTest, StepsRunInTheirFixedOrderWithTheFourLoadsJoined)
         lastBegin = std::max(lastBegin, b);
         firstEnd = std::min(firstEnd, e);
     }
-    EXPECT_LT(lastBegin, firstEnd); // interleaved, not one after another
+    EXPECT_LT(lastBegin, firstEnd);                         // interleaved, not one after another
     EXPECT_EQ(s.at(apply - 1), QStringLiteral("end font")); // the slowest (30 ms) is the last one awaited
 
     // The file-cache limit starts after the feature flags and before the window manager.
@@ -265,7 +266,8 @@ TEST_F(StartupSequenceTest, MultipleInstancesAllowedSkipsTheProbe)
     run();
     EXPECT_FALSE(hooks.steps.contains("probeOrListen"));
     EXPECT_TRUE(hooks.steps.contains("mountRootView"));
-    EXPECT_EQ(logged(LogLevel::Info, QStringLiteral("Multiple instances enabled; skipping single-instance enforcement.")), 1);
+    EXPECT_EQ(
+        logged(LogLevel::Info, QStringLiteral("Multiple instances enabled; skipping single-instance enforcement.")), 1);
 }
 
 TEST_F(StartupSequenceTest, FirstRouteFollowsTheFourFacts)
@@ -384,7 +386,9 @@ TEST_F(StartupSequenceTest, WindowLeftInTrayIsShownWhenNoTrayIconIsVisible)
     EXPECT_TRUE(wm().isVisible());
     EXPECT_LT(at(hooks.steps, "setupTrayDone"), at(hooks.steps, "trayIconVisible")) << "asked once the tray is set up";
     EXPECT_TRUE(hooks.steps.contains("forgetLeftInTray")) << "the next start does not hide it again";
-    EXPECT_EQ(logged(LogLevel::Info, QStringLiteral("Window was left in the tray, but no tray icon is visible; showing it")), 1);
+    EXPECT_EQ(
+        logged(LogLevel::Info, QStringLiteral("Window was left in the tray, but no tray icon is visible; showing it")),
+        1);
 }
 
 } // namespace

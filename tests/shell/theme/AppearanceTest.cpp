@@ -33,7 +33,8 @@ protected:
     }
     void set(const char *key, const QVariant &value)
     {
-        ASSERT_TRUE(test::awaitTask(SettingsStore::instance().setVariant(QString::fromLatin1(key), value)).value_or(false));
+        ASSERT_TRUE(
+            test::awaitTask(SettingsStore::instance().setVariant(QString::fromLatin1(key), value)).value_or(false));
     }
     void setJson(const char *key, const char *json)
     {
@@ -164,7 +165,8 @@ TEST_F(AppearanceTest, UnknownNamesAndMissingFilesFallBackToTheDefaultsAndAreLog
 
     // The backdrop behind the pages carries it.
     test::QmlHarness harness;
-    ASSERT_TRUE(harness.loadText("import QtQuick\nimport Pellmar\nItem { AppBackdrop { objectName: \"backdrop\"; anchors.fill: parent } }"))
+    ASSERT_TRUE(harness.loadText(
+        "import QtQuick\nimport Pellmar\nItem { AppBackdrop { objectName: \"backdrop\"; anchors.fill: parent } }"))
         << harness.errors().toStdString();
     QQuickItem *backdrop = harness.find(QStringLiteral("backdrop"));
     ASSERT_NE(backdrop, nullptr);

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/Paths.h"
 #include "shell/theme/SchemeGenerator.h"
+#include "core/Paths.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,24 +18,15 @@ struct Expected {
 };
 // Output of the reference colour utilities (tonal spot, contrast 0) run under node for the same seeds.
 const Expected kReference[] = {
-    {0xff6750a4, false, "primary", 0xff65558f},
-    {0xff6750a4, false, "surfaceContainerLow", 0xfff8f2fa},
-    {0xff6750a4, false, "outlineVariant", 0xffcac4cf},
-    {0xff6750a4, true, "primary", 0xffcfbdfe},
-    {0xff6750a4, true, "onInverseSurface", 0xff322f35},
-    {0xff6750a4, true, "surfaceContainerHighest", 0xff36343a},
-    {0xfff44336, false, "primary", 0xff904a42},
-    {0xfff44336, false, "primaryContainer", 0xffffdad5},
-    {0xfff44336, false, "inverseSurface", 0xff392e2c},
-    {0xfff44336, true, "onPrimary", 0xff561e18},
-    {0xfff44336, true, "surface", 0xff1a1110},
-    {0xff4caf50, false, "surface", 0xfff7fbf1},
-    {0xff4caf50, true, "primaryContainer", 0xff235024},
-    {0xffff9800, false, "onSurface", 0xff211a14},
-    {0xffff9800, true, "primary", 0xfffdb975},
-    {0xff00ff00, false, "primary", 0xff406836},
-    {0xff00ff00, true, "outlineVariant", 0xff43483f},
-    {0xff00ff00, false, "error", 0xffba1a1a},
+    {0xff6750a4, false, "primary", 0xff65558f},         {0xff6750a4, false, "surfaceContainerLow", 0xfff8f2fa},
+    {0xff6750a4, false, "outlineVariant", 0xffcac4cf},  {0xff6750a4, true, "primary", 0xffcfbdfe},
+    {0xff6750a4, true, "onInverseSurface", 0xff322f35}, {0xff6750a4, true, "surfaceContainerHighest", 0xff36343a},
+    {0xfff44336, false, "primary", 0xff904a42},         {0xfff44336, false, "primaryContainer", 0xffffdad5},
+    {0xfff44336, false, "inverseSurface", 0xff392e2c},  {0xfff44336, true, "onPrimary", 0xff561e18},
+    {0xfff44336, true, "surface", 0xff1a1110},          {0xff4caf50, false, "surface", 0xfff7fbf1},
+    {0xff4caf50, true, "primaryContainer", 0xff235024}, {0xffff9800, false, "onSurface", 0xff211a14},
+    {0xffff9800, true, "primary", 0xfffdb975},          {0xff00ff00, false, "primary", 0xff406836},
+    {0xff00ff00, true, "outlineVariant", 0xff43483f},   {0xff00ff00, false, "error", 0xffba1a1a},
 };
 } // namespace
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "shell/theme/ThemeRules.h"
 #include "core/Json.h"
 #include "core/Log.h"
 #include "shell/theme/SchemeGenerator.h"
-#include "shell/theme/ThemeRules.h"
 
 #include <gtest/gtest.h>
 
@@ -107,11 +107,16 @@ TEST(ThemeRules, SeedsModesAndFonts)
         std::optional<CustomColors> custom;
         QRgb seed;
     } seeds[] = {
-        {"red", {}, qRgb(244, 67, 54)},       {"green", {}, qRgb(76, 175, 80)},
-        {"purple", {}, qRgb(156, 39, 176)},   {"orange", {}, qRgb(255, 152, 0)},
-        {"blue", {}, kDefaultSeed},           {"teal", {}, kDefaultSeed},
-        {"", {}, kDefaultSeed},               {"custom", std::nullopt, kDefaultSeed},
-        {"custom", CustomColors{}, kDefaultSeed}, {"custom", withSeed, 0xff123456},
+        {"red", {}, qRgb(244, 67, 54)},
+        {"green", {}, qRgb(76, 175, 80)},
+        {"purple", {}, qRgb(156, 39, 176)},
+        {"orange", {}, qRgb(255, 152, 0)},
+        {"blue", {}, kDefaultSeed},
+        {"teal", {}, kDefaultSeed},
+        {"", {}, kDefaultSeed},
+        {"custom", std::nullopt, kDefaultSeed},
+        {"custom", CustomColors{}, kDefaultSeed},
+        {"custom", withSeed, 0xff123456},
         {"red", withSeed, qRgb(244, 67, 54)},
     };
     for (const auto &c : seeds)

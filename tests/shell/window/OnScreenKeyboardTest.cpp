@@ -52,10 +52,12 @@ ShellFrame {
     QQuickItem *frame = harness.root();
     ASSERT_TRUE(test::waitUntil([&] { return frame->property("keyboardHeight").toDouble() > 100; }, 5000));
     // The field's bottom clears the keyboard's top.
-    ASSERT_TRUE(test::waitUntil([&] {
-        const double fieldBottom = field->mapToScene(QPointF(0, field->height())).y();
-        return fieldBottom <= frame->height() - frame->property("keyboardHeight").toDouble();
-    }, 5000));
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            const double fieldBottom = field->mapToScene(QPointF(0, field->height())).y();
+            return fieldBottom <= frame->height() - frame->property("keyboardHeight").toDouble();
+        },
+        5000));
 
     harness.keyClick(Qt::Key_Escape);
     ASSERT_TRUE(test::waitUntil([&] { return !qGuiApp->inputMethod()->isVisible(); }, 5000));

@@ -43,7 +43,10 @@ protected:
         return *platform::channel<platform::WindowManagerChannel>(platform::names::kWindowManager);
     }
     QQuickItem *find(const char *name) { return test::findItem(harness.root(), QString::fromLatin1(name)); }
-    QPoint centreOf(QQuickItem *item) { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint(); }
+    QPoint centreOf(QQuickItem *item)
+    {
+        return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    }
     /// Press at `from`, move in steps to `from + by`, release: a pointer drag in the harness window.
     void drag(QPoint from, QPoint by)
     {

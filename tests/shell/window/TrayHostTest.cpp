@@ -2,7 +2,6 @@
 // The tray on a real X display (the test session's Xvfb), first without a tray host, then with trayer.
 #include "AwaitTask.h"
 #include "TestApp.h"
-#include "views/common/DisplaySession.h"
 #include "core/Service.h"
 #include "platform/Channels.h"
 #include "platform/PlatformRegistry.h"
@@ -11,6 +10,7 @@
 #include "services/settings/SettingsStore.h"
 #include "shell/window/TrayService.h"
 #include "shell/window/WindowFocusNotifier.h"
+#include "views/common/DisplaySession.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -43,7 +43,8 @@ protected:
     template <typename T>
     QVariant pref(const prefs::Pref<T> &key)
     {
-        return platform::channel<platform::PreferencesChannel>(platform::names::kPreferences)->value(key.key.toString());
+        return platform::channel<platform::PreferencesChannel>(platform::names::kPreferences)
+            ->value(key.key.toString());
     }
     void startServices()
     {
@@ -76,8 +77,9 @@ TEST_F(TrayHostTest, ClosingHidesToTheTrayOnlyWhileAHostShowsIt)
     // With trayer serving the tray: the same close hides the window to the tray.
     const QString program = QStandardPaths::findExecutable(QStringLiteral("trayer"));
     ASSERT_FALSE(program.isEmpty()) << "trayer is missing (scripts/packages.txt)";
-    trayer.start(program, {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
-                           QStringLiteral("right"), QStringLiteral("--width"), QStringLiteral("10")});
+    trayer.start(program,
+                 {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"), QStringLiteral("right"),
+                  QStringLiteral("--width"), QStringLiteral("10")});
     ASSERT_TRUE(trayer.waitForStarted(5000));
     ASSERT_TRUE(test::waitUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 10000))
         << "trayer did not take the tray";

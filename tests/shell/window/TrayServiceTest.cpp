@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "shell/window/TrayService.h"
 #include "AwaitTask.h"
 #include "TestApp.h"
 #include "core/Log.h"
@@ -9,7 +10,6 @@
 #include "services/l10n/AppLocalizations.h"
 #include "services/settings/PrefsKeys.h"
 #include "services/settings/SettingsStore.h"
-#include "shell/window/TrayService.h"
 #include "shell/window/WindowFocusNotifier.h"
 
 #include <QSignalSpy>
@@ -42,7 +42,10 @@ protected:
         return *platform::channel<platform::WindowManagerChannel>(platform::names::kWindowManager);
     }
     template <typename T>
-    QVariant pref(const prefs::Pref<T> &key) { return prefs().value(key.key.toString()); }
+    QVariant pref(const prefs::Pref<T> &key)
+    {
+        return prefs().value(key.key.toString());
+    }
     void start()
     {
         ASSERT_TRUE(test::awaitVoid(tray().init()));
@@ -50,7 +53,8 @@ protected:
     }
     void setSetting(const char *key, const QVariant &value)
     {
-        ASSERT_TRUE(test::awaitTask(SettingsStore::instance().setVariant(QString::fromLatin1(key), value)).value_or(false));
+        ASSERT_TRUE(
+            test::awaitTask(SettingsStore::instance().setVariant(QString::fromLatin1(key), value)).value_or(false));
         processEvents();
     }
 };
@@ -75,7 +79,8 @@ TEST_F(TrayServiceTest, SavesTheFrameOnWindowEventsButNotWhileMinimised)
 
     // A resize is saved by itself.
     mainWindow().resize(1000, 760);
-    ASSERT_TRUE(test::waitUntil([&] { return pref(prefs::windowWidth).toDouble() == mainWindow().frameGeometry().width(); }));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return pref(prefs::windowWidth).toDouble() == mainWindow().frameGeometry().width(); }));
     EXPECT_EQ(pref(prefs::windowHeight).toDouble(), mainWindow().frameGeometry().height());
     const double savedWidth = pref(prefs::windowWidth).toDouble();
 
@@ -101,7 +106,8 @@ TEST_F(TrayServiceTest, CloseWithoutATrayHostEndsTheProgramInsteadOfHiding)
     EXPECT_FALSE(pref(prefs::wasInTray).toBool());
     EXPECT_FALSE(tray().wasInTray());
     EXPECT_FALSE(mainWindow().isVisible());
-    EXPECT_EQ(pref(prefs::windowWidth).toDouble(), mainWindow().frameGeometry().width()) << "geometry saved before closing";
+    EXPECT_EQ(pref(prefs::windowWidth).toDouble(), mainWindow().frameGeometry().width())
+        << "geometry saved before closing";
 }
 
 TEST_F(TrayServiceTest, CloseWithCloseToTrayOffEndsTheProgram)
@@ -243,9 +249,10 @@ TEST_F(NoPlatformTrayTest, FailuresAreLoggedAndNothingIsThrown)
     QStringList messages;
     for (const LogEntry &e : Logger::instance().recent())
         messages << e.message;
-    EXPECT_TRUE(messages.contains(QStringLiteral("Failed to initialize system tray"))) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(messages.contains(QStringLiteral("Failed to initialize system tray")))
+        << messages.join(u'|').toStdString();
     EXPECT_TRUE(messages.contains(QStringLiteral("Failed to show window")));
     EXPECT_TRUE(messages.contains(QStringLiteral("Failed to hide window")));
-    EXPECT_TRUE(messages.contains(
-        QStringLiteral("Failed to read initial window focus state: window manager not available")));
+    EXPECT_TRUE(
+        messages.contains(QStringLiteral("Failed to read initial window focus state: window manager not available")));
 }

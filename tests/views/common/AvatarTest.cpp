@@ -22,8 +22,8 @@ TEST(AvatarDecode, CoversTheBoxWithoutGrowing)
     const Case cases[] = {
         {{400, 200}, {96, 96}, {192, 96}}, // wide: the height covers the box
         {{200, 400}, {96, 96}, {96, 192}},
-        {{50, 50}, {96, 96}, {50, 50}},    // never enlarged
-        {{400, 200}, {}, {400, 200}},      // no box: as it is
+        {{50, 50}, {96, 96}, {50, 50}}, // never enlarged
+        {{400, 200}, {}, {400, 200}},   // no box: as it is
     };
     for (const Case &c : cases)
         EXPECT_EQ(coverDecodeSize(c.original, c.box), c.expected) << c.original.width() << "x" << c.original.height();
@@ -52,7 +52,8 @@ TEST_F(AvatarTest, PictureIsADiscUnderThisRenderer)
     const bool software = h.view().rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
     const QString dir = test::buildDir() + QStringLiteral("/screenshots");
     ASSERT_TRUE(QDir().mkpath(dir));
-    const QString png = dir + (software ? QStringLiteral("/avatar-picture-software.png") : QStringLiteral("/avatar-picture-rhi.png"));
+    const QString png = dir
+        + (software ? QStringLiteral("/avatar-picture-software.png") : QStringLiteral("/avatar-picture-rhi.png"));
     ASSERT_FALSE(h.grab(png).isEmpty());
     const QImage shot(png);
     auto isPicture = [&](int x, int y) {

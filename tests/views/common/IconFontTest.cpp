@@ -42,7 +42,8 @@ void forEachSourceLine(const QStringList &patterns, Fn &&fn)
 /// (0xE88E, u"\ue88e"), the icon table among them.
 QList<Use> iconUses()
 {
-    static const QRegularExpression pattern(QStringLiteral(R"(\\u([eEfF][0-9a-fA-F]{3})\b|\b0x([eEfF][0-9a-fA-F]{3})\b)"));
+    static const QRegularExpression pattern(
+        QStringLiteral(R"(\\u([eEfF][0-9a-fA-F]{3})\b|\b0x([eEfF][0-9a-fA-F]{3})\b)"));
     QList<Use> out;
     forEachSourceLine({QStringLiteral("*.qml"), QStringLiteral("*.js"), QStringLiteral("*.cpp"), QStringLiteral("*.h")},
                       [&](const QString &where, const QString &text) {

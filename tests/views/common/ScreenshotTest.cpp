@@ -6,8 +6,8 @@
 #include "DisplaySession.h"
 #include "QmlHarness.h"
 #include "TestApp.h"
-#include "shell/alerts/SnackbarService.h"
 #include "services/settings/SettingsStore.h"
+#include "shell/alerts/SnackbarService.h"
 #include "shell/theme/AppTheme.h"
 
 #include <QDir>
@@ -38,21 +38,26 @@ const Shot kShots[] = {
         actions: [{ label: "Cancel", value: false }, { label: "Delete", value: true, isPrimary: true }] })"},
     {"info-panel", R"(InfoPanel { anchors.centerIn: parent; title: "Connecting"; addDefaultOk: false
         content: Component { BusyIndicator { running: true; implicitWidth: 28; implicitHeight: 28 } } })"},
-    {"snackbar", R"(SnackbarHost { anchors.fill: parent; Component.onCompleted: SnackbarService.show("Copied to the clipboard", SnackbarService.Success) })"},
+    {"snackbar",
+     R"(SnackbarHost { anchors.fill: parent; Component.onCompleted: SnackbarService.show("Copied to the clipboard", SnackbarService.Success) })"},
     {"progressive-text", R"(ProgressiveTextView { anchors.centerIn: parent; width: 400; maxHeight: 240
         text: "## 0.5.1\n\n- Faster start-up\n- Tray menu in three languages\n\n## 0.5.0\n\n- Themes from a seed colour" })"},
     {"empty-state", R"(EmptyStateView { anchors.fill: parent; title: "No chats yet"; subtitle: "Start a conversation"
         action: AppButton { text: "New chat"; kind: "filled" } })"},
-    {"error-state", R"(ErrorStateView { anchors.centerIn: parent; message: "Could not load"; detail: "Network unreachable" })"},
+    {"error-state",
+     R"(ErrorStateView { anchors.centerIn: parent; message: "Could not load"; detail: "Network unreachable" })"},
     {"load-more", R"(Column { anchors.centerIn: parent; width: 300
         LoadMoreFooter { width: 300; loading: true } LoadMoreFooter { width: 300; loading: false; hasMore: false } })"},
-    {"avatar", R"(Row { anchors.centerIn: parent; spacing: 12; UserAvatar { avatarRadius: 24 } UserAvatar { avatarRadius: 16 } })"},
+    {"avatar",
+     R"(Row { anchors.centerIn: parent; spacing: 12; UserAvatar { avatarRadius: 24 } UserAvatar { avatarRadius: 16 } })"},
     {"skeleton", R"(PageLoadingSkeleton { anchors.fill: parent })"},
     {"hold-to-confirm", R"(HoldToConfirmButton { anchors.centerIn: parent; label: "Delete account" })"},
     // Popups open once the view is in its window.
-    {"text-input-dialog", R"(TextInputDialog { id: dialog; objectName: "shotPopup"; title: "Rename"; hint: "New name"; initialText: "Notes" }
+    {"text-input-dialog",
+     R"(TextInputDialog { id: dialog; objectName: "shotPopup"; title: "Rename"; hint: "New name"; initialText: "Notes" }
         Timer { running: true; interval: 20; onTriggered: dialog.open() })"},
-    {"bottom-sheet", R"(AppBottomSheet { id: sheet; objectName: "shotPopup"; builder: Component { Label { text: "Sheet content"; padding: 24 } } }
+    {"bottom-sheet",
+     R"(AppBottomSheet { id: sheet; objectName: "shotPopup"; builder: Component { Label { text: "Sheet content"; padding: 24 } } }
         Timer { running: true; interval: 20; onTriggered: sheet.open() })"},
     {"title-bar", R"(WindowTitleBar { width: parent.width })"},
 };

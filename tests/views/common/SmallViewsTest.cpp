@@ -76,7 +76,10 @@ protected:
                                 + body + "\n}\n");
     }
     // The window content: popups live in its overlay, outside the root item.
-    QQuickItem *item(const char *name) { return test::findItem(harness.view().contentItem(), QString::fromLatin1(name)); }
+    QQuickItem *item(const char *name)
+    {
+        return test::findItem(harness.view().contentItem(), QString::fromLatin1(name));
+    }
 };
 
 TEST_F(SmallViewsTest, HoldToConfirmNeedsThirtyTicks)
@@ -128,7 +131,8 @@ TEST_F(SmallViewsTest, TextInputDialogYieldsTrimmedTextAndRespectsAllowEmpty)
 property var outcome: "none"
 TextInputDialog {
     objectName: "dialog"; title: "Rename"; hint: "Name"; initialText: "old"
-    allowEmpty: )") + (allowEmpty ? "true" : "false") + R"(
+    allowEmpty: )") + (allowEmpty ? "true" : "false")
+                         + R"(
     onSubmitted: (text) => root.outcome = text
     onCancelled: root.outcome = "cancelled"
 }
@@ -151,10 +155,12 @@ TextInputDialog {
             field->setProperty("text", QString());
             harness.typeText(field, QStringLiteral("  hi there  "));
             harness.keyClick(Qt::Key_Return);
-            ASSERT_TRUE(test::waitUntil([&] { return harness.root()->property("outcome").toString() != QLatin1String("none"); }));
+            ASSERT_TRUE(test::waitUntil(
+                [&] { return harness.root()->property("outcome").toString() != QLatin1String("none"); }));
             EXPECT_EQ(harness.root()->property("outcome").toString(), QStringLiteral("hi there"));
         } else {
-            ASSERT_TRUE(test::waitUntil([&] { return harness.root()->property("outcome").toString() != QLatin1String("none"); }));
+            ASSERT_TRUE(test::waitUntil(
+                [&] { return harness.root()->property("outcome").toString() != QLatin1String("none"); }));
             EXPECT_EQ(harness.root()->property("outcome").toString(), QString());
         }
     }
@@ -171,7 +177,8 @@ TextInputDialog { objectName: "dialog"; onSubmitted: (t) => root.outcome = t; on
     // Opened: the enter transition is over and the buttons stand where they stay.
     ASSERT_TRUE(test::waitUntil([&] { return dialog->property("opened").toBool() && item("textInputCancel"); }));
     harness.click(item("textInputCancel"));
-    ASSERT_TRUE(test::waitUntil([&] { return harness.root()->property("outcome").toString() == QLatin1String("cancelled"); }));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return harness.root()->property("outcome").toString() == QLatin1String("cancelled"); }));
 }
 
 TEST_F(SmallViewsTest, EmptyErrorAvatarAndFooterShowOnlyWhatTheyAreGiven)
@@ -244,7 +251,8 @@ AppBottomSheet {
     QMetaObject::invokeMethod(sheet, "open");
     ASSERT_TRUE(test::waitUntil([&] { return sheet->property("position").toDouble() == 1.0; }));
     harness.click(item("pick"));
-    ASSERT_TRUE(test::waitUntil([&] { return harness.root()->property("outcome").toString() != QLatin1String("pending"); }));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return harness.root()->property("outcome").toString() != QLatin1String("pending"); }));
     EXPECT_EQ(harness.root()->property("outcome").toString(), QStringLiteral("picked"));
 }
 
@@ -262,5 +270,6 @@ EmptyStateListSection {
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(empty->height(), list->height());
     EXPECT_GT(list->property("contentHeight").toDouble(), list->height()) << "can be pulled";
-    EXPECT_TRUE(test::findItem(empty, QStringLiteral("emptyStateTitle"))->property("text").toString() == QLatin1String("No sessions"));
+    EXPECT_TRUE(test::findItem(empty, QStringLiteral("emptyStateTitle"))->property("text").toString()
+                == QLatin1String("No sessions"));
 }

@@ -83,9 +83,12 @@ bool isValidRsaPublicKeyPem(const QString &text)
 
 QVariantMap entryToMap(const ServerEntry &e)
 {
-    return {{QStringLiteral("displayName"), e.displayName}, {QStringLiteral("address"), e.address},
-            {QStringLiteral("apiPort"), e.apiPort},         {QStringLiteral("tcpPort"), e.tcpPort},
-            {QStringLiteral("useHttps"), e.useHttps},       {QStringLiteral("tryWss"), e.tryWss},
+    return {{QStringLiteral("displayName"), e.displayName},
+            {QStringLiteral("address"), e.address},
+            {QStringLiteral("apiPort"), e.apiPort},
+            {QStringLiteral("tcpPort"), e.tcpPort},
+            {QStringLiteral("useHttps"), e.useHttps},
+            {QStringLiteral("tryWss"), e.tryWss},
             {QStringLiteral("autoDetectTcpPort"), e.autoDetectTcpPort}};
 }
 
@@ -113,10 +116,12 @@ platform::PreferencesChannel *preferences()
 
 // The picker's labels and messages.
 const LocalizedText kTexts[] = {
-    {"invalidPort", "Port must be an integer between 0 and 65535", "端口需为0到65535间的整数", "端口須為 0 至 65535 間之整數"},
+    {"invalidPort", "Port must be an integer between 0 and 65535", "端口需为0到65535间的整数",
+     "端口須為 0 至 65535 間之整數"},
     {"samePorts", "Ports cannot be the same", "端口不能重复", "端口不可複"},
     {"invalidKey", "Invalid RSA public key (PEM format)", "无效的 RSA 公钥（PEM 格式）", "無效之 RSA 公鑰（PEM 格式）"},
-    {"weakKey", "The key must be an RSA key of at least 2048 bits", "密钥须为至少 2048 位的 RSA 密钥", "密鑰須為至少 2048 位之 RSA 密鑰"},
+    {"weakKey", "The key must be an RSA key of at least 2048 bits", "密钥须为至少 2048 位的 RSA 密钥",
+     "密鑰須為至少 2048 位之 RSA 密鑰"},
     {"selectServer", "Select Server", "选择服务器", "擇服器"},
     {"addServer", "Add Server", "添加服务器", "添服器"},
     {"editServer", "Edit Server", "编辑服务器", "纂服器"},
@@ -131,12 +136,15 @@ const LocalizedText kTexts[] = {
     {"apiPort", "API Port", "API 端口", "API 端口"},
     {"tcpPort", "TCP Port", "TCP 端口", "TCP 端口"},
     {"autoDetect", "Auto-detect TCP Port", "自动检测 TCP 端口", "自察 TCP 端口"},
-    {"autoDetectOn", "Fetch the TCP port from the server automatically", "自动从服务器获取 TCP 端口", "自服器取 TCP 端口"},
+    {"autoDetectOn", "Fetch the TCP port from the server automatically", "自动从服务器获取 TCP 端口",
+     "自服器取 TCP 端口"},
     {"https", "HTTPS", "HTTPS", "HTTPS"},
-    {"httpsOn", "Try encrypted connection (falls back to HTTP)", "尝试加密连接（失败时回退到 HTTP）", "試加密之連（不成則退至 HTTP）"},
+    {"httpsOn", "Try encrypted connection (falls back to HTTP)", "尝试加密连接（失败时回退到 HTTP）",
+     "試加密之連（不成則退至 HTTP）"},
     {"httpsOff", "Use unencrypted connection", "使用未加密连接", "用未加密之連"},
     {"wss", "WSS", "WSS", "WSS"},
-    {"wssOn", "Try secure WebSocket (falls back to WS)", "尝试安全 WebSocket（失败时回退到 WS）", "試安全 WebSocket（不成則退至 WS）"},
+    {"wssOn", "Try secure WebSocket (falls back to WS)", "尝试安全 WebSocket（失败时回退到 WS）",
+     "試安全 WebSocket（不成則退至 WS）"},
     {"wssOff", "Use unencrypted WebSocket", "使用未加密 WebSocket", "用未加密之 WebSocket"},
     {"keyLabel", "RSA Public Key (PEM)", "RSA 公钥（PEM）", "RSA 公鑰（PEM）"},
     {"keyHelp",
@@ -150,26 +158,25 @@ const LocalizedText kTexts[] = {
     {"probeConnected", "Server reachable", "服务器可连接", "服器可達"},
     {"probeFailed", "Unreachable", "无法连接", "不可達"},
     {"probeFailedHint", "The server does not answer. Check its address and your network.",
-     "服务器没有响应，请检查地址和网络。",
-     "服器無應，請察其址與網絡。"},
+     "服务器没有响应，请检查地址和网络。", "服器無應，請察其址與網絡。"},
 };
 
 } // namespace
 
 ServerEntryModel::ServerEntryModel(QObject *parent)
-    : RecordListModel({
-                          {DisplayNameRole, "displayName", [](const ServerEntry &e) { return QVariant(e.displayName); }},
-                          {AddressRole, "address", [](const ServerEntry &e) { return QVariant(e.address); }},
-                          {ApiPortRole, "apiPort", [](const ServerEntry &e) { return QVariant(e.apiPort); }},
-                          {TcpPortRole, "tcpPort", [](const ServerEntry &e) { return QVariant(e.tcpPort); }},
-                          {UseHttpsRole, "useHttps", [](const ServerEntry &e) { return QVariant(e.useHttps); }},
-                          {TryWssRole, "tryWss", [](const ServerEntry &e) { return QVariant(e.tryWss); }},
-                          {AutoDetectTcpPortRole, "autoDetectTcpPort",
-                           [](const ServerEntry &e) { return QVariant(e.autoDetectTcpPort); }},
-                      },
-                      {}, parent)
-{
-}
+    : RecordListModel(
+        {
+            {DisplayNameRole, "displayName", [](const ServerEntry &e) { return QVariant(e.displayName); }},
+            {AddressRole, "address", [](const ServerEntry &e) { return QVariant(e.address); }},
+            {ApiPortRole, "apiPort", [](const ServerEntry &e) { return QVariant(e.apiPort); }},
+            {TcpPortRole, "tcpPort", [](const ServerEntry &e) { return QVariant(e.tcpPort); }},
+            {UseHttpsRole, "useHttps", [](const ServerEntry &e) { return QVariant(e.useHttps); }},
+            {TryWssRole, "tryWss", [](const ServerEntry &e) { return QVariant(e.tryWss); }},
+            {AutoDetectTcpPortRole, "autoDetectTcpPort",
+             [](const ServerEntry &e) { return QVariant(e.autoDetectTcpPort); }},
+        },
+        {}, parent)
+{}
 
 ServerListState::ServerListState(QObject *parent) : QObject(parent), m_servers(builtInServerList()), m_rows(this)
 {

@@ -31,7 +31,6 @@ QStringList lowerTrimmedTexts(const Json &object, std::string_view key)
     return out;
 }
 
-
 } // namespace
 
 QString withoutTrailingSlashes(QString address)
@@ -104,7 +103,8 @@ std::optional<QUrl> AuthConfig::buildAuthorizeUrl(const QString &state, const QS
     auto items = queryItemsOf(endpoint);
     setQueryItem(items, QStringLiteral("client_id"), QStringLiteral("pellmar"));
     setQueryItem(items, QStringLiteral("state"), state);
-    setQueryItem(items, QStringLiteral("response_mode"), loopback ? QStringLiteral("loopback") : QStringLiteral("bridge"));
+    setQueryItem(items, QStringLiteral("response_mode"),
+                 loopback ? QStringLiteral("loopback") : QStringLiteral("bridge"));
     if (!target.isEmpty())
         setQueryItem(items, QStringLiteral("target"), target);
     if (loopback) {
@@ -131,9 +131,9 @@ std::optional<QUrl> AuthConfig::buildStartUrl(const QString &configuredFor, cons
     if (authorize->hasQuery())
         returnTo += u'?' + authorize->query(QUrl::FullyEncoded);
     const AuthMethod *method = methodById(methodId);
-    const QString start = method && method->startUrl
-        ? *method->startUrl
-        : withoutTrailingSlashes(configuredFor) + QStringLiteral("/api/auth/oauth/") + methodId + QStringLiteral("/start");
+    const QString start = method && method->startUrl ? *method->startUrl
+                                                     : withoutTrailingSlashes(configuredFor)
+            + QStringLiteral("/api/auth/oauth/") + methodId + QStringLiteral("/start");
     const QUrl startUrl(start, QUrl::StrictMode);
     if (!startUrl.isValid())
         return std::nullopt;

@@ -44,14 +44,14 @@ struct AuthConfig {
     /// The authorize URL: the endpoint's own query first, then client_id, state, response_mode,
     /// target, and for a loopback request redirect and the S256 code challenge.
     [[nodiscard]] std::optional<QUrl> buildAuthorizeUrl(const QString &state, const QString &target,
-                                                         const std::optional<QString> &redirect = {},
-                                                         const std::optional<QString> &codeChallenge = {}) const;
+                                                        const std::optional<QString> &redirect = {},
+                                                        const std::optional<QString> &codeChallenge = {}) const;
     /// Where a method's button starts: its start URL (or the platform's default one) with redirect set to
     /// the authorize URL's path and query.
     [[nodiscard]] std::optional<QUrl> buildStartUrl(const QString &configuredFor, const QString &methodId,
-                                                     const QString &state, const QString &target,
-                                                     const std::optional<QString> &redirect = {},
-                                                     const std::optional<QString> &codeChallenge = {}) const;
+                                                    const QString &state, const QString &target,
+                                                    const std::optional<QString> &redirect = {},
+                                                    const std::optional<QString> &codeChallenge = {}) const;
 };
 
 /// The address with every trailing "/" removed.

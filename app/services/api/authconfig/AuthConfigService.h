@@ -30,7 +30,8 @@ public:
 
     /// The configuration for the server at baseUrl. Single flight: a load that is running
     /// answers every caller, whatever it asked for.
-    QCoro::Task<std::optional<AuthConfig>> load(QString baseUrl, bool force = false, InfoFetcher info = serverInfoFetch());
+    QCoro::Task<std::optional<AuthConfig>> load(QString baseUrl, bool force = false,
+                                                InfoFetcher info = serverInfoFetch());
 
     [[nodiscard]] const std::optional<AuthConfig> &config() const { return m_config; }
     [[nodiscard]] const std::optional<QString> &configuredFor() const { return m_configuredFor; }
@@ -42,11 +43,11 @@ public:
     [[nodiscard]] QStringList allowedHosts(const QString &methodId) const;
 
     [[nodiscard]] std::optional<QUrl> buildAuthorizeUrl(const QString &state, const QString &target,
-                                                         const std::optional<QString> &redirect = {},
-                                                         const std::optional<QString> &codeChallenge = {}) const;
-    [[nodiscard]] std::optional<QUrl> buildStartUrl(const QString &methodId, const QString &state, const QString &target,
-                                                     const std::optional<QString> &redirect = {},
-                                                     const std::optional<QString> &codeChallenge = {}) const;
+                                                        const std::optional<QString> &redirect = {},
+                                                        const std::optional<QString> &codeChallenge = {}) const;
+    [[nodiscard]] std::optional<QUrl> buildStartUrl(const QString &methodId, const QString &state,
+                                                    const QString &target, const std::optional<QString> &redirect = {},
+                                                    const std::optional<QString> &codeChallenge = {}) const;
 
 signals:
     void changed();
@@ -77,7 +78,7 @@ public:
 
     /// The logo's absolute URL with a cache-busting v parameter, from the server's asset value.
     [[nodiscard]] static std::optional<QString> logoUrlFor(const QString &base, const std::optional<ServerInfo> &info,
-                                                          qint64 nowMs);
+                                                           qint64 nowMs);
 
 signals:
     void changed();

@@ -16,7 +16,6 @@ namespace pm::api {
 
 namespace {
 
-
 Json parseObject(const QByteArray &body)
 {
     QString why;
@@ -85,7 +84,8 @@ QCoro::Task<QMap<qint64, std::optional<UserProfile>>> getUsersByUids(QString bas
             batch.append(QString::number(uid));
         Json query = Json::object();
         query["uids"] = json::toStd(batch.join(QLatin1Char(',')));
-        const QString url = PmApiClient::buildUrl(base, QStringLiteral("/auth/uids"), query).toString(QUrl::FullyEncoded);
+        const QString url =
+            PmApiClient::buildUrl(base, QStringLiteral("/auth/uids"), query).toString(QUrl::FullyEncoded);
         const HttpResponse response = co_await client.get(url);
         if (response.status == 200) {
             const Json object = parseObject(response.body);
@@ -114,7 +114,8 @@ QCoro::Task<QMap<qint64, std::optional<UserProfile>>> getUsersByUids(QString bas
         co_return result;
     }
     if (failure)
-        appLogger().warning(QStringLiteral("getUsersByUids failed, falling back to per-uid: ") + describeFailure(failure));
+        appLogger().warning(QStringLiteral("getUsersByUids failed, falling back to per-uid: ")
+                            + describeFailure(failure));
 
     QList<qint64> missing;
     for (qint64 uid : ids) {

@@ -45,7 +45,8 @@ QCoro::Task<void> SecurityNotice::loadDismissals()
     if (!self)
         co_return;
     // A dismissal made before the load finished stays dismissed.
-    m_insecureContextDismissed = m_insecureContextDismissed || store.get(settings::securityNoticeInsecureContextDismissedV1);
+    m_insecureContextDismissed = m_insecureContextDismissed
+        || store.get(settings::securityNoticeInsecureContextDismissedV1);
     m_fallbackDismissed = m_fallbackDismissed || store.get(settings::securityNoticeHttpsFallbackDismissedV1);
     m_loaded = true;
     m_loading = false;
@@ -100,11 +101,13 @@ void SecurityNotice::dismissInsecureContextForGood()
 std::span<const LocalizedText> securityNoticeTexts()
 {
     static const LocalizedText rows[] = {
-        {"fallbackTitle", "Connection Fell Back to Unencrypted HTTP", "连接已自动降级为明文 HTTP", "連已自動降為明文 HTTP"},
+        {"fallbackTitle", "Connection Fell Back to Unencrypted HTTP", "连接已自动降级为明文 HTTP",
+         "連已自動降為明文 HTTP"},
         {"fallbackMessage",
          "HTTPS was enabled, but this server could not open an encrypted connection. Your traffic is now sent over "
          "plain HTTP.",
-         "已启用 HTTPS，但该服务器未能建立加密连接，当前流量以明文传输", "已啟 HTTPS，然此服器未能立加密之連，今流量以明文傳"},
+         "已启用 HTTPS，但该服务器未能建立加密连接，当前流量以明文传输",
+         "已啟 HTTPS，然此服器未能立加密之連，今流量以明文傳"},
         {"credentialsTitle", "Credentials are Unencrypted", "登录凭据将以未加密方式保存", "登入之憑將以未加密之式存"},
         {"credentialsMessage", "WebCrypto is not available in HTTP, credentials won't be securely stored",
          "WebCrypto 在 HTTP 下不可用，凭据将不会以加密方式安全存储", "WebCrypto 不可於 HTTP，憑證將不以加密安存"},

@@ -78,10 +78,7 @@ QCoro::Task<void> ServerConnectionBanner::retry()
     co_await probe();
 }
 
-void ServerConnectionBanner::retryFromView()
-{
-    retry();
-}
+void ServerConnectionBanner::retryFromView() { retry(); }
 
 void ServerConnectionBanner::showDisconnected()
 {

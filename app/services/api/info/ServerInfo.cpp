@@ -20,7 +20,6 @@ std::optional<qint64> parseDecimal(const QString &text)
     return ok ? std::optional<qint64>(n) : std::nullopt;
 }
 
-
 /// Reads members by the strict and loose rules; the first strict violation is kept and
 /// turns the whole parse into a failure.
 class Reader {
@@ -293,8 +292,8 @@ std::optional<ServerInfo> ServerInfo::fromJson(const Json &object, QString *erro
     i.min_password_length = r.looseInt("min_password_length", i.min_password_length);
     i.max_sticker_packs_per_user = r.looseInt("max_sticker_packs_per_user", i.max_sticker_packs_per_user);
     i.max_stickers_per_pack = r.looseInt("max_stickers_per_pack", i.max_stickers_per_pack);
-    i.daily_sticker_pack_creation_limit =
-        r.looseInt("daily_sticker_pack_creation_limit", i.daily_sticker_pack_creation_limit);
+    i.daily_sticker_pack_creation_limit = r.looseInt("daily_sticker_pack_creation_limit",
+                                                     i.daily_sticker_pack_creation_limit);
     i.max_sticker_size = r.looseInt("max_sticker_size", i.max_sticker_size);
     i.smtp_host = r.strictText("smtp_host");
     i.smtp_port = r.optionalInt("smtp_port");

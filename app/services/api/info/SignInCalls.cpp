@@ -138,7 +138,8 @@ QCoro::Task<std::optional<bool>> validateToken()
             co_return std::nullopt;
         const Json *valid = json::member(*map, "valid");
         if (!valid || !valid->is_boolean())
-            appLogger().warning(QStringLiteral("validateToken parse failed"), QStringLiteral("reply has no boolean valid"));
+            appLogger().warning(QStringLiteral("validateToken parse failed"),
+                                QStringLiteral("reply has no boolean valid"));
         co_return valid && valid->is_boolean() && valid->get<bool>();
     } catch (...) {
         failure = std::current_exception();

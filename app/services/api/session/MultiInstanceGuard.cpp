@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MultiInstanceGuard.h"
 
+#include "SessionSettings.h"
 #include "core/Clock.h"
 #include "core/Json.h"
 #include "core/Log.h"
 #include "core/Paths.h"
-#include "SessionSettings.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -22,15 +22,13 @@ namespace pm {
 MultiInstanceGuard::MultiInstanceGuard() = default;
 MultiInstanceGuard::~MultiInstanceGuard() = default;
 
-bool MultiInstanceGuard::allowMultipleInstances()
-{
-    return session_settings::get(settings::allowMultipleInstances);
-}
+bool MultiInstanceGuard::allowMultipleInstances() { return session_settings::get(settings::allowMultipleInstances); }
 
 const QString &MultiInstanceGuard::instanceId()
 {
     if (m_instanceId.isEmpty())
-        m_instanceId = QString::number(QCoreApplication::applicationPid()) + QLatin1Char('-') + QString::number(nowUs());
+        m_instanceId = QString::number(QCoreApplication::applicationPid()) + QLatin1Char('-')
+            + QString::number(nowUs());
     return m_instanceId;
 }
 
@@ -151,7 +149,8 @@ bool MultiInstanceGuard::acquire(const QString &authority, qint64 uid, const QSt
             granted = true;
         });
     } catch (const std::exception &e) {
-        appLogger().warning(QStringLiteral("MultiInstanceGuard.acquire failed; allowing anyway."), QString::fromUtf8(e.what()));
+        appLogger().warning(QStringLiteral("MultiInstanceGuard.acquire failed; allowing anyway."),
+                            QString::fromUtf8(e.what()));
         return true;
     }
     if (granted) {
@@ -206,7 +205,8 @@ void MultiInstanceGuard::heartbeatTick()
             writeRegistry(entries);
         });
     } catch (const std::exception &e) {
-        appLogger().warning(QStringLiteral("MultiInstanceGuard heartbeat refresh failed."), QString::fromUtf8(e.what()));
+        appLogger().warning(QStringLiteral("MultiInstanceGuard heartbeat refresh failed."),
+                            QString::fromUtf8(e.what()));
     }
 }
 

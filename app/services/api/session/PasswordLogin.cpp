@@ -28,7 +28,7 @@ QCoro::Task<UsernameLookup> lookUpUsername(QString base, QString username)
         auto &client = PmApiClient::instance();
         // One path component: blanks, slashes and the rest stay inside it.
         const QString url = base + QStringLiteral("/auth/username/")
-                            + QString::fromLatin1(QUrl::toPercentEncoding(username));
+            + QString::fromLatin1(QUrl::toPercentEncoding(username));
         const HttpResponse response = co_await client.get(url);
         if (response.status == 404) {
             lookup.outcome = Outcome::notFound;
@@ -80,14 +80,10 @@ QCoro::Task<std::optional<SignInError>> passwordLogin(QString baseUrl, QString u
     try {
         const api::UsernameLookup lookup = co_await api::lookUpUsername(baseUrl, username);
         switch (lookup.outcome) {
-        case Outcome::found:
-            break;
-        case Outcome::notFound:
-            co_return SignInError::userNotFound;
-        case Outcome::unreachable:
-            co_return SignInError::network;
-        case Outcome::serverError:
-            co_return SignInError::server;
+        case Outcome::found: break;
+        case Outcome::notFound: co_return SignInError::userNotFound;
+        case Outcome::unreachable: co_return SignInError::network;
+        case Outcome::serverError: co_return SignInError::server;
         }
         const UserProfile &profile = *lookup.profile;
         bool isNumber = false;
@@ -121,8 +117,8 @@ QCoro::Task<std::optional<SignInError>> passwordLogin(QString baseUrl, QString u
         if (result.error)
             co_return result.error;
 
-        const std::optional<SignInError> committed =
-            co_await AuthState::instance().commitSignIn(baseUrl, result, profile, uid, password);
+        const std::optional<SignInError> committed = co_await AuthState::instance().commitSignIn(
+            baseUrl, result, profile, uid, password);
         if (committed == SignInError::duplicateSession) {
             appLogger().info(QStringLiteral("AuthState.login: (server, uid=") + QString::number(uid)
                              + QStringLiteral(") already held by another instance; rejecting."));

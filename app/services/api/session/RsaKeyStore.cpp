@@ -104,7 +104,8 @@ QCoro::Task<void> RsaKeyStore::writeSavedKeys()
 
 QCoro::Task<void> RsaKeyStore::writeDismissed()
 {
-    co_await session_settings::setText(QString::fromLatin1(kDismissedSetting), m_dismissedOrder.join(QLatin1Char('\n')));
+    co_await session_settings::setText(QString::fromLatin1(kDismissedSetting),
+                                       m_dismissedOrder.join(QLatin1Char('\n')));
 }
 
 } // namespace pm

@@ -88,12 +88,9 @@ bool RsaKeyCheckResult::wantsFirstConnectPrompt() const
 QString RsaKeyCheckResult::kindName(RsaKeyCheckKind kind)
 {
     switch (kind) {
-    case RsaKeyCheckKind::firstTime:
-        return QStringLiteral("firstTime");
-    case RsaKeyCheckKind::matches:
-        return QStringLiteral("matches");
-    case RsaKeyCheckKind::changed:
-        return QStringLiteral("changed");
+    case RsaKeyCheckKind::firstTime: return QStringLiteral("firstTime");
+    case RsaKeyCheckKind::matches: return QStringLiteral("matches");
+    case RsaKeyCheckKind::changed: return QStringLiteral("changed");
     }
     return {};
 }

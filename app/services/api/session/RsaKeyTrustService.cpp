@@ -5,10 +5,10 @@
 #include "RsaKeyStore.h"
 #include "ServerKeyDialogs.h"
 
-#include <QQuickItem>
 #include "core/Log.h"
 #include "services/api/EnvelopeCrypto.h"
 #include "services/api/PmApiClient.h"
+#include <QQuickItem>
 
 #include <QPointer>
 
@@ -41,7 +41,8 @@ QCoro::Task<std::optional<QString>> RsaKeyTrustService::fetchRsaPublicKeyPem(QSt
             m_checkedLive.insert(authorityOf(base), normalizePem(pem));
         co_return pem;
     } catch (const RsaKeyRejected &e) {
-        appLogger().warning(QStringLiteral("RsaKeyTrustService: the server's key is refused"), QString::fromUtf8(e.what()));
+        appLogger().warning(QStringLiteral("RsaKeyTrustService: the server's key is refused"),
+                            QString::fromUtf8(e.what()));
         if (self)
             m_lastFetchRejected = true;
         co_return std::nullopt;
@@ -120,10 +121,8 @@ QCoro::Task<RestoreKeyVerdict> RsaKeyTrustService::verifyBeforeRestore(QPointer<
             }
             co_return verdict;
         }
-        case RsaKeyCheckKind::matches:
-            co_return verdict;
-        case RsaKeyCheckKind::changed:
-            break;
+        case RsaKeyCheckKind::matches: co_return verdict;
+        case RsaKeyCheckKind::changed: break;
         }
         if (!context) {
             verdict.proceed = false;
@@ -149,24 +148,23 @@ QCoro::Task<bool> RsaKeyTrustService::promptFirstConnect(QPointer<QQuickItem> co
 {
     if (!result.wantsFirstConnectPrompt())
         co_return true;
-    const RsaFirstConnectChoice choice
-        = co_await server_key_dialogs::showFirstConnect(context, result.liveFingerprint().value_or(QString()));
+    const RsaFirstConnectChoice choice = co_await server_key_dialogs::showFirstConnect(
+        context, result.liveFingerprint().value_or(QString()));
     switch (choice) {
     // The decision belongs to the server that was checked, whichever is selected by now.
     case RsaFirstConnectChoice::save:
         co_await RsaKeyStore::instance().saveKey(*result.livePem(), result.authority());
         co_return true;
-    case RsaFirstConnectChoice::dontSave:
-        co_await RsaKeyStore::instance().dismiss(result.authority());
-        co_return true;
-    case RsaFirstConnectChoice::askLater:
-        co_return true;
-    case RsaFirstConnectChoice::disconnect:
-        break;
+    case RsaFirstConnectChoice::dontSave: co_await RsaKeyStore::instance().dismiss(result.authority()); co_return true;
+    case RsaFirstConnectChoice::askLater: co_return true;
+    case RsaFirstConnectChoice::disconnect: break;
     }
     co_return false;
 }
 
-std::optional<RsaKeyCheckResult> RsaKeyTrustService::takePendingFirstKey() { return std::exchange(m_pendingFirstKey, std::nullopt); }
+std::optional<RsaKeyCheckResult> RsaKeyTrustService::takePendingFirstKey()
+{
+    return std::exchange(m_pendingFirstKey, std::nullopt);
+}
 
 } // namespace pm

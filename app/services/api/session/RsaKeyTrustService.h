@@ -10,8 +10,6 @@
 #include <QPointer>
 #include <QQuickItem>
 
-
-
 #include <optional>
 
 namespace pm {

@@ -14,7 +14,7 @@ namespace pm {
 struct SessionCredentials {
     PmAuthMode mode = PmAuthMode::jwt;
     std::optional<QString> token;
-    std::optional<qint64> tokenExpiresAt;   // seconds since the epoch
+    std::optional<qint64> tokenExpiresAt; // seconds since the epoch
     std::optional<QString> refreshToken;
     std::optional<qint64> refreshExpiresAt; // seconds since the epoch
 

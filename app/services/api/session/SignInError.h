@@ -8,10 +8,10 @@ namespace pm {
 /// Why a sign-in did not end in a session. One list for the sign-in call, the password
 /// sign-in and its commit; the screen turns it into a text in one place.
 enum class SignInError {
-    emptyFields,       // nothing was sent: a field is empty
+    emptyFields, // nothing was sent: a field is empty
     userNotFound,
-    credentials,       // the server refused the password
-    sessionLimit,      // too many devices hold a token of this account
+    credentials,  // the server refused the password
+    sessionLimit, // too many devices hold a token of this account
     pendingActivation,
     banned,
     duplicateSession,  // another copy of the client holds this account on this server

@@ -106,7 +106,8 @@ private:
         // Without an application there is no loop left to resume them.
         std::weak_ptr<State> weak = state;
         if (QCoreApplication *app = QCoreApplication::instance())
-            QMetaObject::invokeMethod(app, [weak] { resumeWaiters(weak.lock()); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                app, [weak] { resumeWaiters(weak.lock()); }, Qt::QueuedConnection);
     }
     static void resumeWaiters(std::shared_ptr<State> state)
     {

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TokenRefreshManager.h"
 
-#include "core/Errors.h"
-#include "core/Detached.h"
 #include "core/Clock.h"
+#include "core/Detached.h"
+#include "core/Errors.h"
 #include "core/Log.h"
 
 #include <QRandomGenerator>
@@ -55,8 +55,9 @@ void TokenRefreshManager::plan(std::optional<qint64> expiresAtS, bool afterRenew
     if (afterRenewal) {
         const qint64 floorMs = std::max(remainingMs / 2, kRenewalFloorMs);
         if (delayMs < floorMs) {
-            appLogger().info(QStringLiteral("TokenRefreshManager: token lives less than the lead time, next refresh in ")
-                             + QString::number(floorMs / 1000) + QStringLiteral("s"));
+            appLogger().info(
+                QStringLiteral("TokenRefreshManager: token lives less than the lead time, next refresh in ")
+                + QString::number(floorMs / 1000) + QStringLiteral("s"));
             scheduleIn(floorMs);
             return;
         }
@@ -76,7 +77,8 @@ void TokenRefreshManager::scheduleIn(qint64 delayMs)
     if (!m_timer) {
         m_timer = new Timer(this);
         m_timer->setSingleShot(true);
-        connect(m_timer, &Timer::timeout, this, [this] { runDetached(runRefresh(), QStringLiteral("TokenRefreshManager.runRefresh")); });
+        connect(m_timer, &Timer::timeout, this,
+                [this] { runDetached(runRefresh(), QStringLiteral("TokenRefreshManager.runRefresh")); });
     }
     m_timer->stop();
     m_timerDueMs = nowMs() + delayMs;

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "services/api/applock/AppLockService.h"
 #include "AwaitTask.h"
 #include "TestApp.h"
 #include "platform/Channels.h"
 #include "platform/PlatformRegistry.h"
 #include "platform/PreferencesChannel.h"
-#include "services/api/applock/AppLockService.h"
 
 #include <QTimer>
 
@@ -92,7 +92,8 @@ TEST_F(AppLockServiceTest, ChangeAndRemoveNeedTheRightPassword)
 {
     lock().load();
     set(QStringLiteral("old"));
-    EXPECT_EQ(refusal(lock().changePassword(QStringLiteral("nope"), QStringLiteral("new"))), QStringLiteral("incorrectPassword"));
+    EXPECT_EQ(refusal(lock().changePassword(QStringLiteral("nope"), QStringLiteral("new"))),
+              QStringLiteral("incorrectPassword"));
     EXPECT_EQ(refusal(lock().changePassword(QStringLiteral("old"), QStringLiteral("new"))), QString());
     EXPECT_TRUE(verify(QStringLiteral("new")));
     prefs().setValue(QStringLiteral("lock_biometric_enabled"), true);
@@ -132,7 +133,7 @@ TEST_F(AppLockServiceTest, DerivationLeavesTheEventLoopRunning)
 
 TEST(AppLockDelay, WaitStartsAtTheThirdWrongPasswordAndDoublesUpToTheCap)
 {
-    const std::pair<int, qint64> cases[] = {{0, 0},      {2, 0},       {3, 1000},    {4, 2000},    {5, 4000},
+    const std::pair<int, qint64> cases[] = {{0, 0},       {2, 0},       {3, 1000},    {4, 2000},     {5, 4000},
                                             {11, 256000}, {12, 300000}, {40, 300000}, {1000, 300000}};
     for (const auto &[failures, ms] : cases)
         EXPECT_EQ(AppLockService::delayAfterFailures(failures), ms) << failures;

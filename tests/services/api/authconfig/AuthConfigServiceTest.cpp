@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "services/api/authconfig/AuthConfigService.h"
 #include "AwaitTask.h"
 #include "TestApp.h"
 #include "services/api/PmApiClient.h"
-#include "services/api/authconfig/AuthConfigService.h"
 
 #include <QHttpServer>
 #include <QTcpServer>
@@ -19,7 +19,8 @@ protected:
     QHttpServer platform;
     QTcpServer listener;
     int documentRequests = 0;
-    QByteArray document = R"({"issuer":"pa","authorization_endpoint":"https://auth.test/a","ticket_endpoint":"https://auth.test/t",
+    QByteArray document =
+        R"({"issuer":"pa","authorization_endpoint":"https://auth.test/a","ticket_endpoint":"https://auth.test/t",
                            "methods":[{"id":"gh","kind":"oauth"}],"response_modes":["loopback"]})";
     int infoCalls = 0;
     std::optional<ServerInfo> info;
@@ -82,7 +83,8 @@ TEST_F(AuthConfigServiceTest, FailuresLeaveNoConfiguration)
 {
     auto &svc = AuthConfigService::instance();
     ASSERT_TRUE(test::awaitTask(load()).value());
-    document = R"({"issuer":"pa","authorization_endpoint":"a","ticket_endpoint":"t","methods":[{"id":"m","kind":"k","enabled":"yes"}]})";
+    document =
+        R"({"issuer":"pa","authorization_endpoint":"a","ticket_endpoint":"t","methods":[{"id":"m","kind":"k","enabled":"yes"}]})";
     EXPECT_FALSE(test::awaitTask(load(true)).value());
     EXPECT_FALSE(svc.config());
     document = "{not json";
@@ -158,7 +160,8 @@ TEST(ServerBrandingTest, LogoIsResolvedAgainstTheBaseWithAVersionParameter)
     const Case cases[] = {
         {"https://chat.test:7001", "/avatar/logo.png", QStringLiteral("https://chat.test:7001/avatar/logo.png?v=7")},
         {"https://chat.test:7001", "logo.png", QStringLiteral("https://chat.test:7001/logo.png?v=7")},
-        {"http://chat.test:7001", " assets/logo.png?size=2 ", QStringLiteral("http://chat.test:7001/assets/logo.png?size=2&v=7")},
+        {"http://chat.test:7001", " assets/logo.png?size=2 ",
+         QStringLiteral("http://chat.test:7001/assets/logo.png?size=2&v=7")},
         {"https://chat.test", "https://cdn.test/l.png?size=2&v=1", QStringLiteral("https://cdn.test/l.png?size=2&v=7")},
         {"https://chat.test", "//cdn.test/l.png", QStringLiteral("https://cdn.test/l.png?v=7")},
         {"https://chat.test", "HTTP://cdn.test/l.png", QStringLiteral("http://cdn.test/l.png?v=7")},

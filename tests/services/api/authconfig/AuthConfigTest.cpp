@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/Json.h"
 #include "services/api/authconfig/AuthConfig.h"
+#include "core/Json.h"
 
 #include <QUrlQuery>
 
@@ -39,7 +39,8 @@ TEST(AuthConfigTest, ResponseModesAreTrimmedLowerCaseWords)
                                          "response_modes":[" Loopback ",3,""]})"));
     EXPECT_EQ(c->responseModes, QStringList{"loopback"});
     EXPECT_TRUE(c->supportsLoopback());
-    c = AuthConfig::fromJson(doc(R"({"issuer":"i","authorization_endpoint":"a","ticket_endpoint":"b","response_modes":[]})"));
+    c = AuthConfig::fromJson(
+        doc(R"({"issuer":"i","authorization_endpoint":"a","ticket_endpoint":"b","response_modes":[]})"));
     EXPECT_EQ(c->responseModes, QStringList{"bridge"});
 }
 
@@ -55,28 +56,33 @@ TEST(AuthConfigTest, AuthorizeUrlKeepsThePublishedQueryOrder)
     const auto c = AuthConfig::fromJson(doc(kBase));
     const auto bridge = c->buildAuthorizeUrl(QStringLiteral("s1"), QStringLiteral("https://chat.test:7001"));
     ASSERT_TRUE(bridge);
-    EXPECT_EQ(bridge->query(QUrl::FullyEncoded),
-              QStringLiteral("app=x&state=s1&client_id=pellmar&response_mode=bridge&target=https%3A%2F%2Fchat.test%3A7001"));
+    EXPECT_EQ(
+        bridge->query(QUrl::FullyEncoded),
+        QStringLiteral("app=x&state=s1&client_id=pellmar&response_mode=bridge&target=https%3A%2F%2Fchat.test%3A7001"));
 
-    const auto loop = c->buildAuthorizeUrl(QStringLiteral("s"), QString(), QStringLiteral("http://127.0.0.1:53683/auth/callback"));
+    const auto loop = c->buildAuthorizeUrl(QStringLiteral("s"), QString(),
+                                           QStringLiteral("http://127.0.0.1:53683/auth/callback"));
     const QUrlQuery q(*loop);
     EXPECT_EQ(q.queryItemValue("response_mode"), QStringLiteral("loopback"));
     EXPECT_FALSE(q.hasQueryItem("code_challenge"));
     EXPECT_FALSE(q.hasQueryItem("target"));
-    const auto pkce = c->buildAuthorizeUrl(QStringLiteral("s"), QString(), QStringLiteral("http://r"), QStringLiteral("abc"));
+    const auto pkce = c->buildAuthorizeUrl(QStringLiteral("s"), QString(), QStringLiteral("http://r"),
+                                           QStringLiteral("abc"));
     EXPECT_EQ(QUrlQuery(*pkce).queryItemValue("code_challenge_method"), QStringLiteral("S256"));
 }
 
 TEST(AuthConfigTest, StartUrlUsesTheMethodsAddressOrThePlatformDefault)
 {
     const auto c = AuthConfig::fromJson(doc(kBase));
-    const auto def = c->buildStartUrl(QStringLiteral("https://auth.test//"), QStringLiteral("gh"), QStringLiteral("s"), QString());
+    const auto def = c->buildStartUrl(QStringLiteral("https://auth.test//"), QStringLiteral("gh"), QStringLiteral("s"),
+                                      QString());
     ASSERT_TRUE(def);
     EXPECT_EQ(def->toString(QUrl::RemoveQuery), QStringLiteral("https://auth.test/api/auth/oauth/gh/start"));
     EXPECT_EQ(QUrlQuery(*def).queryItemValue("redirect", QUrl::FullyDecoded),
               QStringLiteral("/authorize?app=x&state=s&client_id=pellmar&response_mode=bridge"));
 
-    const auto own = c->buildStartUrl(QStringLiteral("https://auth.test"), QStringLiteral("sso"), QStringLiteral("s"), QString());
+    const auto own = c->buildStartUrl(QStringLiteral("https://auth.test"), QStringLiteral("sso"), QStringLiteral("s"),
+                                      QString());
     EXPECT_EQ(own->host(), QStringLiteral("sso.test"));
     EXPECT_EQ(QUrlQuery(*own).queryItemValue("x"), QStringLiteral("1"));
     EXPECT_FALSE(c->buildStartUrl(QString(), QStringLiteral("gh"), QStringLiteral("s"), QString()));

@@ -12,8 +12,8 @@ class ClientCacheTest : public test::AppTest {};
 
 TEST_F(ClientCacheTest, BaseUrlIsTheSameOnEveryCall)
 {
-    ASSERT_TRUE(applyServerArgument({QStringLiteral("pellmar_client"), QStringLiteral("--server"),
-                                     QStringLiteral("http://127.0.0.1:7001")}));
+    ASSERT_TRUE(applyServerArgument(
+        {QStringLiteral("pellmar_client"), QStringLiteral("--server"), QStringLiteral("http://127.0.0.1:7001")}));
     auto &client = PmApiClient::instance();
     const auto first = test::awaitTask(client.baseUrl());
     const auto second = test::awaitTask(client.baseUrl());

@@ -14,7 +14,8 @@ namespace {
 /// Answers every request with a fixed head, then `bodyBytes` bytes, then closes (or stays open when hang).
 class RawHttpServer {
 public:
-    RawHttpServer(QByteArray head, qint64 bodyBytes, bool hang) : m_head(std::move(head)), m_body(bodyBytes), m_hang(hang)
+    RawHttpServer(QByteArray head, qint64 bodyBytes, bool hang)
+        : m_head(std::move(head)), m_body(bodyBytes), m_hang(hang)
     {
         QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
             while (QTcpSocket *s = m_server.nextPendingConnection())
@@ -97,7 +98,8 @@ TEST_F(HttpBodyLimitTest, BodiesPastTheLimitFailNamingItAndTheRestAreResponses)
         } catch (const BodyTooLarge &e) {
             EXPECT_TRUE(c.refused) << c.name;
             EXPECT_EQ(e.limitBytes(), kLimit);
-            EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(QStringLiteral("reply body exceeds the limit of 256 KiB")))
+            EXPECT_TRUE(
+                QString::fromUtf8(e.what()).startsWith(QStringLiteral("reply body exceeds the limit of 256 KiB")))
                 << e.what();
         }
     }

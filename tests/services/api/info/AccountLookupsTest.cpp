@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/Json.h"
 #include "services/api/info/AccountLookups.h"
+#include "core/Json.h"
 
 #include "AwaitTask.h"
 #include "InfoServerFixture.h"
@@ -36,7 +36,9 @@ protected:
     {
         const auto sent = server->requestsTo(QStringLiteral("/auth/uids"));
         return sent.isEmpty() ? QStringList()
-                              : sent.first().request.query.queryItemValue(QStringLiteral("uids"), QUrl::FullyDecoded).split(QLatin1Char(','));
+                              : sent.first()
+                                    .request.query.queryItemValue(QStringLiteral("uids"), QUrl::FullyDecoded)
+                                    .split(QLatin1Char(','));
     }
     int singleLookups() const
     {
@@ -57,8 +59,7 @@ TEST_F(AccountLookupsTest, SingleLookupBuildsTheProfileWithItsAvatar)
     const auto profile = test::awaitTask(api::getUserByUid(base(), uids[1], 4));
     ASSERT_TRUE(profile && *profile);
     EXPECT_EQ((*profile)->username, u"user1");
-    EXPECT_EQ((*profile)->avatarUrl(),
-              base() + QStringLiteral("/avatar/get_avatar/user/%1?v=4").arg(uids[1]));
+    EXPECT_EQ((*profile)->avatarUrl(), base() + QStringLiteral("/avatar/get_avatar/user/%1?v=4").arg(uids[1]));
 
     // Unknown user: the empty object, none, and nothing logged.
     const auto unknown = test::awaitTask(api::getUserByUid(base(), 424242));
@@ -77,7 +78,8 @@ TEST_F(AccountLookupsTest, BadSingleRepliesAreNoneWithTheirLogLine)
         const auto profile = test::awaitTask(api::getUserByUid(base(), 7));
         ASSERT_TRUE(profile);
         EXPECT_FALSE(*profile) << reply.body.toStdString();
-        EXPECT_EQ(test::countLogged(LogLevel::Error, QStringLiteral("getUserByUid 7 failed")), reply.status == 200 ? 1 : 0)
+        EXPECT_EQ(test::countLogged(LogLevel::Error, QStringLiteral("getUserByUid 7 failed")),
+                  reply.status == 200 ? 1 : 0)
             << reply.body.toStdString();
     }
 }
@@ -110,8 +112,10 @@ TEST_F(AccountLookupsTest, BatchSkipsNonPositiveAndRepeatedUids)
     EXPECT_EQ(found.value(uids[2])->username, u"user2");
     // Commas travel percent-encoded.
     lookUp({uids[0], uids[1]});
-    EXPECT_TRUE(server->requestsTo(QStringLiteral("/auth/uids")).last().request.query.query(QUrl::FullyEncoded).contains(
-        QStringLiteral("%2C")));
+    EXPECT_TRUE(server->requestsTo(QStringLiteral("/auth/uids"))
+                    .last()
+                    .request.query.query(QUrl::FullyEncoded)
+                    .contains(QStringLiteral("%2C")));
 }
 
 TEST_F(AccountLookupsTest, BeyondOneHundredTheRestIsLookedUpSingly)
@@ -167,7 +171,8 @@ TEST_F(AccountLookupsTest, OnlyABatchTheServerRefusedFallsBackToSingleLookups)
     for (const Case &c : cases) {
         server->clearLog();
         appLogger().clearRecent();
-        server->route("GET", QStringLiteral("/auth/uids"), [reply = c.reply](FakeServer &, const Request &) { return reply; });
+        server->route("GET", QStringLiteral("/auth/uids"),
+                      [reply = c.reply](FakeServer &, const Request &) { return reply; });
         const auto found = lookUp(uids);
         EXPECT_EQ(singleLookups(), c.singles) << c.name;
         ASSERT_EQ(found.size(), 3) << c.name;
@@ -212,8 +217,9 @@ TEST_F(AccountLookupsTest, OwnProfileThroughTheEnvelope)
     const auto refused = test::awaitTask(api::getSelfProfile(base(), uids[0], QStringLiteral("wrong")));
     ASSERT_TRUE(refused);
     EXPECT_FALSE(*refused);
-    server->secretRoute(QStringLiteral("/auth/query_self"),
-                        [](const fake::SecretCall &) { return fake::SecretReply::json(Json{{"username", "x"}}); });
+    server->secretRoute(QStringLiteral("/auth/query_self"), [](const fake::SecretCall &) {
+        return fake::SecretReply::json(Json{{"username", "x"}});
+    });
     const auto noUid = test::awaitTask(api::getSelfProfile(base(), uids[0], QStringLiteral("pw0")));
     ASSERT_TRUE(noUid);
     EXPECT_FALSE(*noUid);

@@ -15,7 +15,8 @@ using namespace pm;
 
 namespace {
 
-const QString kFallbackWarning = QStringLiteral("SecurityNotice: HTTPS was requested but unreachable, fell back to HTTP");
+const QString kFallbackWarning = QStringLiteral(
+    "SecurityNotice: HTTPS was requested but unreachable, fell back to HTTP");
 
 platform::PreferencesChannel &prefs()
 {
@@ -66,7 +67,9 @@ TEST_F(SecurityNoticeTest, DismissalsHoldForEveryServerAndAcrossARestart)
     notice.dismissHttpsFallbackForGood();
     notice.dismissHttpsFallbackForGood();
     EXPECT_FALSE(notice.httpsFallbackNoticeVisible());
-    EXPECT_EQ(test::countLogged(LogLevel::Info, QStringLiteral("SecurityNotice: https fallback banner dismissed for good")), 1);
+    EXPECT_EQ(
+        test::countLogged(LogLevel::Info, QStringLiteral("SecurityNotice: https fallback banner dismissed for good")),
+        1);
     EXPECT_TRUE(notice.insecureContextNoticeVisible(true));
 
     // Next start: fresh services, preferences read back from disk.

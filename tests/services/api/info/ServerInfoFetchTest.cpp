@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/Json.h"
 #include "services/api/info/ServerInfoFetch.h"
+#include "core/Json.h"
 
 #include "AwaitTask.h"
 #include "InfoServerFixture.h"
@@ -59,7 +59,8 @@ TEST_F(ServerInfoFetchTest, UnusableRepliesGiveNoneAndKeepTheLastInfo)
                           {Response::json(Json::object(), 500), false}};
     for (const Case &c : cases) {
         appLogger().clearRecent();
-        server->route("GET", QStringLiteral("/info"), [reply = c.reply](FakeServer &, const Request &) { return reply; });
+        server->route("GET", QStringLiteral("/info"),
+                      [reply = c.reply](FakeServer &, const Request &) { return reply; });
         EXPECT_FALSE(fetch()) << c.reply.body.toStdString();
         EXPECT_EQ(test::countLogged(LogLevel::Error, QStringLiteral("fetchServerInfo failed")), c.logs ? 1 : 0);
         EXPECT_EQ(PmApiClient::instance().serverInfo(), kept);

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/Json.h"
 #include "services/api/info/ServerInfo.h"
+#include "core/Json.h"
 
 #include <gtest/gtest.h>
 
@@ -75,7 +75,9 @@ TEST(ServerInfoTest, LooseMembersConvertOrFallBack)
          }},
         {R"({"default_asset_urls":"x"})", [](auto &i) { return i.default_asset_urls.isEmpty(); }},
         {R"({"default_join_targets":[1,"g2",true]})",
-         [](auto &i) { return i.default_join_targets == QStringList{"1", "g2", "true"}; }},
+         [](auto &i) {
+             return i.default_join_targets == QStringList{"1", "g2", "true"};
+         }},
         {R"({"smtp_use_ssl":false,"verify_email":"code"})",
          [](auto &i) { return i.smtp_use_ssl == false && i.verify_email == QStringLiteral("code"); }},
         {R"({"features":"off"})", [](auto &i) { return i.features == ServerFeatures{}; }},
@@ -135,8 +137,8 @@ TEST(ServerInfoTest, ProvidersIceServersAndSettingKeys)
 TEST(ServerInfoTest, FeatureSwitchesReadDefaultAndWriteInOrder)
 {
     const ServerInfo i = parseOk(R"({"features":{"chat":[false],"forum":false,"sticker":"no","presence":false}})");
-    EXPECT_TRUE(i.features.privateChat && i.features.groupChat && i.features.groupCreate
-                && i.features.friendRequest && i.features.readReceipt);
+    EXPECT_TRUE(i.features.privateChat && i.features.groupChat && i.features.groupCreate && i.features.friendRequest
+                && i.features.readReceipt);
     EXPECT_FALSE(i.features.forum);
     EXPECT_TRUE(i.features.sticker);
     EXPECT_FALSE(i.features.presence);

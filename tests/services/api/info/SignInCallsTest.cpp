@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/Json.h"
 #include "services/api/info/SignInCalls.h"
+#include "core/Json.h"
 
+#include "../HeldCredentials.h"
 #include "AwaitTask.h"
 #include "InfoServerFixture.h"
-#include "../HeldCredentials.h"
 #include "TestLog.h"
 #include "services/api/PmApiClient.h"
 #include "services/api/info/DeviceIdentity.h"
@@ -79,7 +79,8 @@ LoginResult jwt(QString token, std::optional<qint64> expiresAt, std::optional<QS
                 std::optional<qint64> refreshExpiresAt)
 {
     LoginResult r;
-    r.credentials = SessionCredentials{PmAuthMode::jwt, std::move(token), expiresAt, std::move(refresh), refreshExpiresAt};
+    r.credentials = SessionCredentials{PmAuthMode::jwt, std::move(token), expiresAt, std::move(refresh),
+                                       refreshExpiresAt};
     return r;
 }
 
@@ -98,21 +99,25 @@ TEST_F(SignInCallsTest, LoginReplyTable)
         {"legacy True in legacy mode", SecretReply::plain("True"), true, expected(std::nullopt, false)},
         {"plain refusal", SecretReply::plain("False"), false, expected(SignInError::credentials)},
         {"token with refresh expiry",
-         SecretReply::json({{"token", "t1"}, {"expires_at", 1000}, {"refresh_token", "r1"}, {"refresh_expires_in", 50}}),
+         SecretReply::json(
+             {{"token", "t1"}, {"expires_at", 1000}, {"refresh_token", "r1"}, {"refresh_expires_in", 50}}),
          false, jwt("t1", 1000, "r1", 1050)},
-        {"token without refresh expiry", SecretReply::json({{"token", "t2"}, {"expires_at", 1000.7}, {"refresh_token", ""}}),
-         false, jwt("t2", 1000, std::nullopt, std::nullopt)},
+        {"token without refresh expiry",
+         SecretReply::json({{"token", "t2"}, {"expires_at", 1000.7}, {"refresh_token", ""}}), false,
+         jwt("t2", 1000, std::nullopt, std::nullopt)},
         {"null error with token", SecretReply::json({{"error", nullptr}, {"token", "t3"}}), false,
          jwt("t3", std::nullopt, std::nullopt, std::nullopt)},
         {"neither error nor token", SecretReply::json(Json::object()), false, expected(SignInError::server)},
         {"empty token", SecretReply::json({{"token", ""}}), false, expected(SignInError::server)},
         {"auth_failed", SecretReply::error("auth_failed"), false, expected(SignInError::credentials)},
         {"AUTH_FAILED", SecretReply::error("AUTH_FAILED"), false, expected(SignInError::credentials)},
-        {"AUTH_INVALID_PASSWORD", SecretReply::error("AUTH_INVALID_PASSWORD"), false, expected(SignInError::credentials)},
+        {"AUTH_INVALID_PASSWORD", SecretReply::error("AUTH_INVALID_PASSWORD"), false,
+         expected(SignInError::credentials)},
         {"token_limit_reached", SecretReply::error("token_limit_reached"), false, expected(SignInError::sessionLimit)},
         {"AUTH_TOKEN_LIMIT_REACHED", SecretReply::error("AUTH_TOKEN_LIMIT_REACHED"), false,
          expected(SignInError::sessionLimit)},
-        {"pending_activation", SecretReply::error("pending_activation"), false, expected(SignInError::pendingActivation)},
+        {"pending_activation", SecretReply::error("pending_activation"), false,
+         expected(SignInError::pendingActivation)},
         {"account_banned", SecretReply::error("account_banned"), false, expected(SignInError::banned)},
         {"case differs", SecretReply::error("Auth_Failed"), false, expected(SignInError::server)},
         {"numeric error", SecretReply::json({{"error", 403}, {"token", "t"}}), false, expected(SignInError::server)},
@@ -130,8 +135,9 @@ TEST_F(SignInCallsTest, LoginSendsDeviceAndPasswordEvenWhileATokenIsHeld)
     const LoginResult result = login(alice, QStringLiteral("s3cret"));
     EXPECT_EQ(result.credentials.mode, PmAuthMode::jwt);
     EXPECT_FALSE(result.error);
-    EXPECT_EQ(innerKeys("/auth/login"), (std::vector<std::string>{"jwt", "device_id", "device_name", "platform", "uid",
-                                                                   "password", "detail_error"}));
+    EXPECT_EQ(
+        innerKeys("/auth/login"),
+        (std::vector<std::string>{"jwt", "device_id", "device_name", "platform", "uid", "password", "detail_error"}));
     const Json inner = *server->requestsTo("/auth/login").last().inner;
     const DeviceIdentity &device = DeviceIdentityProvider::instance().get();
     EXPECT_EQ(inner["device_id"], json::toStd(device.deviceId));
@@ -179,11 +185,13 @@ TEST_F(SignInCallsTest, ServerChecksPasswordsAndIssuesRefreshesAndRevokesTokens)
 TEST_F(SignInCallsTest, ValidationWithoutItsBooleanIsFalse)
 {
     for (const Json &reply : {Json{{"valid", "true"}}, Json::object()}) {
-        server->secretRoute(QStringLiteral("/auth/validate"), [reply](const SecretCall &) { return SecretReply::json(reply); });
+        server->secretRoute(QStringLiteral("/auth/validate"),
+                            [reply](const SecretCall &) { return SecretReply::json(reply); });
         EXPECT_EQ(test::awaitTask(api::validateToken()), answered(std::optional<bool>(false)));
     }
     EXPECT_EQ(test::countLogged(LogLevel::Warning, QStringLiteral("validateToken parse failed")), 2);
-    server->secretRoute(QStringLiteral("/auth/validate"), [](const SecretCall &) { return SecretReply::plain("True"); });
+    server->secretRoute(QStringLiteral("/auth/validate"),
+                        [](const SecretCall &) { return SecretReply::plain("True"); });
     EXPECT_EQ(test::awaitTask(api::validateToken()), answered(std::optional<bool>()));
 }
 

@@ -37,9 +37,7 @@ int main(int argc, char **argv)
     pm::Logger::instance().setEchoToStderr(false);
 
     int lockFd = -1;
-    auto answer = [](const char *text) {
-        std::cout << text << std::endl;
-    };
+    auto answer = [](const char *text) { std::cout << text << std::endl; };
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QByteArray pending;
     auto run = [&](const QString &line) {

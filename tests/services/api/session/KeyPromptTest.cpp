@@ -21,7 +21,8 @@ protected:
     {
         SessionTest::SetUp();
         fixture.start();
-        ASSERT_TRUE(harness.loadText("import QtQuick\nItem { width: 800; height: 600 }")) << harness.errors().toStdString();
+        ASSERT_TRUE(harness.loadText("import QtQuick\nItem { width: 800; height: 600 }"))
+            << harness.errors().toStdString();
         authority = QStringLiteral("127.0.0.1:") + QString::number(fixture.server->httpPort());
     }
     void TearDown() override
@@ -120,8 +121,9 @@ TEST_F(KeyPromptTest, AcceptedChangedKeyIsSavedAndTheRestoreGoesOn)
     EXPECT_TRUE(finish(verdict).proceed);
     EXPECT_EQ(RsaKeyStore::instance().getSaved(authority), normalizePem(fixture.server->publicKeyPem()));
     EXPECT_FALSE(RsaKeyStore::instance().isDismissed(authority));
-    EXPECT_EQ(RsaKeyTrustService::instance().check(authorityOf(selectedBaseUrl()), fixture.server->publicKeyPem()).kind(),
-              RsaKeyCheckKind::matches);
+    EXPECT_EQ(
+        RsaKeyTrustService::instance().check(authorityOf(selectedBaseUrl()), fixture.server->publicKeyPem()).kind(),
+        RsaKeyCheckKind::matches);
 
     ASSERT_TRUE(awaitVoid(AuthState::instance().init()));
     EXPECT_EQ(*awaitTask(AuthState::instance().restoreSavedSession(), 15'000), RestoreOutcome::restored);
@@ -151,8 +153,8 @@ TEST_F(KeyPromptTest, UnreachableServerWithAPinnedKeyLetsTheRestoreGoOn)
 
 TEST_F(KeyPromptTest, FirstConnectionChoices)
 {
-    const RsaKeyCheckResult result =
-        RsaKeyTrustService::instance().check(authorityOf(selectedBaseUrl()), fixture.server->publicKeyPem());
+    const RsaKeyCheckResult result = RsaKeyTrustService::instance().check(authorityOf(selectedBaseUrl()),
+                                                                          fixture.server->publicKeyPem());
     ASSERT_TRUE(result.wantsFirstConnectPrompt());
 
     struct Case {
@@ -162,11 +164,10 @@ TEST_F(KeyPromptTest, FirstConnectionChoices)
         bool dismissed;
     };
     const Case cases[] = {
-        {"serverKeyButton1", true, false, true},   // Don't Save
-        {"escape", true, false, false},            // closed: asked again next time
-        {"outside", true, false, false},
-        {"serverKeyButton0", false, false, false}, // Disconnect from Server
-        {"serverKeyButton2", true, true, false},   // Save Key
+        {"serverKeyButton1", true, false, true}, // Don't Save
+        {"escape", true, false, false},          // closed: asked again next time
+        {"outside", true, false, false},         {"serverKeyButton0", false, false, false}, // Disconnect from Server
+        {"serverKeyButton2", true, true, false},                                            // Save Key
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.button);
@@ -198,7 +199,8 @@ TEST_F(KeyPromptTest, FirstConnectionChoices)
         waitUntil([] { return server_key_dialogs::openDialog() == nullptr; }, 5000);
     }
     // A server whose key was saved is not asked about again.
-    const auto again = RsaKeyTrustService::instance().check(authorityOf(selectedBaseUrl()), fixture.server->publicKeyPem());
+    const auto again = RsaKeyTrustService::instance().check(authorityOf(selectedBaseUrl()),
+                                                            fixture.server->publicKeyPem());
     EXPECT_EQ(again.kind(), RsaKeyCheckKind::matches);
 }
 

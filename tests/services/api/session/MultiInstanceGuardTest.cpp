@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "services/api/session/MultiInstanceGuard.h"
 #include "SessionTestSupport.h"
 #include "TestApp.h"
 #include "core/Json.h"
-#include "services/api/session/MultiInstanceGuard.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -20,7 +20,8 @@ class Peer {
 public:
     explicit Peer(const QString &home)
     {
-        m_process.setProgram(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("session_guard_peer")));
+        m_process.setProgram(
+            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("session_guard_peer")));
         m_process.setArguments({home});
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start();
@@ -112,9 +113,10 @@ TEST_F(MultiInstanceGuardTest, SecondProcessIsRefusedOnlyTheSameServerAndUser)
     }
     // The peer, in turn, cannot take the pair this process holds now.
     EXPECT_EQ(peer.send(QStringLiteral("acquire chat.example 7 alice")), QStringLiteral("refused"));
-    EXPECT_EQ(logCount(QStringLiteral("MultiInstanceGuard: (server=chat.example:7001, uid=7) is already held by another "
-                                      "instance; rejecting.")),
-              1);
+    EXPECT_EQ(
+        logCount(QStringLiteral("MultiInstanceGuard: (server=chat.example:7001, uid=7) is already held by another "
+                                "instance; rejecting.")),
+        1);
 }
 
 TEST_F(MultiInstanceGuardTest, ReleasedPairIsFreeAtOnce)
@@ -194,8 +196,8 @@ TEST_F(MultiInstanceGuardTest, DamagedRegistryCountsAsEmptyAndIsOverwritten)
         {"", true, true},
         {"[1, \"x\", [], {\"server\":\"chat.example:7001\"}]", true, false},
         // non-objects are skipped but a live object among them still counts
-        {"[1, \"x\", {\"inst\":\"other\",\"server\":\"chat.example:7001\",\"uid\":7,\"user\":\"a\",\"ts\":" + now.toUtf8()
-             + "}]",
+        {"[1, \"x\", {\"inst\":\"other\",\"server\":\"chat.example:7001\",\"uid\":7,\"user\":\"a\",\"ts\":"
+             + now.toUtf8() + "}]",
          false, false},
     };
     for (const Case &c : cases) {
@@ -204,7 +206,8 @@ TEST_F(MultiInstanceGuardTest, DamagedRegistryCountsAsEmptyAndIsOverwritten)
         Logger::instance().clearRecent();
         writeFile(MultiInstanceGuard::registryPath(), c.content);
         EXPECT_EQ(guard().acquire(QStringLiteral("chat.example:7001"), 7, QStringLiteral("alice")), c.granted);
-        EXPECT_EQ(logCount(QStringLiteral("MultiInstanceGuard registry unreadable; treating as empty.")), c.unreadable ? 1 : 0);
+        EXPECT_EQ(logCount(QStringLiteral("MultiInstanceGuard registry unreadable; treating as empty.")),
+                  c.unreadable ? 1 : 0);
         if (c.granted) {
             const auto written = json::parse(QByteArrayView(readFile(MultiInstanceGuard::registryPath())));
             ASSERT_TRUE(written && written->is_array());
@@ -218,10 +221,11 @@ TEST_F(MultiInstanceGuardTest, EntryLayoutIsCompactAndOrdered)
     enable();
     ASSERT_TRUE(guard().acquire(QStringLiteral("chat.example:7001"), 7, QStringLiteral("alice")));
     const QByteArray expected = "[{\"inst\":\"" + guard().instanceId().toUtf8()
-                                + "\",\"server\":\"chat.example:7001\",\"uid\":7,\"user\":\"alice\",\"ts\":"
-                                + QByteArray::number(clock().nowMs()) + "}]";
+        + "\",\"server\":\"chat.example:7001\",\"uid\":7,\"user\":\"alice\",\"ts\":"
+        + QByteArray::number(clock().nowMs()) + "}]";
     EXPECT_EQ(readFile(MultiInstanceGuard::registryPath()), expected);
-    EXPECT_TRUE(guard().instanceId().startsWith(QString::number(QCoreApplication::applicationPid()) + QLatin1Char('-')));
+    EXPECT_TRUE(
+        guard().instanceId().startsWith(QString::number(QCoreApplication::applicationPid()) + QLatin1Char('-')));
 }
 
 TEST_F(MultiInstanceGuardTest, LockHeldElsewhereNeverBlocksTheUser)

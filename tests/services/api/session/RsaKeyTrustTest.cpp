@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "services/api/session/RsaKeyTrust.h"
 #include "AwaitTask.h"
 #include "SessionTestSupport.h"
 #include "TestApp.h"
@@ -6,7 +7,6 @@
 #include "core/Json.h"
 #include "core/Service.h"
 #include "services/api/session/RsaKeyStore.h"
-#include "services/api/session/RsaKeyTrust.h"
 #include "services/api/session/RsaKeyTrustService.h"
 
 #include <QCryptographicHash>
@@ -109,13 +109,13 @@ TEST_F(RsaKeyTrustTest, StoreKeepsNormalisedKeysAndDismissalsAcrossRuns)
               QStringLiteral("a.example:7001\nb.example:7001"));
 
     EXPECT_FALSE(*awaitTask(store.saveKey(QStringLiteral("-----BEGIN PUBLIC KEY-----\n-----END PUBLIC KEY-----"),
-                               QStringLiteral("a.example:7001"))));
+                                          QStringLiteral("a.example:7001"))));
     EXPECT_EQ(notified, 2);
     EXPECT_TRUE(store.isDismissed(QStringLiteral("a.example:7001")));
 
     // Saving a key for a server drops its dismissal.
     ASSERT_TRUE(*awaitTask(store.saveKey(QString(pem).replace(QLatin1Char('\n'), QStringLiteral("\r\n")),
-                              QStringLiteral("a.example:7001"))));
+                                         QStringLiteral("a.example:7001"))));
     EXPECT_EQ(notified, 3);
     EXPECT_EQ(store.getSaved(QStringLiteral("a.example:7001")), normalizePem(pem));
     EXPECT_FALSE(store.isDismissed(QStringLiteral("a.example:7001")));
@@ -190,7 +190,8 @@ TEST_F(RsaKeyTrustTest, TrustDecisionsFollowWhatTheUserChose)
     // A pin that is no key at all is never taken for the server's key: the user is asked again.
     prefs().setValue(QStringLiteral("savedRsaKeysV1"), QStringLiteral("{\"garbled.example\":\"not a key\"}"));
     ServiceRegistry::destroyAllForTests();
-    EXPECT_EQ(RsaKeyTrustService::instance().check(QStringLiteral("garbled.example"), other).kind(), RsaKeyCheckKind::changed);
+    EXPECT_EQ(RsaKeyTrustService::instance().check(QStringLiteral("garbled.example"), other).kind(),
+              RsaKeyCheckKind::changed);
 
     changed.log();
     EXPECT_EQ(logCount(QStringLiteral("RsaKeyTrustService check: changed (live=") + keyFingerprint(other)

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "services/api/session/SecureCredentials.h"
 #include "AwaitTask.h"
 #include "SessionTestSupport.h"
-#include "services/api/session/SecureCredentials.h"
 
 using namespace pm;
 using namespace pm::test;
@@ -31,7 +31,7 @@ TEST_F(SecureCredentialsTest, FirstWriteProbesAndLeavesNoProbeKey)
     EXPECT_EQ(awaitTask(creds().remove(QStringLiteral("auth_token"))), true);
     EXPECT_FALSE(keychain->items.contains(QStringLiteral("auth_token")));
     EXPECT_EQ(awaitTask(creds().remove(QStringLiteral("auth_token"))), true); // already gone
-    EXPECT_EQ(logCount(QStringLiteral("SecureCredentials")), 0); // a missing key is no failure
+    EXPECT_EQ(logCount(QStringLiteral("SecureCredentials")), 0);              // a missing key is no failure
 }
 
 TEST_F(SecureCredentialsTest, FailedProbeIsNotRepeatedFor30SecondsUnlessForced)

@@ -43,7 +43,8 @@ struct FakeServerSelection {
         UserProfile profile;
         profile.uid = QString::number(uid);
         profile.username = QStringLiteral("alice");
-        return *awaitTask(auth.commitSignIn(selectedBaseUrl(), result, profile, uid, QStringLiteral("pw-alice")), 20'000);
+        return *awaitTask(auth.commitSignIn(selectedBaseUrl(), result, profile, uid, QStringLiteral("pw-alice")),
+                          20'000);
     }
 
     /// What the next start of the program does: fresh services, then the saved session.

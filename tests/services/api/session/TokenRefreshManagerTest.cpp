@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "services/api/session/TokenRefreshManager.h"
 #include "AwaitTask.h"
 #include "SessionTestSupport.h"
 #include "TestApp.h"
-#include "services/api/session/TokenRefreshManager.h"
 
 #include <QCoro/QCoroSignal>
 
@@ -24,10 +24,10 @@ class FakeSession : public TokenRefreshTarget {
 public:
     std::optional<QString> refreshToken = QStringLiteral("r1");
     std::optional<qint64> expiresAtS;
-    std::deque<RefreshOutcome> script;        // next answers; empty: keep the last one
+    std::deque<RefreshOutcome> script; // next answers; empty: keep the last one
     RefreshOutcome fallback = RefreshOutcome::refused;
-    qint64 renewedLifetimeS = 3600;           // a renewal moves the expiry this far ahead
-    Gate *gate = nullptr;                     // when set, renewals wait for it
+    qint64 renewedLifetimeS = 3600; // a renewal moves the expiry this far ahead
+    Gate *gate = nullptr;           // when set, renewals wait for it
     int calls = 0;
     int expired = 0;
     std::vector<qint64> callTimesMs;
@@ -112,14 +112,14 @@ TEST_F(TokenRefreshManagerTest, AfterARenewalTheNextWaitsHalfTheTokensLifeAtLeas
         {3600, 55 * 60'000}, // the lead time is the later one
         {400, 200'000},      // shorter than the lead: half its life
         {20, 10'000},
-        {8, 10'000},         // never sooner than 10 s
+        {8, 10'000}, // never sooner than 10 s
     };
     for (const Case &c : cases) {
         session.renewedLifetimeS = c.lifetimeS;
         session.calls = 0;
         manager().stop();
         advance(1000 - clock().nowMs() % 1000); // expiries are whole seconds
-        manager().schedule(nowS() + 60); // inside the lead time: at once
+        manager().schedule(nowS() + 60);        // inside the lead time: at once
         advance(0);
         ASSERT_EQ(session.calls, 1) << c.lifetimeS;
         EXPECT_EQ(manager().scheduledInMs(), c.nextInMs) << c.lifetimeS;
@@ -135,7 +135,8 @@ TEST_F(TokenRefreshManagerTest, BackoffDoublesWithinItsBounds)
         qint64 low;  // r = 0.8
         qint64 high; // r just below 1.2
     };
-    const Case cases[] = {{1, 30, 35}, {2, 48, 71}, {3, 96, 143}, {4, 192, 287}, {5, 384, 575}, {6, 600, 600}, {12, 600, 600}};
+    const Case cases[] = {{1, 30, 35},   {2, 48, 71},   {3, 96, 143},  {4, 192, 287},
+                          {5, 384, 575}, {6, 600, 600}, {12, 600, 600}};
     for (const Case &c : cases) {
         EXPECT_EQ(TokenRefreshManager::backoffMs(c.n, 0.8), c.low * 1000) << c.n;
         EXPECT_EQ(TokenRefreshManager::backoffMs(c.n, 1.2 - 1e-9), c.high * 1000) << c.n;
