@@ -36,16 +36,6 @@ QString AppLocalizations::localeName() const
     return QStringLiteral("en");
 }
 
-const QString &AppLocalizations::pick(const QString &en, const QString &zh, const QString &och) const
-{
-    switch (language()) {
-    case Language::Zh: return zh;
-    case Language::Och: return och;
-    case Language::En: break;
-    }
-    return en;
-}
-
 const AppLocalizations *AppLocalizations::of(const QObject *) { return L10n::instance().active(); }
 
 const AppLocalizationsEn &AppLocalizationsEn::instance()
@@ -62,11 +52,6 @@ const AppLocalizationsOch &AppLocalizationsOch::instance()
 {
     static const AppLocalizationsOch one;
     return one;
-}
-
-const QString &pickText(const AppLocalizations *l, const QString &en, const QString &zh, const QString &och)
-{
-    return l ? l->pick(en, zh, och) : en;
 }
 
 QString canonicalLanguageCode(const QString &localeName)

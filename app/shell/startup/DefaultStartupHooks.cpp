@@ -239,7 +239,6 @@ void DefaultStartupHooks::mountRootView(QQuickView &view, ClientApp *app)
     auto *state = new root::ClientAppState(root::ClientAppFacts{app->isFirstLaunch(), app->loggedIn(),
                                                                 app->hasSavedUser(), app->prefsRepaired()},
                                            session, &root::sessionServices(), rootSources(), &view);
-    state->setLanguage(l10n.localeName());
     QObject::connect(state, &root::ClientAppState::snackbarRequested, state,
                      [](const QString &text) { SnackbarService::instance().show(text); });
     QObject::connect(state, &root::ClientAppState::infoAlertRequested, state, [](const QString &text) {

@@ -45,15 +45,6 @@ TEST(AppLocalizationsLookup, ByLanguageCodeOnly)
               (QStringList{QStringLiteral("en"), QStringLiteral("zh"), QStringLiteral("och")}));
 }
 
-TEST(AppLocalizationsPick, ThreeWay)
-{
-    const QString en = QStringLiteral("Retry"), zh = QStringLiteral("重试"), och = QStringLiteral("再試");
-    EXPECT_EQ(pickText(&AppLocalizationsEn::instance(), en, zh, och), en);
-    EXPECT_EQ(pickText(&AppLocalizationsZh::instance(), en, zh, och), zh);
-    EXPECT_EQ(pickText(&AppLocalizationsOch::instance(), en, zh, och), och);
-    EXPECT_EQ(pickText(nullptr, en, zh, och), en);
-}
-
 struct FallbackCase {
     const char *setting;
     QStringList platform;

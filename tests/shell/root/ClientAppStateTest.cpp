@@ -26,7 +26,6 @@ protected:
     std::unique_ptr<ClientAppState> make(ClientAppFacts facts)
     {
         auto s = std::make_unique<ClientAppState>(facts, &session, &services, sources());
-        s->setLanguage(QStringLiteral("en"));
         return s;
     }
 };
@@ -47,7 +46,6 @@ TEST_F(ClientAppStateTest, RestoreThenServicesStartInOrderAndStopInOrder)
     Logger::instance().clearRecent();
     auto app = std::make_unique<ClientAppState>(ClientAppFacts{false, true, true, false}, &session, &sessionServices(),
                                                 sources());
-    app->setLanguage(QStringLiteral("en"));
     app->afterFirstFrame();
     EXPECT_EQ(app->overlay(), QStringLiteral("restoring"));
     EXPECT_EQ(app->overlayTitle(), QStringLiteral("Connecting"));

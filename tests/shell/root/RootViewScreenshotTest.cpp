@@ -44,7 +44,6 @@ TEST_F(RootViewScreenshotTest, SessionFailureAndAnAlertInTheAppTheme)
     ASSERT_TRUE(test::awaitVoid(SettingsStore::instance().ensureLoaded()));
     session.restoreSucceeds = false;
     ClientAppState state({false, true, true, false}, &session, &services, ClientAppState::Sources{{}, [] { return true; }});
-    state.setLanguage(QStringLiteral("en"));
     test::QmlHarness h;
     h.view().resize(900, 640);
     ASSERT_TRUE(h.loadUrl(QUrl(QStringLiteral("qrc:/Pellmar/shell/root/RootView.qml")),
@@ -77,7 +76,6 @@ TEST_F(RootViewScreenshotTest, SignedInShellWithItsRailIcons)
     session.savedUser = false;
     session.isSignedIn = true;
     ClientAppState state({false, true, false, false}, &session, &services, ClientAppState::Sources{{}, [] { return true; }});
-    state.setLanguage(QStringLiteral("en"));
     test::QmlHarness h;
     h.view().resize(1000, 700);
     ASSERT_TRUE(h.loadUrl(QUrl(QStringLiteral("qrc:/Pellmar/shell/root/RootView.qml")),

@@ -41,7 +41,6 @@ protected:
     {
         state = std::make_unique<ClientAppState>(facts, &session, &services,
                                                  ClientAppState::Sources{{}, [] { return true; }});
-        state->setLanguage(QStringLiteral("en"));
         QObject::connect(state.get(), &ClientAppState::infoAlertRequested, state.get(), [](const QString &text) {
             [](QString message) -> QCoro::Task<void> {
                 const QVariant v = co_await AlertService::instance().showInfoAlert(message);

@@ -45,6 +45,13 @@ void SecureCredentials::probeFailed()
     setStatus(Status::unavailable);
 }
 
+void SecureCredentials::giveUp(const QString &why)
+{
+    appLogger().warning(QStringLiteral("SecureCredentials unavailable, falling back: ") + why);
+    ++m_probeRound;
+    probeFailed();
+}
+
 QCoro::Task<bool> SecureCredentials::probe(bool force)
 {
     if (m_available == true)
@@ -61,6 +68,7 @@ QCoro::Task<bool> SecureCredentials::probe(bool force)
         co_return false;
     }
     QPointer guard(store);
+    const quint64 round = m_probeRound;
     const auto written = co_await store->write(kProbeKey, QStringLiteral("1"));
     std::optional<platform::SecureStoreResult> readBack;
     std::optional<platform::SecureStoreResult> removed;
@@ -68,7 +76,7 @@ QCoro::Task<bool> SecureCredentials::probe(bool force)
         readBack = co_await store->read(kProbeKey);
     if (guard && written.ok())
         removed = co_await store->remove(kProbeKey);
-    if (!self)
+    if (!self || round != m_probeRound)
         co_return false;
 
     QString failure;

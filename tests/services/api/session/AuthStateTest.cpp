@@ -7,6 +7,7 @@
 #include "services/api/ServerEntry.h"
 #include "services/api/info/SignInCalls.h"
 #include "services/api/session/AuthState.h"
+#include "services/settings/PrefsKeys.h"
 #include "services/api/session/MultiInstanceGuard.h"
 #include "services/api/session/RsaKeyStore.h"
 #include "services/api/session/RsaKeyTrustService.h"
@@ -621,7 +622,7 @@ TEST_F(AuthStateTest, LogoutThatCannotClearTheKeychainMarksTheSecretsAndSaysSo)
     EXPECT_FALSE(auth().uid());
     EXPECT_TRUE(auth().secretRemovalPending());
     EXPECT_EQ(keychain->items.value(QStringLiteral("auth_token")), token); // still there
-    EXPECT_EQ(prefs().value(AuthState::kPendingRemovalKey).toBool(), true);
+    EXPECT_EQ(prefs().value(prefs::authSecretsPendingRemoval.key.toString()).toBool(), true);
     expectNoSecretInPrefs({token, refresh});
     EXPECT_EQ(SnackbarService::instance().messageText(), root::AuthSessionPort::secretsLeftBehindText());
     EXPECT_TRUE(root::AuthSessionPort::secretsLeftBehindText().startsWith(QStringLiteral("Signed out, but the keychain")));
@@ -638,7 +639,7 @@ TEST_F(AuthStateTest, LogoutThatCannotClearTheKeychainMarksTheSecretsAndSaysSo)
     root::wireSession();
     ASSERT_TRUE(awaitVoid(auth().init(), 10'000));
     EXPECT_TRUE(keychain->items.isEmpty());
-    EXPECT_FALSE(prefs().contains(AuthState::kPendingRemovalKey));
+    EXPECT_FALSE(prefs().contains(prefs::authSecretsPendingRemoval.key.toString()));
     EXPECT_FALSE(auth().secretRemovalPending());
     EXPECT_FALSE(auth().token());
 }
