@@ -58,12 +58,6 @@ inline constexpr Pref<qint64> lockRetryAt{u"lock_retry_at"};
 inline constexpr Pref<QString> cachedFeatureFlags{u"cached_feature_flags"};
 inline constexpr Pref<QString> deviceInstallId{u"device_install_id"};
 
-// The server list: each entry as JSON text, and the position of the selected one.
-inline constexpr Pref<QStringList> serversV2{u"serversV2"};
-inline constexpr Pref<qint64> selectedServerIndex{u"selectedServerIndex"};
-/// An older version's list of plain addresses, read once to migrate it.
-inline constexpr Pref<QStringList> legacyServers{u"servers"};
-
 /// A stored value as T, or nullopt for none or a value of another type; numbers of any kind
 /// read as double.
 [[nodiscard]] std::optional<bool> asBool(const QVariant &v);

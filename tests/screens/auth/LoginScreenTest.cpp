@@ -9,7 +9,6 @@
 #include "shell/alerts/SnackbarService.h"
 #include "services/l10n/AppLocalizations.h"
 #include "services/l10n/L10n.h"
-#include "services/settings/PrefsKeys.h"
 
 #include <QQuickWindow>
 #include <QTest>
@@ -145,8 +144,8 @@ TEST_F(LoginScreenTest, PrefilledPasswordCannotBeRevealed)
     server->secretRoute(QStringLiteral("/auth/login"), [](const fake::SecretCall &) { return fake::SecretReply::plain("True"); });
     ASSERT_TRUE(AuthState::instance().savedPassword() == std::nullopt);
     // A legacy session that then ended on the server: its password is still saved.
-    prefs().setValue(prefs::authUid.key.toString(), uid);
-    prefs().setValue(prefs::authUsername.key.toString(), QStringLiteral("alice"));
+    prefs().setValue(QStringLiteral("auth_uid"), uid);
+    prefs().setValue(QStringLiteral("auth_username"), QStringLiteral("alice"));
     keychain->items.insert(QStringLiteral("auth_password"), QStringLiteral("pw-alice"));
     ASSERT_TRUE(awaitVoid(AuthState::instance().init(), 10'000));
     ASSERT_TRUE(load());

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The program's own start-up wiring, run for real against the test's window.
 #include "ItemTree.h"
+#include "services/l10n/L10n.h"
 #include "services/settings/PrefsKeys.h"
 #include "shell/root/ClientAppState.h"
 #include "shell/window/TrayService.h"
@@ -83,7 +84,7 @@ TEST_F(StartupWiringTest, ProgramStartsToTheRootViewAtTheFirstRoute)
     auto *state = qvariant_cast<root::ClientAppState *>(mainWindow().rootObject()->property("appState"));
     ASSERT_NE(state, nullptr);
     EXPECT_EQ(state->router()->location(), QStringLiteral("/welcome"));
-    EXPECT_TRUE(QStringList({"en", "zh", "och"}).contains(state->language()));
+    EXPECT_TRUE(QStringList({"en", "zh", "och"}).contains(L10n::instance().language()));
     // The repaired-settings alert follows the first frame, in the root view's alert layer.
     QQuickItem *message = nullptr;
     EXPECT_TRUE(test::waitUntil([&] {

@@ -5,6 +5,7 @@
 #include "platform/Channels.h"
 #include "platform/PlatformRegistry.h"
 #include "platform/PreferencesChannel.h"
+#include "services/settings/PrefsKeys.h"
 #include "platform/SystemInfoChannels.h"
 #include "services/api/EnvelopeCrypto.h"
 
@@ -43,14 +44,13 @@ QString DeviceIdentityProvider::randomInstallId()
 QString DeviceIdentityProvider::installId()
 {
     try {
-        auto *prefs = platform::channel<platform::PreferencesChannel>(platform::names::kPreferences);
-        if (!prefs || !prefs->isAvailable())
+        auto *store = platform::channel<platform::PreferencesChannel>(platform::names::kPreferences);
+        if (!store || !store->isAvailable())
             return randomInstallId();
-        const QVariant stored = prefs->value(QLatin1String(kInstallIdKey));
-        if (stored.typeId() == QMetaType::QString && !stored.toString().isEmpty())
-            return stored.toString();
+        if (const auto stored = prefs::get(*store, prefs::deviceInstallId); stored && !stored->isEmpty())
+            return *stored;
         const QString fresh = randomInstallId();
-        if (!prefs->setValue(QLatin1String(kInstallIdKey), fresh))
+        if (!prefs::set(*store, prefs::deviceInstallId, fresh))
             appLogger().warning(QStringLiteral("DeviceIdentityProvider: install id not stored"));
         return fresh;
     } catch (const std::exception &e) {

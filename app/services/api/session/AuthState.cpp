@@ -164,6 +164,21 @@ QCoro::Task<KeychainAtStart> askKeychainAtStart(bool removalDue, bool readSecret
     co_return out;
 }
 
+/// askKeychainAtStart, given up after the start's time-out: the keychain then counts as unavailable.
+QCoro::Task<std::optional<KeychainAtStart>> askKeychainWithin(bool removalDue, bool readSecrets,
+                                                              QMap<QString, QString> copies)
+{
+    auto late = std::make_shared<bool>(false);
+    const qint64 ms = AuthState::kKeychainStartTimeoutMs;
+    std::optional<KeychainAtStart> answer =
+        co_await answerWithin(askKeychainAtStart(removalDue, readSecrets, std::move(copies), late), ms,
+                              QStringLiteral("AuthState keychain"), [late, ms] {
+                                  *late = true;
+                                  SecureCredentials::instance().giveUp(QStringLiteral("no answer within %1 ms").arg(ms));
+                              });
+    co_return answer;
+}
+
 // The renewal must tell a server that said no from one that never answered (offline,
 // time-out): only the first may cost the user the session.
 struct RenewalAnswer {
@@ -254,14 +269,7 @@ QCoro::Task<void> AuthState::init()
     // locked keyring opens its password prompt, and the start would wait on it.
     std::optional<KeychainAtStart> answer;
     if (removalDue || m_savedUid) {
-        auto late = std::make_shared<bool>(false);
-        answer = co_await answerWithin(
-            askKeychainAtStart(removalDue, m_savedUid.has_value(), copies, late), kKeychainStartTimeoutMs,
-            QStringLiteral("AuthState.init keychain"), [late] {
-                *late = true;
-                SecureCredentials::instance().giveUp(
-                    QStringLiteral("no answer within %1 ms").arg(kKeychainStartTimeoutMs));
-            });
+        answer = co_await askKeychainWithin(removalDue, m_savedUid.has_value(), copies);
         if (!self)
             co_return;
     }
@@ -304,6 +312,24 @@ QCoro::Task<void> AuthState::init()
     m_credentials.mode = m_credentials.token ? PmAuthMode::jwt : PmAuthMode::legacy;
     m_restoreStatus = RestoreStatus::idle;
     m_restoreFailure = RestoreFailure::none;
+}
+
+QCoro::Task<void> AuthState::reloadSecureCredentials()
+{
+    QPointer self(this);
+    const std::optional<KeychainAtStart> answer = co_await askKeychainWithin(false, true, {});
+    if (!self || !answer || !answer->available)
+        co_return;
+    auto stored = [&](const QString &key) -> std::optional<QString> {
+        const QString v = answer->stored.value(key);
+        return v.isEmpty() ? std::nullopt : std::optional(v);
+    };
+    if (!answer->stored.isEmpty())
+        m_keychainMayHoldSecrets = true;
+    m_credentials.token = stored(SecureCredentials::kToken);
+    m_credentials.refreshToken = stored(SecureCredentials::kRefreshToken);
+    m_savedPassword = stored(SecureCredentials::kPassword);
+    m_credentials.mode = m_credentials.token ? PmAuthMode::jwt : PmAuthMode::legacy;
 }
 
 // --- Restore -------------------------------------------------------------------------------

@@ -155,6 +155,8 @@ signals:
 
 private:
     QCoro::Task<void> retryPendingRemoval();
+    /// The keychain asked again when the restore holds no secret (within the start's time-out).
+    QCoro::Task<void> reloadSecureCredentials();
     enum class Relogin { renewed, refused, unreachable };
 
     [[nodiscard]] QString serverNoteText() const { return m_serverNote.value_or(QString()); }

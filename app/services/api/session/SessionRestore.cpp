@@ -18,8 +18,6 @@ namespace pm {
 
 namespace {
 
-const QString kLegacyAuthModeSetting = QStringLiteral("legacyAuthMode");
-
 // The restore must tell a server that said no from one that never answered (offline,
 // time-out): only the first may cost the user the session.
 struct ProfileAnswer {
@@ -113,7 +111,7 @@ QCoro::Task<RestoreOutcome> SessionRestore::run()
         if (stale())
             co_return RestoreOutcome::superseded;
 
-        const bool legacyForced = session_settings::getBool(kLegacyAuthModeSetting, false);
+        const bool legacyForced = session_settings::get(settings::legacyAuthMode);
         const ProfileAnswer looked = co_await lookUpProfile(base, savedUid, a.m_profileRevision);
         if (stale())
             co_return RestoreOutcome::superseded;

@@ -84,7 +84,7 @@ TEST_F(DeviceIdentityTest, InstallIdIsDrawnOnceAndStored)
 {
     const QString id = DeviceIdentityProvider::installId();
     EXPECT_TRUE(kInstallIdForm.match(id).hasMatch()) << id.toStdString();
-    EXPECT_EQ(prefs().value(QLatin1String(DeviceIdentityProvider::kInstallIdKey)).toString(), id);
+    EXPECT_EQ(prefs().value(QStringLiteral("device_install_id")).toString(), id);
     EXPECT_EQ(DeviceIdentityProvider::installId(), id);
     EXPECT_NE(DeviceIdentityProvider::randomInstallId(), DeviceIdentityProvider::randomInstallId());
 

@@ -31,7 +31,7 @@ TEST_F(FeatureFlagsTest, SameSwitchesTwiceNotifyAndWriteOnce)
     QSignalSpy changed(&flags, &FeatureFlags::changed);
     int writes = 0;
     QObject::connect(&prefs(), &platform::PreferencesChannel::valueChanged, [&](const QString &key) {
-        writes += key == QLatin1String(FeatureFlags::kCacheKey);
+        writes += key == QStringLiteral("cached_feature_flags");
     });
 
     ServerFeatures off;
@@ -67,7 +67,7 @@ TEST_F(FeatureFlagsTest, CachedSwitchesApplyAtTheNextStartOnce)
     EXPECT_EQ(flags.features(), f);
     EXPECT_EQ(changed.count(), 1);
 
-    prefs().setValue(QLatin1String(FeatureFlags::kCacheKey), json::dumpString(ServerFeatures{}.toJson()));
+    prefs().setValue(QStringLiteral("cached_feature_flags"), json::dumpString(ServerFeatures{}.toJson()));
     flags.loadCached();
     EXPECT_EQ(flags.features(), f);
 }
@@ -83,7 +83,7 @@ TEST_F(FeatureFlagsTest, DamagedCacheIsLoggedAndLeavesSwitchesOn)
     for (const Case &c : cases) {
         ServiceRegistry::destroyAllForTests();
         appLogger().clearRecent();
-        prefs().setValue(QLatin1String(FeatureFlags::kCacheKey), c.stored);
+        prefs().setValue(QStringLiteral("cached_feature_flags"), c.stored);
         auto &flags = FeatureFlags::instance();
         flags.loadCached();
         EXPECT_EQ(flags.features(), ServerFeatures{}) << c.stored.toString().toStdString();

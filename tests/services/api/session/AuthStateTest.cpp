@@ -7,7 +7,6 @@
 #include "services/api/ServerEntry.h"
 #include "services/api/info/SignInCalls.h"
 #include "services/api/session/AuthState.h"
-#include "services/settings/PrefsKeys.h"
 #include "services/api/session/MultiInstanceGuard.h"
 #include "services/api/session/RsaKeyStore.h"
 #include "services/api/session/RsaKeyTrustService.h"
@@ -622,7 +621,7 @@ TEST_F(AuthStateTest, LogoutThatCannotClearTheKeychainMarksTheSecretsAndSaysSo)
     EXPECT_FALSE(auth().uid());
     EXPECT_TRUE(auth().secretRemovalPending());
     EXPECT_EQ(keychain->items.value(QStringLiteral("auth_token")), token); // still there
-    EXPECT_EQ(prefs().value(prefs::authSecretsPendingRemoval.key.toString()).toBool(), true);
+    EXPECT_EQ(prefs().value(QStringLiteral("auth_secrets_pending_removal")).toBool(), true);
     expectNoSecretInPrefs({token, refresh});
     EXPECT_EQ(SnackbarService::instance().messageText(), root::AuthSessionPort::secretsLeftBehindText());
     EXPECT_TRUE(root::AuthSessionPort::secretsLeftBehindText().startsWith(QStringLiteral("Signed out, but the keychain")));
@@ -639,7 +638,7 @@ TEST_F(AuthStateTest, LogoutThatCannotClearTheKeychainMarksTheSecretsAndSaysSo)
     root::wireSession();
     ASSERT_TRUE(awaitVoid(auth().init(), 10'000));
     EXPECT_TRUE(keychain->items.isEmpty());
-    EXPECT_FALSE(prefs().contains(prefs::authSecretsPendingRemoval.key.toString()));
+    EXPECT_FALSE(prefs().contains(QStringLiteral("auth_secrets_pending_removal")));
     EXPECT_FALSE(auth().secretRemovalPending());
     EXPECT_FALSE(auth().token());
 }
