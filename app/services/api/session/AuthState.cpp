@@ -168,14 +168,17 @@ QCoro::Task<KeychainAtStart> askKeychainAtStart(bool removalDue, bool readSecret
 QCoro::Task<std::optional<KeychainAtStart>> askKeychainWithin(bool removalDue, bool readSecrets,
                                                               QMap<QString, QString> copies)
 {
+    // Every argument is a named local: GCC 12 destroys a temporary of the co_await expression twice.
     auto late = std::make_shared<bool>(false);
+    const std::shared_ptr<const bool> seenLate = late;
     const qint64 ms = AuthState::kKeychainStartTimeoutMs;
+    std::function<void()> giveUp = [late, ms] {
+        *late = true;
+        SecureCredentials::instance().giveUp(QStringLiteral("no answer within %1 ms").arg(ms));
+    };
+    QCoro::Task<KeychainAtStart> asking = askKeychainAtStart(removalDue, readSecrets, std::move(copies), seenLate);
     std::optional<KeychainAtStart> answer =
-        co_await answerWithin(askKeychainAtStart(removalDue, readSecrets, std::move(copies), late), ms,
-                              QStringLiteral("AuthState keychain"), [late, ms] {
-                                  *late = true;
-                                  SecureCredentials::instance().giveUp(QStringLiteral("no answer within %1 ms").arg(ms));
-                              });
+        co_await answerWithin(std::move(asking), ms, QStringLiteral("AuthState keychain"), std::move(giveUp));
     co_return answer;
 }
 
@@ -317,7 +320,8 @@ QCoro::Task<void> AuthState::init()
 QCoro::Task<void> AuthState::reloadSecureCredentials()
 {
     QPointer self(this);
-    const std::optional<KeychainAtStart> answer = co_await askKeychainWithin(false, true, {});
+    const QMap<QString, QString> noCopies;
+    const std::optional<KeychainAtStart> answer = co_await askKeychainWithin(false, true, noCopies);
     if (!self || !answer || !answer->available)
         co_return;
     auto stored = [&](const QString &key) -> std::optional<QString> {

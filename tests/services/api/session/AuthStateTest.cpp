@@ -2,6 +2,7 @@
 #include "AwaitTask.h"
 #include "FakeServer.h"
 #include "SessionTestSupport.h"
+#include "core/Detached.h"
 #include "core/Json.h"
 #include "services/api/PmApiClient.h"
 #include "services/api/ServerEntry.h"
@@ -684,6 +685,88 @@ TEST_F(AuthStateTest, WithoutAKeychainSecretsLiveInMemoryForThisRunOnly)
     root::wireSession();
     EXPECT_FALSE(restore());
     EXPECT_EQ(auth().restoreFailure(), Failure::credentials);
+}
+
+TEST_F(AuthStateTest, AStartWithoutASavedAccountLeavesTheKeychainAlone)
+{
+    // An older version's clear copies, but no account they belong to.
+    prefs().setValue(QStringLiteral("auth_username"), QStringLiteral("alice"));
+    prefs().setValue(QStringLiteral("auth_password"), QStringLiteral("pw-old"));
+    prefs().setValue(QStringLiteral("auth_token"), QStringLiteral("token-old"));
+    ASSERT_TRUE(awaitVoid(auth().init(), 10'000));
+    EXPECT_EQ(keychain->calls, 0);
+    EXPECT_EQ(SecureCredentials::instance().status(), SecureCredentials::Status::unknown);
+    expectNoSecretInPrefs({QStringLiteral("pw-old"), QStringLiteral("token-old")});
+    EXPECT_EQ(auth().savedPassword(), QStringLiteral("pw-old")); // still prefills this run's sign-in
+    EXPECT_EQ(auth().savedUsername(), QStringLiteral("alice"));
+
+    // A removal a sign-out left pending is that account's data: it is still tried.
+    keychain->items.insert(QStringLiteral("auth_token"), QStringLiteral("left-behind"));
+    prefs().setValue(QStringLiteral("auth_secrets_pending_removal"), true);
+    ServiceRegistry::destroyAllForTests();
+    root::wireSession();
+    ASSERT_TRUE(awaitVoid(auth().init(), 10'000));
+    EXPECT_GT(keychain->calls, 0);
+    EXPECT_TRUE(keychain->items.isEmpty());
+    EXPECT_FALSE(prefs().contains(QStringLiteral("auth_secrets_pending_removal")));
+}
+
+TEST_F(AuthStateTest, AKeychainThatNeverAnswersCountsAsUnavailableAfterTheTimeOut)
+{
+    const auto grant = server->state().issueToken(uid);
+    saveSession(grant.token, grant.refreshToken);
+    prefs().setValue(QStringLiteral("auth_password"), QStringLiteral("pw-clear")); // an older clear copy
+    keychain->silent = true;
+    bool started = false;
+    runDetached([](bool *done) -> QCoro::Task<void> {
+        co_await AuthState::instance().init();
+        *done = true;
+    }(&started), QStringLiteral("test.init"));
+    processEvents();
+    ASSERT_FALSE(started);
+    ASSERT_GT(keychain->waiting, 0);
+
+    clock().advance(AuthState::kKeychainStartTimeoutMs - 1);
+    processEvents();
+    EXPECT_FALSE(started) << "given up too early";
+    clock().advance(1);
+    ASSERT_TRUE(waitUntil([&] { return started; }, 10'000));
+    EXPECT_EQ(SecureCredentials::instance().status(), SecureCredentials::Status::unavailable);
+    EXPECT_EQ(logCount(QStringLiteral("SecureCredentials unavailable, falling back: no answer within")), 1);
+    EXPECT_FALSE(auth().token());
+    EXPECT_EQ(auth().savedPassword(), QStringLiteral("pw-clear")); // the clear copy serves this run ...
+    expectNoSecretInPrefs({QStringLiteral("pw-clear")});          // ... and is gone from the file
+
+    // The answer that comes late changes nothing the start decided.
+    keychain->answerLate();
+    ASSERT_TRUE(waitUntil([&] { return keychain->waiting == 0; }, 10'000));
+    processEvents();
+    EXPECT_EQ(SecureCredentials::instance().status(), SecureCredentials::Status::unavailable);
+    EXPECT_FALSE(auth().token());
+    EXPECT_FALSE(auth().refreshToken());
+    EXPECT_EQ(auth().savedPassword(), QStringLiteral("pw-clear"));
+}
+
+TEST_F(AuthStateTest, TheRestoreDoesNotWaitForEverOnASilentKeychainEither)
+{
+    saveSession(QStringLiteral("some-token"));
+    keychain->silent = true;
+    std::optional<RestoreOutcome> outcome;
+    runDetached([](std::optional<RestoreOutcome> *into) -> QCoro::Task<void> {
+        co_await AuthState::instance().init();
+        *into = co_await AuthState::instance().restoreSavedSession();
+    }(&outcome), QStringLiteral("test.restore"));
+    // The start gives up, then the restore's own second ask does.
+    ASSERT_TRUE(waitUntil([&] {
+        clock().advance(AuthState::kKeychainStartTimeoutMs);
+        return outcome.has_value();
+    }, 10'000));
+    EXPECT_EQ(*outcome, RestoreOutcome::noCredentials);
+    EXPECT_EQ(auth().restoreFailure(), Failure::credentials);
+    EXPECT_EQ(server->requests().size(), 0);
+    keychain->answerLate();
+    ASSERT_TRUE(waitUntil([&] { return keychain->waiting == 0; }, 10'000));
+    EXPECT_FALSE(auth().token());
 }
 
 TEST_F(AuthStateTest, KeychainThatRefusesAWriteLeavesNoClearCopy)
