@@ -9,6 +9,7 @@
 #include "platform/Channels.h"
 #include "platform/PlatformRegistry.h"
 #include "platform/PreferencesChannel.h"
+#include "services/api/session/SessionSettings.h"
 
 #include <cmath>
 
@@ -159,7 +160,8 @@ IpOverrideSettings &IpOverrideStore::settings() const
 
 IpOverrideMode IpOverrideStore::mode() const
 {
-    return ipOverrideModeFromName(settings().text(ipoverridekeys::kMode, QStringLiteral("off")));
+    // A user setting: read as every setting is, with its one default.
+    return ipOverrideModeFromName(session_settings::get(pm::settings::ipOverrideMode));
 }
 
 QList<IpOverrideEntry> IpOverrideStore::loadEntries() const

@@ -90,12 +90,15 @@ QMap<QString, QString> clearCopies()
     return copies;
 }
 
-/// Removes the three secrets from the keychain; false when one may still be there.
-QCoro::Task<bool> removeKeychainSecrets()
+/// Removes the three secrets from the keychain; false when one may still be there. Stops once
+/// late is set: a session signed in since then may own those keys.
+QCoro::Task<bool> removeKeychainSecrets(std::shared_ptr<const bool> late = {})
 {
     bool all = true;
     for (const QString &key : SecureCredentials::keys()) {
         const bool removed = co_await SecureCredentials::instance().remove(key);
+        if (late && *late)
+            co_return false;
         all = all && removed;
     }
     co_return all;
@@ -115,7 +118,7 @@ QCoro::Task<KeychainAtStart> askKeychainAtStart(bool removalDue, bool readSecret
     auto &secure = SecureCredentials::instance();
     KeychainAtStart out;
     if (removalDue) {
-        const bool removed = co_await removeKeychainSecrets();
+        const bool removed = co_await removeKeychainSecrets(late);
         if (*late)
             co_return out;
         out.removed = removed;
@@ -125,18 +128,11 @@ QCoro::Task<KeychainAtStart> askKeychainAtStart(bool removalDue, bool readSecret
     }
     if (!readSecrets)
         co_return out;
-    bool available = co_await secure.probe();
-    if (*late)
-        co_return out;
-    if (available) {
-        out.stored = co_await secure.readAll();
-        if (*late)
-            co_return out;
-    }
     auto holds = [&](const QString &key) { return copies.contains(key) || !out.stored.value(key).isEmpty(); };
-    if (!holds(SecureCredentials::kToken) && !holds(SecureCredentials::kPassword)) {
-        // Nothing to restore with: a keychain that failed a moment ago is asked once more.
-        available = co_await secure.probe(true);
+    bool available = false;
+    // With nothing to restore with, a keychain that failed a moment ago is asked once more (forced).
+    for (int round = 0; round < 2; ++round) {
+        available = co_await secure.probe(round > 0);
         if (*late)
             co_return out;
         if (available) {
@@ -144,6 +140,8 @@ QCoro::Task<KeychainAtStart> askKeychainAtStart(bool removalDue, bool readSecret
             if (*late)
                 co_return out;
         }
+        if (holds(SecureCredentials::kToken) || holds(SecureCredentials::kPassword))
+            break;
     }
     out.available = available;
     if (!available)
