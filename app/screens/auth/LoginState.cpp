@@ -15,12 +15,15 @@
 #include "services/api/session/PasswordLogin.h"
 #include "services/api/session/RsaKeyStore.h"
 #include "services/api/session/RsaKeyTrustService.h"
+#include "services/api/session/ServerKeyTexts.h"
 #include "services/l10n/L10n.h"
 #include "services/l10n/LocalizedText.h"
 #include "shell/alerts/AlertService.h"
 #include "shell/alerts/SnackbarService.h"
 
 #include <QHash>
+
+#include <algorithm>
 
 namespace pm {
 
@@ -38,44 +41,26 @@ const LocalizedText kLabels[] = {
     {"hidePassword", "Hide password", "隐藏密码", "隱密碼"},
     {"externalSignIn", "Sign in with Pellmar Auth", "使用 Pellmar Auth 登录", "以 Pellmar Auth 登入"},
     {"manualTicket", "Enter ticket manually", "手动输入票据", "手輸票據"},
-    {"waitingBrowser",
-     "Waiting for the browser to hand the ticket back…", "正在等待浏览器交回票据…", "候瀏覽器交還票據…"},
+    {"waitingBrowser", "Waiting for the browser to hand the ticket back…", "正在等待浏览器交回票据…",
+     "候瀏覽器交還票據…"},
     {"cancel", "Cancel", "取消", "罷"},
     {"or", "or", "或", "或"},
     {"networkStatus", "Network Status", "网络状态", "網絡之狀"},
     {"connected", "Connected to Internet", "已连接到互联网", "已連互聯網"},
     {"disconnected", "Disconnected from Internet", "未连接到互联网", "未連互聯網"},
-    {"connectedNote",
-     "You are connected to the internet and can connect to Pellmar servers on the public network",
+    {"connectedNote", "You are connected to the internet and can connect to Pellmar servers on the public network",
      "你已连接到互联网，可以连接公网上的 Pellmar 服务器", "汝已連互聯網，可連公網之 Pellmar 伺服器"},
-    {"disconnectedNote",
-     "You are disconnected from the internet and can only connect to local network servers",
+    {"disconnectedNote", "You are disconnected from the internet and can only connect to local network servers",
      "你未连接到互联网，只能连接局域网内的服务器", "汝未連互聯網，唯可連局域之伺服器"},
-    // Key dialogs.
-    {"firstConnectTitle",
-     "This appears to be your first connection to this server. Save the RSA encryption key?",
-     "这似乎是你初次连接到该服务器，是否保存 RSA 加密密钥？", "此似為初次連接此伺服器，是否保存 RSA 加密密鑰？"},
-    {"keySha", "Key SHA", "密钥 SHA", "密鑰 SHA"},
-    {"firstConnectNote",
-     "Once saved, the client verifies the server key on every connection to protect against man-in-the-middle attacks.",
-     "保存后，客户端将在每次连接时校验服务器密钥是否一致，防止中间人攻击。",
-     "保存後，客戶端將於每次連接時校驗伺服器密鑰是否一致，以防中間人攻擊。"},
-    {"disconnect", "Disconnect from Server", "断开服务器连接", "斷開伺服器連接"},
-    {"dontSave", "Don't Save", "不保存", "不保存"},
-    {"saveKey", "Save Key", "保存密钥", "保存密鑰"},
-    {"keyChangedTitle",
-     "Warning: Server RSA Encryption Key Changed", "警告：服务器 RSA 加密密钥变更", "警告：伺服器 RSA 加密密鑰已變更"},
-    {"newKeySha", "New RSA key SHA", "新的 RSA 密钥的 SHA", "新 RSA 密鑰之 SHA"},
-    {"oldKeySha", "Old RSA key SHA", "旧的 RSA 密钥的 SHA", "舊 RSA 密鑰之 SHA"},
-    {"keyChangedNote",
-     "Note: A MitM attacker could tamper with the RSA key to intercept communications between you and the server. "
-     "Please confirm the key change with the server administrator!",
-     "请注意：MitM 攻击者可能通过篡改 RSA 密钥获取您与服务器间的通信，请向服务器管理员确认密钥变更！",
-     "請注意：MitM 攻擊者可能藉篡改 RSA 密鑰以竊取您與伺服器間之通信，請向伺服器管理員確認密鑰變更！"},
-    {"replaceKey", "Replace with New Key", "使用新密钥替换旧的", "以新密鑰替換舊者"},
 };
 
-QString label(const QString &key) { return lookupText(kLabels, key); }
+// The key prompts' texts are the session's own (its dialogs say the same).
+QString label(const QString &key)
+{
+    const auto own = std::find_if(std::begin(kLabels), std::end(kLabels),
+                                  [&](const LocalizedText &row) { return key == QLatin1String(row.key); });
+    return own != std::end(kLabels) ? lookupText(kLabels, key) : lookupText(serverKeyTexts(), key);
+}
 
 platform::ConnectivityChannel *connectivityChannel()
 {
@@ -94,7 +79,7 @@ QCoro::Task<RsaFirstConnectChoice> askFirstConnectByAlert(LoginState *state, QSt
     o.content = state ? state->firstConnectContent() : nullptr;
     if (!o.content)
         o.message = label(QStringLiteral("keySha")) + QStringLiteral(":\n") + fingerprint + QStringLiteral("\n\n")
-                    + label(QStringLiteral("firstConnectNote"));
+            + label(QStringLiteral("firstConnectNote"));
     o.actions = {AlertAction{label(QStringLiteral("disconnect")), QStringLiteral("disconnect")},
                  AlertAction{label(QStringLiteral("dontSave")), QStringLiteral("dontSave")},
                  AlertAction{label(QStringLiteral("saveKey")), QStringLiteral("save"), true}};
@@ -117,25 +102,26 @@ QCoro::Task<bool> askKeyChangedByAlert(LoginState *state, QString liveFp, QStrin
     o.content = state ? state->keyChangedContent() : nullptr;
     if (!o.content)
         o.message = label(QStringLiteral("newKeySha")) + QStringLiteral(":\n") + liveFp + QStringLiteral("\n")
-                    + label(QStringLiteral("oldKeySha")) + QStringLiteral(":\n") + savedFp + QStringLiteral("\n\n")
-                    + label(QStringLiteral("keyChangedNote"));
+            + label(QStringLiteral("oldKeySha")) + QStringLiteral(":\n") + savedFp + QStringLiteral("\n\n")
+            + label(QStringLiteral("keyChangedNote"));
     o.actions = {AlertAction{label(QStringLiteral("replaceKey")), true, false, true},
                  AlertAction{label(QStringLiteral("disconnect")), false, true}};
     const QVariant value = co_await AlertService::instance().showPellmarAlert(o);
-    co_return value.metaType().id() == QMetaType::Bool && value.toBool();
+    co_return value.metaType().id() == QMetaType::Bool &&value.toBool();
 }
 
 SignInProviderModel::SignInProviderModel(QObject *parent)
-    : RecordListModel({{IdRole, "id", [](const ExternalAuthProvider &p) { return QVariant(p.id); }},
-                       {NameRole, "name", [](const ExternalAuthProvider &p) { return QVariant(p.name); }}},
-                      [](const ExternalAuthProvider &p) { return p.id; }, parent)
-{
-}
+    : RecordListModel(
+        {{IdRole, "id", [](const ExternalAuthProvider &p) { return QVariant(p.id); }},
+         {NameRole, "name", [](const ExternalAuthProvider &p) { return QVariant(p.name); }}},
+        [](const ExternalAuthProvider &p) { return p.id; }, parent)
+{}
 
 LoginState::LoginState(QObject *parent) : LoginState(LoginPorts{}, parent) {}
 
 LoginState::LoginState(LoginPorts ports, QObject *parent)
-    : QObject(parent), m_ports(std::move(ports)), m_providers(this), m_connectivity({int(platform::ConnectionKind::None)})
+    : QObject(parent), m_ports(std::move(ports)), m_providers(this),
+      m_connectivity({int(platform::ConnectionKind::None)})
 {
     connect(&ServerBrandingService::instance(), &ServerBrandingService::changed, this, &LoginState::changed);
     connect(&AuthConfigService::instance(), &AuthConfigService::changed, this, &LoginState::syncProviders);
@@ -228,7 +214,12 @@ void LoginState::syncProviders() { m_providers.setRows(AuthConfigService::instan
 
 QString LoginState::text(const QString &key) const { return label(key); }
 
-QVariantMap LoginState::texts() const { return L10n::instance().texts(kLabels); }
+QVariantMap LoginState::texts() const
+{
+    QVariantMap all = L10n::instance().texts(kLabels);
+    all.insert(L10n::instance().texts(serverKeyTexts()));
+    return all;
+}
 
 QString LoginState::messageFor(SignInError error) { return signInErrorText(error, L10n::instance().language()); }
 
@@ -303,12 +294,13 @@ void LoginState::listenConnectivity()
     if (!monitor)
         return;
     // The connection ends with this object, which is the screen's life.
-    connect(monitor, &platform::ConnectivityChannel::changed, this, [this](const QList<platform::ConnectionKind> &list) {
-        QList<int> kinds;
-        for (auto k : list)
-            kinds.append(int(k));
-        setConnectivity(kinds);
-    });
+    connect(monitor, &platform::ConnectivityChannel::changed, this,
+            [this](const QList<platform::ConnectionKind> &list) {
+                QList<int> kinds;
+                for (auto k : list)
+                    kinds.append(int(k));
+                setConnectivity(kinds);
+            });
 }
 
 QCoro::Task<void> LoginState::loadServerInfo(QString baseUrl)
@@ -321,7 +313,10 @@ QCoro::Task<void> LoginState::loadServerInfo(QString baseUrl)
     emit changed();
 }
 
-void LoginState::reloadAuthOptions() { runDetached(runReloadAuthOptions(), QStringLiteral("LoginState.reloadAuthOptions")); }
+void LoginState::reloadAuthOptions()
+{
+    runDetached(runReloadAuthOptions(), QStringLiteral("LoginState.reloadAuthOptions"));
+}
 
 QCoro::Task<void> LoginState::runReloadAuthOptions()
 {
@@ -332,7 +327,8 @@ QCoro::Task<void> LoginState::runReloadAuthOptions()
     try {
         (void)co_await AuthConfigService::instance().load(base, true);
     } catch (const std::exception &e) {
-        appLogger().warning(QStringLiteral("LoginState.reloadAuthOptions: options not loaded"), QString::fromUtf8(e.what()));
+        appLogger().warning(QStringLiteral("LoginState.reloadAuthOptions: options not loaded"),
+                            QString::fromUtf8(e.what()));
     }
     if (!self)
         co_return;
@@ -359,8 +355,9 @@ void LoginState::openSettings() { navigate(QStringLiteral("/settings"), false); 
 
 void LoginState::startExternalSignIn(const QString &providerId)
 {
-    appLogger().info(QStringLiteral("LoginState.startExternalSignIn: external sign-in not built yet")
-                     + (providerId.isEmpty() ? QString() : QStringLiteral(" (provider ") + providerId + QLatin1Char(')')));
+    appLogger().info(
+        QStringLiteral("LoginState.startExternalSignIn: external sign-in not built yet")
+        + (providerId.isEmpty() ? QString() : QStringLiteral(" (provider ") + providerId + QLatin1Char(')')));
 }
 
 void LoginState::cancelBrowserWait()
@@ -494,17 +491,13 @@ QCoro::Task<bool> LoginState::askAboutFirstKey(RsaKeyCheckResult check)
     if (!self)
         co_return false;
     switch (choice) {
-    case RsaFirstConnectChoice::disconnect:
-        co_return false;
+    case RsaFirstConnectChoice::disconnect: co_return false;
     // The decision belongs to the server that was checked, whichever is selected by now.
-    case RsaFirstConnectChoice::dontSave:
-        co_await RsaKeyStore::instance().dismiss(check.authority());
-        break;
+    case RsaFirstConnectChoice::dontSave: co_await RsaKeyStore::instance().dismiss(check.authority()); break;
     case RsaFirstConnectChoice::save:
         co_await RsaKeyStore::instance().saveKey(check.livePem().value_or(QString()), check.authority());
         break;
-    case RsaFirstConnectChoice::askLater:
-        break;
+    case RsaFirstConnectChoice::askLater: break;
     }
     co_return true;
 }

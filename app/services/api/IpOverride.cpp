@@ -9,6 +9,7 @@
 #include "platform/Channels.h"
 #include "platform/PlatformRegistry.h"
 #include "platform/PreferencesChannel.h"
+#include "services/api/session/SessionSettings.h"
 
 #include <cmath>
 
@@ -63,12 +64,9 @@ public:
 QString ipOverrideModeName(IpOverrideMode mode)
 {
     switch (mode) {
-    case IpOverrideMode::Mixed:
-        return QStringLiteral("mixed");
-    case IpOverrideMode::Complete:
-        return QStringLiteral("complete");
-    case IpOverrideMode::Off:
-        break;
+    case IpOverrideMode::Mixed: return QStringLiteral("mixed");
+    case IpOverrideMode::Complete: return QStringLiteral("complete");
+    case IpOverrideMode::Off: break;
     }
     return QStringLiteral("off");
 }
@@ -148,7 +146,10 @@ IpOverrideStore::IpOverrideStore() = default;
 
 IpOverrideStore::~IpOverrideStore() = default;
 
-void IpOverrideStore::setSettingsBackend(std::unique_ptr<IpOverrideSettings> backend) { m_settings = std::move(backend); }
+void IpOverrideStore::setSettingsBackend(std::unique_ptr<IpOverrideSettings> backend)
+{
+    m_settings = std::move(backend);
+}
 
 IpOverrideSettings &IpOverrideStore::settings() const
 {
@@ -159,7 +160,8 @@ IpOverrideSettings &IpOverrideStore::settings() const
 
 IpOverrideMode IpOverrideStore::mode() const
 {
-    return ipOverrideModeFromName(settings().text(ipoverridekeys::kMode, QStringLiteral("off")));
+    // A user setting: read as every setting is, with its one default.
+    return ipOverrideModeFromName(session_settings::get(pm::settings::ipOverrideMode));
 }
 
 QList<IpOverrideEntry> IpOverrideStore::loadEntries() const

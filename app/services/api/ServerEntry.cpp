@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ServerEntry.h"
 
+#include "services/settings/PrefsKeys.h"
+
 #include "core/Json.h"
 #include "core/Log.h"
 #include "platform/PreferencesChannel.h"
@@ -32,11 +34,21 @@ bool readMember(const Json &object, const char *key, T &out)
     return true;
 }
 
-QStringList stringList(const QVariant &v)
+// Typed over the names in serverkeys, which the tests and the server list screen write by.
+const prefs::Pref<QStringList> kServersV2{serverkeys::kServersV2};
+const prefs::Pref<qint64> kSelectedIndex{serverkeys::kSelectedIndex};
+const prefs::Pref<QStringList> kLegacyServers{serverkeys::kLegacyServers};
+
+QStringList textList(const platform::PreferencesChannel &store, const prefs::Pref<QStringList> &pref)
 {
-    if (!v.isValid())
-        return {};
-    return v.toStringList();
+    return prefs::get(store, pref).value_or(QStringList());
+}
+
+/// The stored selection within a list of count (at least one) entries; the first when none is stored.
+int selectedPosition(const platform::PreferencesChannel &store, qsizetype count)
+{
+    const qint64 index = prefs::get(store, kSelectedIndex).value_or(0);
+    return int(std::clamp<qint64>(index, 0, count - 1));
 }
 
 } // namespace
@@ -98,13 +110,13 @@ ServerEntry migrateLegacyUrl(const QString &url)
     return e;
 }
 
-StoredServers load(platform::PreferencesChannel *prefs)
+StoredServers load(platform::PreferencesChannel *store)
 {
     StoredServers out;
     out.entries = builtInServerList();
-    if (!prefs)
+    if (!store)
         return out;
-    const QStringList stored = stringList(prefs->value(serverkeys::kServersV2));
+    const QStringList stored = textList(*store, kServersV2);
     if (!stored.isEmpty()) {
         QList<ServerEntry> entries;
         QList<qsizetype> storedPositions; // where each readable entry stands in the stored list
@@ -120,9 +132,7 @@ StoredServers load(platform::PreferencesChannel *prefs)
             storedPositions.append(i);
         }
         if (!entries.isEmpty()) {
-            const int storedIndex = prefs->value(serverkeys::kSelectedIndex).isValid()
-                ? std::clamp(prefs->value(serverkeys::kSelectedIndex).toInt(), 0, int(stored.size()) - 1)
-                : 0;
+            const int storedIndex = selectedPosition(*store, stored.size());
             // The selection names a stored position: with a skipped element before it, the same server
             // sits one place earlier in the loaded list (the client reads the stored list directly).
             int index = 0;
@@ -136,7 +146,7 @@ StoredServers load(platform::PreferencesChannel *prefs)
         }
         return out;
     }
-    const QStringList legacy = stringList(prefs->value(serverkeys::kLegacyServers));
+    const QStringList legacy = textList(*store, kLegacyServers);
     if (!legacy.isEmpty()) {
         QList<ServerEntry> entries;
         for (const QString &url : legacy)
@@ -145,32 +155,30 @@ StoredServers load(platform::PreferencesChannel *prefs)
         out.selectedIndex = 0;
         out.fromStore = true;
         out.migrated = true;
-        if (!save(prefs, entries, 0))
+        if (!save(store, entries, 0))
             appLogger().warning(QStringLiteral("ServerList.load could not save the migrated list"));
     }
     return out;
 }
 
-bool save(platform::PreferencesChannel *prefs, const QList<ServerEntry> &entries, int selectedIndex)
+bool save(platform::PreferencesChannel *store, const QList<ServerEntry> &entries, int selectedIndex)
 {
-    if (!prefs)
+    if (!store)
         return false;
     QStringList texts;
     for (const auto &e : entries)
         texts.append(json::dumpString(e.toJson()));
-    return prefs->setValue(serverkeys::kServersV2, texts)
-        && prefs->setValue(serverkeys::kSelectedIndex, qint64(selectedIndex));
+    return prefs::set(*store, kServersV2, texts) && prefs::set(*store, kSelectedIndex, qint64(selectedIndex));
 }
 
-std::optional<ServerEntry> selected(platform::PreferencesChannel *prefs)
+std::optional<ServerEntry> selected(platform::PreferencesChannel *store)
 {
-    if (!prefs)
+    if (!store)
         return std::nullopt;
-    const QStringList stored = stringList(prefs->value(serverkeys::kServersV2));
+    const QStringList stored = textList(*store, kServersV2);
     if (stored.isEmpty())
         return std::nullopt;
-    const QVariant indexValue = prefs->value(serverkeys::kSelectedIndex);
-    const int index = std::clamp(indexValue.isValid() ? indexValue.toInt() : 0, 0, int(stored.size()) - 1);
+    const int index = selectedPosition(*store, stored.size());
     QString error;
     const auto json = json::parse(stored.at(index), &error);
     if (!json)

@@ -21,7 +21,8 @@ bool forcesLanguage(const QString &languageSetting)
         return false;
     if (AppLocalizationsDelegate::isSupported(languageSetting))
         return true;
-    appLogger().warning(QStringLiteral("AppLocalizations: unknown language setting \"%1\"; following the system").arg(languageSetting));
+    appLogger().warning(
+        QStringLiteral("AppLocalizations: unknown language setting \"%1\"; following the system").arg(languageSetting));
     return false;
 }
 } // namespace
@@ -34,16 +35,6 @@ QString AppLocalizations::localeName() const
     case Language::Och: return QStringLiteral("och");
     }
     return QStringLiteral("en");
-}
-
-const QString &AppLocalizations::pick(const QString &en, const QString &zh, const QString &och) const
-{
-    switch (language()) {
-    case Language::Zh: return zh;
-    case Language::Och: return och;
-    case Language::En: break;
-    }
-    return en;
 }
 
 const AppLocalizations *AppLocalizations::of(const QObject *) { return L10n::instance().active(); }
@@ -64,17 +55,12 @@ const AppLocalizationsOch &AppLocalizationsOch::instance()
     return one;
 }
 
-const QString &pickText(const AppLocalizations *l, const QString &en, const QString &zh, const QString &och)
-{
-    return l ? l->pick(en, zh, och) : en;
-}
-
 QString canonicalLanguageCode(const QString &localeName)
 {
     static const QHash<QString, QString> deprecated{
-        {QStringLiteral("in"), QStringLiteral("id")}, {QStringLiteral("iw"), QStringLiteral("he")},
-        {QStringLiteral("ji"), QStringLiteral("yi")}, {QStringLiteral("jw"), QStringLiteral("jv")},
-        {QStringLiteral("mo"), QStringLiteral("ro")}, {QStringLiteral("sh"), QStringLiteral("sr")},
+        {QStringLiteral("in"), QStringLiteral("id")},  {QStringLiteral("iw"), QStringLiteral("he")},
+        {QStringLiteral("ji"), QStringLiteral("yi")},  {QStringLiteral("jw"), QStringLiteral("jv")},
+        {QStringLiteral("mo"), QStringLiteral("ro")},  {QStringLiteral("sh"), QStringLiteral("sr")},
         {QStringLiteral("tl"), QStringLiteral("fil")},
     };
     QString code = localeName.trimmed();

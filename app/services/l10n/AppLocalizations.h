@@ -12,8 +12,7 @@ namespace pm {
 enum class Language { En, Zh, Och };
 
 /// The active language of a place in the UI. There are no message catalogues: each
-/// view holds the English, simplified-Chinese and classical-Chinese forms of its texts
-/// and picks one with pick().
+/// view's texts are LocalizedText rows looked up in this language.
 class AppLocalizations {
 public:
     virtual ~AppLocalizations() = default;
@@ -23,7 +22,6 @@ public:
     [[nodiscard]] virtual Language language() const = 0;
     /// "en", "zh" or "och".
     [[nodiscard]] QString localeName() const;
-    [[nodiscard]] const QString &pick(const QString &en, const QString &zh, const QString &och) const;
 
     /// The localisations of the window's view tree (L10n's), or none before the root view has set them.
     [[nodiscard]] static const AppLocalizations *of(const QObject *context);
@@ -47,9 +45,6 @@ public:
     static const AppLocalizationsOch &instance();
     Language language() const override { return Language::Och; }
 };
-
-/// The three-way pick where no localisation may be at hand: none shows English.
-[[nodiscard]] const QString &pickText(const AppLocalizations *l, const QString &en, const QString &zh, const QString &och);
 
 /// The language part of a locale name ("zh_Hant_TW" → "zh", "iw-IL" → "he"), lower case,
 /// with deprecated ISO codes replaced by their current ones.

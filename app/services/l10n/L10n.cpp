@@ -31,11 +31,6 @@ QString L10n::text(std::span<const LocalizedText> rows, const QString &key) cons
     return lookupText(rows, key, language());
 }
 
-QString L10n::pick(const QString &en, const QString &zh, const QString &och) const
-{
-    return pickText(m_active, en, zh, och);
-}
-
 QVariantMap L10n::texts(std::span<const LocalizedText> rows) const { return textMap(rows, language()); }
 
 QString L10n::settingsText(const QString &key) const { return lookupText(TextTable::settingsTexts(), key, language()); }

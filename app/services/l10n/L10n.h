@@ -46,9 +46,6 @@ public:
     /// A whole table by key, for a `texts` property.
     [[nodiscard]] QVariantMap texts(std::span<const LocalizedText> rows) const;
 
-    /// Texts not in a table yet; prefer a table.
-    [[nodiscard]] QString pick(const QString &en, const QString &zh, const QString &och) const;
-
     [[nodiscard]] QString settingsText(const QString &key) const;
     [[nodiscard]] QVariantMap settingsTexts() const;
     Q_INVOKABLE [[nodiscard]] QString apiErrorMessage(const QString &code, const QString &message) const;

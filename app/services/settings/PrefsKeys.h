@@ -4,6 +4,7 @@
 #include "services/settings/SettingsKeys.h"
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 #include <QVariant>
 
@@ -34,24 +35,71 @@ inline constexpr Pref<double> windowWidth{u"window_width"};
 inline constexpr Pref<double> windowHeight{u"window_height"};
 inline constexpr Pref<bool> windowMaximized{u"window_maximized"};
 
+// Who was signed in (the secrets themselves are in the keychain under the names below).
+inline constexpr Pref<qint64> authUid{u"auth_uid"};
+inline constexpr Pref<QString> authUsername{u"auth_username"};
+inline constexpr Pref<qint64> authTokenExpiresAt{u"auth_token_expires_at"};
+inline constexpr Pref<qint64> authRefreshExpiresAt{u"auth_refresh_expires_at"};
+/// Set (true) when a sign-out could not remove the secrets from the keychain; holds no secret.
+inline constexpr Pref<bool> authSecretsPendingRemoval{u"auth_secrets_pending_removal"};
+/// Clear copies an older version kept of the keychain's secrets; read only to move them out.
+inline constexpr Pref<QString> legacyAuthToken{u"auth_token"};
+inline constexpr Pref<QString> legacyAuthRefreshToken{u"auth_refresh_token"};
+inline constexpr Pref<QString> legacyAuthPassword{u"auth_password"};
+
+// The app lock's master password (salted hash, never the password) and its failure count.
+inline constexpr Pref<QString> lockSalt{u"lock_salt"};
+inline constexpr Pref<QString> lockHash{u"lock_hash"};
+inline constexpr Pref<bool> lockBiometricEnabled{u"lock_biometric_enabled"};
+inline constexpr Pref<qint64> lockFailedAttempts{u"lock_failed_attempts"};
+inline constexpr Pref<qint64> lockRetryAt{u"lock_retry_at"};
+
+/// The server's feature switches as JSON text, for the next start.
+inline constexpr Pref<QString> cachedFeatureFlags{u"cached_feature_flags"};
+inline constexpr Pref<QString> deviceInstallId{u"device_install_id"};
+
 /// A stored value as T, or nullopt for none or a value of another type; numbers of any kind
 /// read as double.
 [[nodiscard]] std::optional<bool> asBool(const QVariant &v);
 [[nodiscard]] std::optional<double> asDouble(const QVariant &v);
+/// Whole numbers only: an integral double reads as its number, a fraction or a value past
+/// qint64 as none.
+[[nodiscard]] std::optional<qint64> asInt(const QVariant &v);
+[[nodiscard]] std::optional<QString> asText(const QVariant &v);
+/// A list of texts, by the toolkit's own conversion (a list of JSON values reads as their texts).
+[[nodiscard]] std::optional<QStringList> asTextList(const QVariant &v);
 
 [[nodiscard]] QVariant rawValue(const platform::PreferencesChannel &prefs, QStringView key);
 bool rawSet(platform::PreferencesChannel &prefs, QStringView key, const QVariant &value);
 bool remove(platform::PreferencesChannel &prefs, QStringView key);
+[[nodiscard]] bool contains(const platform::PreferencesChannel &prefs, QStringView key);
 
 template <typename T>
 [[nodiscard]] std::optional<T> get(const platform::PreferencesChannel &prefs, const Pref<T> &pref)
 {
     const QVariant v = rawValue(prefs, pref.key);
-    static_assert(std::is_same_v<T, bool> || std::is_same_v<T, double>, "a reader for this type is still to come");
+    static_assert(
+        std::is_same_v<
+            T,
+            bool> || std::is_same_v<T, double> || std::is_same_v<T, qint64> || std::is_same_v<T, QString> || std::is_same_v<T, QStringList>,
+        "a reader for this type is still to come");
     if constexpr (std::is_same_v<T, bool>)
         return asBool(v);
-    else
+    else if constexpr (std::is_same_v<T, double>)
         return asDouble(v);
+    else if constexpr (std::is_same_v<T, qint64>)
+        return asInt(v);
+    else if constexpr (std::is_same_v<T, QString>)
+        return asText(v);
+    else
+        return asTextList(v);
+}
+
+/// Whether anything is stored under the key, of whatever type.
+template <typename T>
+[[nodiscard]] bool contains(const platform::PreferencesChannel &prefs, const Pref<T> &pref)
+{
+    return contains(prefs, pref.key);
 }
 
 /// False when the store refused the value.

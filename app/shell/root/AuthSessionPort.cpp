@@ -4,8 +4,8 @@
 
 #include "services/api/session/AuthState.h"
 #include "services/api/session/RsaKeyTrustService.h"
-#include "shell/alerts/SnackbarService.h"
 #include "services/l10n/L10n.h"
+#include "shell/alerts/SnackbarService.h"
 
 namespace pm::root {
 
@@ -22,13 +22,19 @@ AuthSessionPort::AuthSessionPort(QObject *parent) : SessionPort(parent)
 
 QString AuthSessionPort::secretsLeftBehindText()
 {
-    return L10n::instance().pick(
-        QStringLiteral("Signed out, but the keychain could not remove the saved sign-in. It will be removed at the next start."),
-        QStringLiteral("已退出登录，但钥匙串未能移除已保存的登录信息，将在下次启动时移除。"),
-        QStringLiteral("已登出，然鑰匙串未能除所存之登入資訊，將於下次啟動時除之。"));
+    static const LocalizedText rows[] = {
+        {"secretsLeftBehind",
+         "Signed out, but the keychain could not remove the saved sign-in. It will be removed at the next start.",
+         "已退出登录，但钥匙串未能移除已保存的登录信息，将在下次启动时移除。",
+         "已登出，然鑰匙串未能除所存之登入資訊，將於下次啟動時除之。"},
+    };
+    return lookupText(rows, QStringLiteral("secretsLeftBehind"));
 }
 
-void AuthSessionPort::tellSecretsLeftBehind() { SnackbarService::instance().show(secretsLeftBehindText(), SnackbarService::Error); }
+void AuthSessionPort::tellSecretsLeftBehind()
+{
+    SnackbarService::instance().show(secretsLeftBehindText(), SnackbarService::Error);
+}
 
 bool AuthSessionPort::signedIn() const { return AuthState::instance().signedIn(); }
 

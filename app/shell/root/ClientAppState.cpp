@@ -1,13 +1,33 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ClientAppState.h"
 
-#include "core/Detached.h"
 #include "core/Clock.h"
+#include "core/Detached.h"
 #include "core/Log.h"
 #include "services/l10n/L10n.h"
 #include "services/l10n/LocalizedText.h"
 
 namespace pm::root {
+
+namespace {
+const LocalizedText kTexts[] = {
+    {"expired", "Login session expired, please sign in again", "登录已过期，请重新登录", "登錄已過期，請重新登錄"},
+    {"restoringTitle", "Connecting", "正在连接", "連中"},
+    {"restoringText", "Restoring your saved session and verifying your login. Please wait.",
+     "正在恢复已保存的会话并验证登录状态，请稍候。", "方復已存之會話，驗登入之態，暫候。"},
+    {"failedTitle", "Unable to use saved session", "无法使用已保存会话", "無法用已存會話"},
+    {"duplicate",
+     "This account is already signed in on this server by another instance, so the saved session was not restored here.",
+     "该账号已在另一实例中登录此服务器，本实例未恢复已保存的会话。", "此賬號已為它例所據，故本例不復存其舊會話。"},
+    {"network", "Network connection failed. Please check your network and try again.", "网络连接失败，请检查网络后重试",
+     "網絡連接失敗，請檢查網絡後重試"},
+    {"other", "This session can't be used on the server. Check your network connection or login credentials.",
+     "无法在服务器使用该会话，请检查网络连接或登录凭据", "服器不能用此會話，請察網絡之連與登入之憑。"},
+    {"retry", "Retry", "重试", "重試"},
+    {"repaired", "Local settings seem corrupted and have been reset.", "本地设置似乎损坏，已重置",
+     "本地設置似已損，已復"},
+};
+} // namespace
 
 ClientAppState::ClientAppState(ClientAppFacts facts, SessionPort *session, SessionServicesPort *services,
                                Sources sources, QObject *parent)
@@ -18,13 +38,14 @@ ClientAppState::ClientAppState(ClientAppFacts facts, SessionPort *session, Sessi
     if (!m_sources.updateSetupHandled)
         m_sources.updateSetupHandled = [] { return false; };
     QPointer<SessionPort> port(session);
-    m_router = std::make_unique<router::AppRouter>(facts.isFirstLaunch, facts.loggedIn, [port, switches = m_sources.switches] {
-        router::RouteEnvironment env;
-        if (port)
-            env.session = port->routeFacts();
-        env.features = switches();
-        return env;
-    });
+    m_router = std::make_unique<router::AppRouter>(facts.isFirstLaunch, facts.loggedIn,
+                                                   [port, switches = m_sources.switches] {
+                                                       router::RouteEnvironment env;
+                                                       if (port)
+                                                           env.session = port->routeFacts();
+                                                       env.features = switches();
+                                                       return env;
+                                                   });
     m_wasLoggedIn = session && session->signedIn();
     if (session) {
         connect(session, &SessionPort::sessionChanged, this, &ClientAppState::onSessionChanged);
@@ -35,44 +56,13 @@ ClientAppState::ClientAppState(ClientAppFacts facts, SessionPort *session, Sessi
     }
     // Every change is a new build of the frame: the repaired-settings alert may be due now.
     connect(this, &ClientAppState::changed, this, &ClientAppState::checkRepairedAlert);
-    // The window's language follows the language setting while the window is open.
-    connect(&L10n::instance(), &L10n::languageChanged, this, [this] {
-        const QString language = L10n::instance().language();
-        if (!language.isEmpty())
-            setLanguage(language);
-    });
+    // The overlay's texts follow the window's language while the window is open.
+    connect(&L10n::instance(), &L10n::languageChanged, this, &ClientAppState::changed);
 }
 
 ClientAppState::~ClientAppState() { dispose(); }
 
-void ClientAppState::setLanguage(const QString &language)
-{
-    if (language == m_language)
-        return;
-    m_language = language;
-    emit changed();
-}
-
-QString ClientAppState::text(const QString &key) const
-{
-    static const LocalizedText rows[] = {
-        {"expired", "Login session expired, please sign in again", "登录已过期，请重新登录", "登錄已過期，請重新登錄"},
-        {"restoringTitle", "Connecting", "正在连接", "連中"},
-        {"restoringText", "Restoring your saved session and verifying your login. Please wait.",
-         "正在恢复已保存的会话并验证登录状态，请稍候。", "方復已存之會話，驗登入之態，暫候。"},
-        {"failedTitle", "Unable to use saved session", "无法使用已保存会话", "無法用已存會話"},
-        {"duplicate",
-         "This account is already signed in on this server by another instance, so the saved session was not restored here.",
-         "该账号已在另一实例中登录此服务器，本实例未恢复已保存的会话。", "此賬號已為它例所據，故本例不復存其舊會話。"},
-        {"network", "Network connection failed. Please check your network and try again.",
-         "网络连接失败，请检查网络后重试", "網絡連接失敗，請檢查網絡後重試"},
-        {"other", "This session can't be used on the server. Check your network connection or login credentials.",
-         "无法在服务器使用该会话，请检查网络连接或登录凭据", "服器不能用此會話，請察網絡之連與登入之憑。"},
-        {"retry", "Retry", "重试", "重試"},
-        {"repaired", "Local settings seem corrupted and have been reset.", "本地设置似乎损坏，已重置", "本地設置似已損，已復"},
-    };
-    return lookupText(rows, key, m_language);
-}
+QString ClientAppState::text(const QString &key) const { return lookupText(kTexts, key); }
 
 QString ClientAppState::overlay() const
 {
@@ -125,10 +115,10 @@ void ClientAppState::afterFirstFrame()
     checkRepairedAlert();
     // The update-setup prompt: only for someone who is or was signed in, and never over the first screens.
     const QString path = m_router->location().section(u'?', 0, 0);
-    const bool onSetupScreen = path == QLatin1String("/updates/setup") || path == QLatin1String("/permissions/onboarding")
-        || path == QLatin1String("/welcome");
-    if (!m_sources.updateSetupHandled() && m_session && (m_session->signedIn() || m_facts.hasSavedUser) && !onSetupScreen
-        && !m_sources.updateSetupHandled()) {
+    const bool onSetupScreen = path == QLatin1String("/updates/setup")
+        || path == QLatin1String("/permissions/onboarding") || path == QLatin1String("/welcome");
+    if (!m_sources.updateSetupHandled() && m_session && (m_session->signedIn() || m_facts.hasSavedUser)
+        && !onSetupScreen && !m_sources.updateSetupHandled()) {
         appLogger().info(QStringLiteral("Showing update preference setup."));
         m_router->push(QStringLiteral("/updates/setup"));
     }
@@ -166,7 +156,8 @@ void ClientAppState::startSessionServices()
     // Each start hands on the context as it stands now, never one kept from an earlier session.
     const std::optional<SessionContext> context = m_session->sessionContext();
     if (!context) {
-        appLogger().warning(QStringLiteral("ClientApp: signed in without a session context; session services not started"));
+        appLogger().warning(
+            QStringLiteral("ClientApp: signed in without a session context; session services not started"));
         return;
     }
     m_services->attachAll(*context);

@@ -29,8 +29,7 @@ class ClientAppState : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("created by the start-up")
     Q_PROPERTY(pm::router::AppRouter *router READ router CONSTANT)
-    Q_PROPERTY(QString language READ language WRITE setLanguage NOTIFY changed)
-    Q_PROPERTY(QString overlay READ overlay NOTIFY changed)          // "", "restoring", "failed"
+    Q_PROPERTY(QString overlay READ overlay NOTIFY changed) // "", "restoring", "failed"
     Q_PROPERTY(QString overlayTitle READ overlayTitle NOTIFY changed)
     Q_PROPERTY(QString overlayText READ overlayText NOTIFY changed)
     Q_PROPERTY(bool retryOffered READ retryOffered NOTIFY changed)
@@ -51,8 +50,6 @@ public:
     ~ClientAppState() override;
 
     [[nodiscard]] router::AppRouter *router() const { return m_router.get(); }
-    [[nodiscard]] QString language() const { return m_language; }
-    void setLanguage(const QString &language);
 
     [[nodiscard]] QString overlay() const;
     [[nodiscard]] QString overlayTitle() const;
@@ -74,7 +71,7 @@ public:
     Q_INVOKABLE void checkRepairedAlert();
     void dispose();
 
-    /// The texts of the root view by key, in the current language.
+    /// The texts of the root view by key, in the window's language (L10n's).
     [[nodiscard]] QString text(const QString &key) const;
 
     [[nodiscard]] static QString callRoutePath(qint64 uid) { return QStringLiteral("/call/") + QString::number(uid); }
@@ -96,7 +93,6 @@ private:
     SessionServicesPort *m_services;
     Sources m_sources;
     std::unique_ptr<router::AppRouter> m_router;
-    QString m_language = QStringLiteral("zh");
     bool m_wasLoggedIn = false;
     bool m_restoreStarted = false;
     bool m_restoreSettled = false; // the restore has run (or was refused) and its outcome is known

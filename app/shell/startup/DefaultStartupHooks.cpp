@@ -14,22 +14,22 @@
 #include "services/api/info/FeatureFlags.h"
 #include "services/api/info/SecurityNotice.h"
 #include "services/api/session/AuthState.h"
-#include "shell/alerts/AlertService.h"
-#include "shell/alerts/SnackbarService.h"
-#include "shell/instance/SingleInstanceServer.h"
-#include "shell/window/TrayService.h"
-#include "shell/window/WindowFocusNotifier.h"
-#include "shell/root/AuthSessionPort.h"
-#include "shell/root/ClientAppState.h"
-#include "shell/root/ServiceWiring.h"
-#include "shell/root/SessionServices.h"
 #include "services/l10n/AppLocalizations.h"
 #include "services/l10n/L10n.h"
 #include "services/settings/PrefsKeys.h"
 #include "services/settings/SettingsStore.h"
+#include "shell/alerts/AlertService.h"
+#include "shell/alerts/SnackbarService.h"
+#include "shell/instance/SingleInstanceServer.h"
+#include "shell/root/AuthSessionPort.h"
+#include "shell/root/ClientAppState.h"
+#include "shell/root/ServiceWiring.h"
+#include "shell/root/SessionServices.h"
 #include "shell/startup/ClientApp.h"
 #include "shell/startup/Startup.h"
 #include "shell/startup/StartupServices.h"
+#include "shell/window/TrayService.h"
+#include "shell/window/WindowFocusNotifier.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -44,12 +44,14 @@ namespace {
 
 void notBuiltYet(const QString &service, const QString &what = {})
 {
-    appLogger().info(service + QStringLiteral(" not built yet") + (what.isEmpty() ? QString() : QStringLiteral("; ") + what));
+    appLogger().info(service + QStringLiteral(" not built yet")
+                     + (what.isEmpty() ? QString() : QStringLiteral("; ") + what));
 }
 
 platform::WindowManagerChannel *windowManager()
 {
-    auto *w = platform::PlatformRegistry::instance().get<platform::WindowManagerChannel>(platform::names::kWindowManager);
+    auto *w = platform::PlatformRegistry::instance().get<platform::WindowManagerChannel>(
+        platform::names::kWindowManager);
     return (w && w->isAvailable()) ? w : nullptr;
 }
 
@@ -194,21 +196,16 @@ QCoro::Task<void> DefaultStartupHooks::initWindowManager()
     co_return;
 }
 
-QCoro::Task<void> DefaultStartupHooks::initTray()
-{
-    co_await TrayService::instance().init();
-}
+QCoro::Task<void> DefaultStartupHooks::initTray() { co_await TrayService::instance().init(); }
 
 void DefaultStartupHooks::connectShowWindow() { root::wireShowWindow(); }
 
-QCoro::Task<void> DefaultStartupHooks::setupTray()
-{
-    co_await TrayService::instance().setupTray();
-}
+QCoro::Task<void> DefaultStartupHooks::setupTray() { co_await TrayService::instance().setupTray(); }
 
 bool DefaultStartupHooks::wasLeftInTray()
 {
-    auto *prefs = platform::PlatformRegistry::instance().get<platform::PreferencesChannel>(platform::names::kPreferences);
+    auto *prefs = platform::PlatformRegistry::instance().get<platform::PreferencesChannel>(
+        platform::names::kPreferences);
     return prefs && prefs::get(*prefs, prefs::wasInTray).value_or(false);
 }
 
@@ -225,21 +222,21 @@ QCoro::Task<SavedSessionFacts> DefaultStartupHooks::initAuthState()
     co_await auth.init();
     SavedSessionFacts facts;
     facts.hasSavedUid = auth.savedUid().has_value();
-    facts.hasSecret = (auth.savedPassword() && !auth.savedPassword()->isEmpty()) || (auth.token() && !auth.token()->isEmpty());
+    facts.hasSecret = (auth.savedPassword() && !auth.savedPassword()->isEmpty())
+        || (auth.token() && !auth.token()->isEmpty());
     co_return facts;
 }
 
 void DefaultStartupHooks::mountRootView(QQuickView &view, ClientApp *app)
 {
-    const AppLocalizations &l10n =
-        windowLocalizations(SettingsStore::instance().get(settings::language), QLocale::system().uiLanguages());
+    const AppLocalizations &l10n = windowLocalizations(SettingsStore::instance().get(settings::language),
+                                                       QLocale::system().uiLanguages());
     L10n::instance().setActive(&l10n);
 
     auto *session = new root::AuthSessionPort(&view);
-    auto *state = new root::ClientAppState(root::ClientAppFacts{app->isFirstLaunch(), app->loggedIn(),
-                                                                app->hasSavedUser(), app->prefsRepaired()},
-                                           session, &root::sessionServices(), rootSources(), &view);
-    state->setLanguage(l10n.localeName());
+    auto *state = new root::ClientAppState(
+        root::ClientAppFacts{app->isFirstLaunch(), app->loggedIn(), app->hasSavedUser(), app->prefsRepaired()}, session,
+        &root::sessionServices(), rootSources(), &view);
     QObject::connect(state, &root::ClientAppState::snackbarRequested, state,
                      [](const QString &text) { SnackbarService::instance().show(text); });
     QObject::connect(state, &root::ClientAppState::infoAlertRequested, state, [](const QString &text) {

@@ -9,6 +9,7 @@
 #include "platform/PreferencesChannel.h"
 #include "services/api/applock/AppLockService.h"
 #include "services/l10n/AppLocalizations.h"
+#include "services/l10n/LocalizedText.h"
 #include "services/settings/SettingsStore.h"
 #include "shell/theme/AppearanceController.h"
 
@@ -29,6 +30,15 @@ void guarded(const QString &failure, Fn &&fn)
         appLogger().error(failure, currentFailureText());
     }
 }
+
+// Keyed like the menu items: a click hands the key back.
+const LocalizedText kTrayTexts[] = {
+    {"show", "Open Pellmar", "打开 Pellmar", "啟 Pellmar"},
+    {"hide", "Hide Window", "隐藏窗口", "隱窗"},
+    {"lock", "Lock", "锁定", "鎖"},
+    {"quit", "Quit", "退出", "退"},
+    {"toolTip", "Pellmar Client", "Pellmar 客户端", "Pellmar 客戶端"},
+};
 
 } // namespace
 
@@ -79,18 +89,17 @@ bool TrayService::trayAvailable() const
 QList<platform::TrayChannel::MenuItem> TrayService::menuFor(const AppLocalizations &l)
 {
     using Item = platform::TrayChannel::MenuItem;
-    return {
-        Item{QStringLiteral("show"), l.pick(QStringLiteral("Open Pellmar"), QStringLiteral("打开 Pellmar"), QStringLiteral("啟 Pellmar"))},
-        Item{QStringLiteral("hide"), l.pick(QStringLiteral("Hide Window"), QStringLiteral("隐藏窗口"), QStringLiteral("隱窗"))},
-        Item{QStringLiteral("lock"), l.pick(QStringLiteral("Lock"), QStringLiteral("锁定"), QStringLiteral("鎖"))},
-        Item{QString(), QString(), true},
-        Item{QStringLiteral("quit"), l.pick(QStringLiteral("Quit"), QStringLiteral("退出"), QStringLiteral("退"))},
+    const QString language = l.localeName();
+    auto item = [&](const char *key) {
+        const QString k = QString::fromLatin1(key);
+        return Item{k, lookupText(kTrayTexts, k, language)};
     };
+    return {item("show"), item("hide"), item("lock"), Item{QString(), QString(), true}, item("quit")};
 }
 
 QString TrayService::toolTipFor(const AppLocalizations &l)
 {
-    return l.pick(QStringLiteral("Pellmar Client"), QStringLiteral("Pellmar 客户端"), QStringLiteral("Pellmar 客戶端"));
+    return lookupText(kTrayTexts, QStringLiteral("toolTip"), l.localeName());
 }
 
 QCoro::Task<void> TrayService::init()
@@ -112,7 +121,8 @@ QCoro::Task<void> TrayService::init()
             connect(t, &platform::TrayChannel::menuItemTriggered, this, &TrayService::onMenuItem);
         }
         m_wasInTray = prefs::get(*prefs(), prefs::wasInTray).value_or(false);
-        connect(&AppearanceController::instance(), &AppearanceController::changed, this, &TrayService::onLanguageChanged);
+        connect(&AppearanceController::instance(), &AppearanceController::changed, this,
+                &TrayService::onLanguageChanged);
     });
     emit stateChanged();
 }

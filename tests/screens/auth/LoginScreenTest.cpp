@@ -5,10 +5,10 @@
 #include "services/api/applock/AppLockService.h"
 #include "services/api/session/RsaKeyStore.h"
 #include "services/api/session/RsaKeyTrust.h"
-#include "shell/alerts/AlertService.h"
-#include "shell/alerts/SnackbarService.h"
 #include "services/l10n/AppLocalizations.h"
 #include "services/l10n/L10n.h"
+#include "shell/alerts/AlertService.h"
+#include "shell/alerts/SnackbarService.h"
 
 #include <QQuickWindow>
 #include <QTest>
@@ -119,7 +119,7 @@ TEST_F(LoginScreenTest, TypeAServerAUserAndAPasswordAndLandOnTheShell)
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(waitUntil([&] {
         return !dialog->property("visible").toBool() && sheet->property("opened").toBool()
-               && sheet->property("position").toDouble() == 1.0;
+            && sheet->property("position").toDouble() == 1.0;
     }));
     ASSERT_NE(h.findVisible(QStringLiteral("addServerButton")), nullptr);
     QTest::mouseClick(&h.view(), Qt::LeftButton, Qt::NoModifier, QPoint(450, 100));
@@ -140,7 +140,8 @@ TEST_F(LoginScreenTest, TypeAServerAUserAndAPasswordAndLandOnTheShell)
     EXPECT_EQ(textOf("keyFingerprint"), keyFingerprint(server->publicKeyPem()));
     h.click(visible("alertButton_2")); // "Save Key"
 
-    EXPECT_TRUE(waitUntil([&] { return appRouter->currentBranch() >= 0; }, 15'000)) << appRouter->location().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return appRouter->currentBranch() >= 0; }, 15'000))
+        << appRouter->location().toStdString();
     EXPECT_NE(visible("mainShell"), nullptr);
     EXPECT_TRUE(waitUntil([&] { return h.findVisible(QStringLiteral("loginScreen")) == nullptr; }));
     EXPECT_EQ(AuthState::instance().uid(), uid);
@@ -149,11 +150,12 @@ TEST_F(LoginScreenTest, TypeAServerAUserAndAPasswordAndLandOnTheShell)
 
 TEST_F(LoginScreenTest, PrefilledPasswordCannotBeRevealed)
 {
-    server->secretRoute(QStringLiteral("/auth/login"), [](const fake::SecretCall &) { return fake::SecretReply::plain("True"); });
+    server->secretRoute(QStringLiteral("/auth/login"),
+                        [](const fake::SecretCall &) { return fake::SecretReply::plain("True"); });
     ASSERT_TRUE(AuthState::instance().savedPassword() == std::nullopt);
     // A legacy session that then ended on the server: its password is still saved.
-    prefs().setValue(AuthState::kUidKey, uid);
-    prefs().setValue(AuthState::kUsernameKey, QStringLiteral("alice"));
+    prefs().setValue(QStringLiteral("auth_uid"), uid);
+    prefs().setValue(QStringLiteral("auth_username"), QStringLiteral("alice"));
     keychain->items.insert(QStringLiteral("auth_password"), QStringLiteral("pw-alice"));
     ASSERT_TRUE(awaitVoid(AuthState::instance().init(), 10'000));
     ASSERT_TRUE(load());
@@ -239,7 +241,8 @@ TEST_F(LoginScreenTest, UnreachableServerMarkSaysWhatItMeans)
     QQuickItem *failed = visible("probeFailed");
     ASSERT_NE(failed, nullptr);
     EXPECT_EQ(textOf("probeFailedText"), QStringLiteral("Unreachable"));
-    EXPECT_EQ(failed->property("hint").toString(), QStringLiteral("The server does not answer. Check its address and your network."));
+    EXPECT_EQ(failed->property("hint").toString(),
+              QStringLiteral("The server does not answer. Check its address and your network."));
 }
 
 TEST_F(LoginScreenTest, EscapeOnTheFirstKeyPromptDecidesNothing)
@@ -252,12 +255,15 @@ TEST_F(LoginScreenTest, EscapeOnTheFirstKeyPromptDecidesNothing)
     EXPECT_EQ(server->count(QStringLiteral("/auth/login")), 0); // asked before the password is sealed
     ASSERT_NE(visible("alertButton_2"), nullptr);
     // Escape as soon as the alert takes keys (it may still be opening on a loaded machine).
-    EXPECT_TRUE(waitUntil([&] {
-        if (h.findVisible(QStringLiteral("keyFingerprint")))
-            h.keyClick(Qt::Key_Escape);
-        return h.findVisible(QStringLiteral("keyFingerprint")) == nullptr;
-    }, 10'000));
-    EXPECT_TRUE(waitUntil([&] { return appRouter->currentBranch() >= 0; }, 15'000)) << appRouter->location().toStdString();
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            if (h.findVisible(QStringLiteral("keyFingerprint")))
+                h.keyClick(Qt::Key_Escape);
+            return h.findVisible(QStringLiteral("keyFingerprint")) == nullptr;
+        },
+        10'000));
+    EXPECT_TRUE(waitUntil([&] { return appRouter->currentBranch() >= 0; }, 15'000))
+        << appRouter->location().toStdString();
     EXPECT_EQ(AuthState::instance().uid(), uid);
     EXPECT_FALSE(RsaKeyStore::instance().getSaved(authority()).has_value());
     EXPECT_FALSE(RsaKeyStore::instance().isDismissed(authority()).has_value());

@@ -17,10 +17,17 @@ TEST(FormatBytes, UnitsAndRounding)
         const char *text;
     };
     for (const Case &c : {
-             Case{0, false, "0 B"}, Case{512, false, "512 B"}, Case{1023, false, "1023 B"},
-             Case{1024, false, "1.0 KB"}, Case{1536, false, "1.5 KB"}, Case{1048576, false, "1.0 MB"},
-             Case{524288000, false, "500.0 MB"}, Case{-1, false, "\u2014"}, Case{1536, true, "1.5 KiB"},
-             Case{1023, true, "1023 B"}, Case{1LL << 40, true, "1.0 TiB"},
+             Case{0, false, "0 B"},
+             Case{512, false, "512 B"},
+             Case{1023, false, "1023 B"},
+             Case{1024, false, "1.0 KB"},
+             Case{1536, false, "1.5 KB"},
+             Case{1048576, false, "1.0 MB"},
+             Case{524288000, false, "500.0 MB"},
+             Case{-1, false, "\u2014"},
+             Case{1536, true, "1.5 KiB"},
+             Case{1023, true, "1023 B"},
+             Case{1LL << 40, true, "1.0 TiB"},
              // Past the largest unit the value keeps growing in PB.
              Case{2048LL << 50, false, "2048.0 PB"},
          })
@@ -45,19 +52,10 @@ TEST(AppLocalizationsLookup, ByLanguageCodeOnly)
               (QStringList{QStringLiteral("en"), QStringLiteral("zh"), QStringLiteral("och")}));
 }
 
-TEST(AppLocalizationsPick, ThreeWay)
-{
-    const QString en = QStringLiteral("Retry"), zh = QStringLiteral("重试"), och = QStringLiteral("再試");
-    EXPECT_EQ(pickText(&AppLocalizationsEn::instance(), en, zh, och), en);
-    EXPECT_EQ(pickText(&AppLocalizationsZh::instance(), en, zh, och), zh);
-    EXPECT_EQ(pickText(&AppLocalizationsOch::instance(), en, zh, och), och);
-    EXPECT_EQ(pickText(nullptr, en, zh, och), en);
-}
-
 struct FallbackCase {
     const char *setting;
     QStringList platform;
-    Language window; // inside the view tree
+    Language window;  // inside the view tree
     Language outside; // tray menu, notifications
 };
 
@@ -78,7 +76,8 @@ TEST(AppLocalizationsFallback, WindowFallsBackToEnglishOutsideToSimplifiedChines
     };
     for (const auto &c : cases) {
         const QString setting = QString::fromLatin1(c.setting);
-        EXPECT_EQ(windowLocalizations(setting, c.platform).language(), c.window) << c.setting << " " << c.platform.join(',').toStdString();
+        EXPECT_EQ(windowLocalizations(setting, c.platform).language(), c.window)
+            << c.setting << " " << c.platform.join(',').toStdString();
         EXPECT_EQ(resolveAppLocalizations(setting, c.platform.value(0)).language(), c.outside)
             << c.setting << " " << c.platform.join(',').toStdString();
     }

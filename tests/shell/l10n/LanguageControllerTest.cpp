@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A change of the language setting reaches the open window: the root state's language, the pages
 // built by the router, texts of the shared views and Qt's own texts.
+#include "shell/l10n/LanguageController.h"
 #include "AwaitTask.h"
 #include "QmlHarness.h"
 #include "TestApp.h"
 #include "services/l10n/AppLocalizations.h"
 #include "services/l10n/L10n.h"
-#include "shell/l10n/LanguageController.h"
-#include "shell/root/ClientAppState.h"
 #include "services/settings/SettingsStore.h"
+#include "shell/root/ClientAppState.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -21,7 +21,8 @@ TEST(LanguageCatalogues, ClassicalChineseUsesTheSimplifiedChineseQtTexts)
 {
     EXPECT_EQ(LanguageController::qtCatalogues(QStringLiteral("zh")),
               (QStringList{"qtbase_zh_CN", "qtdeclarative_zh_CN"}));
-    EXPECT_EQ(LanguageController::qtCatalogues(QStringLiteral("och")), LanguageController::qtCatalogues(QStringLiteral("zh")));
+    EXPECT_EQ(LanguageController::qtCatalogues(QStringLiteral("och")),
+              LanguageController::qtCatalogues(QStringLiteral("zh")));
     EXPECT_TRUE(LanguageController::qtCatalogues(QStringLiteral("en")).isEmpty());
 }
 
@@ -38,7 +39,8 @@ protected:
     }
     static bool setLanguage(const char *language)
     {
-        return test::awaitVoid(SettingsStore::instance().set(QStringLiteral("language"), QString::fromLatin1(language)));
+        return test::awaitVoid(
+            SettingsStore::instance().set(QStringLiteral("language"), QString::fromLatin1(language)));
     }
 };
 
@@ -46,7 +48,6 @@ TEST_F(LanguageControllerTest, ASettingChangeReachesTheOpenWindow)
 {
     L10n::instance().setActive(&AppLocalizationsEn::instance());
     root::ClientAppState state({false, false, false, false}, nullptr, nullptr);
-    state.setLanguage(QStringLiteral("en"));
     test::QmlHarness h;
     LanguageController::instance().attach(h.view().engine());
     h.view().engine()->rootContext()->setContextProperty(QStringLiteral("appState"), &state);
@@ -63,12 +64,12 @@ Item {
     ASSERT_EQ(state.router()->location(), QStringLiteral("/login"));
 
     struct Case {
-        const char *setting, *language, *ok, *noMore, *login, *nothingPending, *locked;
+        const char *setting, *language, *ok, *noMore, *login, *nothingPending, *locked, *retry;
     };
     const Case cases[] = {
-        {"zh", "zh", "确定", "没有更多了", "登录", "没有待处理的通知", "Pellmar 已锁定"},
-        {"och", "och", "确定", "無復更多", "登入", "沒有待處理的通知", "Pellmar 已鎖"},
-        {"en", "en", "OK", "No more", "Login", "Nothing needs your attention", "Pellmar is locked"},
+        {"zh", "zh", "确定", "没有更多了", "登录", "没有待处理的通知", "Pellmar 已锁定", "重试"},
+        {"och", "och", "确定", "無復更多", "登入", "沒有待處理的通知", "Pellmar 已鎖", "重試"},
+        {"en", "en", "OK", "No more", "Login", "Nothing needs your attention", "Pellmar is locked", "Retry"},
     };
     QQuickItem *const nothingPending = h.findVisible(QStringLiteral("dashboardEmptyTitle"));
     QQuickItem *const unlockTitle = h.findVisible(QStringLiteral("unlockTitle"));
@@ -78,7 +79,7 @@ Item {
         ASSERT_TRUE(setLanguage(c.setting));
         processEvents();
         EXPECT_EQ(L10n::instance().language(), QLatin1String(c.language)) << c.setting;
-        EXPECT_EQ(state.language(), QLatin1String(c.language)) << c.setting;
+        EXPECT_EQ(state.retryText(), QString::fromUtf8(c.retry)) << c.setting;
         EXPECT_EQ(h.root()->property("okText").toString(), QString::fromUtf8(c.ok)) << c.setting;
         EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "OK"), QString::fromUtf8(c.ok)) << c.setting;
         QQuickItem *end = h.findVisible(QStringLiteral("loadMoreEnd"));

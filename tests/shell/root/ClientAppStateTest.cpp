@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "AwaitTask.h"
-#include "TestApp.h"
-#include "ScriptedSession.h"
-#include "core/Log.h"
 #include "shell/root/ClientAppState.h"
+#include "AwaitTask.h"
+#include "ScriptedSession.h"
+#include "TestApp.h"
+#include "core/Log.h"
 #include "shell/root/SessionServices.h"
 
 #include <QSignalSpy>
@@ -12,7 +12,6 @@ using namespace pm;
 using namespace pm::root;
 using pm::test::RecordingServices;
 using pm::test::ScriptedSession;
-
 
 class ClientAppStateTest : public test::AppTest {
 protected:
@@ -26,7 +25,6 @@ protected:
     std::unique_ptr<ClientAppState> make(ClientAppFacts facts)
     {
         auto s = std::make_unique<ClientAppState>(facts, &session, &services, sources());
-        s->setLanguage(QStringLiteral("en"));
         return s;
     }
 };
@@ -47,7 +45,6 @@ TEST_F(ClientAppStateTest, RestoreThenServicesStartInOrderAndStopInOrder)
     Logger::instance().clearRecent();
     auto app = std::make_unique<ClientAppState>(ClientAppFacts{false, true, true, false}, &session, &sessionServices(),
                                                 sources());
-    app->setLanguage(QStringLiteral("en"));
     app->afterFirstFrame();
     EXPECT_EQ(app->overlay(), QStringLiteral("restoring"));
     EXPECT_EQ(app->overlayTitle(), QStringLiteral("Connecting"));
@@ -77,8 +74,7 @@ TEST_F(ClientAppStateTest, EachSessionHandsOnItsOwnContext)
     session.baseUrl = QStringLiteral("https://b.example");
     session.isSignedIn = true;
     emit session.sessionChanged();
-    EXPECT_EQ(services.steps,
-              (QStringList{"attach 7 https://a.example", "detach", "attach 8 https://b.example"}));
+    EXPECT_EQ(services.steps, (QStringList{"attach 7 https://a.example", "detach", "attach 8 https://b.example"}));
 }
 
 TEST_F(ClientAppStateTest, NetworkFailureOffersRetryAndARetryThatWorksRemovesTheOverlay)
@@ -88,7 +84,8 @@ TEST_F(ClientAppStateTest, NetworkFailureOffersRetryAndARetryThatWorksRemovesThe
     app->afterFirstFrame();
     advance(1000);
     EXPECT_EQ(app->overlay(), QStringLiteral("failed"));
-    EXPECT_EQ(app->overlayText(), QStringLiteral("Network connection failed. Please check your network and try again."));
+    EXPECT_EQ(app->overlayText(),
+              QStringLiteral("Network connection failed. Please check your network and try again."));
     EXPECT_TRUE(app->retryOffered());
     session.restoreSucceeds = true;
     app->overlayRetry();

@@ -6,9 +6,9 @@
 #include "QmlHarness.h"
 #include "ScriptedSession.h"
 #include "TestApp.h"
+#include "services/settings/SettingsStore.h"
 #include "shell/alerts/AlertService.h"
 #include "shell/root/ClientAppState.h"
-#include "services/settings/SettingsStore.h"
 
 #include <QDir>
 #include <QImage>
@@ -43,8 +43,8 @@ TEST_F(RootViewScreenshotTest, SessionFailureAndAnAlertInTheAppTheme)
         std::cerr << "note: rendered without PM_TEST_DISPLAY (software renderer)\n";
     ASSERT_TRUE(test::awaitVoid(SettingsStore::instance().ensureLoaded()));
     session.restoreSucceeds = false;
-    ClientAppState state({false, true, true, false}, &session, &services, ClientAppState::Sources{{}, [] { return true; }});
-    state.setLanguage(QStringLiteral("en"));
+    ClientAppState state({false, true, true, false}, &session, &services,
+                         ClientAppState::Sources{{}, [] { return true; }});
     test::QmlHarness h(test::QmlHarness::Animations::Off);
     h.view().resize(900, 640);
     ASSERT_TRUE(h.loadUrl(QUrl(QStringLiteral("qrc:/Pellmar/shell/root/RootView.qml")),
@@ -60,10 +60,15 @@ TEST_F(RootViewScreenshotTest, SessionFailureAndAnAlertInTheAppTheme)
     h.click(h.findVisible(QStringLiteral("sessionOverlayOk")));
     ASSERT_TRUE(test::waitUntil([&] { return h.findVisible(QStringLiteral("sessionOverlay")) == nullptr; }));
     const QImage plain(shoot("login", h));
-    auto alert = AlertService::instance().showPellmarAlert(AlertOptions{
-        QStringLiteral("The saved server key does not match the key the server sent."), PellmarAlertTone::Error,
-        QStringLiteral("Server key changed"), {}, nullptr,
-        {AlertAction{QStringLiteral("Cancel"), false}, AlertAction{QStringLiteral("Trust"), true, true}}, false, false});
+    auto alert = AlertService::instance().showPellmarAlert(
+        AlertOptions{QStringLiteral("The saved server key does not match the key the server sent."),
+                     PellmarAlertTone::Error,
+                     QStringLiteral("Server key changed"),
+                     {},
+                     nullptr,
+                     {AlertAction{QStringLiteral("Cancel"), false}, AlertAction{QStringLiteral("Trust"), true, true}},
+                     false,
+                     false});
     ASSERT_TRUE(test::waitUntil([&] { return h.findVisible(QStringLiteral("alertCard")) != nullptr; }));
     const QImage withAlert(shoot("alert", h));
     EXPECT_LT(withAlert.pixelColor(withAlert.width() / 4, 10).lightness(),
@@ -76,8 +81,8 @@ TEST_F(RootViewScreenshotTest, SignedInShellWithItsRailIcons)
     ASSERT_TRUE(test::awaitVoid(SettingsStore::instance().ensureLoaded()));
     session.savedUser = false;
     session.isSignedIn = true;
-    ClientAppState state({false, true, false, false}, &session, &services, ClientAppState::Sources{{}, [] { return true; }});
-    state.setLanguage(QStringLiteral("en"));
+    ClientAppState state({false, true, false, false}, &session, &services,
+                         ClientAppState::Sources{{}, [] { return true; }});
     test::QmlHarness h(test::QmlHarness::Animations::Off);
     h.view().resize(1000, 700);
     ASSERT_TRUE(h.loadUrl(QUrl(QStringLiteral("qrc:/Pellmar/shell/root/RootView.qml")),

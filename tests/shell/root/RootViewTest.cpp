@@ -5,9 +5,9 @@
 #include "QmlHarness.h"
 #include "ScriptedSession.h"
 #include "TestApp.h"
+#include "services/settings/SettingsStore.h"
 #include "shell/alerts/AlertService.h"
 #include "shell/root/ClientAppState.h"
-#include "services/settings/SettingsStore.h"
 #include "shell/theme/AppFonts.h"
 #include "shell/theme/AppTheme.h"
 
@@ -41,7 +41,6 @@ protected:
     {
         state = std::make_unique<ClientAppState>(facts, &session, &services,
                                                  ClientAppState::Sources{{}, [] { return true; }});
-        state->setLanguage(QStringLiteral("en"));
         QObject::connect(state.get(), &ClientAppState::infoAlertRequested, state.get(), [](const QString &text) {
             [](QString message) -> QCoro::Task<void> {
                 const QVariant v = co_await AlertService::instance().showInfoAlert(message);
@@ -75,7 +74,8 @@ TEST_F(RootViewTest, RepairedAlertWaitsUntilTheFailureCardIsLeft)
 
     h->click(visible("sessionOverlayOk"));
     EXPECT_TRUE(test::waitUntil([&] { return visible("sessionOverlay") == nullptr; }));
-    EXPECT_TRUE(test::waitUntil([&] { return alertText() == QStringLiteral("Local settings seem corrupted and have been reset."); }));
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return alertText() == QStringLiteral("Local settings seem corrupted and have been reset."); }));
     EXPECT_EQ(state->router()->location(), QStringLiteral("/login"));
 }
 
@@ -83,7 +83,8 @@ TEST_F(RootViewTest, RepairedAlertShowsAtOnceWithoutASavedSession)
 {
     session.savedUser = false;
     ASSERT_NO_FATAL_FAILURE(mount({false, false, false, true}));
-    EXPECT_TRUE(test::waitUntil([&] { return alertText() == QStringLiteral("Local settings seem corrupted and have been reset."); }));
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return alertText() == QStringLiteral("Local settings seem corrupted and have been reset."); }));
 }
 
 TEST_F(RootViewTest, MountsOneLifecycleWatcherAboveThePages)

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The program's own start-up wiring, run for real against the test's window.
 #include "ItemTree.h"
+#include "services/l10n/L10n.h"
 #include "services/settings/PrefsKeys.h"
 #include "shell/root/ClientAppState.h"
+#include "shell/startup/Startup.h"
 #include "shell/window/TrayService.h"
 #include "shell/window/WindowFocusNotifier.h"
-#include "shell/startup/Startup.h"
 
 #include "AwaitTask.h"
 #include "QmlHarness.h"
@@ -22,8 +23,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QQuickItem>
+#include <QTemporaryDir>
 
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -83,7 +84,7 @@ TEST_F(StartupWiringTest, ProgramStartsToTheRootViewAtTheFirstRoute)
     auto *state = qvariant_cast<root::ClientAppState *>(mainWindow().rootObject()->property("appState"));
     ASSERT_NE(state, nullptr);
     EXPECT_EQ(state->router()->location(), QStringLiteral("/welcome"));
-    EXPECT_TRUE(QStringList({"en", "zh", "och"}).contains(state->language()));
+    EXPECT_TRUE(QStringList({"en", "zh", "och"}).contains(L10n::instance().language()));
     // The repaired-settings alert follows the first frame, in the root view's alert layer.
     QQuickItem *message = nullptr;
     EXPECT_TRUE(test::waitUntil([&] {
@@ -107,7 +108,8 @@ TEST_F(StartupWiringTest, CloseRequestsGoToTheTrayService)
 {
     ASSERT_TRUE(awaitVoid(guardedRun([this]() { return runStartup(mainWindow(), defaultStartupHooks()); }), 15000));
     ASSERT_TRUE(test::waitUntil([&] { return mainWindow().isVisible(); }));
-    auto *wm = platform::PlatformRegistry::instance().get<platform::WindowManagerChannel>(platform::names::kWindowManager);
+    auto *wm = platform::PlatformRegistry::instance().get<platform::WindowManagerChannel>(
+        platform::names::kWindowManager);
     EXPECT_TRUE(wm->isPreventClose());
     EXPECT_TRUE(TrayService::instance().trayReady());
     EXPECT_TRUE(WindowFocusNotifier::instance().value());
@@ -147,9 +149,9 @@ TEST(MediaPlayer, PreparingLoadsNothingAndTheFirstLoadInitialisesLibmpv)
 
 TEST(MediaPlayer, AFailureDoesNotStopTheStartUp)
 {
-
     appLogger().clearRecent();
-    EXPECT_FALSE(initMediaPlayerOrGoOn([] { throw std::runtime_error("libmpv.so.2: cannot open shared object file"); }));
+    EXPECT_FALSE(
+        initMediaPlayerOrGoOn([] { throw std::runtime_error("libmpv.so.2: cannot open shared object file"); }));
     const auto entries = appLogger().recent();
     ASSERT_EQ(entries.size(), 1);
     EXPECT_EQ(entries.first().level, LogLevel::Error);
@@ -161,12 +163,13 @@ TEST(KeyboardLayouts, WantedLanguagesInOrderMissingOnesLogged)
 {
     auto &registry = KeyboardLayoutRegistry::instance();
     appLogger().clearRecent();
-    registry.registerFrom({"ar_AR", "de_DE", "en_GB", "en_US", "es_ES", "es_MX", "fr_CA", "fr_FR", "he_IL", "hi_IN", "it_IT",
-                           "ko_KR", "pl_PL", "pt_BR", "pt_PT", "ru_RU", "th_TH", "tr_TR", "uk_UA"});
+    registry.registerFrom({"ar_AR", "de_DE", "en_GB", "en_US", "es_ES", "es_MX", "fr_CA", "fr_FR", "he_IL", "hi_IN",
+                           "it_IT", "ko_KR", "pl_PL", "pt_BR", "pt_PT", "ru_RU", "th_TH", "tr_TR", "uk_UA"});
     QStringList codes;
     for (const auto &l : registry.layouts())
         codes << l.languageCode;
-    EXPECT_EQ(codes, (QStringList{"en", "ar", "fr", "de", "he", "hi", "it", "ko", "pl", "pt", "ru", "es", "th", "tr", "uk"}));
+    EXPECT_EQ(codes,
+              (QStringList{"en", "ar", "fr", "de", "he", "hi", "it", "ko", "pl", "pt", "ru", "es", "th", "tr", "uk"}));
     EXPECT_EQ(registry.missing(), QStringList{"bn"});
     EXPECT_EQ(registry.localeFor("en"), QStringLiteral("en_US"));
     EXPECT_EQ(registry.localeFor("ar"), QStringLiteral("ar_AR")); // not the usual ar_EG, the one there is
@@ -269,7 +272,8 @@ TEST(OnScreenKeyboard, ShownWhereAskedForOrNoKeyboardIsPluggedIn)
 TEST(ErrorHandling, FrameworkErrorTextCarriesLibraryAndContext)
 {
     EXPECT_EQ(frameworkErrorText({}, {}), QStringLiteral("Unhandled UI-toolkit framework error"));
-    EXPECT_EQ(frameworkErrorText(QStringLiteral("Qt Quick"), {}), QStringLiteral("Unhandled UI-toolkit framework error [Qt Quick]"));
+    EXPECT_EQ(frameworkErrorText(QStringLiteral("Qt Quick"), {}),
+              QStringLiteral("Unhandled UI-toolkit framework error [Qt Quick]"));
     EXPECT_EQ(frameworkErrorText({}, QStringLiteral("while building Foo")),
               QStringLiteral("Unhandled UI-toolkit framework error (while building Foo)"));
     EXPECT_EQ(frameworkErrorText(QStringLiteral("Qt Quick"), QStringLiteral("x.qml:3")),
@@ -301,7 +305,8 @@ Item {
     EXPECT_EQ(harness.find(QStringLiteral("sibling"))->property("text").toString(), QStringLiteral("still here"));
     bool framework = false;
     for (const auto &e : appLogger().recent())
-        framework |= e.level == LogLevel::Error && e.message.startsWith(QStringLiteral("Unhandled UI-toolkit framework error [Qt Quick]"));
+        framework |= e.level == LogLevel::Error
+            && e.message.startsWith(QStringLiteral("Unhandled UI-toolkit framework error [Qt Quick]"));
     EXPECT_TRUE(framework);
 }
 

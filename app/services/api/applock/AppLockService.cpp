@@ -6,6 +6,7 @@
 #include "platform/Channels.h"
 #include "platform/PlatformRegistry.h"
 #include "platform/PreferencesChannel.h"
+#include "services/settings/PrefsKeys.h"
 
 #include <QJSEngine>
 #include <QPointer>
@@ -22,13 +23,7 @@
 namespace pm {
 
 namespace {
-const QString kSaltKey = QStringLiteral("lock_salt");
-const QString kHashKey = QStringLiteral("lock_hash");
-const QString kBiometricKey = QStringLiteral("lock_biometric_enabled");
-const QString kFailuresKey = QStringLiteral("lock_failed_attempts");
-const QString kRetryAtKey = QStringLiteral("lock_retry_at");
-
-platform::PreferencesChannel *prefs()
+platform::PreferencesChannel *preferences()
 {
     return platform::channel<platform::PreferencesChannel>(platform::names::kPreferences);
 }
@@ -44,19 +39,15 @@ QThreadPool &derivationPool()
     return *pool;
 }
 
-std::optional<QString> textPref(platform::PreferencesChannel *p, const QString &key)
+template <typename T>
+std::optional<T> readPref(platform::PreferencesChannel *p, const prefs::Pref<T> &pref)
 {
-    const QVariant v = p ? p->value(key) : QVariant();
-    if (v.metaType().id() != QMetaType::QString)
-        return std::nullopt;
-    return v.toString();
+    return p ? prefs::get(*p, pref) : std::nullopt;
 }
 
-qint64 integerPref(platform::PreferencesChannel *p, const QString &key)
+qint64 positivePref(platform::PreferencesChannel *p, const prefs::Pref<qint64> &pref)
 {
-    bool ok = false;
-    const qint64 n = p ? p->value(key).toLongLong(&ok) : 0;
-    return ok && n > 0 ? n : 0;
+    return std::max<qint64>(readPref(p, pref).value_or(0), 0);
 }
 } // namespace
 
@@ -69,15 +60,14 @@ AppLockService *AppLockService::create(QQmlEngine *, QJSEngine *)
 
 void AppLockService::load()
 {
-    auto *p = prefs();
-    m_salt = textPref(p, kSaltKey);
-    m_hash = textPref(p, kHashKey);
-    const QVariant bio = p ? p->value(kBiometricKey) : QVariant();
-    m_biometricEnabled = bio.metaType().id() == QMetaType::Bool && bio.toBool();
+    auto *p = preferences();
+    m_salt = readPref(p, prefs::lockSalt);
+    m_hash = readPref(p, prefs::lockHash);
+    m_biometricEnabled = readPref(p, prefs::lockBiometricEnabled).value_or(false);
     m_locked = m_hash.has_value();
     // A restart does not start the count again.
-    m_failedAttempts = static_cast<int>(std::min<qint64>(integerPref(p, kFailuresKey), 1000));
-    m_retryAtMs = integerPref(p, kRetryAtKey);
+    m_failedAttempts = static_cast<int>(std::min<qint64>(positivePref(p, prefs::lockFailedAttempts), 1000));
+    m_retryAtMs = positivePref(p, prefs::lockRetryAt);
     emit changed();
 }
 
@@ -104,9 +94,9 @@ void AppLockService::recordFailure()
     m_failedAttempts = std::min(m_failedAttempts + 1, 1000);
     const qint64 delay = delayAfterFailures(m_failedAttempts);
     m_retryAtMs = delay > 0 ? nowMs() + delay : 0;
-    if (auto *p = prefs()) {
-        p->setValue(kFailuresKey, qint64(m_failedAttempts));
-        p->setValue(kRetryAtKey, m_retryAtMs);
+    if (auto *p = preferences()) {
+        prefs::set(*p, prefs::lockFailedAttempts, qint64(m_failedAttempts));
+        prefs::set(*p, prefs::lockRetryAt, m_retryAtMs);
     }
 }
 
@@ -116,9 +106,9 @@ void AppLockService::clearFailures()
         return;
     m_failedAttempts = 0;
     m_retryAtMs = 0;
-    if (auto *p = prefs()) {
-        p->remove(kFailuresKey);
-        p->remove(kRetryAtKey);
+    if (auto *p = preferences()) {
+        prefs::remove(*p, prefs::lockFailedAttempts);
+        prefs::remove(*p, prefs::lockRetryAt);
     }
 }
 
@@ -194,9 +184,9 @@ QCoro::Task<void> AppLockService::setPassword(QString password)
         throw std::runtime_error("password derivation failed");
     m_salt = QString::fromLatin1(salt.toBase64());
     m_hash = QString::fromLatin1(key.toBase64());
-    if (auto *p = prefs()) {
-        p->setValue(kSaltKey, *m_salt);
-        p->setValue(kHashKey, *m_hash);
+    if (auto *p = preferences()) {
+        prefs::set(*p, prefs::lockSalt, *m_salt);
+        prefs::set(*p, prefs::lockHash, *m_hash);
     }
     clearFailures();
     m_locked = false;
@@ -219,10 +209,10 @@ QCoro::Task<void> AppLockService::removePassword(QString password)
     m_salt.reset();
     m_hash.reset();
     m_biometricEnabled = false;
-    if (auto *p = prefs()) {
-        p->remove(kSaltKey);
-        p->remove(kHashKey);
-        p->remove(kBiometricKey);
+    if (auto *p = preferences()) {
+        prefs::remove(*p, prefs::lockSalt);
+        prefs::remove(*p, prefs::lockHash);
+        prefs::remove(*p, prefs::lockBiometricEnabled);
     }
     clearFailures();
     m_locked = false;
@@ -255,16 +245,16 @@ QCoro::Task<void> AppLockService::enableBiometrics()
     if (!confirmed)
         throw AppLockException(QStringLiteral("biometricCancelled"));
     m_biometricEnabled = true;
-    if (auto *p = prefs())
-        p->setValue(kBiometricKey, true);
+    if (auto *p = preferences())
+        prefs::set(*p, prefs::lockBiometricEnabled, true);
     emit changed();
 }
 
 void AppLockService::disableBiometrics()
 {
     m_biometricEnabled = false;
-    if (auto *p = prefs())
-        p->setValue(kBiometricKey, false);
+    if (auto *p = preferences())
+        prefs::set(*p, prefs::lockBiometricEnabled, false);
     emit changed();
 }
 

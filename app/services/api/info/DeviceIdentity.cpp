@@ -7,6 +7,7 @@
 #include "platform/PreferencesChannel.h"
 #include "platform/SystemInfoChannels.h"
 #include "services/api/EnvelopeCrypto.h"
+#include "services/settings/PrefsKeys.h"
 
 #include <QHostInfo>
 
@@ -22,7 +23,8 @@ const DeviceIdentity &DeviceIdentityProvider::get()
         if (device && device->isAvailable())
             info = device->read();
     } catch (const std::exception &e) {
-        appLogger().warning(QStringLiteral("DeviceIdentityProvider: device information unreadable"), QString::fromUtf8(e.what()));
+        appLogger().warning(QStringLiteral("DeviceIdentityProvider: device information unreadable"),
+                            QString::fromUtf8(e.what()));
     }
     if (info) {
         const QString name = info->computerName.isEmpty() ? info->hostName : info->computerName;
@@ -43,18 +45,18 @@ QString DeviceIdentityProvider::randomInstallId()
 QString DeviceIdentityProvider::installId()
 {
     try {
-        auto *prefs = platform::channel<platform::PreferencesChannel>(platform::names::kPreferences);
-        if (!prefs || !prefs->isAvailable())
+        auto *store = platform::channel<platform::PreferencesChannel>(platform::names::kPreferences);
+        if (!store || !store->isAvailable())
             return randomInstallId();
-        const QVariant stored = prefs->value(QLatin1String(kInstallIdKey));
-        if (stored.typeId() == QMetaType::QString && !stored.toString().isEmpty())
-            return stored.toString();
+        if (const auto stored = prefs::get(*store, prefs::deviceInstallId); stored && !stored->isEmpty())
+            return *stored;
         const QString fresh = randomInstallId();
-        if (!prefs->setValue(QLatin1String(kInstallIdKey), fresh))
+        if (!prefs::set(*store, prefs::deviceInstallId, fresh))
             appLogger().warning(QStringLiteral("DeviceIdentityProvider: install id not stored"));
         return fresh;
     } catch (const std::exception &e) {
-        appLogger().warning(QStringLiteral("DeviceIdentityProvider: install id not stored"), QString::fromUtf8(e.what()));
+        appLogger().warning(QStringLiteral("DeviceIdentityProvider: install id not stored"),
+                            QString::fromUtf8(e.what()));
         return randomInstallId();
     }
 }

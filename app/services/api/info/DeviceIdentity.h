@@ -24,8 +24,6 @@ class DeviceIdentityProvider : public Service<DeviceIdentityProvider> {
     DeviceIdentityProvider() = default;
 
 public:
-    static constexpr auto kInstallIdKey = "device_install_id";
-
     [[nodiscard]] const DeviceIdentity &get();
 
     /// 16 secure random bytes as URL-safe base64 with padding (24 characters).

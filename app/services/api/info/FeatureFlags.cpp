@@ -6,6 +6,7 @@
 #include "platform/Channels.h"
 #include "platform/PlatformRegistry.h"
 #include "platform/PreferencesChannel.h"
+#include "services/settings/PrefsKeys.h"
 
 namespace pm {
 
@@ -29,19 +30,22 @@ void FeatureFlags::loadCached()
     if (m_cacheLoaded)
         return;
     m_cacheLoaded = true;
-    auto *prefs = preferences();
-    if (!prefs) {
+    auto *store = preferences();
+    if (!store) {
         appLogger().error(QStringLiteral("FeatureFlags: load cache failed"), QStringLiteral("preferences unavailable"));
         return;
     }
-    const QVariant stored = prefs->value(QLatin1String(kCacheKey));
-    if (!stored.isValid() || stored.isNull())
+    if (!prefs::contains(*store, prefs::cachedFeatureFlags))
         return;
-    if (stored.typeId() != QMetaType::QString) {
-        appLogger().error(QStringLiteral("FeatureFlags: load cache failed"), QStringLiteral("cached value is not a text"));
+    const std::optional<QString> stored = prefs::get(*store, prefs::cachedFeatureFlags);
+    if (!stored) {
+        // A JSON null reads as nothing stored, as before; another type is a damaged cache.
+        if (!store->value(prefs::cachedFeatureFlags.key.toString()).isNull())
+            appLogger().error(QStringLiteral("FeatureFlags: load cache failed"),
+                              QStringLiteral("cached value is not a text"));
         return;
     }
-    const QString text = stored.toString();
+    const QString text = *stored;
     if (text.isEmpty())
         return;
     QString why;
@@ -62,13 +66,14 @@ void FeatureFlags::update(const ServerFeatures &features)
         return;
     m_features = features;
     emit changed();
-    auto *prefs = preferences();
-    if (!prefs) {
+    auto *store = preferences();
+    if (!store) {
         appLogger().error(QStringLiteral("FeatureFlags: persist failed"), QStringLiteral("preferences unavailable"));
         return;
     }
-    if (!prefs->setValue(QLatin1String(kCacheKey), json::dumpString(features.toJson())))
-        appLogger().error(QStringLiteral("FeatureFlags: persist failed"), QStringLiteral("preferences refused the write"));
+    if (!prefs::set(*store, prefs::cachedFeatureFlags, json::dumpString(features.toJson())))
+        appLogger().error(QStringLiteral("FeatureFlags: persist failed"),
+                          QStringLiteral("preferences refused the write"));
 }
 
 } // namespace pm

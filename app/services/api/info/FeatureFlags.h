@@ -29,8 +29,6 @@ class FeatureFlags : public QObject, public Service<FeatureFlags> {
     FeatureFlags() = default;
 
 public:
-    static constexpr auto kCacheKey = "cached_feature_flags";
-
     static FeatureFlags *create(QQmlEngine *, QJSEngine *);
 
     [[nodiscard]] const ServerFeatures &features() const { return m_features; }

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AuthState.h"
 
+#include "AnswerWithin.h"
 #include "MultiInstanceGuard.h"
 #include "SecureCredentials.h"
 #include "SessionRestore.h"
-#include "core/Detached.h"
 #include "core/Clock.h"
+#include "core/Detached.h"
 #include "core/Errors.h"
 #include "core/Json.h"
 #include "core/Log.h"
@@ -14,6 +15,7 @@
 #include "platform/PreferencesChannel.h"
 #include "services/api/PmApiClient.h"
 #include "services/api/info/AccountLookups.h"
+#include "services/settings/PrefsKeys.h"
 #include "services/store/LocalMessageStore.h"
 
 #include <QCryptographicHash>
@@ -24,70 +26,160 @@ namespace pm {
 
 namespace {
 
-// The preference keys an older version kept its secrets under (same names as in the keychain).
-const QString kPrefPassword = QStringLiteral("auth_password");
+// The clear copies an older version kept, in the order of SecureCredentials::keys().
+constexpr prefs::Pref<QString> kClearCopies[] = {prefs::legacyAuthToken, prefs::legacyAuthRefreshToken,
+                                                 prefs::legacyAuthPassword};
 
-platform::PreferencesChannel *prefs()
+platform::PreferencesChannel *preferences()
 {
     auto *p = platform::channel<platform::PreferencesChannel>(platform::names::kPreferences);
     return p && p->isAvailable() ? p : nullptr;
 }
 
-std::optional<QString> prefText(const QString &key)
+template <typename T>
+std::optional<T> readPref(const prefs::Pref<T> &pref)
 {
-    auto *p = prefs();
-    const QVariant v = p ? p->value(key) : QVariant();
-    if (v.typeId() != QMetaType::QString)
-        return std::nullopt;
-    return v.toString();
+    auto *p = preferences();
+    return p ? prefs::get(*p, pref) : std::nullopt;
 }
 
-std::optional<qint64> prefInt(const QString &key)
+template <typename T>
+bool hasPref(const prefs::Pref<T> &pref)
 {
-    auto *p = prefs();
-    const QVariant v = p ? p->value(key) : QVariant();
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::LongLong:
-        return v.toLongLong();
-    case QMetaType::ULong:
-    case QMetaType::ULongLong:
-        if (v.toULongLong() > quint64(std::numeric_limits<qint64>::max()))
-            return std::nullopt;
-        return v.toLongLong();
-    case QMetaType::Double: {
-        const double d = v.toDouble();
-        if (d == double(qint64(d)))
-            return qint64(d);
-        return std::nullopt;
-    }
-    default:
-        return std::nullopt;
-    }
+    auto *p = preferences();
+    return p && prefs::contains(*p, pref);
 }
 
-void setPref(const QString &key, const QVariant &value)
+template <typename T>
+void setPref(const prefs::Pref<T> &pref, const T &value)
 {
-    if (auto *p = prefs(); !p || !p->setValue(key, value))
-        appLogger().warning(QStringLiteral("AuthState: writing preference ") + key + QStringLiteral(" failed"));
+    if (auto *p = preferences(); !p || !prefs::set(*p, pref, value))
+        appLogger().warning(QStringLiteral("AuthState: writing preference ") + pref.key.toString()
+                            + QStringLiteral(" failed"));
 }
 
-void removePref(const QString &key)
+template <typename T>
+void removePref(const prefs::Pref<T> &pref)
 {
-    if (auto *p = prefs(); p && p->contains(key))
-        p->remove(key);
+    if (auto *p = preferences(); p && prefs::contains(*p, pref))
+        prefs::remove(*p, pref);
 }
 
-void setOrRemovePref(const QString &key, const std::optional<qint64> &value)
+void setOrRemovePref(const prefs::Pref<qint64> &pref, const std::optional<qint64> &value)
 {
     if (value)
-        setPref(key, QVariant::fromValue<qint64>(*value));
+        setPref(pref, *value);
     else
-        removePref(key);
+        removePref(pref);
 }
 
+void removeClearCopy(const QString &key)
+{
+    for (const auto &copy : kClearCopies)
+        if (copy.key == key)
+            removePref(copy);
+}
+
+/// The non-empty copies by keychain key.
+QMap<QString, QString> clearCopies()
+{
+    QMap<QString, QString> copies;
+    for (const auto &copy : kClearCopies) {
+        if (const auto v = readPref(copy); v && !v->isEmpty())
+            copies.insert(copy.key.toString(), *v);
+    }
+    return copies;
+}
+
+/// Removes the three secrets from the keychain; false when one may still be there. Stops once
+/// late is set: a session signed in since then may own those keys.
+QCoro::Task<bool> removeKeychainSecrets(std::shared_ptr<const bool> late = {})
+{
+    bool all = true;
+    for (const QString &key : SecureCredentials::keys()) {
+        const bool removed = co_await SecureCredentials::instance().remove(key);
+        if (late && *late)
+            co_return false;
+        all = all && removed;
+    }
+    co_return all;
+}
+
+// What the keychain answered at start. Built apart from the session, so that an answer that
+// comes after the time-out has nothing to write into.
+struct KeychainAtStart {
+    std::optional<bool> removed; // the pending removal, when one was due
+    bool available = false;
+    QMap<QString, QString> stored;
+};
+
+QCoro::Task<KeychainAtStart> askKeychainAtStart(bool removalDue, bool readSecrets, QMap<QString, QString> copies,
+                                                std::shared_ptr<const bool> late)
+{
+    auto &secure = SecureCredentials::instance();
+    KeychainAtStart out;
+    if (removalDue) {
+        const bool removed = co_await removeKeychainSecrets(late);
+        if (*late)
+            co_return out;
+        out.removed = removed;
+        // Secrets a sign-out could not remove belong to no session: they are never read back.
+        if (!removed)
+            co_return out;
+    }
+    if (!readSecrets)
+        co_return out;
+    auto holds = [&](const QString &key) { return copies.contains(key) || !out.stored.value(key).isEmpty(); };
+    bool available = false;
+    // With nothing to restore with, a keychain that failed a moment ago is asked once more (forced).
+    for (int round = 0; round < 2; ++round) {
+        available = co_await secure.probe(round > 0);
+        if (*late)
+            co_return out;
+        if (available) {
+            out.stored = co_await secure.readAll();
+            if (*late)
+                co_return out;
+        }
+        if (holds(SecureCredentials::kToken) || holds(SecureCredentials::kPassword))
+            break;
+    }
+    out.available = available;
+    if (!available)
+        co_return out;
+    for (auto it = copies.cbegin(); it != copies.cend(); ++it) {
+        bool moved = out.stored.value(it.key()) == it.value();
+        if (!moved) {
+            moved = co_await secure.write(it.key(), it.value());
+            if (*late)
+                co_return out;
+        }
+        if (!moved) {
+            appLogger().warning(QStringLiteral("AuthState: ") + it.key()
+                                + QStringLiteral(" could not be moved into the secure storage; it is kept in memory "
+                                                 "for this run only"));
+        }
+    }
+    co_return out;
+}
+
+/// askKeychainAtStart, given up after the start's time-out: the keychain then counts as unavailable.
+QCoro::Task<std::optional<KeychainAtStart>> askKeychainWithin(bool removalDue, bool readSecrets,
+                                                              QMap<QString, QString> copies)
+{
+    // Every argument is a named local: GCC 12 destroys a temporary of the co_await expression twice.
+    auto late = std::make_shared<bool>(false);
+    const std::shared_ptr<const bool> seenLate = late;
+    const qint64 ms = AuthState::kKeychainStartTimeoutMs;
+    std::function<void()> giveUp = [late, ms] {
+        *late = true;
+        SecureCredentials::instance().giveUp(QStringLiteral("no answer within %1 ms").arg(ms));
+    };
+    QCoro::Task<KeychainAtStart> asking = askKeychainAtStart(removalDue, readSecrets, std::move(copies), seenLate);
+    std::optional<KeychainAtStart> answer = co_await answerWithin(
+        std::move(asking), ms, QStringLiteral("AuthState keychain"), std::move(giveUp));
+    co_return answer;
+}
 
 // The renewal must tell a server that said no from one that never answered (offline,
 // time-out): only the first may cost the user the session.
@@ -167,112 +259,83 @@ std::optional<SessionContext> AuthState::sessionContext() const
 QCoro::Task<void> AuthState::init()
 {
     QPointer self(this);
-    m_savedUid = prefInt(kUidKey);
-    m_savedUsername = prefText(kUsernameKey);
-    m_credentials.tokenExpiresAt = prefInt(kTokenExpiresKey);
-    m_credentials.refreshExpiresAt = prefInt(kRefreshExpiresKey);
+    m_savedUid = readPref(prefs::authUid);
+    m_savedUsername = readPref(prefs::authUsername);
+    m_credentials.tokenExpiresAt = readPref(prefs::authTokenExpiresAt);
+    m_credentials.refreshExpiresAt = readPref(prefs::authRefreshExpiresAt);
     m_keychainMayHoldSecrets = m_savedUid.has_value();
-    co_await retryPendingRemoval();
-    if (!self)
-        co_return;
-    // Secrets a sign-out could not remove belong to no session: they are never read back.
-    if (!m_secretRemovalPending)
-        co_await loadStoredSecrets();
-    if (!self)
-        co_return;
-    if (m_savedUid && !m_credentials.token && !m_savedPassword) {
-        co_await reloadSecureCredentials();
+    const QMap<QString, QString> copies = clearCopies();
+    const bool removalDue = hasPref(prefs::authSecretsPendingRemoval);
+
+    // Only a named account's data takes the start to the keychain: on a fresh profile, asking a
+    // locked keyring opens its password prompt, and the start would wait on it.
+    std::optional<KeychainAtStart> answer;
+    if (removalDue || m_savedUid) {
+        answer = co_await askKeychainWithin(removalDue, m_savedUid.has_value(), copies);
         if (!self)
             co_return;
     }
+
+    if (removalDue) {
+        if (answer && answer->removed == true) {
+            removePref(prefs::authSecretsPendingRemoval);
+            m_keychainMayHoldSecrets = false;
+            m_secretRemovalPending = false;
+            appLogger().info(
+                QStringLiteral("AuthState: the secrets of a signed-out session were removed from the keychain"));
+        } else {
+            m_keychainMayHoldSecrets = true;
+            m_secretRemovalPending = true;
+            appLogger().warning(
+                QStringLiteral("AuthState: the secrets of a signed-out session are still in the keychain; "
+                               "their removal is tried again later"));
+        }
+    }
+    if (!m_secretRemovalPending) {
+        const bool fromKeychain = m_savedUid && answer && answer->available;
+        const QMap<QString, QString> stored = fromKeychain ? answer->stored : QMap<QString, QString>();
+        if (!stored.isEmpty())
+            m_keychainMayHoldSecrets = true;
+        auto pick = [&](const QString &key) -> std::optional<QString> {
+            if (copies.contains(key))
+                return copies[key];
+            const QString v = stored.value(key);
+            return v.isEmpty() ? std::nullopt : std::optional(v);
+        };
+        m_credentials.token = pick(SecureCredentials::kToken);
+        m_credentials.refreshToken = pick(SecureCredentials::kRefreshToken);
+        m_savedPassword = pick(SecureCredentials::kPassword);
+        if (!fromKeychain && !copies.isEmpty() && (m_credentials.token || m_savedPassword)) {
+            appLogger().warning(
+                QStringLiteral("AuthState: secure storage unavailable; the saved credentials were taken "
+                               "out of the preferences and are kept in memory for this run only"));
+        }
+    }
+    // A clear copy is never left behind, whatever the keychain said.
+    for (const auto &copy : kClearCopies)
+        removePref(copy);
     m_credentials.mode = m_credentials.token ? PmAuthMode::jwt : PmAuthMode::legacy;
     m_restoreStatus = RestoreStatus::idle;
     m_restoreFailure = RestoreFailure::none;
 }
 
-QCoro::Task<void> AuthState::loadStoredSecrets()
-{
-    QPointer self(this);
-    auto &secure = SecureCredentials::instance();
-    const bool available = co_await secure.probe();
-    if (!self)
-        co_return;
-
-    // Copies an older version left in the clear preferences file.
-    QMap<QString, QString> copies;
-    for (const QString &key : SecureCredentials::keys()) {
-        if (auto v = prefText(key); v && !v->isEmpty())
-            copies.insert(key, *v);
-    }
-
-    if (!available) {
-        m_credentials.token = copies.contains(SecureCredentials::kToken) ? std::optional(copies[SecureCredentials::kToken]) : std::nullopt;
-        m_credentials.refreshToken = copies.contains(SecureCredentials::kRefreshToken)
-                             ? std::optional(copies[SecureCredentials::kRefreshToken])
-                             : std::nullopt;
-        m_savedPassword = copies.contains(SecureCredentials::kPassword) ? std::optional(copies[SecureCredentials::kPassword])
-                                                                         : std::nullopt;
-        // They serve this run from memory; a clear copy is never left behind.
-        for (const QString &key : SecureCredentials::keys())
-            removePref(key);
-        if (m_credentials.token || m_savedPassword) {
-            appLogger().warning(QStringLiteral("AuthState: secure storage unavailable; the saved credentials were taken "
-                                               "out of the preferences and are kept in memory for this run only"));
-        }
-        co_return;
-    }
-
-    const QMap<QString, QString> stored = co_await secure.readAll();
-    if (!self)
-        co_return;
-    if (!stored.isEmpty())
-        m_keychainMayHoldSecrets = true;
-    auto pick = [&](const QString &key) -> std::optional<QString> {
-        if (copies.contains(key))
-            return copies[key];
-        const QString v = stored.value(key);
-        return v.isEmpty() ? std::nullopt : std::optional(v);
-    };
-    m_credentials.token = pick(SecureCredentials::kToken);
-    m_credentials.refreshToken = pick(SecureCredentials::kRefreshToken);
-    m_savedPassword = pick(SecureCredentials::kPassword);
-
-    for (const QString &key : SecureCredentials::keys()) {
-        if (!copies.contains(key)) {
-            removePref(key); // an empty leftover
-            continue;
-        }
-        bool moved = stored.value(key) == copies[key];
-        if (!moved) {
-            moved = co_await secure.write(key, copies[key]);
-            if (!self)
-                co_return;
-        }
-        if (!moved) {
-            appLogger().warning(QStringLiteral("AuthState: ") + key
-                                + QStringLiteral(" could not be moved into the secure storage; it is kept in memory "
-                                                 "for this run only"));
-        }
-        removePref(key);
-    }
-}
-
 QCoro::Task<void> AuthState::reloadSecureCredentials()
 {
     QPointer self(this);
-    try {
-        const bool awaited1 = co_await SecureCredentials::instance().probe(true);
-        if (!awaited1)
-            co_return;
-        if (!self)
-            co_return;
-        co_await loadStoredSecrets();
-        if (!self)
-            co_return;
-        m_credentials.mode = m_credentials.token ? PmAuthMode::jwt : PmAuthMode::legacy;
-    } catch (const std::exception &e) {
-        appLogger().warning(QStringLiteral("AuthState: reloading secure credentials failed: ") + QString::fromUtf8(e.what()));
-    }
+    const QMap<QString, QString> noCopies;
+    const std::optional<KeychainAtStart> answer = co_await askKeychainWithin(false, true, noCopies);
+    if (!self || !answer || !answer->available)
+        co_return;
+    auto stored = [&](const QString &key) -> std::optional<QString> {
+        const QString v = answer->stored.value(key);
+        return v.isEmpty() ? std::nullopt : std::optional(v);
+    };
+    if (!answer->stored.isEmpty())
+        m_keychainMayHoldSecrets = true;
+    m_credentials.token = stored(SecureCredentials::kToken);
+    m_credentials.refreshToken = stored(SecureCredentials::kRefreshToken);
+    m_savedPassword = stored(SecureCredentials::kPassword);
+    m_credentials.mode = m_credentials.token ? PmAuthMode::jwt : PmAuthMode::legacy;
 }
 
 // --- Restore -------------------------------------------------------------------------------
@@ -310,27 +373,14 @@ QCoro::Task<RestoreOutcome> AuthState::restoreSavedSession()
     switch (outcome) {
     case RestoreOutcome::restored:
     case RestoreOutcome::noSavedSession:
-    case RestoreOutcome::superseded:
-        break;
-    case RestoreOutcome::noCredentials:
-        restoreFailed(RestoreFailure::credentials, false);
-        break;
+    case RestoreOutcome::superseded: break;
+    case RestoreOutcome::noCredentials: restoreFailed(RestoreFailure::credentials, false); break;
     case RestoreOutcome::serverKeyRejected:
-    case RestoreOutcome::unreachable:
-        restoreFailed(RestoreFailure::network, false);
-        break;
-    case RestoreOutcome::noPassword:
-        restoreFailed(m_restoreFailure, true);
-        break;
-    case RestoreOutcome::rejected:
-        restoreFailed(RestoreFailure::credentials, true);
-        break;
-    case RestoreOutcome::tokenExpired:
-        restoreFailed(RestoreFailure::tokenExpired, true);
-        break;
-    case RestoreOutcome::duplicateSession:
-        restoreFailed(RestoreFailure::duplicateSession, false);
-        break;
+    case RestoreOutcome::unreachable: restoreFailed(RestoreFailure::network, false); break;
+    case RestoreOutcome::noPassword: restoreFailed(m_restoreFailure, true); break;
+    case RestoreOutcome::rejected: restoreFailed(RestoreFailure::credentials, true); break;
+    case RestoreOutcome::tokenExpired: restoreFailed(RestoreFailure::tokenExpired, true); break;
+    case RestoreOutcome::duplicateSession: restoreFailed(RestoreFailure::duplicateSession, false); break;
     }
     co_return outcome;
 }
@@ -346,8 +396,9 @@ void AuthState::dismissRestoreFailure()
 
 // --- Sign-in -------------------------------------------------------------------------------
 
-QCoro::Task<std::optional<SignInError>> AuthState::commitSignIn(QString baseUrl, LoginResult result, UserProfile profile,
-                                                                qint64 uid, std::optional<QString> password)
+QCoro::Task<std::optional<SignInError>> AuthState::commitSignIn(QString baseUrl, LoginResult result,
+                                                                UserProfile profile, qint64 uid,
+                                                                std::optional<QString> password)
 {
     QPointer self(this);
     if (!MultiInstanceGuard::instance().acquire(PmApiClient::authorityOf(baseUrl), uid, profile.username)) {
@@ -405,27 +456,13 @@ void AuthState::rollbackExternalSignIn(const ExternalSignInSnapshot &before, con
 
 // --- Credentials in storage ----------------------------------------------------------------
 
-QCoro::Task<bool> AuthState::removeStoredSecrets()
-{
-    QPointer self(this);
-    bool all = true;
-    for (const QString &key : SecureCredentials::keys()) {
-        const bool removed = co_await SecureCredentials::instance().remove(key);
-        if (!self)
-            co_return false;
-        all = all && removed;
-    }
-    co_return all;
-}
-
 QCoro::Task<void> AuthState::retryPendingRemoval()
 {
-    auto *p = prefs();
-    if (!p || !p->contains(kPendingRemovalKey))
+    if (!hasPref(prefs::authSecretsPendingRemoval))
         co_return;
     QPointer self(this);
     m_keychainMayHoldSecrets = true;
-    const bool removed = co_await removeStoredSecrets();
+    const bool removed = co_await removeKeychainSecrets();
     if (!self)
         co_return;
     if (!removed) {
@@ -434,7 +471,7 @@ QCoro::Task<void> AuthState::retryPendingRemoval()
                                            "their removal is tried again later"));
         co_return;
     }
-    removePref(kPendingRemovalKey);
+    removePref(prefs::authSecretsPendingRemoval);
     m_keychainMayHoldSecrets = false;
     m_secretRemovalPending = false;
     appLogger().info(QStringLiteral("AuthState: the secrets of a signed-out session were removed from the keychain"));
@@ -447,20 +484,21 @@ QCoro::Task<void> AuthState::storeSecret(QString key, QString value, bool secure
         written = co_await SecureCredentials::instance().write(key, value);
     if (written) {
         m_keychainMayHoldSecrets = true;
-        removePref(key);
+        removeClearCopy(key);
         co_return;
     }
-    appLogger().warning(QStringLiteral("AuthState: ") + key + QStringLiteral(" not saved (")
-                        + (secure ? QStringLiteral("secure storage write failed") : QStringLiteral("secure storage unavailable"))
-                        + QStringLiteral("); it is kept in memory for this run only"));
-    removePref(key);
+    appLogger().warning(
+        QStringLiteral("AuthState: ") + key + QStringLiteral(" not saved (")
+        + (secure ? QStringLiteral("secure storage write failed") : QStringLiteral("secure storage unavailable"))
+        + QStringLiteral("); it is kept in memory for this run only"));
+    removeClearCopy(key);
 }
 
 QCoro::Task<void> AuthState::deleteSecret(QString key, bool secure)
 {
     if (secure)
         co_await SecureCredentials::instance().remove(key);
-    removePref(key);
+    removeClearCopy(key);
 }
 
 QCoro::Task<void> AuthState::persistCredentials(std::optional<QString> password, qint64 uid, QString username)
@@ -474,8 +512,8 @@ QCoro::Task<void> AuthState::persistCredentials(std::optional<QString> password,
     co_await retryPendingRemoval();
     if (stale())
         co_return;
-    setPref(kUidKey, QVariant::fromValue<qint64>(uid));
-    setPref(kUsernameKey, username);
+    setPref(prefs::authUid, uid);
+    setPref(prefs::authUsername, username);
     const bool secure = co_await SecureCredentials::instance().probe();
     if (stale())
         co_return;
@@ -487,17 +525,17 @@ QCoro::Task<void> AuthState::persistCredentials(std::optional<QString> password,
         co_await storeSecret(SecureCredentials::kToken, token, secure);
         if (stale())
             co_return;
-        setOrRemovePref(kTokenExpiresKey, tokenExpires);
+        setOrRemovePref(prefs::authTokenExpiresAt, tokenExpires);
         if (!refresh || refresh->isEmpty()) {
             co_await deleteSecret(SecureCredentials::kRefreshToken, secure);
             if (stale())
                 co_return;
-            removePref(kRefreshExpiresKey);
+            removePref(prefs::authRefreshExpiresAt);
         } else {
             co_await storeSecret(SecureCredentials::kRefreshToken, *refresh, secure);
             if (stale())
                 co_return;
-            setOrRemovePref(kRefreshExpiresKey, refreshExpires);
+            setOrRemovePref(prefs::authRefreshExpiresAt, refreshExpires);
         }
         co_await deleteSecret(SecureCredentials::kPassword, secure);
         co_return;
@@ -511,11 +549,11 @@ QCoro::Task<void> AuthState::persistCredentials(std::optional<QString> password,
     co_await deleteSecret(SecureCredentials::kToken, secure);
     if (stale())
         co_return;
-    removePref(kTokenExpiresKey);
+    removePref(prefs::authTokenExpiresAt);
     co_await deleteSecret(SecureCredentials::kRefreshToken, secure);
     if (stale())
         co_return;
-    removePref(kRefreshExpiresKey);
+    removePref(prefs::authRefreshExpiresAt);
 }
 
 // --- Renewal -------------------------------------------------------------------------------
@@ -554,7 +592,8 @@ QCoro::Task<RefreshOutcome> AuthState::runRefresh(std::optional<qint64> uid)
     // has rotated it, and a second copy reads as a stolen token.
     const QByteArray spent = QCryptographicHash::hash(m_credentials.refreshToken->toUtf8(), QCryptographicHash::Sha256);
     if (m_spentRefreshTokens.contains(spent)) {
-        appLogger().warning(QStringLiteral("AuthState.refreshAccessToken: this refresh token was sent before; not sending it again."));
+        appLogger().warning(
+            QStringLiteral("AuthState.refreshAccessToken: this refresh token was sent before; not sending it again."));
         co_return RefreshOutcome::refused;
     }
     m_spentRefreshTokens.insert(spent);
@@ -610,7 +649,8 @@ QCoro::Task<bool> AuthState::relogin()
     QPointer self(this);
     const qint64 g = m_generation;
     if (!m_pendingRelogin.isSet() || m_pendingRelogin.isSettled())
-        m_pendingRelogin = SharedResult<RefreshOutcome>::start([this] { return attemptRelogin(); }, RefreshOutcome::refused);
+        m_pendingRelogin = SharedResult<RefreshOutcome>::start([this] { return attemptRelogin(); },
+                                                               RefreshOutcome::refused);
     const SharedResult<RefreshOutcome> pending = m_pendingRelogin;
     const RefreshOutcome outcome = co_await pending.wait();
     if (!self)
@@ -706,11 +746,14 @@ QCoro::Task<void> AuthState::logout()
             co_return;
         removed = removed && gone;
     }
-    for (const QString &key : {kUidKey, kUsernameKey, kPrefPassword, SecureCredentials::kToken, kTokenExpiresKey,
-                               SecureCredentials::kRefreshToken, kRefreshExpiresKey})
-        removePref(key);
+    removePref(prefs::authUid);
+    removePref(prefs::authUsername);
+    removePref(prefs::authTokenExpiresAt);
+    removePref(prefs::authRefreshExpiresAt);
+    for (const auto &copy : kClearCopies)
+        removePref(copy);
     if (removed) {
-        removePref(kPendingRemovalKey);
+        removePref(prefs::authSecretsPendingRemoval);
         m_keychainMayHoldSecrets = false;
         m_secretRemovalPending = false;
         co_return;
@@ -718,7 +761,7 @@ QCoro::Task<void> AuthState::logout()
     if (!m_keychainMayHoldSecrets)
         co_return; // nothing of this session ever reached the keychain
     // Signed out all the same; the secrets go at the next start, and the user knows.
-    setPref(kPendingRemovalKey, true);
+    setPref(prefs::authSecretsPendingRemoval, true);
     m_secretRemovalPending = true;
     appLogger().warning(QStringLiteral("AuthState.logout: the keychain could not remove the session's secrets; "
                                        "their removal is tried again at the next start"));

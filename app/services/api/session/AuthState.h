@@ -14,8 +14,8 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
-#include <QSet>
 #include <QQmlEngine>
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -63,17 +63,12 @@ public:
 
     static AuthState *create(QQmlEngine *, QJSEngine *);
 
-    // Plain preference keys; the three secrets live in the keychain under the same names.
-    static inline const QString kUidKey = QStringLiteral("auth_uid");
-    static inline const QString kUsernameKey = QStringLiteral("auth_username");
-    static inline const QString kTokenExpiresKey = QStringLiteral("auth_token_expires_at");
-    static inline const QString kRefreshExpiresKey = QStringLiteral("auth_refresh_expires_at");
-    /// Set when a sign-out could not remove the secrets from the keychain (it holds no secret);
-    /// the removal is tried again at the next start and the next sign-in.
-    static inline const QString kPendingRemovalKey = QStringLiteral("auth_secrets_pending_removal");
+    /// How long the start waits for the keychain before it goes on without it (a locked keyring
+    /// may sit on its password prompt for ever).
+    static constexpr qint64 kKeychainStartTimeoutMs = 5'000;
 
-    /// Start-up: reads the saved session fields and secrets, moves secrets an older version
-    /// left in the preferences into the keychain.
+    /// Start-up: reads the saved session fields and, when they name an account, its secrets;
+    /// moves secrets an older version left in the preferences into the keychain (or memory).
     QCoro::Task<void> init();
     /// Turns the saved session into a standing one (SessionRestore) and sets the restore status
     /// from how that ended.
@@ -159,16 +154,14 @@ signals:
     void secretRemovalFailed();
 
 private:
-    /// Removes the three secrets of a signed-out session; false when one may still be there.
-    QCoro::Task<bool> removeStoredSecrets();
     QCoro::Task<void> retryPendingRemoval();
+    /// The keychain asked again when the restore holds no secret (within the start's time-out).
+    QCoro::Task<void> reloadSecureCredentials();
     enum class Relogin { renewed, refused, unreachable };
 
     [[nodiscard]] QString serverNoteText() const { return m_serverNote.value_or(QString()); }
     [[nodiscard]] QString savedUsernameText() const { return m_savedUsername.value_or(QString()); }
 
-    QCoro::Task<void> loadStoredSecrets();
-    QCoro::Task<void> reloadSecureCredentials();
     QCoro::Task<RefreshOutcome> runRefresh(std::optional<qint64> uid);
     QCoro::Task<RefreshOutcome> attemptRelogin();
     QCoro::Task<void> storeSecret(QString key, QString value, bool secure);
@@ -196,7 +189,7 @@ private:
     AuthStateListenable *m_listenable = nullptr;
     SharedResult<RefreshOutcome> m_pendingRefresh;
     QSet<QByteArray> m_spentRefreshTokens; // SHA-256 of every refresh token that went out
-    bool m_keychainMayHoldSecrets = false;   // a saved session or a write this run put secrets there
+    bool m_keychainMayHoldSecrets = false; // a saved session or a write this run put secrets there
     bool m_secretRemovalPending = false;
 };
 

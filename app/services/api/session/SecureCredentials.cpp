@@ -45,6 +45,13 @@ void SecureCredentials::probeFailed()
     setStatus(Status::unavailable);
 }
 
+void SecureCredentials::giveUp(const QString &why)
+{
+    appLogger().warning(QStringLiteral("SecureCredentials unavailable, falling back: ") + why);
+    ++m_probeRound;
+    probeFailed();
+}
+
 QCoro::Task<bool> SecureCredentials::probe(bool force)
 {
     if (m_available == true)
@@ -61,6 +68,7 @@ QCoro::Task<bool> SecureCredentials::probe(bool force)
         co_return false;
     }
     QPointer guard(store);
+    const quint64 round = m_probeRound;
     const auto written = co_await store->write(kProbeKey, QStringLiteral("1"));
     std::optional<platform::SecureStoreResult> readBack;
     std::optional<platform::SecureStoreResult> removed;
@@ -68,7 +76,7 @@ QCoro::Task<bool> SecureCredentials::probe(bool force)
         readBack = co_await store->read(kProbeKey);
     if (guard && written.ok())
         removed = co_await store->remove(kProbeKey);
-    if (!self)
+    if (!self || round != m_probeRound)
         co_return false;
 
     QString failure;
@@ -108,7 +116,8 @@ QCoro::Task<std::optional<QString>> SecureCredentials::read(QString key)
     if (result.error == platform::SecureStoreError::NotFound)
         co_return std::nullopt; // nothing saved under this key: not a failure
     if (!result.ok()) {
-        appLogger().warning(QStringLiteral("SecureCredentials read ") + key + QStringLiteral(" failed: ") + result.message);
+        appLogger().warning(QStringLiteral("SecureCredentials read ") + key + QStringLiteral(" failed: ")
+                            + result.message);
         co_return std::nullopt;
     }
     co_return result.value;
@@ -137,7 +146,8 @@ QCoro::Task<bool> SecureCredentials::write(QString key, QString value)
         co_return false;
     const auto result = co_await store->write(key, value);
     if (!result.ok()) {
-        appLogger().warning(QStringLiteral("SecureCredentials write ") + key + QStringLiteral(" failed: ") + result.message);
+        appLogger().warning(QStringLiteral("SecureCredentials write ") + key + QStringLiteral(" failed: ")
+                            + result.message);
         co_return false;
     }
     co_return true;
@@ -153,7 +163,8 @@ QCoro::Task<bool> SecureCredentials::remove(QString key)
         co_return false;
     const auto result = co_await store->remove(key);
     if (!result.ok() && result.error != platform::SecureStoreError::NotFound) {
-        appLogger().warning(QStringLiteral("SecureCredentials delete ") + key + QStringLiteral(" failed: ") + result.message);
+        appLogger().warning(QStringLiteral("SecureCredentials delete ") + key + QStringLiteral(" failed: ")
+                            + result.message);
         co_return false;
     }
     co_return true;

@@ -65,6 +65,10 @@ public:
     }
     [[nodiscard]] std::optional<bool> available() const { return m_available; }
 
+    /// A keychain that did not answer in time counts as unavailable, as after a failed probe;
+    /// the answer of a probe still on its way is dropped when it comes.
+    void giveUp(const QString &why);
+
 signals:
     void statusChanged();
 
@@ -76,6 +80,7 @@ private:
     std::optional<bool> m_available;
     std::optional<qint64> m_lastFailureAtMs;
     Status m_status = Status::unknown;
+    quint64 m_probeRound = 0; // a give-up starts a new round; a probe of an older one is dropped
 };
 
 } // namespace pm

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ServerKeyDialogs.h"
 
+#include "ServerKeyTexts.h"
 #include "core/Log.h"
-#include "services/l10n/AppLocalizations.h"
+#include "services/l10n/L10n.h"
 
 #include <QCoro/QCoroSignal>
 #include <QQmlComponent>
@@ -103,6 +104,8 @@ public slots:
     void relay(int index) { emit done(index); }
 };
 
+QString text(const char *key) { return lookupText(serverKeyTexts(), QString::fromLatin1(key)); }
+
 QVariantMap row(const QString &label, const QString &fingerprint)
 {
     return QVariantMap{{QStringLiteral("label"), label}, {QStringLiteral("fingerprint"), fingerprint}};
@@ -145,58 +148,30 @@ QObject *openDialog() { return s_open.data(); }
 
 QCoro::Task<RsaFirstConnectChoice> showFirstConnect(QPointer<QQuickItem> context, QString fingerprint)
 {
-    const AppLocalizations *l = context ? AppLocalizations::of(context.data()) : nullptr;
     QVariantMap p;
-    p[QStringLiteral("heading")] = pickText(l,
-        QStringLiteral("This appears to be your first connection to this server. Save the RSA encryption key?"),
-        QStringLiteral("这似乎是你初次连接到该服务器，是否保存 RSA 加密密钥？"),
-        QStringLiteral("此似為初次連接此伺服器，是否保存 RSA 加密密鑰？"));
-    p[QStringLiteral("rows")] = QVariantList{
-        row(pickText(l, QStringLiteral("Key SHA"), QStringLiteral("密钥 SHA"), QStringLiteral("密鑰 SHA")), fingerprint)};
-    p[QStringLiteral("note")] = pickText(l,
-        QStringLiteral("Once saved, the client verifies the server key on every connection to protect against "
-                       "man-in-the-middle attacks."),
-        QStringLiteral("保存后，客户端将在每次连接时校验服务器密钥是否一致，防止中间人攻击。"),
-        QStringLiteral("保存後，客戶端將於每次連接時校驗伺服器密鑰是否一致，以防中間人攻擊。"));
-    p[QStringLiteral("buttons")] = QStringList{
-        pickText(l, QStringLiteral("Disconnect from Server"), QStringLiteral("断开服务器连接"), QStringLiteral("斷開伺服器連接")),
-        pickText(l, QStringLiteral("Don't Save"), QStringLiteral("不保存"), QStringLiteral("不保存")),
-        pickText(l, QStringLiteral("Save Key"), QStringLiteral("保存密钥"), QStringLiteral("保存密鑰"))};
+    p[QStringLiteral("heading")] = text("firstConnectTitle");
+    p[QStringLiteral("rows")] = QVariantList{row(text("keySha"), fingerprint)};
+    p[QStringLiteral("note")] = text("firstConnectNote");
+    p[QStringLiteral("buttons")] = QStringList{text("disconnect"), text("dontSave"), text("saveKey")};
     p[QStringLiteral("primary")] = 2;
     p[QStringLiteral("closesOutside")] = true;
     const int index = co_await ask(context, p);
     switch (index) {
-    case 0:
-        co_return RsaFirstConnectChoice::disconnect;
-    case 1:
-        co_return RsaFirstConnectChoice::dontSave;
-    case 2:
-        co_return RsaFirstConnectChoice::save;
-    default:
-        co_return RsaFirstConnectChoice::askLater; // closed without a button: no decision taken
+    case 0: co_return RsaFirstConnectChoice::disconnect;
+    case 1: co_return RsaFirstConnectChoice::dontSave;
+    case 2: co_return RsaFirstConnectChoice::save;
+    default: co_return RsaFirstConnectChoice::askLater; // closed without a button: no decision taken
     }
 }
 
 QCoro::Task<bool> showKeyChanged(QPointer<QQuickItem> context, QString newFingerprint, QString oldFingerprint)
 {
-    const AppLocalizations *l = context ? AppLocalizations::of(context.data()) : nullptr;
     QVariantMap p;
-    p[QStringLiteral("heading")] = pickText(l, QStringLiteral("Warning: Server RSA Encryption Key Changed"),
-                                            QStringLiteral("警告：服务器 RSA 加密密钥变更"),
-                                            QStringLiteral("警告：伺服器 RSA 加密密鑰已變更"));
-    p[QStringLiteral("rows")] = QVariantList{
-        row(pickText(l, QStringLiteral("New RSA key SHA"), QStringLiteral("新的 RSA 密钥的 SHA"), QStringLiteral("新 RSA 密鑰之 SHA")),
-            newFingerprint),
-        row(pickText(l, QStringLiteral("Old RSA key SHA"), QStringLiteral("旧的 RSA 密钥的 SHA"), QStringLiteral("舊 RSA 密鑰之 SHA")),
-            oldFingerprint)};
-    p[QStringLiteral("note")] = pickText(l,
-        QStringLiteral("Note: A MitM attacker could tamper with the RSA key to intercept communications between you and "
-                       "the server. Please confirm the key change with the server administrator!"),
-        QStringLiteral("请注意：MitM 攻击者可能通过篡改 RSA 密钥获取您与服务器间的通信，请向服务器管理员确认密钥变更！"),
-        QStringLiteral("請注意：MitM 攻擊者可能藉篡改 RSA 密鑰以竊取您與伺服器間之通信，請向伺服器管理員確認密鑰變更！"));
-    p[QStringLiteral("buttons")] = QStringList{
-        pickText(l, QStringLiteral("Replace with New Key"), QStringLiteral("使用新密钥替换旧的"), QStringLiteral("以新密鑰替換舊者")),
-        pickText(l, QStringLiteral("Disconnect from Server"), QStringLiteral("断开服务器连接"), QStringLiteral("斷開伺服器連接"))};
+    p[QStringLiteral("heading")] = text("keyChangedTitle");
+    p[QStringLiteral("rows")] = QVariantList{row(text("newKeySha"), newFingerprint),
+                                             row(text("oldKeySha"), oldFingerprint)};
+    p[QStringLiteral("note")] = text("keyChangedNote");
+    p[QStringLiteral("buttons")] = QStringList{text("replaceKey"), text("disconnect")};
     p[QStringLiteral("primary")] = 1;
     p[QStringLiteral("errorTone")] = true;
     const int index = co_await ask(context, p);

@@ -18,8 +18,6 @@ namespace pm {
 
 namespace {
 
-const QString kLegacyAuthModeSetting = QStringLiteral("legacyAuthMode");
-
 // The restore must tell a server that said no from one that never answered (offline,
 // time-out): only the first may cost the user the session.
 struct ProfileAnswer {
@@ -32,12 +30,13 @@ QCoro::Task<ProfileAnswer> lookUpProfile(QString base, qint64 uid, qint64 avatar
     ProfileAnswer answer;
     std::exception_ptr failure;
     try {
-        const HttpResponse response =
-            co_await PmApiClient::instance().get(base + QStringLiteral("/auth/uid/") + QString::number(uid));
+        const HttpResponse response = co_await PmApiClient::instance().get(base + QStringLiteral("/auth/uid/")
+                                                                           + QString::number(uid));
         if (response.status == 200) {
             const auto object = json::parse(QByteArrayView(response.body));
             if (object && object->is_object() && !object->empty())
-                answer.profile = UserProfile::fromJson(*object, api::avatarAddress(base, QString::number(uid)), avatarVersion);
+                answer.profile = UserProfile::fromJson(*object, api::avatarAddress(base, QString::number(uid)),
+                                                       avatarVersion);
         }
     } catch (const NetworkFailure &) {
         answer.reached = false;
@@ -104,7 +103,8 @@ QCoro::Task<RestoreOutcome> SessionRestore::run()
             if (stale())
                 co_return RestoreOutcome::superseded;
             if (sealing == SealingKey::rejected) {
-                appLogger().warning(QStringLiteral("AuthState.restoreSavedSession: the server key is refused (no RSA key of at least 2048 bits)."));
+                appLogger().warning(QStringLiteral(
+                    "AuthState.restoreSavedSession: the server key is refused (no RSA key of at least 2048 bits)."));
                 co_return RestoreOutcome::serverKeyRejected;
             }
             appLogger().warning(QStringLiteral("AuthState.restoreSavedSession: the server key could not be checked."));
@@ -113,12 +113,13 @@ QCoro::Task<RestoreOutcome> SessionRestore::run()
         if (stale())
             co_return RestoreOutcome::superseded;
 
-        const bool legacyForced = session_settings::getBool(kLegacyAuthModeSetting, false);
+        const bool legacyForced = session_settings::get(settings::legacyAuthMode);
         const ProfileAnswer looked = co_await lookUpProfile(base, savedUid, a.m_profileRevision);
         if (stale())
             co_return RestoreOutcome::superseded;
         if (!looked.reached) {
-            appLogger().warning(QStringLiteral("AuthState.restoreSavedSession: network failure while loading the profile."));
+            appLogger().warning(
+                QStringLiteral("AuthState.restoreSavedSession: network failure while loading the profile."));
             co_return RestoreOutcome::unreachable;
         }
         const std::optional<UserProfile> &profile = looked.profile;
@@ -134,7 +135,8 @@ QCoro::Task<RestoreOutcome> SessionRestore::run()
                 co_return RestoreOutcome::unreachable;
             }
             if (result.error || !profile) {
-                appLogger().warning(QStringLiteral("AuthState.restoreSavedSession: saved session was rejected by the server."));
+                appLogger().warning(
+                    QStringLiteral("AuthState.restoreSavedSession: saved session was rejected by the server."));
                 co_return RestoreOutcome::rejected;
             }
             if (!claimAccount(base, savedUid, profile->username))
@@ -160,7 +162,8 @@ QCoro::Task<RestoreOutcome> SessionRestore::run()
         if (stale())
             co_return RestoreOutcome::superseded;
         if (!valid) {
-            appLogger().warning(QStringLiteral("AuthState.restoreSavedSession: network failure during JWT validation."));
+            appLogger().warning(
+                QStringLiteral("AuthState.restoreSavedSession: network failure during JWT validation."));
             co_return RestoreOutcome::unreachable;
         }
         bool ok = *valid;
@@ -172,7 +175,8 @@ QCoro::Task<RestoreOutcome> SessionRestore::run()
             if (stale())
                 co_return RestoreOutcome::superseded;
             if (outcome == RefreshOutcome::unreachable) {
-                appLogger().warning(QStringLiteral("AuthState.restoreSavedSession: network failure during token refresh."));
+                appLogger().warning(
+                    QStringLiteral("AuthState.restoreSavedSession: network failure during token refresh."));
                 co_return RestoreOutcome::unreachable;
             }
             ok = outcome == RefreshOutcome::renewed;

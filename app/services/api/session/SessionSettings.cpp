@@ -24,10 +24,6 @@ bool get(const settings::Setting<bool> &setting) { return store().get(setting); 
 
 QString get(const settings::Setting<QStringView> &setting) { return store().get(setting); }
 
-bool getBool(const QString &key, bool fallback) { return store().get<bool>(key, fallback); }
-
-QString getText(const QString &key) { return store().get<QString>(key, QString()); }
-
 std::optional<Json> getJson(const QString &key) { return store().getJson(key); }
 
 QCoro::Task<bool> setText(QString key, QString value)

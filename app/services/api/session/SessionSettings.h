@@ -15,8 +15,6 @@ namespace pm::session_settings {
 
 [[nodiscard]] bool get(const settings::Setting<bool> &setting);
 [[nodiscard]] QString get(const settings::Setting<QStringView> &setting);
-[[nodiscard]] bool getBool(const QString &key, bool fallback);
-[[nodiscard]] QString getText(const QString &key);
 [[nodiscard]] std::optional<Json> getJson(const QString &key);
 /// False (logged) when the value could not be written.
 QCoro::Task<bool> setText(QString key, QString value);

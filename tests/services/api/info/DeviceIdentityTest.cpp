@@ -41,8 +41,7 @@ class CountingDeviceInfo final : public platform::DeviceInfoChannel {
 public:
     CountingDeviceInfo(std::optional<platform::DeviceInfo> info, int *reads)
         : DeviceInfoChannel(platform::names::kDeviceInfo), m_info(std::move(info)), m_reads(reads)
-    {
-    }
+    {}
     std::optional<platform::DeviceInfo> read() const override
     {
         ++*m_reads;
@@ -84,7 +83,7 @@ TEST_F(DeviceIdentityTest, InstallIdIsDrawnOnceAndStored)
 {
     const QString id = DeviceIdentityProvider::installId();
     EXPECT_TRUE(kInstallIdForm.match(id).hasMatch()) << id.toStdString();
-    EXPECT_EQ(prefs().value(QLatin1String(DeviceIdentityProvider::kInstallIdKey)).toString(), id);
+    EXPECT_EQ(prefs().value(QStringLiteral("device_install_id")).toString(), id);
     EXPECT_EQ(DeviceIdentityProvider::installId(), id);
     EXPECT_NE(DeviceIdentityProvider::randomInstallId(), DeviceIdentityProvider::randomInstallId());
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/Json.h"
 #include "services/api/info/FeatureFlags.h"
+#include "core/Json.h"
 
 #include "TestApp.h"
 #include "TestLog.h"
@@ -30,9 +30,8 @@ TEST_F(FeatureFlagsTest, SameSwitchesTwiceNotifyAndWriteOnce)
     auto &flags = FeatureFlags::instance();
     QSignalSpy changed(&flags, &FeatureFlags::changed);
     int writes = 0;
-    QObject::connect(&prefs(), &platform::PreferencesChannel::valueChanged, [&](const QString &key) {
-        writes += key == QLatin1String(FeatureFlags::kCacheKey);
-    });
+    QObject::connect(&prefs(), &platform::PreferencesChannel::valueChanged,
+                     [&](const QString &key) { writes += key == QStringLiteral("cached_feature_flags"); });
 
     ServerFeatures off;
     off.forum = false;
@@ -67,7 +66,7 @@ TEST_F(FeatureFlagsTest, CachedSwitchesApplyAtTheNextStartOnce)
     EXPECT_EQ(flags.features(), f);
     EXPECT_EQ(changed.count(), 1);
 
-    prefs().setValue(QLatin1String(FeatureFlags::kCacheKey), json::dumpString(ServerFeatures{}.toJson()));
+    prefs().setValue(QStringLiteral("cached_feature_flags"), json::dumpString(ServerFeatures{}.toJson()));
     flags.loadCached();
     EXPECT_EQ(flags.features(), f);
 }
@@ -78,16 +77,19 @@ TEST_F(FeatureFlagsTest, DamagedCacheIsLoggedAndLeavesSwitchesOn)
         QVariant stored;
         bool logsError;
     };
-    const Case cases[] = {{QStringLiteral("{not json"), true}, {QStringLiteral("[false]"), false},
-                          {QStringLiteral(""), false}, {QVariant(qint64(3)), true}};
+    const Case cases[] = {{QStringLiteral("{not json"), true},
+                          {QStringLiteral("[false]"), false},
+                          {QStringLiteral(""), false},
+                          {QVariant(qint64(3)), true}};
     for (const Case &c : cases) {
         ServiceRegistry::destroyAllForTests();
         appLogger().clearRecent();
-        prefs().setValue(QLatin1String(FeatureFlags::kCacheKey), c.stored);
+        prefs().setValue(QStringLiteral("cached_feature_flags"), c.stored);
         auto &flags = FeatureFlags::instance();
         flags.loadCached();
         EXPECT_EQ(flags.features(), ServerFeatures{}) << c.stored.toString().toStdString();
-        EXPECT_EQ(test::countLogged(LogLevel::Error, QStringLiteral("FeatureFlags: load cache failed")), c.logsError ? 1 : 0)
+        EXPECT_EQ(test::countLogged(LogLevel::Error, QStringLiteral("FeatureFlags: load cache failed")),
+                  c.logsError ? 1 : 0)
             << c.stored.toString().toStdString();
     }
 }

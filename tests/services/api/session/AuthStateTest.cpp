@@ -1,21 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "services/api/session/AuthState.h"
 #include "AwaitTask.h"
 #include "FakeServer.h"
 #include "SessionTestSupport.h"
+#include "core/Detached.h"
 #include "core/Json.h"
 #include "services/api/PmApiClient.h"
 #include "services/api/ServerEntry.h"
 #include "services/api/info/SignInCalls.h"
-#include "services/api/session/AuthState.h"
 #include "services/api/session/MultiInstanceGuard.h"
 #include "services/api/session/RsaKeyStore.h"
 #include "services/api/session/RsaKeyTrustService.h"
 #include "services/api/session/SecureCredentials.h"
 #include "services/api/session/TokenRefreshManager.h"
-#include "services/store/LocalMessageStore.h"
-#include "shell/alerts/SnackbarService.h"
 #include "services/l10n/AppLocalizations.h"
 #include "services/l10n/L10n.h"
+#include "services/store/LocalMessageStore.h"
+#include "shell/alerts/SnackbarService.h"
 #include "shell/root/AuthSessionPort.h"
 
 #include <QCoreApplication>
@@ -97,7 +98,8 @@ protected:
         UserProfile profile;
         profile.uid = QString::number(uid);
         profile.username = QStringLiteral("alice");
-        return *awaitTask(auth().commitSignIn(selectedBaseUrl(), result, profile, uid, QStringLiteral("pw-alice")), 10'000);
+        return *awaitTask(auth().commitSignIn(selectedBaseUrl(), result, profile, uid, QStringLiteral("pw-alice")),
+                          10'000);
     }
     QByteArray prefsFile() const { return readFile(prefs().filePath()); }
     void expectNoSecretInPrefs(const QStringList &secrets) const
@@ -120,13 +122,13 @@ class Holder {
 public:
     Holder(const QString &home, const QString &authority, qint64 uid)
     {
-        m_process.setProgram(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("session_guard_peer")));
+        m_process.setProgram(
+            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("session_guard_peer")));
         m_process.setArguments({home});
         m_process.start();
         m_process.waitForStarted(10'000);
         m_process.write(QStringLiteral("acquire %1 %2 alice\n").arg(authority).arg(uid).toUtf8());
-        while (!m_process.canReadLine() && m_process.waitForReadyRead(20'000)) {
-        }
+        while (!m_process.canReadLine() && m_process.waitForReadyRead(20'000)) {}
         granted = m_process.readLine().trimmed() == "granted";
     }
     ~Holder()
@@ -234,7 +236,8 @@ TEST_F(AuthStateTest, UnreachableServerIsANetworkFailureAndKeepsTheSession)
     saveSession(grant.token, grant.refreshToken);
     // With the server's key pinned the check has its answer; the validation then finds no server.
     const QString port = closedPort();
-    ASSERT_TRUE(*awaitTask(RsaKeyStore::instance().saveKey(server->publicKeyPem(), QStringLiteral("127.0.0.1:") + port)));
+    ASSERT_TRUE(
+        *awaitTask(RsaKeyStore::instance().saveKey(server->publicKeyPem(), QStringLiteral("127.0.0.1:") + port)));
     selectServer(port);
     EXPECT_FALSE(restore());
     EXPECT_EQ(auth().restoreStatus(), Status::failed);
@@ -247,9 +250,8 @@ TEST_F(AuthStateTest, NoCredentialLeavesBeforeTheServerKeyIsChecked)
 {
     const auto grant = server->state().issueToken(uid);
     saveSession(grant.token, grant.refreshToken);
-    server->route("GET", QStringLiteral("/get_rsa_pub"), [](fake::FakeServer &, const fake::Request &) {
-        return fake::Response::text("not a key");
-    });
+    server->route("GET", QStringLiteral("/get_rsa_pub"),
+                  [](fake::FakeServer &, const fake::Request &) { return fake::Response::text("not a key"); });
     EXPECT_FALSE(restore());
     EXPECT_EQ(auth().restoreFailure(), Failure::network);
     EXPECT_EQ(server->count(QStringLiteral("/auth/validate")), 0);
@@ -261,11 +263,12 @@ TEST_F(AuthStateTest, ProfileRequestWithoutAnswerIsANetworkFailure)
 {
     const auto grant = server->state().issueToken(uid);
     saveSession(grant.token, grant.refreshToken);
-    server->route("GET", QStringLiteral("/auth/uid/") + QString::number(uid), [](fake::FakeServer &, const fake::Request &) {
-        fake::Response r;
-        r.drop = true;
-        return r;
-    });
+    server->route("GET", QStringLiteral("/auth/uid/") + QString::number(uid),
+                  [](fake::FakeServer &, const fake::Request &) {
+                      fake::Response r;
+                      r.drop = true;
+                      return r;
+                  });
     EXPECT_FALSE(restore());
     EXPECT_EQ(auth().restoreFailure(), Failure::network);
     EXPECT_EQ(auth().token(), grant.token);
@@ -389,7 +392,8 @@ TEST_F(AuthStateTest, TokenSignInKeepsEverySecretOutOfThePreferencesFile)
 
 TEST_F(AuthStateTest, ServerWithoutTokensFallsBackToLegacyAndKeepsThePasswordInTheKeychain)
 {
-    server->secretRoute(QStringLiteral("/auth/login"), [](const fake::SecretCall &) { return fake::SecretReply::plain("True"); });
+    server->secretRoute(QStringLiteral("/auth/login"),
+                        [](const fake::SecretCall &) { return fake::SecretReply::plain("True"); });
     ASSERT_EQ(signIn(), std::nullopt);
     EXPECT_TRUE(auth().jwtDowngraded());
     EXPECT_EQ(auth().mode(), PmAuthMode::legacy);
@@ -421,8 +425,8 @@ TEST_F(AuthStateTest, TenExpiredRepliesShareOneRenewal)
     server->clearLog();
     int answered = 0;
     auto request = [&]() -> QCoro::Task<void> {
-        const auto reply = co_await PmApiClient::instance().secretPost(QStringLiteral("/auth/query_self"), Json::object(),
-                                                                       auth().uid(), auth().password());
+        const auto reply = co_await PmApiClient::instance().secretPost(QStringLiteral("/auth/query_self"),
+                                                                       Json::object(), auth().uid(), auth().password());
         if (reply && reply->contains(QStringLiteral("alice")))
             ++answered;
     };
@@ -554,8 +558,9 @@ TEST_F(AuthStateTest, RenewalWithoutAnswerKeepsTheUserSignedInARefusalEndsTheSes
     forgotten.credentials.token = auth().token();
     forgotten.credentials.refreshToken = QStringLiteral("forgotten");
     ASSERT_TRUE(*awaitTask(auth().applyLoginResult(forgotten)));
-    server->secretRoute(QStringLiteral("/auth/login"),
-                        [](const fake::SecretCall &) { return fake::SecretReply::error(QStringLiteral("AUTH_FAILED")); });
+    server->secretRoute(QStringLiteral("/auth/login"), [](const fake::SecretCall &) {
+        return fake::SecretReply::error(QStringLiteral("AUTH_FAILED"));
+    });
     int notified = 0;
     QObject::connect(&auth().listenable(), &AuthStateListenable::changed, [&] { ++notified; });
     EXPECT_FALSE(*awaitTask(auth().relogin(), 15'000));
@@ -606,7 +611,8 @@ TEST_F(AuthStateTest, LogoutRemovesEveryTraceOfTheSession)
     EXPECT_EQ(PmApiClient::instance().credentials(), SessionCredentials{});
     EXPECT_FALSE(auth().sessionContext());
     ASSERT_TRUE(waitUntil([&] { return server->count(QStringLiteral("/auth/logout")) == 1; }, 10'000));
-    EXPECT_EQ(json::toQt(server->requestsTo(QStringLiteral("/auth/logout")).at(0).inner->value("token", std::string())), token);
+    EXPECT_EQ(json::toQt(server->requestsTo(QStringLiteral("/auth/logout")).at(0).inner->value("token", std::string())),
+              token);
 }
 
 TEST_F(AuthStateTest, LogoutThatCannotClearTheKeychainMarksTheSecretsAndSaysSo)
@@ -621,10 +627,11 @@ TEST_F(AuthStateTest, LogoutThatCannotClearTheKeychainMarksTheSecretsAndSaysSo)
     EXPECT_FALSE(auth().uid());
     EXPECT_TRUE(auth().secretRemovalPending());
     EXPECT_EQ(keychain->items.value(QStringLiteral("auth_token")), token); // still there
-    EXPECT_EQ(prefs().value(AuthState::kPendingRemovalKey).toBool(), true);
+    EXPECT_EQ(prefs().value(QStringLiteral("auth_secrets_pending_removal")).toBool(), true);
     expectNoSecretInPrefs({token, refresh});
     EXPECT_EQ(SnackbarService::instance().messageText(), root::AuthSessionPort::secretsLeftBehindText());
-    EXPECT_TRUE(root::AuthSessionPort::secretsLeftBehindText().startsWith(QStringLiteral("Signed out, but the keychain")));
+    EXPECT_TRUE(
+        root::AuthSessionPort::secretsLeftBehindText().startsWith(QStringLiteral("Signed out, but the keychain")));
 
     // The next start with the keychain still unusable: the old secrets are not taken back.
     ServiceRegistry::destroyAllForTests();
@@ -638,7 +645,7 @@ TEST_F(AuthStateTest, LogoutThatCannotClearTheKeychainMarksTheSecretsAndSaysSo)
     root::wireSession();
     ASSERT_TRUE(awaitVoid(auth().init(), 10'000));
     EXPECT_TRUE(keychain->items.isEmpty());
-    EXPECT_FALSE(prefs().contains(AuthState::kPendingRemovalKey));
+    EXPECT_FALSE(prefs().contains(QStringLiteral("auth_secrets_pending_removal")));
     EXPECT_FALSE(auth().secretRemovalPending());
     EXPECT_FALSE(auth().token());
 }
@@ -686,6 +693,94 @@ TEST_F(AuthStateTest, WithoutAKeychainSecretsLiveInMemoryForThisRunOnly)
     EXPECT_EQ(auth().restoreFailure(), Failure::credentials);
 }
 
+TEST_F(AuthStateTest, AStartWithoutASavedAccountLeavesTheKeychainAlone)
+{
+    // An older version's clear copies, but no account they belong to.
+    prefs().setValue(QStringLiteral("auth_username"), QStringLiteral("alice"));
+    prefs().setValue(QStringLiteral("auth_password"), QStringLiteral("pw-old"));
+    prefs().setValue(QStringLiteral("auth_token"), QStringLiteral("token-old"));
+    ASSERT_TRUE(awaitVoid(auth().init(), 10'000));
+    EXPECT_EQ(keychain->calls, 0);
+    EXPECT_EQ(SecureCredentials::instance().status(), SecureCredentials::Status::unknown);
+    expectNoSecretInPrefs({QStringLiteral("pw-old"), QStringLiteral("token-old")});
+    EXPECT_EQ(auth().savedPassword(), QStringLiteral("pw-old")); // still prefills this run's sign-in
+    EXPECT_EQ(auth().savedUsername(), QStringLiteral("alice"));
+
+    // A removal a sign-out left pending is that account's data: it is still tried.
+    keychain->items.insert(QStringLiteral("auth_token"), QStringLiteral("left-behind"));
+    prefs().setValue(QStringLiteral("auth_secrets_pending_removal"), true);
+    ServiceRegistry::destroyAllForTests();
+    root::wireSession();
+    ASSERT_TRUE(awaitVoid(auth().init(), 10'000));
+    EXPECT_GT(keychain->calls, 0);
+    EXPECT_TRUE(keychain->items.isEmpty());
+    EXPECT_FALSE(prefs().contains(QStringLiteral("auth_secrets_pending_removal")));
+}
+
+TEST_F(AuthStateTest, AKeychainThatNeverAnswersCountsAsUnavailableAfterTheTimeOut)
+{
+    const auto grant = server->state().issueToken(uid);
+    saveSession(grant.token, grant.refreshToken);
+    prefs().setValue(QStringLiteral("auth_password"), QStringLiteral("pw-clear")); // an older clear copy
+    keychain->silent = true;
+    bool started = false;
+    runDetached(
+        [](bool *done) -> QCoro::Task<void> {
+            co_await AuthState::instance().init();
+            *done = true;
+        }(&started),
+        QStringLiteral("test.init"));
+    processEvents();
+    ASSERT_FALSE(started);
+    ASSERT_GT(keychain->waiting, 0);
+
+    clock().advance(AuthState::kKeychainStartTimeoutMs - 1);
+    processEvents();
+    EXPECT_FALSE(started) << "given up too early";
+    clock().advance(1);
+    ASSERT_TRUE(waitUntil([&] { return started; }, 10'000));
+    EXPECT_EQ(SecureCredentials::instance().status(), SecureCredentials::Status::unavailable);
+    EXPECT_EQ(logCount(QStringLiteral("SecureCredentials unavailable, falling back: no answer within")), 1);
+    EXPECT_FALSE(auth().token());
+    EXPECT_EQ(auth().savedPassword(), QStringLiteral("pw-clear")); // the clear copy serves this run ...
+    expectNoSecretInPrefs({QStringLiteral("pw-clear")});           // ... and is gone from the file
+
+    // The answer that comes late changes nothing the start decided.
+    keychain->answerLate();
+    ASSERT_TRUE(waitUntil([&] { return keychain->waiting == 0; }, 10'000));
+    processEvents();
+    EXPECT_EQ(SecureCredentials::instance().status(), SecureCredentials::Status::unavailable);
+    EXPECT_FALSE(auth().token());
+    EXPECT_FALSE(auth().refreshToken());
+    EXPECT_EQ(auth().savedPassword(), QStringLiteral("pw-clear"));
+}
+
+TEST_F(AuthStateTest, TheRestoreDoesNotWaitForEverOnASilentKeychainEither)
+{
+    saveSession(QStringLiteral("some-token"));
+    keychain->silent = true;
+    std::optional<RestoreOutcome> outcome;
+    runDetached(
+        [](std::optional<RestoreOutcome> *into) -> QCoro::Task<void> {
+            co_await AuthState::instance().init();
+            *into = co_await AuthState::instance().restoreSavedSession();
+        }(&outcome),
+        QStringLiteral("test.restore"));
+    // The start gives up, then the restore's own second ask does.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            clock().advance(AuthState::kKeychainStartTimeoutMs);
+            return outcome.has_value();
+        },
+        10'000));
+    EXPECT_EQ(*outcome, RestoreOutcome::noCredentials);
+    EXPECT_EQ(auth().restoreFailure(), Failure::credentials);
+    EXPECT_EQ(server->requests().size(), 0);
+    keychain->answerLate();
+    ASSERT_TRUE(waitUntil([&] { return keychain->waiting == 0; }, 10'000));
+    EXPECT_FALSE(auth().token());
+}
+
 TEST_F(AuthStateTest, KeychainThatRefusesAWriteLeavesNoClearCopy)
 {
     keychain->writesFail = true;
@@ -698,14 +793,15 @@ TEST_F(AuthStateTest, ServerNoteIsAnnouncedOncePerSession)
 {
     int n = 0;
     server->secretRoute(QStringLiteral("/auth/query_self"), [&n](const fake::SecretCall &) {
-        return fake::SecretReply::json(fake::Json{{"username", "alice"}, {"note", "maintenance " + std::to_string(++n)}});
+        return fake::SecretReply::json(
+            fake::Json{{"username", "alice"}, {"note", "maintenance " + std::to_string(++n)}});
     });
     ASSERT_EQ(signIn(), std::nullopt);
     int notified = 0;
     QObject::connect(&auth().listenable(), &AuthStateListenable::changed, [&] { ++notified; });
     auto ask = [&] {
-        return awaitTask(PmApiClient::instance().secretPost(QStringLiteral("/auth/query_self"), Json::object(), auth().uid(),
-                                                            auth().password()));
+        return awaitTask(PmApiClient::instance().secretPost(QStringLiteral("/auth/query_self"), Json::object(),
+                                                            auth().uid(), auth().password()));
     };
     ask();
     ask();
@@ -740,7 +836,8 @@ TEST_F(AuthStateTest, FailedExternalSignInPutsTheFormerCredentialsBackAndRevokes
     EXPECT_EQ(PmApiClient::instance().credentials(), auth().credentials());
     EXPECT_EQ(PmApiClient::instance().credentials().mode, PmAuthMode::jwt);
     ASSERT_TRUE(waitUntil([&] { return server->count(QStringLiteral("/auth/logout")) == 1; }, 10'000));
-    EXPECT_EQ(json::toQt(server->requestsTo(QStringLiteral("/auth/logout")).at(0).inner->value("token", std::string())), fresh);
+    EXPECT_EQ(json::toQt(server->requestsTo(QStringLiteral("/auth/logout")).at(0).inner->value("token", std::string())),
+              fresh);
 
     // Once the sign-in has completed there is nothing to undo.
     auth().rollbackExternalSignIn(snapshot, fresh, true);

@@ -12,6 +12,7 @@
 #include "services/api/PmApiClient.h"
 #include "shell/root/ServiceWiring.h"
 
+#include <QCoro/QCoroSignal>
 #include <QDateTime>
 #include <QFile>
 #include <QMap>
@@ -65,22 +66,42 @@ public:
     bool broken = false;                   // every call fails as if no keychain answered
     bool writesFail = false;               // writes of real keys fail (the probe still works)
     std::optional<QString> probeReadsBack; // the probe's read answers this instead
+    bool silent = false;                   // calls wait until answerLate(), like a keyring on its password prompt
     int calls = 0;
+    int waiting = 0;
+
+    /// The calls a silent keychain held back answer now.
+    void answerLate()
+    {
+        silent = false;
+        emit answered();
+    }
 
     QCoro::Task<platform::SecureStoreResult> read(QString key) override
     {
         ++calls;
+        if (silent) {
+            ++waiting;
+            co_await qCoro(this, &FakeSecureStorage::answered);
+            --waiting;
+        }
         if (broken)
             co_return fail();
         if (key == QLatin1String("__pellmar_secure_probe__") && probeReadsBack)
             co_return platform::SecureStoreResult{platform::SecureStoreError::None, {}, *probeReadsBack};
         if (!items.contains(key))
-            co_return platform::SecureStoreResult{platform::SecureStoreError::NotFound, QStringLiteral("not found"), {}};
+            co_return platform::SecureStoreResult{
+                platform::SecureStoreError::NotFound, QStringLiteral("not found"), {}};
         co_return platform::SecureStoreResult{platform::SecureStoreError::None, {}, items.value(key)};
     }
     QCoro::Task<platform::SecureStoreResult> write(QString key, QString value) override
     {
         ++calls;
+        if (silent) {
+            ++waiting;
+            co_await qCoro(this, &FakeSecureStorage::answered);
+            --waiting;
+        }
         if (broken || (writesFail && key != QLatin1String("__pellmar_secure_probe__")))
             co_return fail();
         items.insert(key, value);
@@ -89,12 +110,20 @@ public:
     QCoro::Task<platform::SecureStoreResult> remove(QString key) override
     {
         ++calls;
+        if (silent) {
+            ++waiting;
+            co_await qCoro(this, &FakeSecureStorage::answered);
+            --waiting;
+        }
         if (broken)
             co_return fail();
         items.remove(key);
         co_return platform::SecureStoreResult{};
     }
     QString serviceName() const override { return QStringLiteral("pellmar-test"); }
+
+signals:
+    void answered();
 
 private:
     static platform::SecureStoreResult fail()
