@@ -13,7 +13,8 @@ ThemeScope {
     objectName: "shellFrame"
     property Item page
     readonly property Item focusItem: Window.activeFocusItem
-    readonly property OnScreenKeyboard keyboard: keyboardLoader.item as OnScreenKeyboard
+    // Untyped on purpose: naming the keyboard's type here would load the keyboard with the window.
+    readonly property var keyboard: keyboardLoader.item
     readonly property bool keyboardShown: keyboard !== null && keyboard.active
     readonly property real keyboardHeight: keyboardShown ? keyboard.height : 0
     property real pageShift: 0

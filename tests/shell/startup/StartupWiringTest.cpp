@@ -33,11 +33,12 @@ using pm::test::awaitVoid;
 
 namespace {
 
-bool libmpvMapped()
+bool libraryMapped(const char *name)
 {
     QFile maps(QStringLiteral("/proc/self/maps"));
-    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libmpv.so");
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(name);
 }
+bool libmpvMapped() { return libraryMapped("libmpv.so"); }
 
 class StartupWiringTest : public test::AppTest {
 protected:
@@ -102,6 +103,8 @@ TEST_F(StartupWiringTest, ProgramStartsToTheRootViewAtTheFirstRoute)
     // Nothing on the first screen plays media, so the player library stays unloaded.
     EXPECT_TRUE(MediaPlayerLibrary::instance().isPrepared());
     EXPECT_FALSE(libmpvMapped());
+    // Nor does anything of the on-screen keyboard load before a field wants it.
+    EXPECT_FALSE(libraryMapped("VirtualKeyboard")) << "QT_IM_MODULE=" << qgetenv("QT_IM_MODULE").constData();
 }
 
 TEST_F(StartupWiringTest, CloseRequestsGoToTheTrayService)
