@@ -23,8 +23,6 @@
 
 #include <QHash>
 
-#include <algorithm>
-
 namespace pm {
 
 namespace {
@@ -55,12 +53,7 @@ const LocalizedText kLabels[] = {
 };
 
 // The key prompts' texts are the session's own (its dialogs say the same).
-QString label(const QString &key)
-{
-    const auto own = std::find_if(std::begin(kLabels), std::end(kLabels),
-                                  [&](const LocalizedText &row) { return key == QLatin1String(row.key); });
-    return own != std::end(kLabels) ? lookupText(kLabels, key) : lookupText(serverKeyTexts(), key);
-}
+QString label(const QString &key) { return lookupText({kLabels, serverKeyTexts()}, key); }
 
 platform::ConnectivityChannel *connectivityChannel()
 {
@@ -214,12 +207,7 @@ void LoginState::syncProviders() { m_providers.setRows(AuthConfigService::instan
 
 QString LoginState::text(const QString &key) const { return label(key); }
 
-QVariantMap LoginState::texts() const
-{
-    QVariantMap all = L10n::instance().texts(kLabels);
-    all.insert(L10n::instance().texts(serverKeyTexts()));
-    return all;
-}
+QVariantMap LoginState::texts() const { return L10n::instance().texts({kLabels, serverKeyTexts()}); }
 
 QString LoginState::messageFor(SignInError error) { return signInErrorText(error, L10n::instance().language()); }
 

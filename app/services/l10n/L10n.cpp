@@ -33,6 +33,10 @@ QString L10n::text(std::span<const LocalizedText> rows, const QString &key) cons
 
 QVariantMap L10n::texts(std::span<const LocalizedText> rows) const { return textMap(rows, language()); }
 
+QVariantMap L10n::texts(LocalizedTables tables) const { return textMap(tables, language()); }
+
+QString L10n::text(LocalizedTables tables, const QString &key) const { return lookupText(tables, key, language()); }
+
 QString L10n::settingsText(const QString &key) const { return lookupText(TextTable::settingsTexts(), key, language()); }
 
 QVariantMap L10n::settingsTexts() const

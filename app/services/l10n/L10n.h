@@ -43,8 +43,10 @@ public:
 
     /// A text of a table in the window's language (English before it is chosen); the key when missing.
     [[nodiscard]] QString text(std::span<const LocalizedText> rows, const QString &key) const;
+    [[nodiscard]] QString text(LocalizedTables tables, const QString &key) const;
     /// A whole table by key, for a `texts` property.
     [[nodiscard]] QVariantMap texts(std::span<const LocalizedText> rows) const;
+    [[nodiscard]] QVariantMap texts(LocalizedTables tables) const;
 
     [[nodiscard]] QString settingsText(const QString &key) const;
     [[nodiscard]] QVariantMap settingsTexts() const;
@@ -64,6 +66,10 @@ private:
 [[nodiscard]] inline QString lookupText(std::span<const LocalizedText> rows, const QString &key)
 {
     return L10n::instance().text(rows, key);
+}
+[[nodiscard]] inline QString lookupText(LocalizedTables tables, const QString &key)
+{
+    return L10n::instance().text(tables, key);
 }
 
 } // namespace pm

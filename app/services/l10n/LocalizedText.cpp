@@ -28,4 +28,23 @@ QVariantMap textMap(std::span<const LocalizedText> rows, const QString &language
     return out;
 }
 
+QString lookupText(LocalizedTables tables, const QString &key, const QString &language)
+{
+    for (std::span<const LocalizedText> rows : tables)
+        for (const LocalizedText &row : rows)
+            if (key == QLatin1String(row.key))
+                return textIn(row, language);
+    return key;
+}
+
+QVariantMap textMap(LocalizedTables tables, const QString &language)
+{
+    QVariantMap out;
+    for (std::span<const LocalizedText> rows : tables)
+        for (const LocalizedText &row : rows)
+            if (const QString key = QString::fromLatin1(row.key); !out.contains(key))
+                out.insert(key, textIn(row, language));
+    return out;
+}
+
 } // namespace pm

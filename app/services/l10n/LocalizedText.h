@@ -4,6 +4,7 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <initializer_list>
 #include <span>
 
 namespace pm {
@@ -29,5 +30,11 @@ struct LocalizedText {
 
 /// Every row of a table by its key, for a view that binds `texts.key`.
 [[nodiscard]] QVariantMap textMap(std::span<const LocalizedText> rows, const QString &language);
+
+/// The same over several tables, as a view that shows a shared table's texts beside its own: the
+/// first table with a key gives its text.
+using LocalizedTables = std::initializer_list<std::span<const LocalizedText>>;
+[[nodiscard]] QString lookupText(LocalizedTables tables, const QString &key, const QString &language);
+[[nodiscard]] QVariantMap textMap(LocalizedTables tables, const QString &language);
 
 } // namespace pm

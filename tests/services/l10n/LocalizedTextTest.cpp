@@ -44,6 +44,22 @@ TEST(LocalizedTextLookup, EachLanguageItsOwnFormEnglishForAnyOtherAndTheKeyWhenM
 
 class L10nTest : public test::AppTest {};
 
+TEST(LocalizedTextLookup, SeveralTablesTheFirstWithTheKeyWins)
+{
+    const LocalizedText shared[] = {
+        {"retry", "Try again", "再试一次", "復試"},
+        {"keySha", "Key SHA", "密钥 SHA", "密鑰 SHA"},
+    };
+    EXPECT_EQ(lookupText({kRows, shared}, QStringLiteral("retry"), QStringLiteral("en")), QStringLiteral("Retry"));
+    EXPECT_EQ(lookupText({shared, kRows}, QStringLiteral("retry"), QStringLiteral("en")), QStringLiteral("Try again"));
+    EXPECT_EQ(lookupText({kRows, shared}, QStringLiteral("keySha"), QStringLiteral("zh")), QStringLiteral("密钥 SHA"));
+    EXPECT_EQ(lookupText({kRows, shared}, QStringLiteral("missing"), QStringLiteral("en")), QStringLiteral("missing"));
+    const QVariantMap all = textMap({kRows, shared}, QStringLiteral("och"));
+    EXPECT_EQ(all.size(), 3);
+    EXPECT_EQ(all.value(QStringLiteral("retry")).toString(), QStringLiteral("再試"));
+    EXPECT_EQ(all.value(QStringLiteral("keySha")).toString(), QStringLiteral("密鑰 SHA"));
+}
+
 TEST_F(L10nTest, TextsFollowTheOneLanguageSource)
 {
     L10n &l10n = L10n::instance();

@@ -12,6 +12,7 @@
 #include "services/api/session/AuthState.h"
 #include "services/api/session/RsaKeyStore.h"
 #include "services/api/session/RsaKeyTrust.h"
+#include "services/api/session/ServerKeyTexts.h"
 #include "services/l10n/L10n.h"
 
 #include <QHash>
@@ -152,7 +153,6 @@ const LocalizedText kTexts[] = {
      "and no longer fetches it from the server.",
      "粘贴服务器 RSA 公钥（可选）。绑定后，客户端将使用此密钥进行加密通信，不再从服务器获取。",
      "貼服器之 RSA 公鑰（可略）。既綁，客端以此鑰加密通信，不復自服器取之。"},
-    {"keySha", "Key SHA", "密钥 SHA", "密鑰 SHA"},
     // The reachability mark of the server card.
     {"probeLoading", "Checking the server…", "正在检查服务器…", "方察服器…"},
     {"probeConnected", "Server reachable", "服务器可连接", "服器可達"},
@@ -193,9 +193,10 @@ QString ServerListState::selectedName() const
     return m_servers.at(m_selectedIndex).displayName;
 }
 
-QString ServerListState::text(const QString &key) const { return lookupText(kTexts, key); }
+// The key's fingerprint label is the key prompts' own.
+QString ServerListState::text(const QString &key) const { return lookupText({kTexts, serverKeyTexts()}, key); }
 
-QVariantMap ServerListState::texts() const { return L10n::instance().texts(kTexts); }
+QVariantMap ServerListState::texts() const { return L10n::instance().texts({kTexts, serverKeyTexts()}); }
 
 QVariantMap ServerListState::portErrors(const QString &apiPort, const QString &tcpPort, bool autoDetect) const
 {
