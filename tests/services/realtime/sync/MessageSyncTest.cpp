@@ -453,6 +453,7 @@ TEST_F(MessageSyncTest, SyncPointsAndEnabledRoomsAreReadBackAfterARestart)
     run(QStringLiteral("G9"), sync().enableRoomSync(QStringLiteral("G9")));
 
     // A new process: fresh services over the same files.
+    ASSERT_TRUE(waitUntil([this] { return savesInFlight == 0; }));
     ServiceRegistry::destroyAllForTests();
     processEvents();
     LocalMessageStore::instance().setScope(server->httpUrl(), uid);

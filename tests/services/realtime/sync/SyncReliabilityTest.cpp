@@ -147,7 +147,7 @@ protected:
             batch.append(message);
             sync().noteRoomSeq(run.room, message);
             if (batch.size() == 200 || i + 1 == seqs.size()) {
-                runDetached(LocalMessageStore::instance().saveMessages(run.room, batch), QStringLiteral("test.live"));
+                save(run.room, batch);
                 batch.clear();
                 processEvents();
             }

@@ -30,6 +30,8 @@ protected:
     }
     void TearDown() override
     {
+        // The store must not be torn down under a write still waiting for its file.
+        EXPECT_TRUE(waitUntil([this] { return savesInFlight == 0; }, 30'000));
         ApiTest::TearDown();
         Logger::instance().setEchoToStderr(true);
     }
@@ -42,9 +44,27 @@ protected:
         QObject::connect(&sync(), &MessageSyncService::syncedMessagesReady, &sync(),
                          [this](const QString &room, const QList<ChatMessage> &messages) {
                              deliveries.append({room, messages});
-                             runDetached(LocalMessageStore::instance().saveMessages(room, messages),
-                                         QStringLiteral("test.save"));
+                             save(room, messages);
                          });
+    }
+
+    /// Saves through the store as the chat store's seam does, counting the writes on their way.
+    void save(const QString &room, const QList<ChatMessage> &messages)
+    {
+        auto saving = [](QString r, QList<ChatMessage> m, int *inFlight) -> QCoro::Task<void> {
+            ++*inFlight;
+            QCoro::Task<void> writing = LocalMessageStore::instance().saveMessages(r, m);
+            std::exception_ptr failure;
+            try {
+                co_await writing;
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            --*inFlight;
+            if (failure)
+                std::rethrow_exception(failure);
+        };
+        runDetached(saving(room, messages, &savesInFlight), QStringLiteral("test.save"));
     }
 
     static MessageSyncService &sync() { return MessageSyncService::instance(); }
@@ -144,6 +164,7 @@ protected:
     }
 
     qint64 uid = 0;
+    int savesInFlight = 0;
     QList<std::pair<QString, QList<ChatMessage>>> deliveries;
 };
 
