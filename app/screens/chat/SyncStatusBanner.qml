@@ -57,6 +57,10 @@ Item {
                 const label = front === 0 ? first : second
                 if (label.text === value)
                     return
+                if (label.text.length === 0) {
+                    label.text = value // nothing to fade from
+                    return
+                }
                 const back = front === 0 ? second : first
                 back.text = value
                 front = front === 0 ? 1 : 0

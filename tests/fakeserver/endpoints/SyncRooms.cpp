@@ -57,11 +57,12 @@ qint64 SyncRooms::addMessage(const QString &room, qint64 senderUid, const QStrin
 {
     const qint64 mid = ++m_nextMid;
     const qint64 seq = m_rooms[room].currentSeq + 1;
-    append(room, {{"mid", mid},
-                  {"sender_uid", senderUid},
-                  {"content", (text.isEmpty() ? QStringLiteral("message %1").arg(seq) : text).toStdString()},
-                  {"content_type", "text"},
-                  {"send_time", 1'767'225'600 + seq}});
+    append(room,
+           {{"mid", mid},
+            {"sender_uid", senderUid},
+            {"content", (text.isEmpty() ? QStringLiteral("message %1").arg(seq) : text).toStdString()},
+            {"content_type", "text"},
+            {"send_time", 1'767'225'600 + seq}});
     return seq;
 }
 
@@ -85,11 +86,12 @@ qint64 SyncRooms::recall(const QString &room, qint64 seq, qint64 byUid)
     target->second["deleted_at"] = 1'767'225'600 + r.currentSeq + 1;
     const Json content = {{"kind", "message.recalled"}, {"target_mid", targetMid}};
     const qint64 mid = ++m_nextMid;
-    append(room, {{"mid", mid},
-                  {"sender_uid", byUid},
-                  {"content", content.dump()},
-                  {"content_type", "event"},
-                  {"send_time", 1'767'225'600 + r.currentSeq + 1}});
+    append(room,
+           {{"mid", mid},
+            {"sender_uid", byUid},
+            {"content", content.dump()},
+            {"content_type", "event"},
+            {"send_time", 1'767'225'600 + r.currentSeq + 1}});
     return r.currentSeq;
 }
 
@@ -210,7 +212,8 @@ SecretReply SyncRooms::answer(const SecretCall &call)
     }
     logged.failed = false;
     m_calls.append(logged);
-    return SecretReply::json({{"success", true}, {"messages", page}, {"current_seq", r.currentSeq}, {"has_more", more}});
+    return SecretReply::json(
+        {{"success", true}, {"messages", page}, {"current_seq", r.currentSeq}, {"has_more", more}});
 }
 
 } // namespace pm::fake

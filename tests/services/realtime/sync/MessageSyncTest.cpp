@@ -146,8 +146,9 @@ TEST_F(MessageSyncTest, NumbersTheServerLacksAreDroppedOnlyOnTheLastPage)
     EXPECT_EQ(missingOf(calls[1].inner), (QList<qint64>{13, 14, 15}));
     EXPECT_EQ(calls[1].atMs - calls[0].atMs, 300);
     EXPECT_EQ(deliveredSeqs(kRoom), (QList<qint64>{11, 12, 13, 15}));
-    EXPECT_EQ(countLogged(LogLevel::Info, QStringLiteral("MessageSyncService: dropped permanently missing seqs [14] in G1")),
-              1);
+    EXPECT_EQ(
+        countLogged(LogLevel::Info, QStringLiteral("MessageSyncService: dropped permanently missing seqs [14] in G1")),
+        1);
     EXPECT_EQ(countLoggedStartingWith(LogLevel::Info, QStringLiteral("MessageSyncService: dropped")), 1);
     EXPECT_FALSE(sync().hasPendingGaps(kRoom));
     EXPECT_FALSE(sync().hasRetryScheduled(kRoom));
@@ -233,7 +234,8 @@ TEST_F(MessageSyncTest, ServerThatPagesWithoutProgressIsStopped)
     EXPECT_FALSE(run(kRoom, sync().syncIncremental(kRoom)));
     const auto later = appLogger().recent();
     EXPECT_TRUE(std::any_of(later.begin(), later.end(), [](const LogEntry &e) {
-        return e.level == LogLevel::Error && e.message == QLatin1String("MessageSyncService incremental sync failed for G1")
+        return e.level == LogLevel::Error
+            && e.message == QLatin1String("MessageSyncService incremental sync failed for G1")
             && e.error == QLatin1String("Message sync did not advance for G1");
     }));
 }
@@ -328,8 +330,9 @@ TEST_F(MessageSyncTest, IncrementalSyncStartsAndFailures)
     // Without a baseline or a message id, or without a password, nothing is asked.
     const qsizetype before = rooms().calls().size();
     EXPECT_FALSE(run(QStringLiteral("G5"), sync().syncIncremental(QStringLiteral("G5"))));
-    EXPECT_EQ(countLogged(LogLevel::Info, QStringLiteral("MessageSyncService: skip incremental sync for G5 (no baseline)")),
-              1);
+    EXPECT_EQ(
+        countLogged(LogLevel::Info, QStringLiteral("MessageSyncService: skip incremental sync for G5 (no baseline)")),
+        1);
     sync().setSources({[this] { return std::optional<qint64>(uid); }, [] { return std::optional<QString>(); }});
     EXPECT_FALSE(run(QStringLiteral("G4"), sync().syncIncremental(QStringLiteral("G4"))));
     run(QStringLiteral("G6"), sync().establishBaseline(QStringLiteral("G6")));
@@ -383,8 +386,9 @@ TEST_F(MessageSyncTest, BackgroundCatchUpIsQuietAndGivesUpAfterThreeFailures)
     rooms().addMessages(kRoom, 3);
     run(kRoom, sync().adoptRoomSeq(kRoom, 1));
     bool everShown = false;
-    QObject::connect(&sync(), &MessageSyncService::changed, &sync(),
-                     [&] { everShown = everShown || sync().isHistorySyncing(kRoom) || sync().isHistorySyncDone(kRoom); });
+    QObject::connect(&sync(), &MessageSyncService::changed, &sync(), [&] {
+        everShown = everShown || sync().isHistorySyncing(kRoom) || sync().isHistorySyncDone(kRoom);
+    });
     run(kRoom, sync().backgroundCatchUp(kRoom));
     EXPECT_EQ(deliveredSeqs(kRoom), (QList<qint64>{2, 3}));
     EXPECT_FALSE(everShown);
