@@ -79,6 +79,25 @@ int MessageSyncService::syncsBetweenPages(const QString &room) const
                                           [&room](const auto &entry) { return entry.second.room == room; }));
 }
 
+std::optional<MessageSyncService::Signer> MessageSyncService::signedIn() const
+{
+    const std::optional<qint64> uid = m_sources.uid ? m_sources.uid() : std::nullopt;
+    const std::optional<QString> password = m_sources.password ? m_sources.password() : std::nullopt;
+    if (!uid || !password)
+        return std::nullopt;
+    return Signer{*uid, *password};
+}
+
+SyncRequest MessageSyncService::newRequest(const Signer &signer, const QString &room, int limit)
+{
+    SyncRequest request;
+    request.uid = signer.uid;
+    request.password = signer.password;
+    request.roomId = room;
+    request.limit = limit;
+    return request;
+}
+
 void MessageSyncService::checkSameUser(qint64 uid) const
 {
     const std::optional<qint64> now = m_sources.uid ? m_sources.uid() : std::nullopt;
@@ -294,9 +313,8 @@ QCoro::Task<void> MessageSyncService::gapSync(QString room)
 {
     if (m_pendingGaps.value(room).isEmpty() || m_busy.contains(room))
         co_return;
-    const std::optional<qint64> uid = m_sources.uid ? m_sources.uid() : std::nullopt;
-    const std::optional<QString> password = m_sources.password ? m_sources.password() : std::nullopt;
-    if (!uid || !password)
+    const std::optional<Signer> signer = signedIn();
+    if (!signer)
         co_return;
     auto alive = m_alive;
     const quint64 generation = m_generation;
@@ -313,19 +331,15 @@ QCoro::Task<void> MessageSyncService::gapSync(QString room)
         try {
             while (!batch.empty()) {
                 const SeqRuns runs = splitIntoRuns(QList<qint64>(batch.begin(), batch.end()));
-                SyncRequest request;
-                request.uid = *uid;
-                request.password = *password;
-                request.roomId = room;
+                SyncRequest request = newRequest(*signer, room, kGapBatchSize);
                 request.lastSeq = m_lastSeq.value(room, 0);
                 request.missingSequences = runs.singles;
                 request.missingSequenceRanges = runs.ranges;
-                request.limit = kGapBatchSize;
                 QCoro::Task<SyncReply> asking = requestSync(std::move(request));
                 const SyncReply reply = co_await asking;
                 if (!stillCurrent(alive, generation))
                     co_return;
-                checkSameUser(*uid);
+                checkSameUser(signer->uid);
                 deliver(room, reply.messages);
                 bool advanced = false;
                 auto received = [&](qint64 seq) {
@@ -431,9 +445,8 @@ QCoro::Task<bool> MessageSyncService::syncIncremental(QString room, std::optiona
 {
     if (m_busy.contains(room))
         co_return false;
-    const std::optional<qint64> uid = m_sources.uid ? m_sources.uid() : std::nullopt;
-    const std::optional<QString> password = m_sources.password ? m_sources.password() : std::nullopt;
-    if (!uid || !password)
+    const std::optional<Signer> signer = signedIn();
+    if (!signer)
         co_return false;
     if (!m_lastSeq.contains(room) && !lastMid) {
         appLogger().info(QStringLiteral("MessageSyncService: skip incremental sync for ") + room
@@ -452,19 +465,15 @@ QCoro::Task<bool> MessageSyncService::syncIncremental(QString room, std::optiona
         bool firstPage = true;
         for (;;) {
             const qint64 sent = cursor;
-            SyncRequest request;
-            request.uid = *uid;
-            request.password = *password;
-            request.roomId = room;
+            SyncRequest request = newRequest(*signer, room, kPageSize);
             request.lastSeq = cursor;
             if (firstPage)
                 request.lastMid = lastMid;
-            request.limit = kPageSize;
             QCoro::Task<SyncReply> asking = requestSync(std::move(request));
             const SyncReply reply = co_await asking;
             if (!stillCurrent(alive, generation))
                 co_return false;
-            checkSameUser(*uid);
+            checkSameUser(signer->uid);
             if (!reply.messages.isEmpty() || !reply.unreadableSeqs.isEmpty()) {
                 deliver(room, reply.messages);
                 for (const ChatMessage &m : reply.messages)
@@ -506,25 +515,20 @@ QCoro::Task<void> MessageSyncService::establishBaseline(QString room)
 {
     if (m_lastSeq.contains(room))
         co_return;
-    const std::optional<qint64> uid = m_sources.uid ? m_sources.uid() : std::nullopt;
-    const std::optional<QString> password = m_sources.password ? m_sources.password() : std::nullopt;
-    if (!uid || !password)
+    const std::optional<Signer> signer = signedIn();
+    if (!signer)
         co_return;
     auto alive = m_alive;
     const quint64 generation = m_generation;
     beginSync(room);
     std::optional<QString> failure;
     try {
-        SyncRequest request;
-        request.uid = *uid;
-        request.password = *password;
-        request.roomId = room;
-        request.limit = 1;
+        SyncRequest request = newRequest(*signer, room, 1);
         QCoro::Task<SyncReply> asking = requestSync(std::move(request));
         const SyncReply reply = co_await asking;
         if (!stillCurrent(alive, generation))
             co_return;
-        checkSameUser(*uid);
+        checkSameUser(signer->uid);
         raiseSeq(room, reply.currentSeq);
         if (reply.currentSeq > 0) {
             co_await persistSeq(room, reply.currentSeq);

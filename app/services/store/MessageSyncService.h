@@ -134,6 +134,13 @@ private:
     {
         return *alive && generation == m_generation;
     }
+    struct Signer {
+        qint64 uid = 0;
+        QString password;
+    };
+    /// No request goes out without both.
+    [[nodiscard]] std::optional<Signer> signedIn() const;
+    [[nodiscard]] static SyncRequest newRequest(const Signer &signer, const QString &room, int limit);
     void checkSameUser(qint64 uid) const;
 
     void beginSync(const QString &room, bool showProgress = true);

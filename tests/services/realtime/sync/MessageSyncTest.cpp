@@ -481,12 +481,38 @@ TEST_F(MessageSyncTest, SyncPointsAndEnabledRoomsAreReadBackAfterARestart)
     sync().setCurrentRoom(QStringLiteral("G8"));
     EXPECT_TRUE(sync().isRoomSyncEnabled(QStringLiteral("G8")));
 
+    // Without a store the set stays unloaded, and the next load tries again.
+    sync().reset();
+    LocalMessageStore::instance().clearScope();
+    run(QStringLiteral("G9"), sync().loadSyncEnabledRooms());
+    EXPECT_EQ(countLoggedStartingWith(LogLevel::Warning,
+                                      QStringLiteral("MessageSyncService: load sync-enabled rooms failed ")),
+              1);
+    EXPECT_FALSE(sync().isRoomSyncEnabled(QStringLiteral("G9")));
+    LocalMessageStore::instance().setScope(server->httpUrl(), uid);
+    run(QStringLiteral("G9"), sync().loadSyncEnabledRooms());
+    EXPECT_TRUE(sync().isRoomSyncEnabled(QStringLiteral("G9")));
+
     // The reset forgets the set until it is loaded again.
     sync().setCurrentRoom(std::nullopt);
     sync().reset();
     EXPECT_FALSE(sync().isRoomSyncEnabled(QStringLiteral("G9")));
     run(QStringLiteral("G9"), sync().loadSyncEnabledRooms());
     EXPECT_TRUE(sync().isRoomSyncEnabled(QStringLiteral("G9")));
+}
+
+TEST_F(MessageSyncTest, ExplicitSyncMarkLastsItsDuration)
+{
+    EXPECT_FALSE(sync().explicitSyncWithin(kRoom, 30'000));
+    sync().markExplicitSync(kRoom);
+    advance(29'999);
+    EXPECT_TRUE(sync().explicitSyncWithin(kRoom, 30'000));
+    EXPECT_FALSE(sync().explicitSyncWithin(QStringLiteral("G2"), 30'000));
+    advance(1);
+    EXPECT_FALSE(sync().explicitSyncWithin(kRoom, 30'000));
+    sync().markExplicitSync(kRoom);
+    sync().reset();
+    EXPECT_FALSE(sync().explicitSyncWithin(kRoom, 30'000));
 }
 
 TEST_F(MessageSyncTest, ResetStopsRunningSyncsAndTimers)
