@@ -116,7 +116,8 @@ ChatMessageList ChatDataService::fillSenderInfo(const ChatMessageList &messages)
             changes.senderAvatar = profileAvatarUrl(*m.senderUid());
         changes.quotePreview = namedPreview(m.quotePreview());
         changes.forwardPreview = namedPreview(m.forwardPreview());
-        const bool changed = changes.senderName || changes.senderAvatar || changes.quotePreview || changes.forwardPreview;
+        const bool changed = changes.senderName || changes.senderAvatar || changes.quotePreview
+            || changes.forwardPreview;
         out.append(changed ? m.copyWith(changes) : m);
     }
     return out;
@@ -162,7 +163,8 @@ void ChatDataService::patchSenderInfo(const QString &roomKey, qint64 uid, const 
         }
         changes.quotePreview = namedPreview(m.quotePreview());
         changes.forwardPreview = namedPreview(m.forwardPreview());
-        const bool changed = changes.senderName || changes.senderAvatar || changes.quotePreview || changes.forwardPreview;
+        const bool changed = changes.senderName || changes.senderAvatar || changes.quotePreview
+            || changes.forwardPreview;
         any = any || changed;
         patched.append(changed ? m.copyWith(changes) : m);
     }

@@ -14,8 +14,7 @@
 
 namespace pm {
 
-ChatDataService::ChatDataService()
-    : m_store(LocalMessageStore::instance()), m_changeNotice([this] { flushChanged(); })
+ChatDataService::ChatDataService() : m_store(LocalMessageStore::instance()), m_changeNotice([this] { flushChanged(); })
 {}
 
 ChatDataService::~ChatDataService() = default;
@@ -145,9 +144,8 @@ void ChatDataService::evictRoomCaches()
             it = it->isEmpty() ? m_fileHashRooms.erase(it) : std::next(it);
         }
         m_clientMidRooms.removeIf([&key](const auto &entry) { return entry.value() == key; });
-        appLogger().info(QStringLiteral("ChatDataService: evicted message cache for room %1 (limit=%2)")
-                             .arg(key)
-                             .arg(limit));
+        appLogger().info(
+            QStringLiteral("ChatDataService: evicted message cache for room %1 (limit=%2)").arg(key).arg(limit));
     }
     trimProfileCache();
 }

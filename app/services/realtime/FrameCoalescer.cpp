@@ -3,7 +3,8 @@
 
 namespace pm {
 
-FrameCoalescer::FrameCoalescer(std::function<void()> flush, QObject *parent) : QObject(parent), m_flush(std::move(flush))
+FrameCoalescer::FrameCoalescer(std::function<void()> flush, QObject *parent)
+    : QObject(parent), m_flush(std::move(flush))
 {}
 
 void FrameCoalescer::request()

@@ -60,8 +60,8 @@ QList<Json> readGroupInfo(const QByteArray &body)
 
 QCoro::Task<QList<Json>> getGroupInfo(QString baseUrl, QString gid)
 {
-    const QString url =
-        baseUrl + QStringLiteral("/group/group_info/") + QString::fromLatin1(QUrl::toPercentEncoding(gid));
+    const QString url = baseUrl + QStringLiteral("/group/group_info/")
+        + QString::fromLatin1(QUrl::toPercentEncoding(gid));
     const HttpResponse response = co_await PmApiClient::instance().get(url);
     if (response.status < 200 || response.status > 299)
         throw std::runtime_error("Group search failed");

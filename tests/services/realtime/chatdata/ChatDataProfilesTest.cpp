@@ -190,14 +190,15 @@ TEST_F(ChatDataProfilesTest, GroupInfoRowIsReadByPosition)
     const auto read = [](const char *body) { return api::readGroupInfo(QByteArray(body)); };
     const auto full = read(R"([12, 7, "crew", "[3, \"x\", 4.0]", "ignored", "hi", "about", true, false])");
     ASSERT_EQ(full.size(), 1);
-    EXPECT_EQ(full.first(), (Json{{"gid", 12},
-                                  {"creater", 7},
-                                  {"groupname", "crew"},
-                                  {"members", Json::array({3, "x", 4})},
-                                  {"enter_hint", "hi"},
-                                  {"introduction", "about"},
-                                  {"allow_direct_join", true},
-                                  {"require_review", false}}));
+    EXPECT_EQ(full.first(),
+              (Json{{"gid", 12},
+                    {"creater", 7},
+                    {"groupname", "crew"},
+                    {"members", Json::array({3, "x", 4})},
+                    {"enter_hint", "hi"},
+                    {"introduction", "about"},
+                    {"allow_direct_join", true},
+                    {"require_review", false}}));
     struct Members {
         const char *row;
         Json members;
@@ -219,8 +220,8 @@ TEST_F(ChatDataProfilesTest, NamesComeFromCachedProfiles)
     lower.uid = QStringLiteral("42");
     lower.username = QStringLiteral("alice");
     lower.avatar = QStringLiteral("https://x/a");
-    data().cacheProfile(ChatDataService::placeholderProfile(QStringLiteral("G1"), QStringLiteral("crew"),
-                                                            QStringLiteral("group"), {}));
+    data().cacheProfile(
+        ChatDataService::placeholderProfile(QStringLiteral("G1"), QStringLiteral("crew"), QStringLiteral("group"), {}));
     data().cacheProfile(lower);
 
     EXPECT_EQ(data().displayNameForUid(42), u"alice");
@@ -233,8 +234,8 @@ TEST_F(ChatDataProfilesTest, NamesComeFromCachedProfiles)
     named.senderName = QStringLiteral("Alice Old");
     ChatMessageData quoting = message("2", 2, {}, 43).data();
     quoting.quotePreview = quoteOf(1, 42);
-    const ChatMessageList filled =
-        data().fillSenderInfo({ChatMessage(named), ChatMessage(quoting), message("3", 3, {}, std::nullopt)});
+    const ChatMessageList filled = data().fillSenderInfo(
+        {ChatMessage(named), ChatMessage(quoting), message("3", 3, {}, std::nullopt)});
     EXPECT_EQ(filled[0].senderName(), QStringLiteral("Alice Old"));
     EXPECT_EQ(filled[0].senderAvatar(), QStringLiteral("https://x/a?v=0"));
     EXPECT_EQ(filled[1].senderName(), std::nullopt);
