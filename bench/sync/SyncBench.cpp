@@ -43,6 +43,20 @@ T wait(QCoro::Task<T> task)
     return std::move(*result);
 }
 
+void wait(QCoro::Task<void> task)
+{
+    bool done = false;
+    QEventLoop loop;
+    auto run = [&]() -> QCoro::Task<void> {
+        co_await task;
+        done = true;
+        loop.quit();
+    };
+    auto running = run();
+    if (!done)
+        loop.exec();
+}
+
 // The store runs its jobs in call order: a read queued now ends after every earlier write.
 void drainStore(const QString &room) { (void)wait(LocalMessageStore::instance().readSyncSeq(room)); }
 

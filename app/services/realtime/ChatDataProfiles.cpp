@@ -190,22 +190,12 @@ QCoro::Task<void> ChatDataService::fetchProfile(QString key, std::optional<QStri
 {
     QPointer self(this);
     const SessionStamp stamp = sessionStamp();
-    const QString base = m_session->baseUrl;
-    std::optional<UserProfile> profile;
-    std::exception_ptr failure;
-    try {
-        auto lookup = api::getUserByUid(base, uid);
-        profile = co_await lookup;
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    // Failures are logged by the lookup and answer none, like an unknown user.
+    auto lookup = api::getUserByUid(m_session->baseUrl, uid);
+    const std::optional<UserProfile> profile = co_await lookup;
     if (!self)
         co_return;
     m_profileFetches.remove(key);
-    if (failure) {
-        appLogger().error(QStringLiteral("Failed to fetch profile for ") + key, describeFailure(failure));
-        co_return;
-    }
     // A sign-out or another account meanwhile: the answer belongs to a session that is gone.
     if (!profile || !isCurrent(stamp))
         co_return;
@@ -266,23 +256,11 @@ QCoro::Task<bool> ChatDataService::loadEnsuredProfile(QString key, qint64 uid)
 {
     QPointer self(this);
     const SessionStamp stamp = sessionStamp();
-    const QString base = m_session->baseUrl;
-    std::optional<UserProfile> profile;
-    std::exception_ptr failure;
-    try {
-        auto lookup = api::getUserByUid(base, uid);
-        profile = co_await lookup;
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    auto lookup = api::getUserByUid(m_session->baseUrl, uid);
+    const std::optional<UserProfile> profile = co_await lookup;
     if (!self)
         co_return false;
     m_profileEnsures.remove(key);
-    if (failure) {
-        appLogger().warning(QStringLiteral("ensureUserProfile failed uid=") + QString::number(uid),
-                            describeFailure(failure));
-        co_return false;
-    }
     if (!profile || !isCurrent(stamp))
         co_return false;
     cacheProfile(*profile);
