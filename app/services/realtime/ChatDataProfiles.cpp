@@ -20,6 +20,20 @@ namespace {
 
 bool lacks(const std::optional<QString> &value) { return !value || value->isEmpty(); }
 
+// One request per key: a caller asking while it runs waits for the same answer.
+SharedResult<bool> sharedFetch(QHash<QString, SharedResult<bool>> &running, const QString &key,
+                               std::function<QCoro::Task<bool>()> work)
+{
+    SharedResult<bool> fetch = running.value(key);
+    if (!fetch.isSet()) {
+        fetch = SharedResult<bool>::start(std::move(work), false);
+        // A fetch that ended before it ever waited has nothing left to share.
+        if (!fetch.isSettled())
+            running.insert(key, fetch);
+    }
+    return fetch;
+}
+
 } // namespace
 
 UserProfile ChatDataService::placeholderProfile(const QString &roomKey, const QString &name, const QString &stat,
@@ -242,13 +256,8 @@ QCoro::Task<void> ChatDataService::ensureUserProfile(qint64 uid)
     }
     if (!m_session)
         co_return;
-    SharedResult<bool> running = m_profileEnsures.value(key);
-    if (!running.isSet()) {
-        running = SharedResult<bool>::start([this, key, uid] { return loadEnsuredProfile(key, uid); }, false);
-        // A fetch that ended before it ever waited has nothing left to share.
-        if (!running.isSettled())
-            m_profileEnsures.insert(key, running);
-    }
+    const SharedResult<bool> running = sharedFetch(m_profileEnsures, key,
+                                                   [this, key, uid] { return loadEnsuredProfile(key, uid); });
     co_await running.wait();
 }
 
@@ -284,12 +293,8 @@ QCoro::Task<void> ChatDataService::refreshGroupRoom(QString roomKey)
     const std::optional<qint64> gid = roomKeyId(roomKey);
     if (!gid || !m_session)
         co_return;
-    SharedResult<bool> running = m_groupInfoFetches.value(roomKey);
-    if (!running.isSet()) {
-        running = SharedResult<bool>::start([this, roomKey, gid] { return loadGroupInfo(roomKey, *gid); }, false);
-        if (!running.isSettled())
-            m_groupInfoFetches.insert(roomKey, running);
-    }
+    const SharedResult<bool> running = sharedFetch(m_groupInfoFetches, roomKey,
+                                                   [this, roomKey, gid] { return loadGroupInfo(roomKey, *gid); });
     co_await running.wait();
 }
 
