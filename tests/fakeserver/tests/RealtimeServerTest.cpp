@@ -354,8 +354,8 @@ TEST_F(RealtimeServerTest, FreezeStopsEveryByteBothWays)
     EXPECT_EQ(c->socket.state(), QAbstractSocket::ConnectedState);
     EXPECT_EQ(rt().openConnections(), 1);
 
-    // The client's own close is still seen: the connection goes once the client lets go.
-    c->socket.abort();
+    // The client's own close still ends it (its close frame is lost, its TCP close is not).
+    c->socket.close();
     EXPECT_TRUE(waitUntil([&] { return rt().openConnections() == 0; }));
 }
 
