@@ -179,7 +179,10 @@ quint16 FakeRealtime::port() const { return m_listener ? m_listener->serverPort(
 
 void FakeRealtime::accept()
 {
-    while (QTcpSocket *socket = m_listener->nextPendingConnection()) {
+    // A test may restart the server from connectionOpened; the old listener's queue then ends.
+    QTcpServer *const listener = m_listener;
+    while (listener == m_listener && listener->hasPendingConnections()) {
+        QTcpSocket *socket = listener->nextPendingConnection();
         const int id = m_nextId++;
         ++m_acceptedTotal;
         auto *link = new RealtimeLink(*this, id, socket);
@@ -339,8 +342,10 @@ bool FakeRealtime::sendText(RealtimeLink &link, const QByteArray &text)
 {
     if (link.closed || !link.ws || link.flow != RealtimeLink::Flow::open)
         return false;
-    m_frames.append({link.id, false, false, text});
-    link.ws->sendTextMessage(QString::fromUtf8(text));
+    // A text frame carries UTF-8: bytes that are not become U+FFFD, and the log shows what went.
+    const QString message = QString::fromUtf8(text);
+    m_frames.append({link.id, false, false, isStrictUtf8(text) ? text : message.toUtf8()});
+    link.ws->sendTextMessage(message);
     return true;
 }
 

@@ -418,3 +418,33 @@ TEST_F(RealtimeServerTest, RestartDropsConnectionsAndKeepsState)
 }
 
 } // namespace
+
+TEST_F(RealtimeServerTest, RestartsFromInsideItsOwnSignals)
+{
+    for (const bool onSignIn : {false, true}) {
+        SCOPED_TRACE(onSignIn ? "signedIn" : "connectionOpened");
+        bool restarted = false;
+        auto restartOnce = [&] {
+            if (!std::exchange(restarted, true)) {
+                EXPECT_TRUE(server->restart());
+            }
+        };
+        const QMetaObject::Connection hook = onSignIn
+            ? QObject::connect(&rt(), &FakeRealtime::signedIn, restartOnce)
+            : QObject::connect(&rt(), &FakeRealtime::connectionOpened, restartOnce);
+        auto dropped = client();
+        if (onSignIn) {
+            ASSERT_TRUE(dropped->waitOpen());
+            dropped->exchangeKey(pem());
+            dropped->send(login());
+            ASSERT_TRUE(dropped->waitClosed());
+            EXPECT_TRUE(dropped->texts.isEmpty()); // the answer was never sent
+        }
+        // A connection reset while it is still being made may be tried again by the client's
+        // socket, so only the restart itself is awaited there.
+        ASSERT_TRUE(waitUntil([&] { return restarted; }));
+        QObject::disconnect(hook);
+        auto next = signedIn(); // listening again
+        EXPECT_EQ(rt().signedInConnections(uid), 1);
+    }
+}
