@@ -98,6 +98,8 @@ TEST_F(RealtimeServerTest, RefusesBadCredentialsByClosingWith4001)
 {
     const QString expired = server->state().issueToken(uid).token;
     server->state().expireToken(expired);
+    const qint64 banned = server->state().addAccount(QStringLiteral("mallory"), QStringLiteral("pw"));
+    server->state().setBanned(banned, true);
     Json uidAsText = login();
     uidAsText["uid"] = std::to_string(uid);
     struct Case {
@@ -108,6 +110,7 @@ TEST_F(RealtimeServerTest, RefusesBadCredentialsByClosingWith4001)
         {"unknown uid", RealtimeTestClient::passwordLogin(uid + 1000, QStringLiteral("secret"))},
         {"wrong password", RealtimeTestClient::passwordLogin(uid, QStringLiteral("Secret"))},
         {"uid as text", uidAsText},
+        {"banned account", RealtimeTestClient::passwordLogin(banned, QStringLiteral("pw"))},
         {"unknown token", RealtimeTestClient::tokenLogin(QStringLiteral("no-such-token"))},
         {"expired token", RealtimeTestClient::tokenLogin(expired)},
     };
@@ -248,6 +251,9 @@ TEST_F(RealtimeServerTest, LogsFaultyFramesAsProtocolErrors)
         {"partial block", frame(ivText, base64Encode(QByteArray(20, 'c'))), "padding does not check out"},
         {"not UTF-8", c->seal("{\"type\":\"\xff\"}"), "not UTF-8"},
         {"array", c->seal("[1,2]"), "not a JSON object"},
+        {"sign-in members out of order",
+         c->seal(json::dump(Json{{"type", "AUTH.LOGIN"}, {"password", "secret"}, {"uid", uid}})),
+         "sign-in members are [type,password,uid]"},
         {"type not first", c->seal(R"({"x":1,"type":"PING"})"), "does not start with \"type\"", 1},
         {"first use of an IV", reused, nullptr, 1},
         {"IV again", reused, "IV used twice", 1}, // logged, and still taken
