@@ -179,6 +179,11 @@ quint16 FakeRealtime::port() const { return m_listener ? m_listener->serverPort(
 
 void FakeRealtime::accept()
 {
+    // A close that reached the server before this connection is taken in first, so a client that
+    // let go of its old socket before opening a new one is never seen with two.
+    for (RealtimeLink *link : m_links.values()) {
+        while (!link->closed && link->client->waitForReadyRead(0)) {}
+    }
     // A test may restart the server from connectionOpened; the old listener's queue then ends.
     QTcpServer *const listener = m_listener;
     while (listener == m_listener && listener->hasPendingConnections()) {

@@ -324,6 +324,19 @@ TEST_F(RealtimeServerTest, LogsFaultyKeyExchanges)
     EXPECT_EQ(*rt().sessionKey(newest()), key);
 }
 
+TEST_F(RealtimeServerTest, AClientThatLetGoFirstIsNeverCountedTwice)
+{
+    QList<int> openWhenOpened;
+    QObject::connect(&rt(), &FakeRealtime::connectionOpened, &rt(),
+                     [&] { openWhenOpened.append(rt().openConnections()); });
+    auto c = signedIn();
+    for (int round = 0; round < 5; ++round) {
+        c->socket.abort(); // its TCP close goes out before the next connection is made
+        c = signedIn();
+    }
+    EXPECT_EQ(openWhenOpened, QList<int>(6, 1));
+}
+
 // --- Faults of the link --------------------------------------------------------------------------
 
 // The relay works on bytes, so every fault is the same on a TLS link.
