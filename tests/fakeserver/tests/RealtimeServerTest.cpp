@@ -99,6 +99,7 @@ TEST_F(RealtimeServerTest, RefusesBadCredentialsByClosingWith4001)
     const QString expired = server->state().issueToken(uid).token;
     server->state().expireToken(expired);
     const qint64 banned = server->state().addAccount(QStringLiteral("mallory"), QStringLiteral("pw"));
+    const QString bannedToken = server->state().issueToken(banned).token;
     server->state().setBanned(banned, true);
     Json uidAsText = login();
     uidAsText["uid"] = std::to_string(uid);
@@ -111,6 +112,7 @@ TEST_F(RealtimeServerTest, RefusesBadCredentialsByClosingWith4001)
         {"wrong password", RealtimeTestClient::passwordLogin(uid, QStringLiteral("Secret"))},
         {"uid as text", uidAsText},
         {"banned account", RealtimeTestClient::passwordLogin(banned, QStringLiteral("pw"))},
+        {"token of a banned account", RealtimeTestClient::tokenLogin(bannedToken)},
         {"unknown token", RealtimeTestClient::tokenLogin(QStringLiteral("no-such-token"))},
         {"expired token", RealtimeTestClient::tokenLogin(expired)},
     };
