@@ -6,6 +6,9 @@
 #include "ServiceWiring.h"
 
 #include "core/Log.h"
+#include "platform/Channels.h"
+#include "platform/PlatformRegistry.h"
+#include "platform/SystemInfoChannels.h"
 #include "services/api/PmApiClient.h"
 #include "services/api/info/SecurityNotice.h"
 #include "services/api/info/ServerConnectionBanner.h"
@@ -52,6 +55,14 @@ void wireConnectionNotices()
                                }));
     wired.add(QObject::connect(&client, &PmApiClient::serverStateCleared, &client,
                                [] { SecurityNotice::instance().clearHttpsFallback(); }));
+    // The User-Agent names the installed version, as the package information tells it.
+    client.setPackageVersionSource([]() -> std::optional<QString> {
+        const auto *info = platform::channel<platform::PackageInfoChannel>(platform::names::kPackageInfo);
+        if (!info || !info->isAvailable())
+            return std::nullopt;
+        const std::optional<platform::PackageInfo> package = info->read();
+        return package ? std::optional(package->version) : std::nullopt;
+    });
     client.setProbeHooks({
         .isProbing = [] { return ServerConnectionBanner::instance().probing(); },
         .startProbe =

@@ -2,13 +2,26 @@
 // The session's wiring: the session-scoped services in the order they attach and detach.
 // A service that is built replaces its stand-in here and nowhere else.
 #include "SessionServices.h"
+#include "services/realtime/ChatDataService.h"
 
 namespace pm::root {
 
+namespace {
+
+// A process-wide service reached at each step, never held: the instance is made on first use.
+template <class S>
+class ServiceOnDemand final : public SessionScoped {
+public:
+    [[nodiscard]] QString name() const override { return S::instance().name(); }
+    void attach(const SessionContext &context) override { S::instance().attach(context); }
+    void detach() override { S::instance().detach(); }
+};
+
+} // namespace
+
 SessionServices &sessionServices()
 {
-    static NotBuiltSessionService chatData(QStringLiteral("ChatDataService"), QStringLiteral("attachToSession"),
-                                           QStringLiteral("reset"));
+    static ServiceOnDemand<ChatDataService> chatData;
     static NotBuiltSessionService presence(QStringLiteral("PresenceService"), QStringLiteral("start"),
                                            QStringLiteral("clear"));
     static NotBuiltSessionService chatSocket(QStringLiteral("ChatWsService"), QStringLiteral("connect"),

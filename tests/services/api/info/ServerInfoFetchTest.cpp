@@ -116,3 +116,13 @@ TEST_F(ServerInfoFetchTest, BannerProbesInfoUntilTheServerAnswers)
     advance(2000);
     EXPECT_EQ(banner.phase(), Phase::Hidden);
 }
+
+TEST_F(ServerInfoFetchTest, RequestsNameTheInstalledVersion)
+{
+    Logger::instance().clearRecent();
+    ASSERT_TRUE(fetch());
+    EXPECT_EQ(server->requests().last().request.header("User-Agent"),
+              QByteArray("Pellmar-Client/" PM_VERSION " (official, qt-network, linux)"));
+    for (const LogEntry &e : Logger::instance().recent())
+        EXPECT_FALSE(e.message.contains(QStringLiteral("package info"))) << e.message.toStdString();
+}

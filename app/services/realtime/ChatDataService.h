@@ -1,0 +1,203 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "ChatDataListeners.h"
+#include "FrameCoalescer.h"
+#include "ProfileCache.h"
+#include "core/Service.h"
+#include "models/ChatMessage.h"
+#include "models/RoomRecords.h"
+#include "models/UserProfile.h"
+#include "services/api/session/SessionScoped.h"
+#include "services/api/session/SingleFlight.h"
+
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace pm {
+
+class LocalMessageStore;
+
+/// The in-memory chat store: the chat list, the contacts, each room's cached messages (oldest
+/// first), the room preferences and the cached profiles, with the listeners screens learn of
+/// changes through. Every message written into the cache is also written to the local store,
+/// without waiting. One instance for the process; a sign-out empties it.
+class ChatDataService : public QObject, public Service<ChatDataService>, public SessionScoped {
+    Q_OBJECT
+    Q_PROPERTY(int readStateRevision READ readStateRevision NOTIFY readStateRevisionChanged)
+    friend class Service<ChatDataService>;
+    ChatDataService();
+
+public:
+    ~ChatDataService() override;
+
+    static constexpr int kMaxProfiles = 3000;
+
+    // --- Session ----------------------------------------------------------------------------
+    [[nodiscard]] QString name() const override { return QStringLiteral("ChatDataService"); }
+    void attach(const SessionContext &context) override { attachToSession(context); }
+    void detach() override { reset(); }
+    /// A session stands: the previous one's caches, profiles, indexes and chat list go.
+    void attachToSession(const SessionContext &context);
+    /// Sign-out: everything of the session goes, room listeners included; the general
+    /// listeners stay and are told.
+    void reset();
+
+    // --- Reads ------------------------------------------------------------------------------
+    [[nodiscard]] const QList<ChatRoomSummary> &rooms() const { return m_rooms; }
+    [[nodiscard]] const QList<ContactEntry> &contacts() const { return m_contacts; }
+    [[nodiscard]] bool isLoadingRooms() const { return m_isLoadingRooms; }
+    [[nodiscard]] std::optional<qint64> attachedUid() const { return m_attachedUid; }
+    [[nodiscard]] qint64 sessionGeneration() const { return m_sessionGeneration; }
+    [[nodiscard]] qint64 roomListGeneration() const { return m_roomListGeneration; }
+    [[nodiscard]] int readStateRevision() const { return m_readStateRevision; }
+    /// Room keys least recently used first.
+    [[nodiscard]] const QStringList &roomLru() const { return m_roomLru; }
+    [[nodiscard]] bool isRoomCached(const QString &roomKey) const { return m_roomMessages.contains(roomKey); }
+    [[nodiscard]] int cachedRoomCount() const { return static_cast<int>(m_roomMessages.size()); }
+    [[nodiscard]] std::optional<QString> roomOfMid(qint64 mid) const;
+    [[nodiscard]] QSet<QString> roomsOfFileHash(const QString &fileHash) const;
+    [[nodiscard]] std::optional<QString> roomOfClientMid(const QString &clientMid) const;
+
+    // --- Rooms and caches -------------------------------------------------------------------
+    /// The room's alias without surrounding white space when it has one, else fallback.
+    [[nodiscard]] QString roomDisplayName(const QString &roomKey, const QString &fallback) const;
+    /// The stored preferences, else the defaults (not stored).
+    [[nodiscard]] RoomMeta roomMeta(const QString &roomKey) const;
+    /// The room's cached list, marking the room as just used; an uncached room gives an empty
+    /// list and stays uncached.
+    ChatMessageList messagesFor(const QString &roomKey);
+    /// Replaces the room's list, keeps the cache within its limit, saves the list and tells
+    /// the room's listeners and then everyone.
+    void putRoomMessages(const QString &roomKey, ChatMessageList messages);
+    void touchRoom(const QString &roomKey);
+    /// Drops the least recently used rooms, with their index entries, while more than
+    /// maxCachedRooms (at least 1) are cached; then keeps the profiles within their cap.
+    void evictRoomCaches();
+    void trimProfileCache();
+    /// Indexes the room under each message's mid and media file hash.
+    void indexRoomMessages(const QString &roomKey, const ChatMessageList &messages);
+    void clearMessageIndexes();
+    /// The room a locally sent message went to, until its acknowledgement.
+    void rememberClientMidRoom(const QString &clientMid, const QString &roomKey);
+    /// Removes the message from the room's cache and the local store.
+    void removeMessage(const QString &roomKey, const ChatMessage &message);
+    /// A group left or gone: its row, contact, cache, profile, preferences and stored messages.
+    QCoro::Task<void> removeRoom(QString roomKey);
+    /// Deletes every stored message and empties the message cache; the chat list stays.
+    /// The store's failure is passed on, and then the cache stays as it was.
+    QCoro::Task<void> clearAllMessages();
+    void clearUnread(const QString &roomKey);
+    /// Pinned first, then the newest last message, then the larger last mid, then the key.
+    void sortRooms();
+    /// The chat list and contacts as a load worked them out, put in room-list order.
+    void replaceRoomList(QList<ChatRoomSummary> rooms, QList<ContactEntry> contacts);
+    /// The room preferences as they were read.
+    void replaceRoomMetas(QHash<QString, RoomMeta> metas);
+    /// A page of messages brought by sync.
+    void applySyncedMessages(const QString &roomKey, const ChatMessageList &messages);
+
+    // --- Listeners --------------------------------------------------------------------------
+    ListenerId addRoomListener(const QString &roomKey, std::function<void()> callback);
+    void removeRoomListener(const QString &roomKey, ListenerId id);
+    /// Calls the room's listeners now, in order; one that throws is logged and the rest run.
+    void notifyRoomListeners(const QString &roomKey);
+    ListenerId addListener(std::function<void()> callback);
+    void removeListener(ListenerId id);
+    /// Tells the general listeners once at the end of this event-loop turn, however often it
+    /// is called in the turn.
+    void notifyChanged();
+
+    // --- Profiles and group info ------------------------------------------------------------
+    [[nodiscard]] std::optional<UserProfile> profileFor(const QString &key) const;
+    [[nodiscard]] int profileCount() const { return m_profiles.size(); }
+    /// Cache keys oldest first.
+    [[nodiscard]] QStringList profileKeys() const { return m_profiles.keys(); }
+    /// Under its uid and, when that is a number, under the user's room key.
+    void cacheProfile(const UserProfile &profile);
+    void cacheOwnProfile();
+    [[nodiscard]] std::optional<QString> profileUsername(qint64 uid) const;
+    [[nodiscard]] std::optional<QString> profileAvatarUrl(qint64 uid) const;
+    /// The first cached profile, oldest first, with this user name in any letter case.
+    [[nodiscard]] std::optional<UserProfile> findProfileByUsername(const QString &username) const;
+    /// The cached user name, else "User " and the uid.
+    [[nodiscard]] QString displayNameForUid(qint64 uid) const;
+    /// Sender names and avatars that messages lack, from cached profiles.
+    [[nodiscard]] ChatMessageList fillSenderInfo(const ChatMessageList &messages) const;
+    void updateRoomIdentity(const QString &roomKey, const QString &name, const std::optional<QString> &avatarUrl);
+    /// Fills the missing sender data of this user's messages in one cached room.
+    void patchSenderInfo(const QString &roomKey, qint64 uid, const QString &name,
+                         const std::optional<QString> &avatarUrl);
+    /// Starts a background fetch of a user's profile unless one is cached or being fetched.
+    void fetchProfileIfMissing(const QString &key, const std::optional<QString> &roomKey = std::nullopt);
+    void fetchMissingSenderProfiles(const ChatMessageList &messages, const QString &roomKey);
+    [[nodiscard]] bool isProfileFetchRunning(const QString &key) const { return m_profileFetches.contains(key); }
+    /// Loads a missing user profile; callers asking while it loads wait for the same request.
+    QCoro::Task<void> ensureUserProfile(qint64 uid);
+    /// Names a group room from its group info when it has no name yet; one request at a time.
+    QCoro::Task<void> refreshGroupRoom(QString roomKey);
+    QCoro::Task<void> fetchGroupInfo(QString gid);
+
+    /// The stand-in profile of a chat-list row ("user") or a group ("group").
+    [[nodiscard]] static UserProfile placeholderProfile(const QString &roomKey, const QString &name,
+                                                        const QString &stat, const std::optional<QString> &avatarUrl);
+
+signals:
+    /// After the general listeners were called.
+    void changed();
+    void readStateRevisionChanged();
+
+private:
+    /// What asynchronous work checks after each wait: the session it started in.
+    struct SessionStamp {
+        qint64 generation = 0;
+        std::optional<qint64> uid;
+    };
+    [[nodiscard]] SessionStamp sessionStamp() const;
+    [[nodiscard]] bool isCurrent(const SessionStamp &stamp) const;
+    [[nodiscard]] std::optional<qint64> currentUid() const;
+    void storeProfile(const QString &key, const UserProfile &profile);
+    void flushChanged();
+    QCoro::Task<void> fetchProfile(QString key, std::optional<QString> roomKey, qint64 uid);
+    QCoro::Task<bool> loadEnsuredProfile(QString key, qint64 uid);
+    QCoro::Task<bool> loadGroupInfo(QString roomKey, qint64 gid);
+
+    LocalMessageStore &m_store;
+    std::optional<SessionContext> m_session;
+    std::optional<qint64> m_attachedUid;
+    qint64 m_sessionGeneration = 0;
+    qint64 m_roomListGeneration = 0;
+    int m_readStateRevision = 0;
+    bool m_isLoadingRooms = false;
+
+    QList<ChatRoomSummary> m_rooms;
+    QList<ContactEntry> m_contacts;
+    QHash<QString, ChatMessageList> m_roomMessages;
+    QStringList m_roomLru;
+    ProfileCache m_profiles;
+    QHash<QString, RoomMeta> m_roomMetas;
+    QHash<QString, QString> m_clientMidRooms;
+    QHash<qint64, QString> m_midRooms;
+    QHash<QString, QSet<QString>> m_fileHashRooms;
+
+    QHash<QString, ListenerList> m_roomListeners;
+    ListenerList m_listeners;
+
+    // Keys whose fetch runs; kept across a reset, whose generation drops the late answers.
+    QSet<QString> m_profileFetches;
+    QHash<QString, SharedResult<bool>> m_profileEnsures;
+    QHash<QString, SharedResult<bool>> m_groupInfoFetches;
+
+    // Last: it goes first, and its queued flush with it.
+    FrameCoalescer m_changeNotice;
+};
+
+} // namespace pm
