@@ -24,8 +24,9 @@ protected:
         QString room;
         std::mt19937 random;
         QList<qint64> triggers; // fake times at which the client started a sync round itself
-        int dropAtCall = 0;
-        bool dropped = false;
+        qsizetype restartAtCall = 0;
+        bool restarted = false;
+        qsizetype restartedCall = -1; // its answer never left
     };
 
     int pick(Run &run, int low, int high) { return std::uniform_int_distribution<int>(low, high)(run.random); }
@@ -85,10 +86,6 @@ protected:
         for (int step = 0; step < 100'000; ++step) {
             if (sync().retryCount(run.room) > MessageSyncService::kMaxRetries)
                 return ::testing::AssertionFailure() << "retry count " << sync().retryCount(run.room);
-            if (!run.dropped && rooms().calls().size() >= run.dropAtCall) {
-                run.dropped = true;
-                rooms().dropNext(pick(run, 3, 6)); // the server goes down and comes back
-            }
             const bool quiet = waitUntil(
                 [&] { return sync().runningSyncs(run.room) == sync().syncsBetweenPages(run.room); }, 30'000);
             if (!quiet)
@@ -135,8 +132,19 @@ protected:
         buildHistory(run);
         const qint64 current = rooms().room(run.room).currentSeq;
         const qint64 cut = current - pick(run, 150, 400); // the client was away for the last few hundred
-        run.dropAtCall = pick(run, 1, 25);
+        run.restartAtCall = pick(run, 1, 10);
         rooms().setFailureShare(0.2, static_cast<quint32>(1000 + index));
+        // The server goes down and comes back while it answers a sync request: that answer never leaves.
+        QObject scope; // the hook ends with this run
+        QObject::connect(server.get(), &fake::FakeServer::requestHandled, &scope,
+                         [this, &run](const QString &path, int) {
+                             if (path != QLatin1String("/message/sync") || run.restarted
+                                 || rooms().calls().size() < run.restartAtCall)
+                                 return;
+                             run.restarted = true;
+                             run.restartedCall = rooms().calls().size() - 1;
+                             EXPECT_TRUE(server->restart());
+                         });
 
         // The live stream: stored as the chat store would, noted for gaps, with the network
         // running now and then in between.
@@ -165,6 +173,7 @@ protected:
         }
         ASSERT_TRUE(drive(run));
         ASSERT_TRUE(complete(run));
+        EXPECT_TRUE(run.restarted);
 
         // Every message of the history is stored once.
         const QList<ChatMessage> kept = stored(run.room);
@@ -189,7 +198,7 @@ protected:
         for (qsizetype i = liveCalls; i < calls.size(); ++i) {
             if (!calls[i].inner.contains("missing_sequences") && !calls[i].inner.contains("missing_sequence_ranges"))
                 continue;
-            if (lastFailedGap >= 0 && !calls[lastFailedGap].dropped) {
+            if (lastFailedGap >= 0 && !calls[lastFailedGap].dropped && lastFailedGap != run.restartedCall) {
                 const qint64 from = calls[lastFailedGap].atMs;
                 const bool triggered = std::any_of(run.triggers.begin(), run.triggers.end(),
                                                    [&](qint64 t) { return t >= from && t <= calls[i].atMs; });
