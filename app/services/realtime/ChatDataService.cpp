@@ -7,6 +7,7 @@
 #include "models/MessageLists.h"
 #include "services/settings/SettingsStore.h"
 #include "services/store/LocalMessageStore.h"
+#include "services/store/MessageSyncService.h"
 
 #include <QPointer>
 
@@ -42,6 +43,7 @@ void ChatDataService::reset()
 {
     ++m_sessionGeneration;
     m_session.reset();
+    MessageSyncService::instance().reset();
     m_attachedUid.reset();
     m_clientMidRooms.clear();
     m_roomMessages.clear();

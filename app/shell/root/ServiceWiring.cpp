@@ -14,6 +14,8 @@
 #include "services/api/info/ServerConnectionBanner.h"
 #include "services/api/session/AuthState.h"
 #include "services/api/session/RsaKeyTrustService.h"
+#include "services/realtime/ChatDataService.h"
+#include "services/store/MessageSyncService.h"
 #include "shell/instance/SingleInstanceServer.h"
 #include "shell/window/TrayService.h"
 
@@ -84,6 +86,17 @@ void wireSession()
     client.setOnTokenExpired([] { return AuthState::instance().relogin(); });
     client.setBoundKeyLookup(
         [](const QString &authority) { return RsaKeyTrustService::instance().sealingKeyFor(authority); });
+}
+
+void wireChatData()
+{
+    static Wired wired;
+    wired.reset();
+    auto &sync = MessageSyncService::instance();
+    wired.add(QObject::connect(&sync, &MessageSyncService::syncedMessagesReady, &sync,
+                               [](const QString &room, const QList<ChatMessage> &messages) {
+                                   ChatDataService::instance().applySyncedMessages(room, messages);
+                               }));
 }
 
 void wireShowWindow()

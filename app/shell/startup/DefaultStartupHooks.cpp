@@ -218,6 +218,7 @@ void DefaultStartupHooks::setWindowFocused(bool focused) { WindowFocusNotifier::
 QCoro::Task<SavedSessionFacts> DefaultStartupHooks::initAuthState()
 {
     root::wireSession();
+    root::wireChatData();
     auto &auth = AuthState::instance();
     co_await auth.init();
     SavedSessionFacts facts;

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ChatDataFixture.h"
 #include "ScriptedSession.h"
+#include "services/store/MessageSyncService.h"
 #include "shell/root/ClientAppState.h"
+#include "shell/root/ServiceWiring.h"
 #include "shell/root/SessionServices.h"
 
 using namespace pm;
@@ -49,6 +51,8 @@ TEST_F(ChatDataSessionTest, SignOutThroughTheRootViewEmptiesTheStore)
     changes = 0;
     const qint64 generation = data().sessionGeneration();
     const int revision = data().readStateRevision();
+    MessageSyncService::instance().noteRoomSeq(key, message("2", 2).copyWith({.roomSeq = 5}));
+    ASSERT_EQ(MessageSyncService::instance().lastSeqFor(key), 5);
 
     ASSERT_TRUE(awaitVoid(session.logout()));
     EXPECT_EQ(app.router()->location(), QStringLiteral("/login"));
@@ -65,6 +69,7 @@ TEST_F(ChatDataSessionTest, SignOutThroughTheRootViewEmptiesTheStore)
     EXPECT_TRUE(data().roomsOfFileHash(QStringLiteral("h")).isEmpty());
     EXPECT_EQ(data().roomOfClientMid(QStringLiteral("c1")), std::nullopt);
     EXPECT_FALSE(data().isLoadingRooms());
+    EXPECT_EQ(MessageSyncService::instance().lastSeqFor(key), std::nullopt); // sync state goes with it
     data().notifyRoomListeners(key);
     EXPECT_EQ(roomCalls, 0);
     processEvents();
@@ -76,4 +81,13 @@ TEST_F(ChatDataSessionTest, SignOutThroughTheRootViewEmptiesTheStore)
     emit session.sessionChanged();
     EXPECT_EQ(data().attachedUid(), 8);
     EXPECT_TRUE(data().rooms().isEmpty());
+}
+
+TEST_F(ChatDataSessionTest, WhatSyncBringsReachesTheStoreThroughTheWiring)
+{
+    data().attach({base(), test::kMe, {}});
+    root::wireChatData();
+    const QString key = QStringLiteral("U42");
+    emit MessageSyncService::instance().syncedMessagesReady(key, {message("7", 7), message("8", 8)});
+    EXPECT_TRUE(test::waitUntil([&] { return stored(key).size() == 2; }));
 }
