@@ -2,17 +2,31 @@
 // The session's wiring: the session-scoped services in the order they attach and detach.
 // A service that is built replaces its stand-in here and nowhere else.
 #include "SessionServices.h"
+#include "services/realtime/ChatWsService.h"
+#include "services/realtime/PresenceService.h"
 
 namespace pm::root {
+
+namespace {
+
+/// A built service in the lists: reached through its instance at each step, since the lists
+/// outlive any one instance (tests start from fresh ones).
+template <class S>
+class InstanceStep final : public SessionScoped {
+public:
+    [[nodiscard]] QString name() const override { return S::instance().name(); }
+    void attach(const SessionContext &context) override { S::instance().attach(context); }
+    void detach() override { S::instance().detach(); }
+};
+
+} // namespace
 
 SessionServices &sessionServices()
 {
     static NotBuiltSessionService chatData(QStringLiteral("ChatDataService"), QStringLiteral("attachToSession"),
                                            QStringLiteral("reset"));
-    static NotBuiltSessionService presence(QStringLiteral("PresenceService"), QStringLiteral("start"),
-                                           QStringLiteral("clear"));
-    static NotBuiltSessionService chatSocket(QStringLiteral("ChatWsService"), QStringLiteral("connect"),
-                                             QStringLiteral("disconnect"));
+    static InstanceStep<PresenceService> presence;  // start / clear
+    static InstanceStep<ChatWsService> chatSocket; // connect / disconnect
     static NotBuiltSessionService notifications(QStringLiteral("NotificationService"), QStringLiteral("start"),
                                                 QStringLiteral("stop"));
     static NotBuiltSessionService forumPending(QStringLiteral("ForumPendingService"), QStringLiteral("start"),
