@@ -293,6 +293,115 @@ QByteArray sealReply(const QByteArray &plain, const QByteArray &aesKey)
     return QByteArray::fromStdString(reply.dump());
 }
 
+bool isStrictUtf8(const QByteArray &bytes)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n;) {
+        const unsigned char c = p[i];
+        int extra = 0;
+        char32_t cp = 0;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        if (c >= 0xC2 && c <= 0xDF) {
+            extra = 1;
+            cp = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            extra = 2;
+            cp = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            extra = 3;
+            cp = c & 0x07;
+        } else {
+            return false; // a continuation byte first, an overlong lead (C0, C1) or past F4
+        }
+        for (int k = 1; k <= extra; ++k) {
+            if (i + k >= n || (p[i + k] & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (p[i + k] & 0x3F);
+        }
+        const char32_t smallest = extra == 1 ? 0x80 : extra == 2 ? 0x800 : 0x10000;
+        if (cp < smallest || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        i += extra + 1;
+    }
+    return true;
+}
+
+std::optional<QList<QByteArray>> objectKeys(const QByteArray &text)
+{
+    QList<QByteArray> keys;
+    // The callback sees every member name as written, before the parser folds repeats together.
+    const nlohmann::json::parser_callback_t collect = [&keys](int depth, nlohmann::json::parse_event_t event,
+                                                              nlohmann::json &parsed) {
+        if (event == nlohmann::json::parse_event_t::key && depth == 1)
+            keys.append(QByteArray::fromStdString(parsed.get<std::string>()));
+        return true;
+    };
+    const auto j = nlohmann::json::parse(text.constData(), text.constData() + text.size(), collect, false);
+    if (j.is_discarded() || !j.is_object())
+        return std::nullopt;
+    return keys;
+}
+
+namespace {
+
+// A member of an object already known to hold it, decoded from strict base64; a failure names it.
+QByteArray base64Member(const nlohmann::json &object, const char *name)
+{
+    const auto &member = object.at(name);
+    if (!member.is_string())
+        throw EnvelopeError(std::string("\"") + name + "\" is not a text");
+    try {
+        return strictBase64(QByteArray::fromStdString(member.get<std::string>()));
+    } catch (const EnvelopeError &e) {
+        throw EnvelopeError(std::string("\"") + name + "\": " + e.what());
+    }
+}
+
+nlohmann::json objectWithMembers(const QByteArray &text, const QList<QByteArray> &expected, const char *what)
+{
+    const auto keys = objectKeys(text);
+    if (!keys)
+        throw EnvelopeError(std::string(what) + " is not a JSON object");
+    if (*keys != expected) {
+        QByteArray names;
+        for (const QByteArray &k : *keys)
+            names += (names.isEmpty() ? "" : ",") + k;
+        throw EnvelopeError(std::string(what) + " members are [" + names.toStdString() + "], not ["
+                            + expected.join(',').toStdString() + "] in this order");
+    }
+    return nlohmann::json::parse(text.constData(), text.constData() + text.size());
+}
+
+} // namespace
+
+QByteArray openKeyExchange(const QByteArray &text, const ServerKeyPair &key)
+{
+    const auto j = objectWithMembers(text, {"type", "aes_key"}, "key exchange");
+    if (j["type"] != "REQ.UPDATE_AES_KEY")
+        throw EnvelopeError("key exchange \"type\" is not \"REQ.UPDATE_AES_KEY\"");
+    const QByteArray wrapped = base64Member(j, "aes_key");
+    const QByteArray sessionKey = key.decryptOaep(wrapped);
+    if (sessionKey.size() != 32)
+        throw EnvelopeError("session key is not 32 bytes");
+    return sessionKey;
+}
+
+OpenedFrame openFrame(const QByteArray &text, const QByteArray &sessionKey)
+{
+    const auto j = objectWithMembers(text, {"iv", "content"}, "frame");
+    OpenedFrame out;
+    out.iv = base64Member(j, "iv");
+    if (out.iv.size() != 16)
+        throw EnvelopeError("frame IV is not 16 bytes");
+    const QByteArray cipher = base64Member(j, "content");
+    out.plain = aes256CbcDecrypt(cipher, sessionKey, out.iv);
+    return out;
+}
+
 TestPki TestPki::generate()
 {
     EVP_PKEY *caKey = ecKey();

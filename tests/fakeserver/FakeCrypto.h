@@ -5,6 +5,7 @@
 // of the envelope cannot pass on both sides.
 
 #include <QByteArray>
+#include <QList>
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QString>
@@ -57,6 +58,33 @@ struct OpenedEnvelope {
 [[nodiscard]] OpenedEnvelope openEnvelope(const QByteArray &body, const ServerKeyPair &key);
 /// The reply envelope {"iv","content"} for a reply text under the request's AES key.
 [[nodiscard]] QByteArray sealReply(const QByteArray &plain, const QByteArray &aesKey);
+
+// --- The realtime socket ---------------------------------------------------------------------
+
+/// True for well-formed UTF-8 only (no overlong forms, surrogates or code points past U+10FFFF).
+[[nodiscard]] bool isStrictUtf8(const QByteArray &bytes);
+
+/// The member names of a JSON object's text in the order written, repeats included; nullopt
+/// when the text is not one JSON object.
+[[nodiscard]] std::optional<QList<QByteArray>> objectKeys(const QByteArray &text);
+
+/// The session key from the plain key-exchange packet {"type":"REQ.UPDATE_AES_KEY","aes_key"}
+/// (members in this order, nothing else); throws EnvelopeError saying what is wrong.
+[[nodiscard]] QByteArray openKeyExchange(const QByteArray &text, const ServerKeyPair &key);
+
+/// One frame {"iv","content"} (members in this order, nothing else) opened under the session key.
+/// Throws EnvelopeError on any fault of shape, base64, IV size or padding; the text is not
+/// checked for UTF-8 here.
+struct OpenedFrame {
+    QByteArray iv;
+    QByteArray plain;
+};
+[[nodiscard]] OpenedFrame openFrame(const QByteArray &text, const QByteArray &sessionKey);
+/// Frames have the reply envelope's form: a fresh IV and the content under the session key.
+[[nodiscard]] inline QByteArray sealFrame(const QByteArray &plain, const QByteArray &sessionKey)
+{
+    return sealReply(plain, sessionKey);
+}
 
 /// A certificate authority made at start, and a server certificate it signed.
 struct TestPki {

@@ -368,13 +368,36 @@ int FakeServer::addRegistrar(Registrar registrar)
     return int(registrars().size());
 }
 
-FakeServer::FakeServer(QObject *parent) : QObject(parent), m_keys(ServerKeyPair::shared()), m_pki(TestPki::shared())
+FakeServer::FakeServer(QObject *parent)
+    : QObject(parent), m_keys(ServerKeyPair::shared()), m_pki(TestPki::shared()),
+      m_realtime(std::make_unique<FakeRealtime>(*this))
 {
     for (Registrar r : registrars())
         r(*this);
 }
 
 FakeServer::~FakeServer() = default;
+
+bool FakeServer::listen(quint16 httpPort, quint16 httpsPort, quint16 tcpPort)
+{
+    // A start that failed half-way leaves no listener behind for the next try.
+    delete m_http;
+    delete m_https;
+    m_http = new QTcpServer(this);
+    m_https = new TlsListener(m_pki, this);
+    if (!m_http->listen(QHostAddress::LocalHost, httpPort) || !m_https->listen(QHostAddress::LocalHost, httpsPort)
+        || !m_realtime->listen(tcpPort))
+        return false;
+    connect(m_http, &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket *s = m_http->nextPendingConnection())
+            new Connection(*this, s, false);
+    });
+    connect(m_https, &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket *s = m_https->nextPendingConnection())
+            new Connection(*this, s, true);
+    });
+    return true;
+}
 
 bool FakeServer::start(quint16 httpPort, quint16 httpsPort, quint16 tcpPort)
 {
@@ -385,38 +408,13 @@ bool FakeServer::start(quint16 httpPort, quint16 httpsPort, quint16 tcpPort)
     if (!ca.open(QIODevice::WriteOnly) || ca.write(m_pki.caCertificate.toPem()) < 0)
         return false;
     ca.close();
-
-    // A start that failed half-way leaves no listener behind for the next try.
-    delete m_http;
-    delete m_https;
-    delete m_tcp;
-    m_http = new QTcpServer(this);
-    m_https = new TlsListener(m_pki, this);
-    m_tcp = new QTcpServer(this);
-    if (!m_http->listen(QHostAddress::LocalHost, httpPort) || !m_https->listen(QHostAddress::LocalHost, httpsPort)
-        || !m_tcp->listen(QHostAddress::LocalHost, tcpPort))
+    if (!listen(httpPort, httpsPort, tcpPort))
         return false;
-    connect(m_http, &QTcpServer::newConnection, this, [this] {
-        while (QTcpSocket *s = m_http->nextPendingConnection())
-            new Connection(*this, s, false);
-    });
-    connect(m_https, &QTcpServer::newConnection, this, [this] {
-        while (QTcpSocket *s = m_https->nextPendingConnection())
-            new Connection(*this, s, true);
-    });
-    connect(m_tcp, &QTcpServer::newConnection, this, [this] {
-        while (QTcpSocket *s = m_tcp->nextPendingConnection()) {
-            ++m_realtimeConnections;
-            connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
-            note(QStringLiteral("realtime socket: connection accepted; its handshake and frames are not "
-                                "implemented yet, so nothing is answered"));
-        }
-    });
 
     m_info = Json::object();
     m_info["server_name"] = "Pellmar Fake Server";
     m_info["port_api"] = m_http->serverPort();
-    m_info["port_tcp"] = m_tcp->serverPort();
+    m_info["port_tcp"] = this->tcpPort();
     m_info["captcha"] = false;
     m_info["captcha_provider"] = "image";
     m_info["email_activate"] = false;
@@ -437,13 +435,36 @@ bool FakeServer::start(quint16 httpPort, quint16 httpsPort, quint16 tcpPort)
     note(QStringLiteral("listening: http %1, https %2, realtime tcp %3")
              .arg(m_http->serverPort())
              .arg(m_https->serverPort())
-             .arg(m_tcp->serverPort()));
+             .arg(this->tcpPort()));
     return true;
+}
+
+bool FakeServer::restart()
+{
+    const quint16 ports[3] = {httpPort(), httpsPort(), tcpPort()};
+    // The old listeners and their connections go at once; the objects a moment later, since a
+    // test may call this from inside one of their signals.
+    for (QTcpServer *old : {m_http, m_https}) {
+        if (!old)
+            continue;
+        old->close();
+        old->disconnect(this);
+        for (QTcpSocket *socket : old->findChildren<QTcpSocket *>())
+            socket->abort();
+        old->deleteLater();
+    }
+    m_http = nullptr;
+    m_https = nullptr;
+    m_realtime->stopListening();
+    const bool listening = listen(ports[0], ports[1], ports[2]);
+    note(QStringLiteral("restarted: %1")
+             .arg(listening ? QStringLiteral("listening again") : QStringLiteral("a port is taken")));
+    return listening;
 }
 
 quint16 FakeServer::httpPort() const { return m_http ? m_http->serverPort() : 0; }
 quint16 FakeServer::httpsPort() const { return m_https ? m_https->serverPort() : 0; }
-quint16 FakeServer::tcpPort() const { return m_tcp ? m_tcp->serverPort() : 0; }
+quint16 FakeServer::tcpPort() const { return m_realtime->port(); }
 
 QString FakeServer::httpUrl(const QString &host) const
 {

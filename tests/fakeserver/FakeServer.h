@@ -4,9 +4,10 @@
 // A protocol-faithful stand-in for the chat server, for tests and the demo run: plain HTTP and
 // HTTPS on 127.0.0.1 (certificates from a test authority made at start), the encrypted
 // envelope on POST paths, a handler table by path, a log of every request, in-memory accounts,
-// and the realtime socket's TCP listener.
+// and the realtime socket (ws and wss on one port, FakeRealtime).
 
 #include "FakeCrypto.h"
+#include "FakeRealtime.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -34,7 +35,6 @@ class QTcpSocket;
 
 namespace pm::fake {
 
-using Json = nlohmann::ordered_json;
 using Headers = QList<QPair<QByteArray, QByteArray>>;
 
 struct Request {
@@ -172,9 +172,14 @@ public:
 
     /// Listens on 127.0.0.1; 0 picks a free port. Writes the CA certificate file.
     bool start(quint16 httpPort = 0, quint16 httpsPort = 0, quint16 tcpPort = 0);
+    /// Every listener closed and every connection dropped, then listening again on the same
+    /// ports; accounts, tokens, tables and script settings are kept.
+    bool restart();
 
     [[nodiscard]] quint16 httpPort() const;
     [[nodiscard]] quint16 httpsPort() const;
+    /// The realtime socket: ws:// and wss:// on this one port (a TLS ClientHello is told apart
+    /// by its first byte), with the test authority's certificate.
     [[nodiscard]] quint16 tcpPort() const;
     [[nodiscard]] QString httpUrl(const QString &host = QStringLiteral("127.0.0.1")) const;
     [[nodiscard]] QString httpsUrl(const QString &host = QStringLiteral("localhost")) const;
@@ -212,7 +217,10 @@ public:
 
     /// The /info reply; tests may change members.
     Json &info() { return m_info; }
-    [[nodiscard]] int realtimeConnections() const { return m_realtimeConnections; }
+    /// The realtime socket: scripting, pushing, faults and its log.
+    FakeRealtime &realtime() { return *m_realtime; }
+    [[nodiscard]] const FakeRealtime &realtime() const { return *m_realtime; }
+    [[nodiscard]] int realtimeConnections() const { return m_realtime->acceptedTotal(); }
 
     /// Registers the built-in endpoint files (each file adds itself with PM_FAKE_ENDPOINTS).
     using Registrar = void (*)(FakeServer &);
@@ -224,6 +232,8 @@ signals:
 
 private:
     friend class Connection;
+    friend class FakeRealtime;
+    bool listen(quint16 httpPort, quint16 httpsPort, quint16 tcpPort);
     void handle(const Request &request, std::function<void(const Response &)> respond);
     Response dispatch(const Request &request, LoggedRequest &entry);
     void note(const QString &line);
@@ -234,14 +244,13 @@ private:
     QString m_caPath;
     QTcpServer *m_http = nullptr;
     QTcpServer *m_https = nullptr;
-    QTcpServer *m_tcp = nullptr;
+    std::unique_ptr<FakeRealtime> m_realtime;
     std::map<std::pair<QByteArray, QString>, Handler> m_routes;
     std::vector<std::pair<std::pair<QByteArray, QString>, Handler>> m_prefixRoutes;
     std::map<QString, SecretHandler> m_secret;
     QList<LoggedRequest> m_log;
     FakeState m_state;
     Json m_info;
-    int m_realtimeConnections = 0;
 };
 
 } // namespace pm::fake
