@@ -127,13 +127,15 @@ QCoro::Task<bool> ChatWsService::connectOnce()
     m_stopped = false;
     setState(ChatWsState::connecting);
     m_connecting = true;
+    // A disconnect ends this run: it then answers false and leaves everything to the next one.
+    const quint64 run = ++m_run;
     const QString base = m_session->baseUrl;
     const qint64 uid = first->uid;
 
     bool signedIn = false;
     try {
         const QList<QUrl> urls = co_await candidateUrls(base);
-        if (!*alive)
+        if (!*alive || run != m_run)
             co_return false;
         bool refreshed = false;
         for (const QUrl &url : urls) {
@@ -143,7 +145,7 @@ QCoro::Task<bool> ChatWsService::connectOnce()
             if (!signIn)
                 break;
             const Candidate result = co_await tryCandidate(url, base, *signIn);
-            if (!*alive)
+            if (!*alive || run != m_run)
                 co_return false;
             if (result == Candidate::authenticated) {
                 signedIn = true;
@@ -156,14 +158,14 @@ QCoro::Task<bool> ChatWsService::connectOnce()
             if (!canRefresh)
                 break;
             const bool renewed = co_await AuthState::instance().relogin();
-            if (!*alive)
+            if (!*alive || run != m_run)
                 co_return false;
             if (!renewed)
                 break;
             refreshed = true;
         }
     } catch (...) {
-        if (!*alive)
+        if (!*alive || run != m_run)
             co_return false;
         log().error(QStringLiteral("ChatWsService failed to resolve the server endpoint"), currentFailureText());
     }
@@ -290,6 +292,7 @@ QCoro::Task<ChatWsService::Candidate> ChatWsService::tryCandidate(QUrl url, QStr
     m_socketUid = signIn.uid;
     m_lastInbound = monotonicNow();
     m_lastControlPong.reset();
+    m_controlPongs = 0;
     m_pongCount = 0;
     m_passiveLiveness = false;
     m_reconnectWindowStart.reset();
@@ -384,7 +387,11 @@ void ChatWsService::onStreamClosed()
         scheduleReconnect();
 }
 
-void ChatWsService::onControlPong() { m_lastControlPong = monotonicNow(); }
+void ChatWsService::onControlPong()
+{
+    m_lastControlPong = monotonicNow();
+    ++m_controlPongs;
+}
 
 void ChatWsService::useReplaySession(const QByteArray &sessionKey, qint64 uid)
 {
@@ -493,6 +500,7 @@ void ChatWsService::teardown()
     m_socketUid.reset();
     m_lastInbound.reset();
     m_lastControlPong.reset();
+    m_controlPongs = 0;
     m_pongCount = 0;
     m_passiveLiveness = false;
     m_heartbeatTimer->stop();
@@ -638,6 +646,10 @@ bool ChatWsService::hasConnectivity()
 
 void ChatWsService::disconnect()
 {
+    // A connect still running is over; the next connect starts afresh instead of joining it.
+    ++m_run;
+    m_pendingConnect = {};
+    m_connecting = false;
     m_stopped = true;
     m_reconnectTimer->stop();
     QObject::disconnect(m_connectivity);

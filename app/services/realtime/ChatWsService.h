@@ -74,6 +74,9 @@ public:
     [[nodiscard]] int reconnectAttempts() const { return m_reconnectAttempts; }
     [[nodiscard]] std::optional<qint64> socketUid() const { return m_socketUid; }
     [[nodiscard]] bool reconnectPending() const { return m_reconnectTimer->isActive(); }
+    /// PONG packets and WebSocket control pongs on this connection.
+    [[nodiscard]] int pongCount() const { return m_pongCount; }
+    [[nodiscard]] int controlPongCount() const { return m_controlPongs; }
 
     /// One inbound frame's text as it came off the socket (also what the fuzzer and the
     /// benchmark drive): decrypted, read and handed on.
@@ -136,10 +139,12 @@ private:
     QMetaObject::Connection m_connectivity;
     bool m_stopped = false;
     bool m_connecting = false;
+    quint64 m_run = 0; // the running connect's number
     int m_reconnectAttempts = 0;
     std::optional<qint64> m_reconnectWindowStart;
     std::optional<qint64> m_lastInbound;
     std::optional<qint64> m_lastControlPong;
+    int m_controlPongs = 0;
     int m_pongCount = 0;
     bool m_passiveLiveness = false;
     std::optional<realtime::OneShot<bool>> m_opened;
