@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "FakeRealtime.h"
 #include "services/api/session/ServerFixture.h"
 #include "services/api/info/FeatureFlags.h"
 #include "services/realtime/PresenceService.h"
@@ -148,4 +149,40 @@ TEST_F(PresenceQueryTest, AnOlderAnswerNeverOverwritesANewerOne)
     presence.detach();
     ASSERT_TRUE(waitUntil([&] { return lateDone; }, 20'000));
     EXPECT_FALSE(presence.hasEntry(1));
+}
+
+namespace {
+
+/// The fake server's own /friend/presence table.
+class PresenceEndpointQueryTest : public SessionTest {
+protected:
+    void SetUp() override
+    {
+        SessionTest::SetUp();
+        fake.start();
+        ASSERT_FALSE(fake.signIn());
+        PresenceService::instance().attach(*AuthState::instance().sessionContext());
+    }
+    FakeServerSelection fake;
+};
+
+} // namespace
+
+TEST_F(PresenceEndpointQueryTest, TheServersTableIsReadForEveryFriendOrTheListedOnes)
+{
+    auto &presence = PresenceService::instance();
+    fake::setPresence(*fake.server, 11, QStringLiteral("online"));
+    fake::setPresence(*fake.server, 12, QStringLiteral("hidden"));
+    fake::setPresence(*fake.server, 13, QStringLiteral("offline"));
+    ASSERT_TRUE(awaitVoid(presence.refreshFriends(), 20'000));
+    EXPECT_TRUE(presence.isOnline(11));
+    EXPECT_TRUE(presence.hasEntry(12));
+    EXPECT_FALSE(presence.isOnline(12));
+    EXPECT_TRUE(presence.hasEntry(13));
+
+    fake::setPresence(*fake.server, 11, QStringLiteral("offline"));
+    fake::setPresence(*fake.server, 13, QString());
+    ASSERT_TRUE(awaitVoid(presence.refreshFriends(QList<qint64>{13}), 20'000));
+    EXPECT_FALSE(presence.hasEntry(13));
+    EXPECT_TRUE(presence.isOnline(11)) << "not asked about, so left alone";
 }
