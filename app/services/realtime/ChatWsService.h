@@ -77,6 +77,8 @@ public:
     /// PONG packets and WebSocket control pongs on this connection.
     [[nodiscard]] int pongCount() const { return m_pongCount; }
     [[nodiscard]] int controlPongCount() const { return m_controlPongs; }
+    /// When the last inbound frame came (monotonic clock), whatever it held.
+    [[nodiscard]] std::optional<qint64> lastInboundAt() const { return m_lastInbound; }
 
     /// One inbound frame's text as it came off the socket (also what the fuzzer and the
     /// benchmark drive): decrypted, read and handed on.
