@@ -119,7 +119,8 @@ void InboundFrames(benchmark::State &state)
     pm::ChatWsService &socket = pm::ChatWsService::instance();
     socket.useReplaySession(key, kUid);
     qint64 emitted = 0;
-    QObject::connect(&socket, &pm::ChatWsService::packetReceived, [&emitted](const pm::ChatWsPacket &p) {
+    const QMetaObject::Connection listener =
+        QObject::connect(&socket, &pm::ChatWsService::packetReceived, [&emitted](const pm::ChatWsPacket &p) {
         benchmark::DoNotOptimize(p.data);
         ++emitted;
     });
@@ -136,6 +137,7 @@ void InboundFrames(benchmark::State &state)
         layerSeconds += std::chrono::duration<double>(t1 - t0).count();
         bareSeconds += std::chrono::duration<double>(t2 - t1).count();
     }
+    QObject::disconnect(listener);
     if (emitted != qint64(state.iterations()) * kFrames)
         state.SkipWithError("not every frame reached the listener");
     const double perFrame = 1e6 / (double(state.iterations()) * kFrames);
