@@ -119,11 +119,11 @@ void InboundFrames(benchmark::State &state)
     pm::ChatWsService &socket = pm::ChatWsService::instance();
     socket.useReplaySession(key, kUid);
     qint64 emitted = 0;
-    const QMetaObject::Connection listener =
-        QObject::connect(&socket, &pm::ChatWsService::packetReceived, [&emitted](const pm::ChatWsPacket &p) {
-        benchmark::DoNotOptimize(p.data);
-        ++emitted;
-    });
+    const QMetaObject::Connection listener = QObject::connect(&socket, &pm::ChatWsService::packetReceived,
+                                                              [&emitted](const pm::ChatWsPacket &p) {
+                                                                  benchmark::DoNotOptimize(p.data);
+                                                                  ++emitted;
+                                                              });
 
     double layerSeconds = 0;
     double bareSeconds = 0;

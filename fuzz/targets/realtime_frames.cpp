@@ -28,8 +28,8 @@ void checkEmitted()
             fuzz::fail("an empty packet reached the stream");
         if (!p.data.is_object())
             fuzz::fail("a packet's data is no object", json::dump(p.data));
-        const bool carried = p.type == QLatin1String("MESSAGE.NEW") || p.type == QLatin1String("MESSAGE.RECALLED") ||
-                             p.type == QLatin1String("NOTIFICATION.NEW");
+        const bool carried = p.type == QLatin1String("MESSAGE.NEW") || p.type == QLatin1String("MESSAGE.RECALLED")
+            || p.type == QLatin1String("NOTIFICATION.NEW");
         if (!carried && json::string(p.data, "type") != p.type)
             fuzz::fail("a whole packet lost its type", json::dump(p.data));
     }
@@ -72,7 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     socket.receiveFrame(frame);
     checkEmitted();
     std::optional<Json> packet = back ? json::parse(QByteArrayView(*back)) : std::nullopt;
-    const bool forStream = packet && packet->is_object() && realtime::roleOf(*packet) == realtime::PacketRole::forStream;
+    const bool forStream = packet && packet->is_object()
+        && realtime::roleOf(*packet) == realtime::PacketRole::forStream;
     const std::optional<ChatWsPacket> expected = forStream ? realtime::streamPacketOf(*packet) : std::nullopt;
     if (s_emitted.size() != (expected ? 1 : 0))
         fuzz::fail("a sealed packet reached the stream a wrong number of times", input.toByteArray());

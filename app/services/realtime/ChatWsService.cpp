@@ -153,8 +153,8 @@ QCoro::Task<bool> ChatWsService::connectOnce()
             }
             if (result == Candidate::connectionFailed)
                 continue;
-            const bool canRefresh = !refreshed && !m_stopped && signIn->token &&
-                                    AuthState::instance().mode() == PmAuthMode::jwt;
+            const bool canRefresh = !refreshed && !m_stopped && signIn->token
+                && AuthState::instance().mode() == PmAuthMode::jwt;
             if (!canRefresh)
                 break;
             const bool renewed = co_await AuthState::instance().relogin();
@@ -195,8 +195,8 @@ QCoro::Task<QList<QUrl>> ChatWsService::candidateUrls(QString base)
     }
     QList<QUrl> urls;
     const bool secure = entry && entry->tryWss;
-    for (const QString &scheme : secure ? QStringList{QStringLiteral("wss"), QStringLiteral("ws")}
-                                        : QStringList{QStringLiteral("ws")}) {
+    for (const QString &scheme :
+         secure ? QStringList{QStringLiteral("wss"), QStringLiteral("ws")} : QStringList{QStringLiteral("ws")}) {
         QUrl url;
         url.setScheme(scheme);
         url.setHost(host);
@@ -332,31 +332,22 @@ void ChatWsService::receiveFrame(QByteArrayView text)
         // Peers may answer the sign-in unencrypted, but only the sign-in this socket awaits.
         completeSignIn(Answer::accepted);
         break;
-    case realtime::PacketRole::pong:
-        ++m_pongCount;
-        break;
-    default:
-        break;
+    case realtime::PacketRole::pong: ++m_pongCount; break;
+    default: break;
     }
 }
 
 void ChatWsService::handlePacket(Json packet)
 {
     switch (realtime::roleOf(packet)) {
-    case realtime::PacketRole::untyped:
-        return;
-    case realtime::PacketRole::signInAnswer:
-        completeSignIn(Answer::accepted);
-        return;
-    case realtime::PacketRole::pong:
-        ++m_pongCount;
-        return;
-    case realtime::PacketRole::forStream:
-        break;
+    case realtime::PacketRole::untyped: return;
+    case realtime::PacketRole::signInAnswer: completeSignIn(Answer::accepted); return;
+    case realtime::PacketRole::pong: ++m_pongCount; return;
+    case realtime::PacketRole::forStream: break;
     }
     if (!m_socketUid || m_socketUid != sessionUid()) {
-        log().warning(QStringLiteral("ChatWsService discarded packet from stale uid=") +
-                      (m_socketUid ? QString::number(*m_socketUid) : QStringLiteral("null")));
+        log().warning(QStringLiteral("ChatWsService discarded packet from stale uid=")
+                      + (m_socketUid ? QString::number(*m_socketUid) : QStringLiteral("null")));
         return;
     }
     if (std::optional<ChatWsPacket> out = realtime::streamPacketOf(std::move(packet)))
@@ -423,8 +414,8 @@ bool ChatWsService::sendLogged(const Json &packet, const char *what)
     }
 }
 
-bool ChatWsService::sendTextMessage(const QString &peerUid, const QString &text,
-                                   const std::optional<QString> &clientId, qint64 quote)
+bool ChatWsService::sendTextMessage(const QString &peerUid, const QString &text, const std::optional<QString> &clientId,
+                                    qint64 quote)
 {
     if (!isAuthenticated())
         return false;
@@ -433,7 +424,7 @@ bool ChatWsService::sendTextMessage(const QString &peerUid, const QString &text,
 }
 
 bool ChatWsService::sendGroupTextMessage(qint64 gid, const QString &text, const std::optional<QString> &clientId,
-                                        qint64 quote)
+                                         qint64 quote)
 {
     if (!isAuthenticated())
         return false;
@@ -442,7 +433,7 @@ bool ChatWsService::sendGroupTextMessage(qint64 gid, const QString &text, const 
 }
 
 bool ChatWsService::sendFileMessage(const QString &peerUid, const QString &fileHash, const QString &clientId,
-                                   std::optional<qint64> durationMs, qint64 quote)
+                                    std::optional<qint64> durationMs, qint64 quote)
 {
     if (!isAuthenticated())
         return false;
@@ -452,7 +443,7 @@ bool ChatWsService::sendFileMessage(const QString &peerUid, const QString &fileH
 }
 
 bool ChatWsService::sendGroupFileMessage(qint64 gid, const QString &fileHash, const QString &clientId,
-                                        std::optional<qint64> durationMs, qint64 quote)
+                                         std::optional<qint64> durationMs, qint64 quote)
 {
     if (!isAuthenticated())
         return false;
@@ -545,9 +536,7 @@ void ChatWsService::heartbeatTick()
         lastSign = std::max(lastSign, *m_lastControlPong);
     const bool answered = m_pongCount > 0 || m_lastControlPong.has_value();
     switch (realtime::pingActionFor(now - lastSign, answered)) {
-    case ChatWsPingAction::send:
-        try {
-            sendEncrypted(realtime::pingPacket());
+    case ChatWsPingAction::send: try { sendEncrypted(realtime::pingPacket());
         } catch (...) {
             // The silence rule decides about a PING that could not go out.
         }
@@ -561,8 +550,8 @@ void ChatWsService::heartbeatTick()
     case ChatWsPingAction::passive:
         if (!m_passiveLiveness) {
             m_passiveLiveness = true;
-            log().info(QStringLiteral(
-                "ChatWsService: server never answered PING, switching to passive liveness detection"));
+            log().info(
+                QStringLiteral("ChatWsService: server never answered PING, switching to passive liveness detection"));
         }
         break;
     }

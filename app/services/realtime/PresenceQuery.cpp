@@ -33,9 +33,8 @@ std::optional<PresenceMap> readPresenceReply(const std::optional<QString> &reply
     return out;
 }
 
-QCoro::Task<std::optional<PresenceMap>> queryFriendPresence(QString baseUrl, qint64 uid,
-                                                            std::optional<QString> password,
-                                                            std::optional<QList<qint64>> uids)
+QCoro::Task<std::optional<PresenceMap>>
+queryFriendPresence(QString baseUrl, qint64 uid, std::optional<QString> password, std::optional<QList<qint64>> uids)
 {
     // The request is sealed for the client's current server, which is the session's (baseUrl).
     Q_UNUSED(baseUrl);
@@ -46,8 +45,8 @@ QCoro::Task<std::optional<PresenceMap>> queryFriendPresence(QString baseUrl, qin
             list.push_back(u);
         body["uids"] = std::move(list);
     }
-    const std::optional<QString> reply =
-        co_await PmApiClient::instance().secretPost(QStringLiteral("/friend/presence"), std::move(body), uid, password);
+    const std::optional<QString> reply = co_await PmApiClient::instance().secretPost(QStringLiteral("/friend/presence"),
+                                                                                     std::move(body), uid, password);
     co_return readPresenceReply(reply);
 }
 

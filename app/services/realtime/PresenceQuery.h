@@ -18,8 +18,7 @@ using PresenceMap = QHash<qint64, QString>;
 [[nodiscard]] std::optional<PresenceMap> readPresenceReply(const std::optional<QString> &reply);
 
 /// POST /friend/presence, sealed, for the listed uids or (none) for every friend.
-QCoro::Task<std::optional<PresenceMap>> queryFriendPresence(QString baseUrl, qint64 uid,
-                                                            std::optional<QString> password,
-                                                            std::optional<QList<qint64>> uids);
+QCoro::Task<std::optional<PresenceMap>>
+queryFriendPresence(QString baseUrl, qint64 uid, std::optional<QString> password, std::optional<QList<qint64>> uids);
 
 } // namespace pm::api

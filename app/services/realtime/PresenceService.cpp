@@ -31,8 +31,8 @@ void PresenceService::start()
 {
     if (m_packets)
         return;
-    m_packets =
-        QObject::connect(&ChatWsService::instance(), &ChatWsService::packetReceived, this, &PresenceService::onPacket);
+    m_packets = QObject::connect(&ChatWsService::instance(), &ChatWsService::packetReceived, this,
+                                 &PresenceService::onPacket);
 }
 
 void PresenceService::onPacket(const ChatWsPacket &packet)
@@ -100,8 +100,8 @@ QCoro::Task<void> PresenceService::runRefresh(std::optional<QList<qint64>> uids)
         co_return;
     const quint64 generation = m_generation;
     const quint64 number = ++m_refreshStarted;
-    const std::optional<api::PresenceMap> result =
-        co_await api::queryFriendPresence(m_session->baseUrl, m_session->uid, auth.password(), uids);
+    const std::optional<api::PresenceMap> result = co_await api::queryFriendPresence(m_session->baseUrl, m_session->uid,
+                                                                                     auth.password(), uids);
     if (!*alive || !result || generation != m_generation)
         co_return;
     // An answer older than one already applied would put back what that one corrected.

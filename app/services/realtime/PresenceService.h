@@ -56,9 +56,9 @@ private:
     std::optional<SessionContext> m_session;
     QHash<qint64, bool> m_onlineByUid;
     QMetaObject::Connection m_packets;
-    quint64 m_generation = 0;      // moves on every clear and session change
-    quint64 m_refreshStarted = 0;  // number of the newest refresh started
-    quint64 m_refreshApplied = 0;  // number of the newest refresh whose answer was applied
+    quint64 m_generation = 0;     // moves on every clear and session change
+    quint64 m_refreshStarted = 0; // number of the newest refresh started
+    quint64 m_refreshApplied = 0; // number of the newest refresh whose answer was applied
 };
 
 } // namespace pm

@@ -25,7 +25,7 @@ SessionServices &sessionServices()
 {
     static NotBuiltSessionService chatData(QStringLiteral("ChatDataService"), QStringLiteral("attachToSession"),
                                            QStringLiteral("reset"));
-    static InstanceStep<PresenceService> presence;  // start / clear
+    static InstanceStep<PresenceService> presence; // start / clear
     static InstanceStep<ChatWsService> chatSocket; // connect / disconnect
     static NotBuiltSessionService notifications(QStringLiteral("NotificationService"), QStringLiteral("start"),
                                                 QStringLiteral("stop"));

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FakeRealtime.h"
-#include "services/api/session/ServerFixture.h"
 #include "services/api/info/FeatureFlags.h"
+#include "services/api/session/ServerFixture.h"
 #include "services/realtime/PresenceService.h"
 
 #include <QHash>
@@ -33,9 +33,9 @@ protected:
                                                      : QStringLiteral("all"));
             fake::Json presence = fake::Json::object();
             for (auto it = table.constBegin(); it != table.constEnd(); ++it) {
-                const bool listed = !call.inner.contains("uids") ||
-                                    std::find(call.inner["uids"].begin(), call.inner["uids"].end(), it.key()) !=
-                                        call.inner["uids"].end();
+                const bool listed = !call.inner.contains("uids")
+                    || std::find(call.inner["uids"].begin(), call.inner["uids"].end(), it.key())
+                        != call.inner["uids"].end();
                 if (listed)
                     presence[std::to_string(it.key())] = it.value().toStdString();
             }
@@ -52,8 +52,8 @@ protected:
     }
     static void packet(qint64 uid, const char *status)
     {
-        PresenceService::instance().onPacket(
-            ChatWsPacket{QStringLiteral("presence.update"), Json{{"type", "presence.update"}, {"uid", uid}, {"status", status}}});
+        PresenceService::instance().onPacket(ChatWsPacket{
+            QStringLiteral("presence.update"), Json{{"type", "presence.update"}, {"uid", uid}, {"status", status}}});
     }
 
     FakeServerSelection fake;

@@ -49,8 +49,8 @@ TEST_F(PresenceRulesTest, PacketsSetForgetAndNotifyOnlyOnAChange)
 
     // Ignored: another type, a missing or mistyped uid or status, an unknown status, a uid no
     // whole number can hold.
-    presence.onPacket(ChatWsPacket{QStringLiteral("typing.start"),
-                                   js(R"({"type":"typing.start","uid":9,"status":"online"})")});
+    presence.onPacket(
+        ChatWsPacket{QStringLiteral("typing.start"), js(R"({"type":"typing.start","uid":9,"status":"online"})")});
     for (const char *bad : {R"({"uid":"9","status":"online"})", R"({"status":"online"})", R"({"uid":9})",
                             R"({"uid":9,"status":true})", R"({"uid":9,"status":"away"})",
                             R"({"uid":1e300,"status":"online"})", R"({"uid":18446744073709551615,"status":"online"})"})

@@ -63,7 +63,8 @@ TEST_F(ChatWsConnectTest, HandshakeIsWhatTheServerChecksWithEitherFormOfTheSignI
                 fromClient.append(f.payload);
         }
         ASSERT_GE(fromClient.size(), 6);
-        EXPECT_TRUE(fromClient[0].startsWith("{\"type\":\"REQ.UPDATE_AES_KEY\",\"aes_key\":\"")) << fromClient[0].constData();
+        EXPECT_TRUE(fromClient[0].startsWith("{\"type\":\"REQ.UPDATE_AES_KEY\",\"aes_key\":\""))
+            << fromClient[0].constData();
         QSet<std::string> ivs;
         for (qsizetype i = 1; i < fromClient.size(); ++i) {
             EXPECT_TRUE(fromClient[i].startsWith("{\"iv\":\"")) << fromClient[i].constData();
@@ -90,9 +91,10 @@ TEST_F(ChatWsConnectTest, TheSignInAnswerIsAwaitedTenSecondsAndAPlainOneCountsOn
     advance(9'999);
     EXPECT_EQ(socket().state(), ChatWsState::connected);
     advance(1);
-    ASSERT_TRUE(waitUntil([&] { return socket().state() == ChatWsState::disconnected && socket().reconnectPending(); }));
-    EXPECT_EQ(logged(QStringLiteral("ChatWsService auth timeout for ws://127.0.0.1:") +
-                     QString::number(fake.server->tcpPort()))
+    ASSERT_TRUE(
+        waitUntil([&] { return socket().state() == ChatWsState::disconnected && socket().reconnectPending(); }));
+    EXPECT_EQ(logged(QStringLiteral("ChatWsService auth timeout for ws://127.0.0.1:")
+                     + QString::number(fake.server->tcpPort()))
                   .size(),
               1);
     EXPECT_TRUE(waitUntil([&] { return rt().openConnections() == 0; }));
@@ -248,7 +250,8 @@ TEST_F(ChatWsConnectTest, PacketsReachTheStreamInTheirDataFormAndOnlyForTheSessi
     ASSERT_EQ(emitted.size(), 3);
     EXPECT_EQ(emitted[0], (ChatWsPacket{QStringLiteral("MESSAGE.NEW"), Json{{"mid", 7}}}));
     EXPECT_EQ(emitted[1], (ChatWsPacket{QStringLiteral("NOTIFICATION.NEW"), Json{{"id", 2}}}));
-    EXPECT_EQ(emitted[2], (ChatWsPacket{QStringLiteral("typing.start"), Json{{"type", "typing.start"}, {"room_id", "U2"}}}));
+    EXPECT_EQ(emitted[2],
+              (ChatWsPacket{QStringLiteral("typing.start"), Json{{"type", "typing.start"}, {"room_id", "U2"}}}));
     EXPECT_EQ(socket().pongCount(), 1);
 
     // Another account's session stands now (its own connect cannot sign in yet): this socket's
@@ -259,9 +262,8 @@ TEST_F(ChatWsConnectTest, PacketsReachTheStreamInTheirDataFormAndOnlyForTheSessi
     emitted.clear();
     Logger::instance().clearRecent();
     rt().push(uid(), Json{{"type", "typing.start"}, {"room_id", "U2"}});
-    ASSERT_TRUE(waitUntil([] {
-        return !logged(QStringLiteral("ChatWsService discarded packet from stale uid=")).isEmpty();
-    }));
+    ASSERT_TRUE(
+        waitUntil([] { return !logged(QStringLiteral("ChatWsService discarded packet from stale uid=")).isEmpty(); }));
     EXPECT_EQ(logged(QStringLiteral("ChatWsService discarded packet from stale uid=")).first(),
               QStringLiteral("ChatWsService discarded packet from stale uid=") + QString::number(uid()));
     EXPECT_FALSE(socket().isAuthenticated());

@@ -143,7 +143,8 @@ TEST_F(ChatWsLivenessTest, DisconnectCancelsAPendingDelayOrPause)
         pointAtClosedPort();
         runDetached(socket().connect(), QStringLiteral("test"));
         for (int attempt = 1; attempt < requests; ++attempt) {
-            ASSERT_TRUE(waitUntil([&] { return socket().reconnectAttempts() == attempt && socket().reconnectPending(); }));
+            ASSERT_TRUE(
+                waitUntil([&] { return socket().reconnectAttempts() == attempt && socket().reconnectPending(); }));
             advance(lastDelay());
         }
         ASSERT_TRUE(waitUntil([&] { return socket().reconnectAttempts() == requests && socket().reconnectPending(); }));

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "services/realtime/RealtimeFrames.h"
 #include "FakeCrypto.h"
 #include "core/Json.h"
 #include "services/api/EnvelopeCrypto.h"
-#include "services/realtime/RealtimeFrames.h"
 
 #include <gtest/gtest.h>
 
@@ -42,9 +42,9 @@ TEST(RealtimeFramesTest, SealedFrameIsIvThenContentAndOpensWithTheServersOwnCryp
     // The server's frames open too, in any member order and spacing.
     const QByteArray cipherOfServer = fake::aes256CbcEncrypt(packet, kKey, kIv);
     EXPECT_EQ(openFrame(handFrame(kIv, cipherOfServer), kKey), packet);
-    EXPECT_EQ(openFrame(" { \"content\" : \"" + cipherOfServer.toBase64() + "\", \"iv\": \"" + kIv.toBase64() + "\"}",
-                        kKey),
-              packet);
+    EXPECT_EQ(
+        openFrame(" { \"content\" : \"" + cipherOfServer.toBase64() + "\", \"iv\": \"" + kIv.toBase64() + "\"}", kKey),
+        packet);
 }
 
 TEST(RealtimeFramesTest, AnythingButAFrameUnderTheKeyOpensToNothing)
@@ -63,8 +63,8 @@ TEST(RealtimeFramesTest, AnythingButAFrameUnderTheKeyOpensToNothing)
         {"iv not text", "{\"iv\":16,\"content\":\"" + good.toBase64() + "\"}"},
         {"content not text", "{\"iv\":\"" + kIv.toBase64() + "\",\"content\":[1]}"},
         {"bad base64", "{\"iv\":\"" + kIv.toBase64() + "\",\"content\":\"@@@@\"}"},
-        {"base64 without padding", "{\"iv\":\"" + kIv.toBase64(QByteArray::OmitTrailingEquals) +
-                                       "\",\"content\":\"" + good.toBase64() + "\"}"},
+        {"base64 without padding",
+         "{\"iv\":\"" + kIv.toBase64(QByteArray::OmitTrailingEquals) + "\",\"content\":\"" + good.toBase64() + "\"}"},
         {"short iv", handFrame(QByteArray(8, 'a'), good)},
         {"bad padding", handFrame(kIv, badPadding)},
         {"wrong key", handFrame(kIv, fake::aes256CbcEncrypt("{}", QByteArray(32, '\x33'), kIv))},
@@ -159,7 +159,8 @@ TEST(RealtimeFramesTest, OutgoingPacketsFollowTheTable)
          R"({"type":"typing.start","room_id":"U1","scope":"uploading","ts":1000,"progress":0.0})"},
         {typingPacket("U1", true, "uploading", 0.25, 1000),
          R"({"type":"typing.start","room_id":"U1","scope":"uploading","ts":1000,"progress":0.25})"},
-        {typingPacket("U1", false, "typing", 0.5, 1000), R"({"type":"typing.stop","room_id":"U1","scope":"typing","ts":1000})"},
+        {typingPacket("U1", false, "typing", 0.5, 1000),
+         R"({"type":"typing.stop","room_id":"U1","scope":"typing","ts":1000})"},
         {typingPacket("U1", false, "uploading", std::nullopt, 1000),
          R"({"type":"typing.stop","room_id":"U1","scope":"uploading","ts":1000})"},
         {pingPacket(), R"({"type":"PING"})"},
@@ -181,9 +182,8 @@ TEST(RealtimeFramesTest, HeartbeatDecisionAndBackoffArithmetic)
         qint64 delay;
     };
     const Row rows[] = {
-        {1, 0, 500},      {1, -100, 400},   {1, 99, 599},     {2, 0, 1000},       {3, 0, 2000},
-        {4, 0, 4000},     {5, 0, 8000},     {6, 0, 16000},    {7, 99, 30000},     {8, -100, 29900},
-        {40, 0, 30000},   {0, -100, 400},   {1, -1000, 100},
+        {1, 0, 500},   {1, -100, 400}, {1, 99, 599},     {2, 0, 1000},   {3, 0, 2000},   {4, 0, 4000},    {5, 0, 8000},
+        {6, 0, 16000}, {7, 99, 30000}, {8, -100, 29900}, {40, 0, 30000}, {0, -100, 400}, {1, -1000, 100},
     };
     for (const Row &row : rows)
         EXPECT_EQ(reconnectDelayMs(row.attempt, row.jitter), row.delay) << row.attempt << " " << row.jitter;

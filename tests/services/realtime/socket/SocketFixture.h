@@ -93,8 +93,7 @@ protected:
     }
     bool waitSignedInOnce()
     {
-        return waitUntil(
-            [this] { return socket().isAuthenticated() && rt().signedInConnections(uid()) == 1; }, 20'000);
+        return waitUntil([this] { return socket().isAuthenticated() && rt().signedInConnections(uid()) == 1; }, 20'000);
     }
     /// The newest live connection at the server.
     int newest() { return rt().connections().isEmpty() ? -1 : rt().connections().last(); }

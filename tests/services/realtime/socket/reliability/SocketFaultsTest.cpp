@@ -76,21 +76,11 @@ protected:
     {
         const QList<int> before = rt().connections();
         switch (fault) {
-        case Fault::drop:
-            rt().dropAll();
-            break;
-        case Fault::freeze:
-            rt().freezeAll();
-            break;
-        case Fault::halfClose:
-            rt().halfCloseAll();
-            break;
-        case Fault::close:
-            rt().closeAll();
-            break;
-        case Fault::restart:
-            ASSERT_TRUE(fake.server->restart());
-            break;
+        case Fault::drop: rt().dropAll(); break;
+        case Fault::freeze: rt().freezeAll(); break;
+        case Fault::halfClose: rt().halfCloseAll(); break;
+        case Fault::close: rt().closeAll(); break;
+        case Fault::restart: ASSERT_TRUE(fake.server->restart()); break;
         }
         for (int c : before)
             dead.insert(c);
@@ -124,7 +114,8 @@ protected:
         const QList<std::function<bool()>> frames = {
             [&] { return rt().pushRawText(c, R"({"iv":"AAAAAAAAAAAAAAAAAAAAAA==","content":"@@not base64@@"})"); },
             [&] {
-                return rt().pushRawText(c, "{\"iv\":\"" + iv.toBase64() + "\",\"content\":\"" + cipher.toBase64() + "\"}");
+                return rt().pushRawText(c,
+                                        "{\"iv\":\"" + iv.toBase64() + "\",\"content\":\"" + cipher.toBase64() + "\"}");
             },
             [&] { return rt().pushEncrypted(c, "{\"type\":\"seq\",\"n\":\"\xc3\x28\"}"); },
             [&] { return rt().pushEncrypted(c, R"([{"type":"seq","n":-1}])"); },
@@ -151,8 +142,9 @@ protected:
 
 TEST_F(SocketFaultsTest, EndsSignedInAfterEveryFaultWithOneSocketAndEveryPacketOnce)
 {
-    const int faults = qEnvironmentVariableIsSet("PM_REALTIME_FAULTS") ? qEnvironmentVariableIntValue("PM_REALTIME_FAULTS")
-                                                                        : 100;
+    const int faults = qEnvironmentVariableIsSet("PM_REALTIME_FAULTS")
+        ? qEnvironmentVariableIntValue("PM_REALTIME_FAULTS")
+        : 100;
     std::mt19937 random(20261227);
     const Fault kinds[] = {Fault::drop, Fault::freeze, Fault::halfClose, Fault::close, Fault::restart};
     socket().attach(session());
