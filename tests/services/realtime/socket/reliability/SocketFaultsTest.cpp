@@ -53,8 +53,12 @@ protected:
             } else if (socket().reconnectPending()) {
                 advance(100);
             } else {
-                // A connect on its way: give the real sockets time before any time-out is due.
-                waitUntil([] { return socket().isAuthenticated() || socket().reconnectPending(); }, 10'000);
+                // A connect on its way: the real sockets get time first, then the clock moves
+                // on, as it would while a request hangs.
+                const bool moved = waitUntil([] { return socket().isAuthenticated() || socket().reconnectPending(); },
+                                             2'000);
+                if (!moved)
+                    advance(1'000);
             }
         }
         return false;
