@@ -45,6 +45,9 @@ protected:
             .registerChannel(std::move(channel));
         trustTestAuthority(true);
         fake.start();
+        // Tokens dated by the test's clock, so hours of fake time renew them as real ones would.
+        fake.server->state().setClock([] { return nowMs() / 1000; });
+        fake.server->state().setTokenLifetime(tokenLifetimeS());
         ASSERT_FALSE(fake.signIn());
         Logger::instance().clearRecent();
     }
@@ -54,6 +57,9 @@ protected:
         trustTestAuthority(true);
         fake.server.reset();
     }
+
+    /// How long the fake server's tokens live (runs of many fake hours keep one token).
+    [[nodiscard]] virtual qint64 tokenLifetimeS() const { return 3600; }
 
     static void trustTestAuthority(bool on)
     {

@@ -20,6 +20,9 @@ enum class Fault { drop, freeze, halfClose, close, restart };
 
 class SocketFaultsTest : public SocketTest {
 protected:
+    // The run spans many fake hours; token renewals (and a server restart in the middle of one)
+    // are the session's business, not the socket's.
+    [[nodiscard]] qint64 tokenLifetimeS() const override { return 365LL * 24 * 3600; }
     void SetUp() override
     {
         SocketTest::SetUp();
