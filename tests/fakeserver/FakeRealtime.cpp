@@ -26,7 +26,7 @@ class RealtimeLink : public QObject {
 public:
     enum class Flow { open, frozen, halfClosed };
 
-    RealtimeLink(FakeRealtime &owner, int id, QTcpSocket *client) : m_owner(owner), id(id), client(client)
+    RealtimeLink(FakeRealtime &owner, int id, QTcpSocket *client) : id(id), client(client), m_owner(owner)
     {
         client->setParent(this);
         connect(client, &QTcpSocket::readyRead, this, &RealtimeLink::fromClient);
@@ -53,13 +53,11 @@ public:
         flow = Flow::halfClosed;
     }
 
-    FakeRealtime &m_owner;
     const int id;
     QTcpSocket *client;
     QTcpSocket *backend = nullptr;
     quint16 backendPort = 0;
     QPointer<QWebSocket> ws; // the server's end of the WebSocket
-    bool tls = false;
     bool closed = false;
     Flow flow = Flow::open;
     std::optional<QByteArray> key;
@@ -82,7 +80,6 @@ private:
 
     bool openBackend(bool secure)
     {
-        tls = secure;
         if (secure)
             m_owner.m_tlsConnections.insert(id);
         QWebSocketServer *target = secure ? m_owner.m_tlsBackend : m_owner.m_plainBackend;
@@ -103,16 +100,19 @@ private:
             if (flow == Flow::open)
                 client->write(bytes);
         });
-        // The server side closed the WebSocket: the link closes behind its last bytes. A frozen
-        // or half-closed link stays as the fault left it.
-        connect(backend, &QTcpSocket::disconnected, this, [this] {
+        // The server side closed the WebSocket (or could not be reached): the link closes behind
+        // its last bytes. A frozen or half-closed link stays as the fault left it.
+        const auto backendGone = [this] {
             if (flow == Flow::open)
                 client->disconnectFromHost();
-        });
+        };
+        connect(backend, &QTcpSocket::disconnected, this, backendGone);
+        connect(backend, &QTcpSocket::errorOccurred, this, backendGone);
         backend->connectToHost(QHostAddress::LocalHost, target->serverPort());
         return true;
     }
 
+    FakeRealtime &m_owner;
     QByteArray m_pending;
 };
 
@@ -179,7 +179,15 @@ quint16 FakeRealtime::port() const { return m_listener ? m_listener->serverPort(
 
 void FakeRealtime::accept()
 {
-    while (QTcpSocket *socket = m_listener->nextPendingConnection()) {
+    // A close that reached the server before this connection is taken in first, so a client that
+    // let go of its old socket before opening a new one is never seen with two.
+    for (RealtimeLink *link : m_links.values()) {
+        while (!link->closed && link->client->waitForReadyRead(0)) {}
+    }
+    // A test may restart the server from connectionOpened; the old listener's queue then ends.
+    QTcpServer *const listener = m_listener;
+    while (listener == m_listener && listener->hasPendingConnections()) {
+        QTcpSocket *socket = listener->nextPendingConnection();
         const int id = m_nextId++;
         ++m_acceptedTotal;
         auto *link = new RealtimeLink(*this, id, socket);
@@ -296,8 +304,10 @@ void FakeRealtime::signIn(RealtimeLink &link, const Json &packet)
     const auto password = packet.find("password");
     if (token != packet.end() && token->is_string()) {
         qint64 owner = 0;
-        if (m_server.state().tokenState(QString::fromStdString(token->get<std::string>()), &owner)
-            == FakeState::TokenState::Valid)
+        const bool valid = m_server.state().tokenState(QString::fromStdString(token->get<std::string>()), &owner)
+            == FakeState::TokenState::Valid;
+        const Account *account = m_server.state().account(owner);
+        if (valid && !(account && account->banned))
             uid = owner;
     } else if (uidIt != packet.end() && uidIt->is_number_integer() && password != packet.end()
                && password->is_string()) {
@@ -306,6 +316,7 @@ void FakeRealtime::signIn(RealtimeLink &link, const Json &packet)
             uid = account->uid;
     }
     if (!uid) {
+        link.uid.reset();
         note(QStringLiteral("realtime: connection %1 sign-in refused").arg(link.id));
         if (link.ws)
             link.ws->close(kBadCredentials, QStringLiteral("sign-in refused"));
@@ -339,8 +350,10 @@ bool FakeRealtime::sendText(RealtimeLink &link, const QByteArray &text)
 {
     if (link.closed || !link.ws || link.flow != RealtimeLink::Flow::open)
         return false;
-    m_frames.append({link.id, false, false, text});
-    link.ws->sendTextMessage(QString::fromUtf8(text));
+    // A text frame carries UTF-8: bytes that are not become U+FFFD, and the log shows what went.
+    const QString message = QString::fromUtf8(text);
+    m_frames.append({link.id, false, false, isStrictUtf8(text) ? text : message.toUtf8()});
+    link.ws->sendTextMessage(message);
     return true;
 }
 

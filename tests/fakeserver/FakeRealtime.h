@@ -56,8 +56,10 @@ public:
     // --- Pushing (encrypted under the connection's session key, fresh IV, key order as given) -
     /// Every connection signed in as uid whose link still carries bytes; returns how many got it.
     int push(qint64 uid, const Json &packet);
-    int pushToAll(const Json &packet);                        // every signed-in connection
-    bool pushRawText(int connection, const QByteArray &text); // any text frame as it is
+    int pushToAll(const Json &packet); // every signed-in connection
+    /// Any text frame as it is (bad frames); bytes that are not UTF-8 go as U+FFFD, as a
+    /// WebSocket text frame must (pushBinary sends bytes as they are).
+    bool pushRawText(int connection, const QByteArray &text);
     bool pushBinary(int connection, const QByteArray &bytes);
     bool pushPlain(int connection, const Json &packet); // unencrypted JSON text frame
     /// Any bytes (not JSON, not UTF-8, a JSON array ...) encrypted as one frame under the key.
@@ -74,7 +76,7 @@ public:
     [[nodiscard]] int signedInConnections(qint64 uid = -1) const;          // -1: any uid
     [[nodiscard]] QList<int> connections() const;                          // ids of live connections
     [[nodiscard]] std::optional<qint64> signedInUid(int connection) const; // live ones only
-    [[nodiscard]] bool isTls(int connection) const;
+    [[nodiscard]] bool isTls(int connection) const;                        // known once the client's first bytes came
     /// The connection's session key once the key exchange opened (for hand-made bad frames).
     [[nodiscard]] std::optional<QByteArray> sessionKey(int connection) const;
     /// Decrypted client packets in order (sign-in and PING included); -1: all connections.

@@ -249,6 +249,12 @@ const Account *FakeState::account(qint64 uid) const
     return it == m_accounts.end() ? nullptr : &it->second;
 }
 
+void FakeState::setBanned(qint64 uid, bool banned)
+{
+    if (const auto it = m_accounts.find(uid); it != m_accounts.end())
+        it->second.banned = banned;
+}
+
 const Account *FakeState::accountByName(const QString &username) const
 {
     for (const auto &[uid, a] : m_accounts) {

@@ -91,6 +91,7 @@ public:
     qint64 addAccount(const QString &username, const QString &password);
     [[nodiscard]] const Account *account(qint64 uid) const;
     [[nodiscard]] const Account *accountByName(const QString &username) const;
+    void setBanned(qint64 uid, bool banned);
 
     /// Tokens live this long (seconds, from the state's clock); 3600 unless a test shortens it.
     void setTokenLifetime(qint64 seconds) { m_tokenLifetimeS = seconds; }

@@ -62,7 +62,9 @@ TEST_F(RealtimeServerTest, SignsInOverWsAndWssWithTokenOrPassword)
                            Case{"wss, password", true, false}, Case{"wss, token", true, true}}) {
         SCOPED_TRACE(tc.name);
         rt().clearLog();
+        QSignalSpy opened(&rt(), &FakeRealtime::connectionOpened);
         QSignalSpy signedInSpy(&rt(), &FakeRealtime::signedIn);
+        QSignalSpy packets(&rt(), &FakeRealtime::packetReceived);
         const Json as = tc.token ? RealtimeTestClient::tokenLogin(server->state().issueToken(uid).token) : login();
         auto c = client(tc.tls);
         ASSERT_TRUE(c->signIn(pem(), as));
@@ -72,6 +74,10 @@ TEST_F(RealtimeServerTest, SignsInOverWsAndWssWithTokenOrPassword)
         ASSERT_EQ(signedInSpy.count(), 1);
         EXPECT_EQ(signedInSpy.at(0).at(0).toInt(), id);
         EXPECT_EQ(signedInSpy.at(0).at(1).toLongLong(), uid);
+        ASSERT_EQ(opened.count(), 1);
+        EXPECT_EQ(opened.at(0).at(0).toInt(), id);
+        ASSERT_EQ(packets.count(), 1);
+        EXPECT_EQ(packets.at(0).at(1).value<fake::Json>(), as);
         EXPECT_TRUE(rt().protocolErrors().isEmpty()) << rt().protocolErrors().join('\n').toStdString();
         ASSERT_EQ(rt().received(id).size(), 1);
         EXPECT_EQ(json::dump(rt().received(id).at(0)), json::dump(as));
@@ -92,6 +98,9 @@ TEST_F(RealtimeServerTest, RefusesBadCredentialsByClosingWith4001)
 {
     const QString expired = server->state().issueToken(uid).token;
     server->state().expireToken(expired);
+    const qint64 banned = server->state().addAccount(QStringLiteral("mallory"), QStringLiteral("pw"));
+    const QString bannedToken = server->state().issueToken(banned).token;
+    server->state().setBanned(banned, true);
     Json uidAsText = login();
     uidAsText["uid"] = std::to_string(uid);
     struct Case {
@@ -102,6 +111,8 @@ TEST_F(RealtimeServerTest, RefusesBadCredentialsByClosingWith4001)
         {"unknown uid", RealtimeTestClient::passwordLogin(uid + 1000, QStringLiteral("secret"))},
         {"wrong password", RealtimeTestClient::passwordLogin(uid, QStringLiteral("Secret"))},
         {"uid as text", uidAsText},
+        {"banned account", RealtimeTestClient::passwordLogin(banned, QStringLiteral("pw"))},
+        {"token of a banned account", RealtimeTestClient::tokenLogin(bannedToken)},
         {"unknown token", RealtimeTestClient::tokenLogin(QStringLiteral("no-such-token"))},
         {"expired token", RealtimeTestClient::tokenLogin(expired)},
     };
@@ -242,6 +253,9 @@ TEST_F(RealtimeServerTest, LogsFaultyFramesAsProtocolErrors)
         {"partial block", frame(ivText, base64Encode(QByteArray(20, 'c'))), "padding does not check out"},
         {"not UTF-8", c->seal("{\"type\":\"\xff\"}"), "not UTF-8"},
         {"array", c->seal("[1,2]"), "not a JSON object"},
+        {"sign-in members out of order",
+         c->seal(json::dump(Json{{"type", "AUTH.LOGIN"}, {"password", "secret"}, {"uid", uid}})),
+         "sign-in members are [type,password,uid]"},
         {"type not first", c->seal(R"({"x":1,"type":"PING"})"), "does not start with \"type\"", 1},
         {"first use of an IV", reused, nullptr, 1},
         {"IV again", reused, "IV used twice", 1}, // logged, and still taken
@@ -312,62 +326,91 @@ TEST_F(RealtimeServerTest, LogsFaultyKeyExchanges)
     EXPECT_EQ(*rt().sessionKey(newest()), key);
 }
 
+TEST_F(RealtimeServerTest, AClientThatLetGoFirstIsNeverCountedTwice)
+{
+    QList<int> openWhenOpened;
+    QObject::connect(&rt(), &FakeRealtime::connectionOpened, &rt(),
+                     [&] { openWhenOpened.append(rt().openConnections()); });
+    auto c = signedIn();
+    for (int round = 0; round < 5; ++round) {
+        c->socket.abort(); // its TCP close goes out before the next connection is made
+        c = signedIn();
+    }
+    EXPECT_EQ(openWhenOpened, QList<int>(6, 1));
+}
+
 // --- Faults of the link --------------------------------------------------------------------------
+
+// The relay works on bytes, so every fault is the same on a TLS link.
+constexpr bool kOverWsAndWss[] = {false, true};
 
 TEST_F(RealtimeServerTest, DropResetsTheLinkWithoutACloseFrame)
 {
-    auto c = signedIn();
-    QSignalSpy closed(&rt(), &FakeRealtime::connectionClosed);
-    const int id = newest();
-    rt().dropAll();
-    EXPECT_EQ(rt().openConnections(), 0);
-    ASSERT_EQ(closed.count(), 1);
-    EXPECT_EQ(closed.at(0).at(0).toInt(), id);
-    ASSERT_TRUE(c->waitClosed());
-    EXPECT_TRUE(c->socket.closeReason().isEmpty()); // no close frame came
-    EXPECT_EQ(c->socket.error(), QAbstractSocket::RemoteHostClosedError);
+    for (const bool tls : kOverWsAndWss) {
+        SCOPED_TRACE(tls ? "wss" : "ws");
+        auto c = signedIn(tls);
+        QSignalSpy closed(&rt(), &FakeRealtime::connectionClosed);
+        const int id = newest();
+        rt().dropAll();
+        EXPECT_EQ(rt().openConnections(), 0);
+        ASSERT_EQ(closed.count(), 1);
+        EXPECT_EQ(closed.at(0).at(0).toInt(), id);
+        ASSERT_TRUE(c->waitClosed());
+        EXPECT_TRUE(c->socket.closeReason().isEmpty()); // no close frame came
+        EXPECT_EQ(c->socket.error(), QAbstractSocket::RemoteHostClosedError);
+    }
 }
 
 TEST_F(RealtimeServerTest, CloseEndsWithACleanCloseFrame)
 {
-    auto c = signedIn();
-    rt().closeAll();
-    ASSERT_TRUE(c->waitClosed());
-    EXPECT_EQ(c->socket.closeCode(), QWebSocketProtocol::CloseCodeNormal);
-    EXPECT_EQ(c->socket.closeReason(), QStringLiteral("server closing"));
-    EXPECT_TRUE(waitUntil([&] { return rt().openConnections() == 0; }));
+    for (const bool tls : kOverWsAndWss) {
+        SCOPED_TRACE(tls ? "wss" : "ws");
+        auto c = signedIn(tls);
+        rt().closeAll();
+        ASSERT_TRUE(c->waitClosed());
+        EXPECT_EQ(c->socket.closeCode(), QWebSocketProtocol::CloseCodeNormal);
+        EXPECT_EQ(c->socket.closeReason(), QStringLiteral("server closing"));
+        EXPECT_TRUE(waitUntil([&] { return rt().openConnections() == 0; }));
+    }
 }
 
 TEST_F(RealtimeServerTest, FreezeStopsEveryByteBothWays)
 {
-    auto c = signedIn();
-    c->socket.ping();
-    ASSERT_TRUE(waitUntil([&] { return c->controlPongs == 1; })); // answered while the link is alive
+    for (const bool tls : kOverWsAndWss) {
+        SCOPED_TRACE(tls ? "wss" : "ws");
+        auto c = signedIn(tls);
+        c->socket.ping();
+        ASSERT_TRUE(waitUntil([&] { return c->controlPongs == 1; })); // answered while the link is alive
 
-    rt().freezeAll();
-    const auto receivedBefore = rt().received().size();
-    c->socket.ping();
-    c->send(RealtimeTestClient::ofType("PING"));
-    EXPECT_EQ(rt().push(uid, RealtimeTestClient::ofType("marker")), 0);
-    EXPECT_FALSE(waitUntil([&] { return c->controlPongs > 1 || c->texts.size() > 1; }, 300));
-    EXPECT_EQ(rt().received().size(), receivedBefore);
-    EXPECT_EQ(c->socket.state(), QAbstractSocket::ConnectedState);
-    EXPECT_EQ(rt().openConnections(), 1);
+        rt().freezeAll();
+        const auto receivedBefore = rt().received().size();
+        c->socket.ping();
+        c->send(RealtimeTestClient::ofType("PING"));
+        EXPECT_EQ(rt().push(uid, RealtimeTestClient::ofType("marker")), 0);
+        EXPECT_FALSE(waitUntil([&] { return c->controlPongs > 1 || c->texts.size() > 1; }, 300));
+        EXPECT_EQ(rt().received().size(), receivedBefore);
+        EXPECT_EQ(c->socket.state(), QAbstractSocket::ConnectedState);
+        EXPECT_EQ(rt().openConnections(), 1);
 
-    // The client's own close still ends it (its close frame is lost, its TCP close is not).
-    c->socket.close();
-    EXPECT_TRUE(waitUntil([&] { return rt().openConnections() == 0; }));
+        // The client's own close still ends it (its close frame is lost, its TCP close is not).
+        c->socket.close();
+        EXPECT_TRUE(waitUntil([&] { return rt().openConnections() == 0; }));
+    }
 }
 
 TEST_F(RealtimeServerTest, HalfCloseEndsTheServersSide)
 {
-    auto c = signedIn();
-    rt().halfCloseAll();
-    EXPECT_EQ(rt().push(uid, RealtimeTestClient::ofType("marker")), 0);
-    ASSERT_TRUE(c->waitClosed());
-    EXPECT_TRUE(c->socket.closeReason().isEmpty()); // the stream ended, no close frame
-    EXPECT_TRUE(waitUntil([&] { return rt().openConnections() == 0; }));
-    EXPECT_EQ(rt().received().size(), 1); // only the sign-in
+    for (const bool tls : kOverWsAndWss) {
+        SCOPED_TRACE(tls ? "wss" : "ws");
+        rt().clearLog();
+        auto c = signedIn(tls);
+        rt().halfCloseAll();
+        EXPECT_EQ(rt().push(uid, RealtimeTestClient::ofType("marker")), 0);
+        ASSERT_TRUE(c->waitClosed());
+        EXPECT_TRUE(c->socket.closeReason().isEmpty()); // the stream ended, no close frame
+        EXPECT_TRUE(waitUntil([&] { return rt().openConnections() == 0; }));
+        EXPECT_EQ(rt().received().size(), 1); // only the sign-in
+    }
 }
 
 TEST_F(RealtimeServerTest, RestartDropsConnectionsAndKeepsState)
@@ -396,3 +439,33 @@ TEST_F(RealtimeServerTest, RestartDropsConnectionsAndKeepsState)
 }
 
 } // namespace
+
+TEST_F(RealtimeServerTest, RestartsFromInsideItsOwnSignals)
+{
+    for (const bool onSignIn : {false, true}) {
+        SCOPED_TRACE(onSignIn ? "signedIn" : "connectionOpened");
+        bool restarted = false;
+        auto restartOnce = [&] {
+            if (!std::exchange(restarted, true)) {
+                EXPECT_TRUE(server->restart());
+            }
+        };
+        const QMetaObject::Connection hook = onSignIn
+            ? QObject::connect(&rt(), &FakeRealtime::signedIn, restartOnce)
+            : QObject::connect(&rt(), &FakeRealtime::connectionOpened, restartOnce);
+        auto dropped = client();
+        if (onSignIn) {
+            ASSERT_TRUE(dropped->waitOpen());
+            dropped->exchangeKey(pem());
+            dropped->send(login());
+            ASSERT_TRUE(dropped->waitClosed());
+            EXPECT_TRUE(dropped->texts.isEmpty()); // the answer was never sent
+        }
+        // A connection reset while it is still being made may be tried again by the client's
+        // socket, so only the restart itself is awaited there.
+        ASSERT_TRUE(waitUntil([&] { return restarted; }));
+        QObject::disconnect(hook);
+        auto next = signedIn(); // listening again
+        EXPECT_EQ(rt().signedInConnections(uid), 1);
+    }
+}
