@@ -3,12 +3,15 @@
 // A service that is built replaces its stand-in here and nowhere else.
 #include "SessionServices.h"
 #include "services/realtime/ChatDataService.h"
+#include "services/realtime/ChatWsService.h"
+#include "services/realtime/PresenceService.h"
 
 namespace pm::root {
 
 namespace {
 
-// A process-wide service reached at each step, never held: the instance is made on first use.
+/// A built service in the lists: reached through its instance at each step, since the lists
+/// outlive any one instance (tests start from fresh ones).
 template <class S>
 class ServiceOnDemand final : public SessionScoped {
 public:
@@ -21,11 +24,9 @@ public:
 
 SessionServices &sessionServices()
 {
-    static ServiceOnDemand<ChatDataService> chatData;
-    static NotBuiltSessionService presence(QStringLiteral("PresenceService"), QStringLiteral("start"),
-                                           QStringLiteral("clear"));
-    static NotBuiltSessionService chatSocket(QStringLiteral("ChatWsService"), QStringLiteral("connect"),
-                                             QStringLiteral("disconnect"));
+    static ServiceOnDemand<ChatDataService> chatData; // attachToSession / reset
+    static ServiceOnDemand<PresenceService> presence; // start / clear
+    static ServiceOnDemand<ChatWsService> chatSocket; // connect / disconnect
     static NotBuiltSessionService notifications(QStringLiteral("NotificationService"), QStringLiteral("start"),
                                                 QStringLiteral("stop"));
     static NotBuiltSessionService forumPending(QStringLiteral("ForumPendingService"), QStringLiteral("start"),
