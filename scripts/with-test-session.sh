@@ -10,13 +10,22 @@ work="$(mktemp -d /tmp/pellmar-test-session.XXXXXX)"
 export XDG_RUNTIME_DIR="$work/runtime"; mkdir -m 700 -p "$XDG_RUNTIME_DIR"
 xvfb=""
 if command -v Xvfb >/dev/null; then
-    for n in $(seq 90 120); do
-        [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] && continue
-        Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-        xvfb=$!
-        export PM_TEST_DISPLAY=":$n"
-        break
+    # Xvfb picks a free display itself and names it once it accepts clients: sessions started
+    # side by side never share one.
+    exec {displayfd}>"$work/display"
+    Xvfb -displayfd "$displayfd" -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    xvfb=$!
+    exec {displayfd}>&-
+    for _ in $(seq 200); do
+        [[ -s "$work/display" ]] && break
+        kill -0 "$xvfb" 2>/dev/null || break
+        sleep 0.05
     done
+    if [[ -s "$work/display" ]]; then
+        export PM_TEST_DISPLAY=":$(head -n1 "$work/display")"
+    else
+        echo "with-test-session: Xvfb did not start: $(cat "$work/xvfb.log")" >&2
+    fi
 fi
 PM_KEYRING_PASSWORD=pellmar-test-keyring "$here/with-keyring.sh" "$@"
 rc=$?
