@@ -29,7 +29,7 @@ TEST(RoomKeyTest, OnlyALetterOfOursAndDigitsPass)
 TEST_F(ChatListLoadTest, TheListFollowsTheServersEntriesByItsRules)
 {
     const Json entries = Json::array({
-        with(fake::ChatRooms::directEntry(uid, QStringLiteral("me")), {}), // own room: never listed
+        fake::ChatRooms::directEntry(uid, QStringLiteral("me")), // own room: never listed
         with(fake::ChatRooms::directEntry(5, QStringLiteral("bob"), 2),
              {{"alias", "  Bobby  "}, {"avatar", "/avatars/5.png"}, {"last_content", "hi"}, {"last_deleted", true},
               {"last_time", 1767225600.5}, {"last_mid", 901}, {"last_seq", 12}}),
@@ -43,7 +43,7 @@ TEST_F(ChatListLoadTest, TheListFollowsTheServersEntriesByItsRules)
     chats().setChatList(uid, entries);
     attach();
 
-    EXPECT_EQ(roomKeys(), (QStringList{"U5", "U6", "G3"}));
+    EXPECT_EQ(roomKeys(), (QStringList{"U5", "G3", "U6"})); // newest first, then by key
     const ChatRoomSummary *bob = listed(QStringLiteral("U5"));
     ASSERT_TRUE(bob);
     EXPECT_EQ(bob->name, QStringLiteral("Bobby"));
@@ -154,7 +154,11 @@ TEST_F(ChatListLoadTest, WithoutAPasswordNothingIsAsked)
 {
     data().setPasswordSource([] { return std::optional<QString>(); });
     appLogger().clearRecent();
-    attach();
+    SessionContext c;
+    c.baseUrl = base();
+    c.uid = uid;
+    data().attach(c);
+    processEvents();
     EXPECT_TRUE(chats().chatListCalls().isEmpty());
     EXPECT_EQ(countLogged(LogLevel::Warning,
                           QStringLiteral("ChatDataService.loadContactsAndRooms: skipped (uid=%1, hasPassword=false)").arg(uid)),

@@ -85,6 +85,7 @@ TEST_F(HistoryLoadTest, NothingOnEitherSideLeavesACacheAloneAndCachesANewRoomEmp
 {
     const QString cached = QStringLiteral("U42");
     data().putRoomMessages(cached, {local(QStringLiteral("a"), 1'000)});
+    ASSERT_TRUE(awaitVoid(LocalMessageStore::instance().deleteRoomMessages(cached))); // in the cache only
     for (const QString &room : {cached, QStringLiteral("U43")}) {
         SCOPED_TRACE(room.toStdString());
         const MessagePage page = latest(room);
