@@ -445,8 +445,8 @@ QCoro::Task<MessagePage> ChatDataService::loadRoomMessages(QString roomKey)
 
     ChatMessageList serverPage;
     if (target.isValid()) {
-        QCoro::Task<ChatMessageList> query =
-            api::queryMessageHistory(*uid, *password, target.targetUid, target.groupId, 0);
+        QCoro::Task<ChatMessageList> query = api::queryMessageHistory(*uid, *password, target.targetUid, target.groupId,
+                                                                      0);
         serverPage = co_await query;
         if (!current())
             co_return MessagePage{};
@@ -459,8 +459,8 @@ QCoro::Task<MessagePage> ChatDataService::loadRoomMessages(QString roomKey)
 
     const auto cached = m_roomMessages.constFind(roomKey);
     const bool wasCached = cached != m_roomMessages.constEnd();
-    ChatMessageList merged =
-        mergeMessageLists(serverPage, storePage, wasCached ? std::optional(*cached) : std::nullopt);
+    ChatMessageList merged = mergeMessageLists(serverPage, storePage,
+                                               wasCached ? std::optional(*cached) : std::nullopt);
     std::stable_sort(merged.begin(), merged.end(), messageLess);
     // Nothing from either side must not wipe what the room already shows.
     if (!merged.isEmpty() || !wasCached) {
@@ -510,8 +510,8 @@ QCoro::Task<MessagePage> ChatDataService::loadOlderMessages(QString roomKey)
     ChatMessageList serverPage;
     const HistoryTarget target = historyTarget(roomKey);
     if (beforeMid && target.isValid()) {
-        QCoro::Task<ChatMessageList> query =
-            api::queryMessageHistory(*uid, *password, target.targetUid, target.groupId, *beforeMid);
+        QCoro::Task<ChatMessageList> query = api::queryMessageHistory(*uid, *password, target.targetUid, target.groupId,
+                                                                      *beforeMid);
         serverPage = co_await query;
         if (!current())
             co_return MessagePage{};
@@ -570,12 +570,13 @@ QCoro::Task<std::optional<ChatMessage>> ChatDataService::findMessageByMid(QStrin
         co_return std::nullopt;
     qint64 beforeMid = 0;
     for (int pageNo = 0; pageNo < kMaxFindPages; ++pageNo) {
-        QCoro::Task<ChatMessageList> query =
-            api::queryMessageHistory(*uid, *password, target.targetUid, target.groupId, beforeMid);
+        QCoro::Task<ChatMessageList> query = api::queryMessageHistory(*uid, *password, target.targetUid, target.groupId,
+                                                                      beforeMid);
         const ChatMessageList page = co_await query;
         if (!current() || page.isEmpty())
             co_return std::nullopt;
-        const auto found = std::find_if(page.cbegin(), page.cend(), [mid](const ChatMessage &m) { return m.mid() == mid; });
+        const auto found = std::find_if(page.cbegin(), page.cend(),
+                                        [mid](const ChatMessage &m) { return m.mid() == mid; });
         if (found != page.cend()) {
             const ChatMessageList filled = fillSenderInfo({*found});
             fetchMissingSenderProfiles(filled, roomKey);

@@ -50,8 +50,8 @@ std::optional<QList<ChatListEntry>> readChatList(const QString &text)
 
 QCoro::Task<std::optional<QList<ChatListEntry>>> queryChatList(qint64 uid, QString password)
 {
-    QCoro::Task<std::optional<QString>> posting =
-        PmApiClient::instance().secretPost(QStringLiteral("/chat/list"), Json::object(), uid, password);
+    QCoro::Task<std::optional<QString>> posting = PmApiClient::instance().secretPost(QStringLiteral("/chat/list"),
+                                                                                     Json::object(), uid, password);
     const std::optional<QString> text = co_await posting;
     if (!text)
         co_return std::nullopt;

@@ -18,10 +18,21 @@ TEST(RoomKeyTest, OnlyALetterOfOursAndDigitsPass)
         const char *key;
         bool valid;
     };
-    const Case cases[] = {{"U42", true},        {"G7", true},   {"U0", true},       {"U", false},
-                          {"G-5", false},       {"u42", false}, {"X42", false},     {"42", false},
-                          {"U4 2", false},      {"U42/", false}, {"G../a", false},  {"U１２", false},
-                          {"U1234567890123456789", false},      {"U123456789012345678", true}, {"", false}};
+    const Case cases[] = {{"U42", true},
+                          {"G7", true},
+                          {"U0", true},
+                          {"U", false},
+                          {"G-5", false},
+                          {"u42", false},
+                          {"X42", false},
+                          {"42", false},
+                          {"U4 2", false},
+                          {"U42/", false},
+                          {"G../a", false},
+                          {"U１２", false},
+                          {"U1234567890123456789", false},
+                          {"U123456789012345678", true},
+                          {"", false}};
     for (const Case &c : cases)
         EXPECT_EQ(isValidRoomKey(QString::fromUtf8(c.key)), c.valid) << c.key;
 }
@@ -31,8 +42,13 @@ TEST_F(ChatListLoadTest, TheListFollowsTheServersEntriesByItsRules)
     const Json entries = Json::array({
         fake::ChatRooms::directEntry(uid, QStringLiteral("me")), // own room: never listed
         with(fake::ChatRooms::directEntry(5, QStringLiteral("bob"), 2),
-             {{"alias", "  Bobby  "}, {"avatar", "/avatars/5.png"}, {"last_content", "hi"}, {"last_deleted", true},
-              {"last_time", 1767225600.5}, {"last_mid", 901}, {"last_seq", 12}}),
+             {{"alias", "  Bobby  "},
+              {"avatar", "/avatars/5.png"},
+              {"last_content", "hi"},
+              {"last_deleted", true},
+              {"last_time", 1767225600.5},
+              {"last_mid", 901},
+              {"last_seq", 12}}),
         with(fake::ChatRooms::directEntry(6, QStringLiteral("carol")),
              {{"alias", "   "}, {"is_friend", false}, {"last_content", "see you"}}),
         with(fake::ChatRooms::directEntry(3, QStringLiteral("odd")), {{"partner_uid", -3}}), // direct, negative
@@ -68,14 +84,19 @@ TEST_F(ChatListLoadTest, TheListFollowsTheServersEntriesByItsRules)
     EXPECT_EQ(placeholder->stat, QStringLiteral("user"));
 
     // What did not read is logged, and the rest of the list still came.
-    EXPECT_EQ(countLoggedStartingWith(LogLevel::Warning, QStringLiteral("queryChatList: skipped an entry with the room key")), 1);
+    EXPECT_EQ(
+        countLoggedStartingWith(LogLevel::Warning, QStringLiteral("queryChatList: skipped an entry with the room key")),
+        1);
     EXPECT_EQ(countLogged(LogLevel::Warning, QStringLiteral("queryChatList: skipped an entry that does not read")), 1);
-    EXPECT_EQ(countLogged(LogLevel::Info, QStringLiteral("ChatDataService.loadContactsAndRooms: loaded 3 rooms, 1 contacts")), 1);
+    EXPECT_EQ(
+        countLogged(LogLevel::Info, QStringLiteral("ChatDataService.loadContactsAndRooms: loaded 3 rooms, 1 contacts")),
+        1);
     EXPECT_FALSE(data().isLoadingRooms());
 
     // A later list replaces this one: rooms it no longer has go, previews it lacks stay.
-    chats().setChatList(uid, Json::array({with(fake::ChatRooms::directEntry(6, QStringLiteral("carol")),
-                                               {{"last_content", nullptr}, {"last_time", nullptr}})}));
+    chats().setChatList(uid,
+                        Json::array({with(fake::ChatRooms::directEntry(6, QStringLiteral("carol")),
+                                          {{"last_content", nullptr}, {"last_time", nullptr}})}));
     load();
     EXPECT_EQ(roomKeys(), QStringList{"U6"});
     EXPECT_EQ(listed(QStringLiteral("U6"))->lastText, QStringLiteral("see you"));
@@ -84,14 +105,16 @@ TEST_F(ChatListLoadTest, TheListFollowsTheServersEntriesByItsRules)
 
 TEST_F(ChatListLoadTest, UnreadCountsKeepWhatArrivedWhileTheRequestRan)
 {
-    chats().setChatList(uid, Json::array({fake::ChatRooms::directEntry(5, QStringLiteral("bob"), 2),
-                                          fake::ChatRooms::directEntry(6, QStringLiteral("carol"), 1)}));
+    chats().setChatList(uid,
+                        Json::array({fake::ChatRooms::directEntry(5, QStringLiteral("bob"), 2),
+                                     fake::ChatRooms::directEntry(6, QStringLiteral("carol"), 1)}));
     attach();
     ASSERT_EQ(listed(QStringLiteral("U5"))->unreadCount, 2);
 
     // Two messages come in for bob while the list is on its way; the server counted one of them.
-    chats().setChatList(uid, Json::array({fake::ChatRooms::directEntry(5, QStringLiteral("bob"), 3),
-                                          fake::ChatRooms::directEntry(6, QStringLiteral("carol"), 0)}));
+    chats().setChatList(uid,
+                        Json::array({fake::ChatRooms::directEntry(5, QStringLiteral("bob"), 3),
+                                     fake::ChatRooms::directEntry(6, QStringLiteral("carol"), 0)}));
     chats().onChatListRequest([] {
         QList<ChatRoomSummary> rooms = data().rooms();
         for (ChatRoomSummary &r : rooms) {
@@ -160,8 +183,9 @@ TEST_F(ChatListLoadTest, WithoutAPasswordNothingIsAsked)
     data().attach(c);
     processEvents();
     EXPECT_TRUE(chats().chatListCalls().isEmpty());
-    EXPECT_EQ(countLogged(LogLevel::Warning,
-                          QStringLiteral("ChatDataService.loadContactsAndRooms: skipped (uid=%1, hasPassword=false)").arg(uid)),
+    EXPECT_EQ(countLogged(
+                  LogLevel::Warning,
+                  QStringLiteral("ChatDataService.loadContactsAndRooms: skipped (uid=%1, hasPassword=false)").arg(uid)),
               1);
     EXPECT_FALSE(data().isLoadingRooms());
 }
@@ -172,8 +196,10 @@ TEST_F(ChatListLoadTest, APinAloneKeepsTheOtherPreferencesAndTheRecordIsWrittenO
     prefs()->setValue(prefsKey(),
                       QStringLiteral(R"({"U5":{"isPinned":false,"notifyLevel":2,"alias":"Bobby","description":"d"},)"
                                      R"("note":3,"U6":{"isPinned":"yes"},"U7":{"alias":"late"}})"));
-    chats().setChatList(uid, Json::array({with(fake::ChatRooms::directEntry(5, QStringLiteral("bob")), {{"is_pinned", true}}),
-                                          fake::ChatRooms::directEntry(7, QStringLiteral("dave"))}));
+    chats().setChatList(
+        uid,
+        Json::array({with(fake::ChatRooms::directEntry(5, QStringLiteral("bob")), {{"is_pinned", true}}),
+                     fake::ChatRooms::directEntry(7, QStringLiteral("dave"))}));
     attach();
     RoomMeta expected;
     expected.isPinned = true;

@@ -14,7 +14,10 @@ protected:
     }
     MessagePage latest(const QString &room) { return await(data().loadRoomMessages(room)); }
     MessagePage older(const QString &room) { return await(data().loadOlderMessages(room)); }
-    std::optional<ChatMessage> find(const QString &room, qint64 mid) { return await(data().findMessageByMid(room, mid)); }
+    std::optional<ChatMessage> find(const QString &room, qint64 mid)
+    {
+        return await(data().findMessageByMid(room, mid));
+    }
     void storeSeqs(const QString &room, qint64 first, qint64 last)
     {
         ChatMessageList messages;
@@ -111,7 +114,8 @@ TEST_F(HistoryLoadTest, AFailedOrPartlyUnreadablePageKeepsWhatReads)
     const Case cases[] = {
         {"error", fake::SecretReply::json({{"error", "no access"}}), {midAt(room, 1)}},
         {"down", fake::SecretReply::plain("down", 500), {midAt(room, 1)}},
-        {"one bad item", fake::SecretReply::json(Json::array({17, *history().message(room, 2)})),
+        {"one bad item",
+         fake::SecretReply::json(Json::array({17, *history().message(room, 2)})),
          {midAt(room, 1), midAt(room, 2)}},
     };
     for (const Case &c : cases) {
@@ -122,7 +126,9 @@ TEST_F(HistoryLoadTest, AFailedOrPartlyUnreadablePageKeepsWhatReads)
         EXPECT_FALSE(page.hasMore);
     }
     EXPECT_EQ(storedMids(room), midsAt(room, 1, 2));
-    EXPECT_EQ(countLogged(LogLevel::Warning, QStringLiteral("queryMessageHistory: skipped an item that is not a message")), 1);
+    EXPECT_EQ(
+        countLogged(LogLevel::Warning, QStringLiteral("queryMessageHistory: skipped an item that is not a message")),
+        1);
     EXPECT_EQ(countLogged(LogLevel::Warning, QStringLiteral("queryMessageHistory server error: no access")), 1);
 }
 

@@ -46,7 +46,7 @@ TEST_F(RoomSyncPrimeTest, EachRoomStartsFromTheBestPointItHas)
 
     ASSERT_TRUE(settleUntil([] {
         return sync().lastSeqFor(QStringLiteral("U5")) == 7 && sync().lastSeqFor(QStringLiteral("U6")) == 6
-               && sync().lastSeqFor(QStringLiteral("G3")).has_value() && sync().runningSyncs(QStringLiteral("G3")) == 0;
+            && sync().lastSeqFor(QStringLiteral("G3")).has_value() && sync().runningSyncs(QStringLiteral("G3")) == 0;
     }));
     EXPECT_EQ(firstSyncOf(QStringLiteral("U5"))->at("last_seq"), 5);
     EXPECT_EQ(firstSyncOf(QStringLiteral("U6"))->at("last_seq"), 4);
