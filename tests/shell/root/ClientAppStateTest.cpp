@@ -52,8 +52,8 @@ TEST_F(ClientAppStateTest, RestoreThenServicesStartInOrderAndStopInOrder)
     advance(1000);
     EXPECT_EQ(app->overlay(), QString());
     EXPECT_EQ(steps(),
-              (QStringList{"ChatDataService.loadContactsAndRooms", "PresenceService.start", "ChatWsService.connect",
-                           "NotificationService.start", "ForumPendingService.start", "TicketInboxService.start"}));
+              (QStringList{"PresenceService.start", "ChatWsService.connect", "NotificationService.start",
+                           "ForumPendingService.start", "TicketInboxService.start"}));
     ASSERT_TRUE(test::awaitVoid(session.logout()));
     EXPECT_EQ(steps(),
               (QStringList{"NotificationService.stop", "ForumPendingService.stop", "AppNotificationService.clearAll",

@@ -226,6 +226,10 @@ TEST_F(ChatListLoadTest, APinAloneKeepsTheOtherPreferencesAndTheRecordIsWrittenO
     EXPECT_EQ(listed(QStringLiteral("U5"))->name, QStringLiteral("B"));
     EXPECT_EQ(data().contacts().first().name, QStringLiteral("B"));
     EXPECT_TRUE(pref(prefsKey()).toString().contains(QStringLiteral(R"("alias":"  B  ")")));
+
+    // A room that goes takes its preferences out of the record.
+    ASSERT_TRUE(awaitVoid(data().removeRoom(QStringLiteral("U5"))));
+    EXPECT_EQ(pref(prefsKey()).toString(), QStringLiteral("{}"));
 }
 
 TEST_F(ChatListLoadTest, PreferencesBelongToOneServerAndUser)
