@@ -130,7 +130,7 @@ std::optional<QString> ChatDataService::sessionPassword() const
     return m_passwordSource ? m_passwordSource() : AuthState::instance().password();
 }
 
-QString ChatDataService::roomPrefsKey(const QString &baseUrl, qint64 uid)
+QString ChatDataService::roomPrefsScope(const QString &baseUrl, qint64 uid)
 {
     const QByteArray encoded = baseUrl.toUtf8().toBase64(QByteArray::Base64UrlEncoding);
     return QString::fromLatin1(encoded) + QLatin1Char(':') + QString::number(uid);
@@ -320,7 +320,7 @@ QCoro::Task<void> ChatDataService::loadRoomPreferences()
         m_lastPrefsJson.reset();
         co_return;
     }
-    const QString scope = roomPrefsKey(m_session->baseUrl, *uid);
+    const QString scope = roomPrefsScope(m_session->baseUrl, *uid);
     if (m_prefsUid == uid && m_prefsScope == scope)
         co_return;
     const std::optional<QString> text = readRoomPrefsText(scope);

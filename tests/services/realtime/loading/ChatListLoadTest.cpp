@@ -234,13 +234,13 @@ TEST_F(ChatListLoadTest, APinAloneKeepsTheOtherPreferencesAndTheRecordIsWrittenO
 
 TEST_F(ChatListLoadTest, PreferencesBelongToOneServerAndUser)
 {
-    const QString other = QStringLiteral("chat_room_prefs_") + ChatDataService::roomPrefsKey(base(), uid + 1);
+    const QString other = QStringLiteral("chat_room_prefs_") + ChatDataService::roomPrefsScope(base(), uid + 1);
     prefs()->setValue(other, QStringLiteral(R"({"U5":{"alias":"someone else's"}})"));
     chats().setChatList(uid, Json::array({fake::ChatRooms::directEntry(5, QStringLiteral("bob"))}));
     attach();
     EXPECT_EQ(listed(QStringLiteral("U5"))->name, QStringLiteral("bob"));
     // URL-safe Base64 with its padding, ":" and the uid.
-    EXPECT_EQ(ChatDataService::roomPrefsKey(QStringLiteral("http://h:1/?>"), 3),
+    EXPECT_EQ(ChatDataService::roomPrefsScope(QStringLiteral("http://h:1/?>"), 3),
               QStringLiteral("aHR0cDovL2g6MS8_Pg==:3"));
 }
 
