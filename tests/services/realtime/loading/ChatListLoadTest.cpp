@@ -144,6 +144,34 @@ TEST_F(ChatListLoadTest, CallsDuringALoadShareIt)
     EXPECT_EQ(chats().chatListCalls().size(), before + 2);
 }
 
+TEST_F(ChatListLoadTest, AnAnswerForASessionThatEndedIsDropped)
+{
+    chats().setChatList(uid, Json::array({fake::ChatRooms::directEntry(5, QStringLiteral("bob"), 1)}));
+    enum class Then { signOut, otherUser };
+    for (const Then then : {Then::signOut, Then::otherUser}) {
+        SCOPED_TRACE(int(then));
+        int requests = 0;
+        chats().onChatListRequest([&] {
+            if (++requests > 1)
+                return; // the next session's own load
+            if (then == Then::signOut) {
+                data().detach();
+            } else {
+                SessionContext c;
+                c.baseUrl = base();
+                c.uid = uid + 1;
+                data().attach(c);
+            }
+        });
+        attach();
+        ASSERT_TRUE(waitUntil([&] { return !data().isLoadingRooms(); }));
+        processEvents();
+        EXPECT_TRUE(data().rooms().isEmpty());
+        EXPECT_EQ(data().profileFor(QStringLiteral("U5")), std::nullopt);
+        data().detach();
+    }
+}
+
 TEST_F(ChatListLoadTest, AFailedListKeepsTheRoomsItHad)
 {
     chats().setChatList(uid, Json::array({fake::ChatRooms::directEntry(5, QStringLiteral("bob"), 1)}));
