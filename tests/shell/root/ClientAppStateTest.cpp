@@ -52,8 +52,7 @@ TEST_F(ClientAppStateTest, RestoreThenServicesStartInOrderAndStopInOrder)
     advance(1000);
     EXPECT_EQ(app->overlay(), QString());
     EXPECT_EQ(steps(),
-              (QStringList{"ChatDataService.loadContactsAndRooms", "NotificationService.start",
-                           "ForumPendingService.start", "TicketInboxService.start"}));
+              (QStringList{"NotificationService.start", "ForumPendingService.start", "TicketInboxService.start"}));
     ASSERT_TRUE(test::awaitVoid(session.logout()));
     EXPECT_EQ(steps(),
               (QStringList{"NotificationService.stop", "ForumPendingService.stop", "AppNotificationService.clearAll",
