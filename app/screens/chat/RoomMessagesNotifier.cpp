@@ -1,0 +1,58 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "RoomMessagesNotifier.h"
+
+#include "services/realtime/ChatDataService.h"
+
+namespace pm {
+
+RoomMessagesNotifier::RoomMessagesNotifier(const QString &roomKey, OlderPageLoader loadOlderPage, QObject *parent)
+    : RoomHolder(roomKey, parent), m_loadOlderPage(std::move(loadOlderPage)), m_data(&ChatDataService::instance())
+{
+    m_listener = m_data->addRoomListener(roomKey, [this] { refreshFromStore(); });
+    m_messages = m_data->messagesFor(roomKey);
+    m_model.setRows(m_messages);
+}
+
+RoomMessagesNotifier::~RoomMessagesNotifier() { release(); }
+
+void RoomMessagesNotifier::release()
+{
+    // The store may have been replaced (tests free the services): its ids are not ours then.
+    if (m_listener && m_data)
+        m_data->removeRoomListener(roomKey(), *m_listener);
+    m_listener.reset();
+}
+
+bool RoomMessagesNotifier::sameMessages(const ChatMessageList &a, const ChatMessageList &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (!a.at(i).equals(b.at(i)))
+            return false;
+    return true;
+}
+
+void RoomMessagesNotifier::refreshFromStore()
+{
+    if (!m_data)
+        return;
+    ChatMessageList fresh = m_data->messagesFor(roomKey());
+    if (sameMessages(fresh, m_messages))
+        return;
+    m_messages = std::move(fresh);
+    m_model.setRows(m_messages);
+    emit messagesChanged();
+}
+
+QCoro::Task<bool> RoomMessagesNotifier::loadOlder()
+{
+    QPointer self(this);
+    QCoro::Task<MessagePage> loading = m_loadOlderPage(roomKey());
+    const MessagePage page = co_await std::move(loading);
+    if (self)
+        self->refreshFromStore();
+    co_return page.hasMore;
+}
+
+} // namespace pm
