@@ -8,19 +8,42 @@ namespace pm {
 RoomMessagesNotifier::RoomMessagesNotifier(const QString &roomKey, OlderPageLoader loadOlderPage, QObject *parent)
     : RoomHolder(roomKey, parent), m_loadOlderPage(std::move(loadOlderPage)), m_data(&ChatDataService::instance())
 {
-    m_listener = m_data->addRoomListener(roomKey, [this] { refreshFromStore(); });
+    listenToRoom();
+    m_sessionListener = m_data->addListener([this] { followSession(); });
     m_messages = m_data->messagesFor(roomKey);
     m_model.setRows(m_messages);
+}
+
+void RoomMessagesNotifier::listenToRoom()
+{
+    if (m_listener)
+        m_data->removeRoomListener(roomKey(), *m_listener);
+    m_listener = m_data->addRoomListener(roomKey(), [this] { refreshFromStore(); });
+    m_sessionGeneration = m_data->sessionGeneration();
+}
+
+void RoomMessagesNotifier::followSession()
+{
+    // A sign-out drops every room listener, and the list shown belongs to the account that left.
+    if (!m_data || !m_listener || m_data->sessionGeneration() == m_sessionGeneration)
+        return;
+    listenToRoom();
+    refreshFromStore();
 }
 
 RoomMessagesNotifier::~RoomMessagesNotifier() { release(); }
 
 void RoomMessagesNotifier::release()
 {
-    // The store may have been replaced (tests free the services): its ids are not ours then.
-    if (m_listener && m_data)
-        m_data->removeRoomListener(roomKey(), *m_listener);
+    // The store may be gone already (tests free the services before the views).
+    if (m_data) {
+        if (m_listener)
+            m_data->removeRoomListener(roomKey(), *m_listener);
+        if (m_sessionListener)
+            m_data->removeListener(*m_sessionListener);
+    }
     m_listener.reset();
+    m_sessionListener.reset();
 }
 
 bool RoomMessagesNotifier::sameMessages(const ChatMessageList &a, const ChatMessageList &b)

@@ -53,9 +53,14 @@ signals:
     void messagesChanged();
 
 private:
+    void listenToRoom();
+    void followSession();
+
     const OlderPageLoader m_loadOlderPage;
     QPointer<ChatDataService> m_data;
     std::optional<ListenerId> m_listener;
+    std::optional<ListenerId> m_sessionListener;
+    qint64 m_sessionGeneration = 0;
     ChatMessageList m_messages;
     RoomMessageListModel m_model;
 };

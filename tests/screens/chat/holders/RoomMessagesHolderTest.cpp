@@ -135,3 +135,19 @@ TEST_F(RoomMessagesHolderTest, WithoutALoaderOlderPagesFailWithALogLine)
     EXPECT_EQ(countLoggedStartingWith(LogLevel::Warning, QStringLiteral("RoomMessagesNotifier.loadOlder not built yet")),
               1);
 }
+
+TEST_F(RoomMessagesHolderTest, AListKeptOpenOverASignOutShowsTheNextSession)
+{
+    data().putRoomMessages(kRoom, messages(2));
+    const HolderHandle<RoomMessagesNotifier> holder = registry().roomMessagesProvider().watch(kRoom);
+    ASSERT_EQ(holder->count(), 2);
+
+    data().reset(); // drops every room listener
+    processEvents();
+    EXPECT_EQ(holder->count(), 0); // nothing of the account that left
+    data().attach(context(kMe + 1));
+    processEvents();
+    data().putRoomMessages(kRoom, messages(1, 50));
+    EXPECT_EQ(holder->count(), 1);
+    EXPECT_EQ(holder->messages().first().mid(), std::optional<qint64>(50));
+}
