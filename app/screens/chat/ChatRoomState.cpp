@@ -26,10 +26,10 @@ bool ChatRoomState::isSameTarget(const std::optional<ChatMessage> &a, const std:
 
 bool ChatRoomState::operator==(const ChatRoomState &other) const
 {
-    return m_roomKey == other.m_roomKey && m_scrollController == other.m_scrollController &&
-           isSameTarget(m_replyTarget, other.m_replyTarget) &&
-           m_selectionMode == other.m_selectionMode && m_selectedKeys == other.m_selectedKeys &&
-           m_pinnedIndex == other.m_pinnedIndex && m_navigatingToMessage == other.m_navigatingToMessage;
+    return m_roomKey == other.m_roomKey && m_scrollController == other.m_scrollController
+        && isSameTarget(m_replyTarget, other.m_replyTarget) && m_selectionMode == other.m_selectionMode
+        && m_selectedKeys == other.m_selectedKeys && m_pinnedIndex == other.m_pinnedIndex
+        && m_navigatingToMessage == other.m_navigatingToMessage;
 }
 
 } // namespace pm

@@ -19,9 +19,7 @@ class RoomHolder : public QObject {
     QML_ANONYMOUS
     Q_PROPERTY(QString roomKey READ roomKey CONSTANT)
 public:
-    explicit RoomHolder(QString roomKey, QObject *parent = nullptr)
-        : QObject(parent), m_roomKey(std::move(roomKey))
-    {}
+    explicit RoomHolder(QString roomKey, QObject *parent = nullptr) : QObject(parent), m_roomKey(std::move(roomKey)) {}
     [[nodiscard]] const QString &roomKey() const { return m_roomKey; }
     virtual void release() {}
 

@@ -18,8 +18,8 @@ bool ImageGalleryIndex::isGalleryImage(const ChatMessage &message)
         return false;
     if (message.type() == MessageType::image)
         return true;
-    return message.type() == MessageType::file &&
-           message.media()->mimeType.value_or(QString()).startsWith(QLatin1String("image/"));
+    return message.type() == MessageType::file
+        && message.media()->mimeType.value_or(QString()).startsWith(QLatin1String("image/"));
 }
 
 QString ImageGalleryIndex::positionKey(const ChatMessage &message)
@@ -60,15 +60,15 @@ bool ImageGalleryIndex::sameImages(const ImageGalleryIndex &other) const
 
 GalleryImageListModel::GalleryImageListModel(QObject *parent)
     : RecordListModel(
-          {
-              {PositionKeyRole, "positionKey", [](const GalleryImage &i) { return QVariant(i.positionKey); }},
-              {MidRole, "mid", [](const GalleryImage &i) { return optionalVariant(i.mid); }},
-              {FileHashRole, "fileHash", [](const GalleryImage &i) { return optionalVariant(i.media.fileHash); }},
-              {PathRole, "path", [](const GalleryImage &i) { return QVariant(i.media.path); }},
-              {FileNameRole, "fileName", [](const GalleryImage &i) { return optionalVariant(i.media.fileName); }},
-              {MimeTypeRole, "mimeType", [](const GalleryImage &i) { return optionalVariant(i.media.mimeType); }},
-          },
-          {}, parent)
+        {
+            {PositionKeyRole, "positionKey", [](const GalleryImage &i) { return QVariant(i.positionKey); }},
+            {MidRole, "mid", [](const GalleryImage &i) { return optionalVariant(i.mid); }},
+            {FileHashRole, "fileHash", [](const GalleryImage &i) { return optionalVariant(i.media.fileHash); }},
+            {PathRole, "path", [](const GalleryImage &i) { return QVariant(i.media.path); }},
+            {FileNameRole, "fileName", [](const GalleryImage &i) { return optionalVariant(i.media.fileName); }},
+            {MimeTypeRole, "mimeType", [](const GalleryImage &i) { return optionalVariant(i.media.mimeType); }},
+        },
+        {}, parent)
 {}
 
 ImageGalleryNotifier::ImageGalleryNotifier(HolderHandle<RoomMessagesNotifier> messages, QObject *parent)

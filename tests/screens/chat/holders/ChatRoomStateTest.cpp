@@ -46,16 +46,17 @@ TEST(ChatRoomStateTest, CopyWithReplacesOnlyTheGivenValues)
         int pinned;
         bool navigating;
     };
+    const ChatRoomStateChanges setTarget{.replyTarget = [&] { return std::optional(target); }};
+    const ChatRoomStateChanges clearTarget{.replyTarget = [] { return std::optional<ChatMessage>(); }};
+    const ChatRoomStateChanges select{.selectionMode = true, .selectedKeys = keys({"k1", "k2"})};
+    const QString a = QStringLiteral("a");
     const std::vector<Case> cases = {
-        {"nothing given", replying, {}, QStringLiteral("a"), false, {}, 0, false},
-        {"target set", initial, {.replyTarget = [&] { return std::optional(target); }}, QStringLiteral("a"), false,
-         {}, 0, false},
-        {"target cleared", replying, {.replyTarget = [] { return std::optional<ChatMessage>(); }}, std::nullopt,
-         false, {}, 0, false},
-        {"selection", replying, {.selectionMode = true, .selectedKeys = keys({"k1", "k2"})}, QStringLiteral("a"),
-         true, keys({"k1", "k2"}), 0, false},
-        {"pinned index", replying, {.pinnedIndex = 3}, QStringLiteral("a"), false, {}, 3, false},
-        {"navigating", replying, {.navigatingToMessage = true}, QStringLiteral("a"), false, {}, 0, true},
+        {"nothing given", replying, {}, a, false, {}, 0, false},
+        {"target set", initial, setTarget, a, false, {}, 0, false},
+        {"target cleared", replying, clearTarget, std::nullopt, false, {}, 0, false},
+        {"selection", replying, select, a, true, keys({"k1", "k2"}), 0, false},
+        {"pinned index", replying, {.pinnedIndex = 3}, a, false, {}, 3, false},
+        {"navigating", replying, {.navigatingToMessage = true}, a, false, {}, 0, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -77,15 +78,16 @@ TEST(ChatRoomStateTest, EqualityWantsTheVeryTargetAndController)
 {
     MessageScrollController scroll, otherScroll;
     const ChatMessage target = textMessage(QStringLiteral("a"));
-    const ChatRoomState base = ChatRoomState(QStringLiteral("U2"), &scroll).copyWith({
-        .replyTarget = [&] { return std::optional(target); },
-        .selectedKeys = keys({"x", "y"}),
-    });
+    const ChatRoomState base = ChatRoomState(QStringLiteral("U2"), &scroll)
+                                   .copyWith({
+                                       .replyTarget = [&] { return std::optional(target); },
+                                       .selectedKeys = keys({"x", "y"}),
+                                   });
     const auto withTarget = [&](const ChatMessage &m) {
         return base.copyWith({.replyTarget = [&] { return std::optional(m); }});
     };
 
-    EXPECT_TRUE(base == withTarget(target));                  // a copy shares the message
+    EXPECT_TRUE(base == withTarget(target));                      // a copy shares the message
     EXPECT_FALSE(base == withTarget(ChatMessage(target.data()))); // same message, another object
     EXPECT_FALSE(base == base.copyWith({.replyTarget = [] { return std::optional<ChatMessage>(); }}));
     EXPECT_TRUE(base == base.copyWith({.selectedKeys = keys({"y", "x"})}));
@@ -144,7 +146,7 @@ TEST(ChatRoomStateTest, EachFieldTellsOnlyItsOwnWatchers)
     notifier.setPinnedIndex(2);
     notifier.setNavigating(true);
     notifier.setReplyTarget(message);
-    notifier.setReplyTarget(message);                      // the same object: nothing new
+    notifier.setReplyTarget(message);                     // the same object: nothing new
     notifier.setReplyTarget(ChatMessage(message.data())); // an equal message is still a new target
     EXPECT_EQ(pinned.count(), 1);
     EXPECT_EQ(navigating.count(), 1);

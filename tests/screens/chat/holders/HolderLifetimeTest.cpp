@@ -20,8 +20,8 @@ protected:
     [[nodiscard]] static int membersOf(const QString &key)
     {
         RoomStateRegistry &r = registry();
-        return int(r.chatRoomStateProvider().contains(key)) + int(r.roomMessagesProvider().contains(key)) +
-               int(r.unreadCountProvider().contains(key)) + int(r.imageGalleryProvider().contains(key));
+        return int(r.chatRoomStateProvider().contains(key)) + int(r.roomMessagesProvider().contains(key))
+            + int(r.unreadCountProvider().contains(key)) + int(r.imageGalleryProvider().contains(key));
     }
 };
 
@@ -101,25 +101,26 @@ TEST_F(HolderLifetimeTest, DestroyingTheViewThatWatchesFreesItsMembers)
     processEvents();
 
     QmlHarness harness;
-    ASSERT_TRUE(harness.loadText("import QtQuick\nimport Pellmar\n"
-                                 "Item {\n"
-                                 "  width: 200; height: 100\n"
-                                 "  property bool open: true\n"
-                                 "  Loader {\n"
-                                 "    objectName: 'screen'\n"
-                                 "    active: parent.open\n"
-                                 "    sourceComponent: Item {\n"
-                                 "      readonly property int unread: unreadWatch.count\n"
-                                 "      readonly property int shown: messagesWatch.messages ? messagesWatch.messages.count : -1\n"
-                                 "      readonly property int images: galleryWatch.gallery ? galleryWatch.gallery.images.count : -1\n"
-                                 "      readonly property bool selecting: stateWatch.state ? stateWatch.state.selectionMode : false\n"
-                                 "      ChatRoomStateWatch { id: stateWatch; roomKey: 'G8' }\n"
-                                 "      RoomMessagesWatch { id: messagesWatch; roomKey: 'G8' }\n"
-                                 "      UnreadCountWatch { id: unreadWatch; roomKey: 'G8' }\n"
-                                 "      ImageGalleryWatch { id: galleryWatch; roomKey: 'G8' }\n"
-                                 "    }\n"
-                                 "  }\n"
-                                 "}\n"))
+    ASSERT_TRUE(harness.loadText(
+        "import QtQuick\nimport Pellmar\n"
+        "Item {\n"
+        "  width: 200; height: 100\n"
+        "  property bool open: true\n"
+        "  Loader {\n"
+        "    objectName: 'screen'\n"
+        "    active: parent.open\n"
+        "    sourceComponent: Item {\n"
+        "      readonly property int unread: unreadWatch.count\n"
+        "      readonly property int shown: messagesWatch.messages ? messagesWatch.messages.count : -1\n"
+        "      readonly property int images: galleryWatch.gallery ? galleryWatch.gallery.images.count : -1\n"
+        "      readonly property bool selecting: stateWatch.state ? stateWatch.state.selectionMode : false\n"
+        "      ChatRoomStateWatch { id: stateWatch; roomKey: 'G8' }\n"
+        "      RoomMessagesWatch { id: messagesWatch; roomKey: 'G8' }\n"
+        "      UnreadCountWatch { id: unreadWatch; roomKey: 'G8' }\n"
+        "      ImageGalleryWatch { id: galleryWatch; roomKey: 'G8' }\n"
+        "    }\n"
+        "  }\n"
+        "}\n"))
         << harness.errors().toStdString();
     QQuickItem *loader = harness.find(QStringLiteral("screen"));
     ASSERT_NE(loader, nullptr);

@@ -132,8 +132,8 @@ TEST_F(RoomMessagesHolderTest, WithoutALoaderOlderPagesFailWithALogLine)
 {
     const HolderHandle<RoomMessagesNotifier> holder = registry().roomMessagesProvider().watch(kRoom);
     EXPECT_THROW(awaitTask(holder->loadOlder()), std::runtime_error);
-    EXPECT_EQ(countLoggedStartingWith(LogLevel::Warning, QStringLiteral("RoomMessagesNotifier.loadOlder not built yet")),
-              1);
+    EXPECT_EQ(
+        countLoggedStartingWith(LogLevel::Warning, QStringLiteral("RoomMessagesNotifier.loadOlder not built yet")), 1);
 }
 
 TEST_F(RoomMessagesHolderTest, AListKeptOpenOverASignOutShowsTheNextSession)
