@@ -71,7 +71,9 @@ void RoomMessagesNotifier::refreshFromStore()
 QCoro::Task<bool> RoomMessagesNotifier::loadOlder()
 {
     QPointer self(this);
-    QCoro::Task<MessagePage> loading = m_loadOlderPage(roomKey());
+    // A copy in this frame: the loader's captures must outlive the wait even if this holder goes.
+    const OlderPageLoader loader = m_loadOlderPage;
+    QCoro::Task<MessagePage> loading = loader(roomKey());
     const MessagePage page = co_await std::move(loading);
     if (self)
         self->refreshFromStore();

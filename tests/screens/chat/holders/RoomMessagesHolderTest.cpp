@@ -151,3 +151,20 @@ TEST_F(RoomMessagesHolderTest, AListKeptOpenOverASignOutShowsTheNextSession)
     EXPECT_EQ(holder->count(), 1);
     EXPECT_EQ(holder->messages().first().mid(), std::optional<qint64>(50));
 }
+
+TEST_F(RoomMessagesHolderTest, APageStillLoadingWhenTheHolderGoesFinishes)
+{
+    auto pages = std::make_shared<int>(0);
+    registry().setOlderPageLoader([pages](QString) -> QCoro::Task<MessagePage> {
+        co_await sleepFor(1'000);
+        ++*pages; // the loader's own state, read after the wait
+        co_return MessagePage{{}, true};
+    });
+    HolderHandle<RoomMessagesNotifier> holder = registry().roomMessagesProvider().watch(kRoom);
+    QCoro::Task<bool> loading = holder->loadOlder();
+    holder.reset();
+    processEvents(); // the holder is deleted while the page loads
+    advance(1'000);
+    EXPECT_EQ(awaitTask(std::move(loading)), std::optional(true));
+    EXPECT_EQ(*pages, 1);
+}
