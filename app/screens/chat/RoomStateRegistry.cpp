@@ -1,25 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RoomStateRegistry.h"
 
-#include "core/Log.h"
-
-#include <stdexcept>
+#include "services/realtime/ChatDataService.h"
 
 namespace pm {
 
 namespace {
 
-QCoro::Task<MessagePage> olderPagesNotBuilt(QString roomKey)
+// The chat store's own older-page load, reached at each call (tests start from fresh stores).
+QCoro::Task<MessagePage> olderPageFromStore(QString roomKey)
 {
-    appLogger().warning(QStringLiteral("RoomMessagesNotifier.loadOlder not built yet for ") + roomKey);
-    throw std::runtime_error("loading older messages is not built yet");
-    co_return MessagePage{};
+    return ChatDataService::instance().loadOlderMessages(std::move(roomKey));
 }
 
 } // namespace
 
 RoomStateRegistry::RoomStateRegistry()
-    : m_loadOlderPage(olderPagesNotBuilt),
+    : m_loadOlderPage(olderPageFromStore),
       m_chatRoomStates(QStringLiteral("chatRoomStateProvider"),
                        [](const QString &key) { return new ChatRoomStateNotifier(key); }),
       m_roomMessages(QStringLiteral("roomMessagesProvider"),
@@ -32,7 +29,7 @@ RoomStateRegistry::RoomStateRegistry()
 
 void RoomStateRegistry::setOlderPageLoader(OlderPageLoader loader)
 {
-    m_loadOlderPage = loader ? std::move(loader) : OlderPageLoader(olderPagesNotBuilt);
+    m_loadOlderPage = loader ? std::move(loader) : OlderPageLoader(olderPageFromStore);
 }
 
 } // namespace pm

@@ -28,8 +28,8 @@ public:
     /// Each member holds the room's roomMessagesProvider member while it lives.
     [[nodiscard]] HolderFamily<ImageGalleryNotifier> &imageGalleryProvider() { return m_imageGalleries; }
 
-    /// How older pages of a room are loaded; members created from now on use it. Until it is
-    /// set, loading older pages fails with a log line.
+    /// How older pages of a room are loaded (the chat store's load unless replaced); members
+    /// created from now on use it.
     void setOlderPageLoader(OlderPageLoader loader);
 
 private:
