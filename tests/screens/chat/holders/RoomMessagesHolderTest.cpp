@@ -128,12 +128,15 @@ TEST_F(RoomMessagesHolderTest, OlderPagesComeThroughTheLoaderAndFailuresReachThe
     EXPECT_EQ(loader->calls, 2);
 }
 
-TEST_F(RoomMessagesHolderTest, WithoutALoaderOlderPagesFailWithALogLine)
+TEST_F(RoomMessagesHolderTest, OlderPagesComeFromTheChatStoreUnlessReplaced)
 {
+    data().setPasswordSource([] { return std::optional<QString>(QStringLiteral("pw")); });
+    ASSERT_TRUE(test::awaitVoid(LocalMessageStore::instance().saveMessages(kRoom, messages(3))));
+    data().putRoomMessages(kRoom, messages(1, 50));
     const HolderHandle<RoomMessagesNotifier> holder = registry().roomMessagesProvider().watch(kRoom);
-    EXPECT_THROW(awaitTask(holder->loadOlder()), std::runtime_error);
-    EXPECT_EQ(
-        countLoggedStartingWith(LogLevel::Warning, QStringLiteral("RoomMessagesNotifier.loadOlder not built yet")), 1);
+    ASSERT_EQ(holder->count(), 1);
+    ASSERT_TRUE(awaitTask(holder->loadOlder()));
+    EXPECT_EQ(holder->count(), 4); // the stored page before the oldest cached message
 }
 
 TEST_F(RoomMessagesHolderTest, AListKeptOpenOverASignOutShowsTheNextSession)
