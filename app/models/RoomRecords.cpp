@@ -165,4 +165,18 @@ qint64 roomKeyTargetId(const QString &key)
     return parseLooseInt(key).value_or(0);
 }
 
+bool isValidRoomKey(const QString &key)
+{
+    if (key.size() < 2 || (key[0] != QLatin1Char('U') && key[0] != QLatin1Char('G')))
+        return false;
+    // Ids are positive and fit in 64 bits; a sign or a longer number is not one of ours.
+    if (key.size() - 1 > 18)
+        return false;
+    for (qsizetype i = 1; i < key.size(); ++i) {
+        if (key[i] < QLatin1Char('0') || key[i] > QLatin1Char('9'))
+            return false;
+    }
+    return true;
+}
+
 } // namespace pm

@@ -137,5 +137,8 @@ struct MessageSearchHit {
 [[nodiscard]] std::optional<qint64> roomKeyId(const QString &key);
 /// Groups as negative ids, users as positive ones, plain numbers as they are; 0 otherwise.
 [[nodiscard]] qint64 roomKeyTargetId(const QString &key);
+/// A key the server or the socket may hand us: "U" or "G" and decimal digits, nothing else.
+/// Anything else is dropped before it can reach routes, preference keys or file names.
+[[nodiscard]] bool isValidRoomKey(const QString &key);
 
 } // namespace pm
