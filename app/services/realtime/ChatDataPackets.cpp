@@ -187,8 +187,7 @@ void ChatDataService::onSocketStateChanged()
 {
     if (!ChatWsService::instance().isAuthenticated())
         return;
-    appLogger().info(QStringLiteral("ChatDataService signed in on the socket; "
-                                    "ChatDataService.reloadRoomsAndSync not built yet"));
+    runDetached(reloadRoomsAndSync(), QStringLiteral("ChatDataService.onSocketStateChanged"));
 }
 
 // --- Dispatch -------------------------------------------------------------------------------
@@ -334,7 +333,7 @@ void ChatDataService::handleNotification(const Json &data)
 
 void ChatDataService::reloadRoomsAfterEvent()
 {
-    appLogger().info(QStringLiteral("ChatDataService.loadContactsAndRooms not built yet; chat list not reloaded"));
+    runDetached(loadContactsAndRooms(), QStringLiteral("ChatDataService.loadContactsAndRooms"));
 }
 
 QString ChatDataService::incomingRoomKey(const ServerNotification &notification, std::optional<qint64> currentUid)
@@ -840,17 +839,23 @@ void ChatDataService::applyMediaReady(const Json &items)
 
 QCoro::Task<void> ChatDataService::applyRoomPreferences(Json packet)
 {
-    std::optional<RoomMeta> meta;
+    QPointer self(this);
     QString roomKey;
+    if (const Json *room = rec::get(packet, "room_id"))
+        roomKey = room->is_string() ? json::toQt(room->get<std::string>()) : json::toQt(room->dump());
+    if (roomKey.isEmpty() || !currentUid())
+        co_return;
+    if (!isValidRoomKey(roomKey)) {
+        logSkipped(QStringLiteral("PREFERENCES.UPDATED"), QStringLiteral("room key ") + roomKey);
+        co_return;
+    }
+    const SessionStamp stamp = sessionStamp();
+    auto loading = loadRoomPreferences();
+    co_await loading;
+    if (!self || !isCurrent(stamp))
+        co_return;
+    std::optional<RoomMeta> meta;
     try {
-        if (const Json *room = rec::get(packet, "room_id"))
-            roomKey = room->is_string() ? json::toQt(room->get<std::string>()) : json::toQt(room->dump());
-        if (roomKey.isEmpty() || !currentUid())
-            co_return;
-        if (!isValidRoomKey(roomKey)) {
-            logSkipped(QStringLiteral("PREFERENCES.UPDATED"), QStringLiteral("room key ") + roomKey);
-            co_return;
-        }
         RoomMeta next = roomMeta(roomKey);
         if (const auto pinned = rec::boolean(packet, "is_pinned"))
             next.isPinned = *pinned;
@@ -865,21 +870,8 @@ QCoro::Task<void> ChatDataService::applyRoomPreferences(Json packet)
         logSkipped(QStringLiteral("PREFERENCES.UPDATED"), QString::fromUtf8(e.what()));
         co_return;
     }
-    // Stored preferences are written by the room loading; here the cache and the chat list follow.
-    QHash<QString, RoomMeta> metas = m_roomMetas;
-    metas.insert(roomKey, *meta);
-    replaceRoomMetas(std::move(metas));
-    if (ChatRoomSummary *room = findRoom(m_rooms, roomKey)) {
-        ChatRoomSummaryChanges changes{.isPinned = meta->isPinned};
-        if (meta->notifyLevel != 0)
-            changes.unreadCount = 0;
-        const QString alias = meta->alias.trimmed();
-        if (!alias.isEmpty())
-            changes.name = alias;
-        *room = room->copyWith(changes);
-        sortRooms();
-    }
-    notifyChanged();
+    auto updating = updateRoomMeta(roomKey, *meta, meta->notifyLevel != 0);
+    co_await updating;
 }
 
 QCoro::Task<void> ChatDataService::addFriendContact(qint64 uid)
@@ -1043,7 +1035,7 @@ void ChatDataService::mergeSyncedMessage(const QString &roomKey, const ChatMessa
     }
     bool alert = false;
     if (isNew && !message.isMe()) {
-        const auto lastSeq = MessageSyncService::instance().lastSeqFor(roomKey);
+        const auto lastSeq = roomLastSeq(roomKey);
         if (!lastSeq || !message.roomSeq() || *message.roomSeq() > *lastSeq)
             alert = alertsFor(roomKey, message);
     }

@@ -26,18 +26,20 @@ void ChatDataService::attachToSession(const SessionContext &context)
 {
     ++m_sessionGeneration;
     m_session = context;
-    m_attachedUid = context.uid;
+    // A load of the previous session must not be joined: it drops its own result.
+    m_roomsLoadInFlight = {};
     m_roomMessages.clear();
     m_roomLru.clear();
     m_profiles.clear();
     clearMessageIndexes();
     m_rooms.clear();
     m_contacts.clear();
+    m_roomLastSeq.clear();
+    m_attachedUid = context.uid;
     cacheOwnProfile();
     subscribePackets();
-    appLogger().info(QStringLiteral("ChatDataService chat list loading not built yet; "
-                                    "ChatDataService.loadContactsAndRooms skipped"));
     notifyChanged();
+    runDetached(reloadRoomsAndSync(), QStringLiteral("ChatDataService.attachToSession"));
 }
 
 void ChatDataService::reset()
@@ -53,6 +55,11 @@ void ChatDataService::reset()
     m_profiles.clear();
     clearMessageIndexes();
     m_roomMetas.clear();
+    m_roomsLoadInFlight = {};
+    m_roomLastSeq.clear();
+    m_prefsUid.reset();
+    m_prefsScope.reset();
+    m_lastPrefsJson.reset();
     ++m_readStateRevision;
     emit readStateRevisionChanged();
     m_rooms.clear();
@@ -215,6 +222,10 @@ QCoro::Task<void> ChatDataService::removeRoom(QString roomKey)
     m_roomMetas.remove(roomKey);
     std::exception_ptr failure;
     try {
+        QCoro::Task<void> saving = saveRoomPreferences();
+        co_await saving;
+        if (!self)
+            co_return;
         auto deleting = m_store.deleteRoomMessages(roomKey);
         co_await deleting;
     } catch (...) {

@@ -152,6 +152,46 @@ public:
     [[nodiscard]] static UserProfile placeholderProfile(const QString &roomKey, const QString &name,
                                                         const QString &stat, const std::optional<QString> &avatarUrl);
 
+    // --- Loading: the chat list, room preferences and history pages ------------------------
+    /// Where the loads' password comes from; the session's (AuthState) unless a test sets one.
+    void setPasswordSource(std::function<std::optional<QString>()> source) { m_passwordSource = std::move(source); }
+    /// The chat list, then the sync starting points of its rooms.
+    QCoro::Task<void> reloadRoomsAndSync();
+    /// The chat list and contacts from the server; a call while one runs waits for that run.
+    QCoro::Task<void> loadContactsAndRooms();
+    /// Hands each listed room's starting point to message sync, then syncs the listed rooms.
+    QCoro::Task<void> primeRoomSync();
+    /// Reads the room preferences record of this server and user, once per scope.
+    QCoro::Task<void> loadRoomPreferences();
+    /// Writes the record, only when its text changed.
+    QCoro::Task<void> saveRoomPreferences();
+    QCoro::Task<void> updateRoomMeta(QString roomKey, RoomMeta meta, bool clearUnread);
+    /// The newest page, the server's merged with the stored one.
+    QCoro::Task<MessagePage> loadRoomMessages(QString roomKey);
+    /// The page before the oldest cached message; messages is the whole new list.
+    QCoro::Task<MessagePage> loadOlderMessages(QString roomKey);
+    /// Cache, then store, then at most kMaxFindPages server pages; a find is not cached.
+    QCoro::Task<std::optional<ChatMessage>> findMessageByMid(QString roomKey, qint64 mid);
+    QCoro::Task<QList<MessageSearchHit>> searchMessages(QString query);
+    /// The preferences key of a server and user: the base URL in URL-safe Base64, ":" and the uid.
+    [[nodiscard]] static QString roomPrefsKey(const QString &baseUrl, qint64 uid);
+    [[nodiscard]] std::optional<qint64> roomLastSeq(const QString &roomKey) const;
+    static constexpr int kMaxFindPages = 3;
+
+private:
+    QCoro::Task<void> runContactsAndRooms();
+    [[nodiscard]] std::optional<QString> sessionPassword() const;
+    void applyChatList(const QList<ChatListEntry> &entries, const QString &base,
+                       const QHash<QString, qint64> &unreadBefore);
+
+    std::function<std::optional<QString>()> m_passwordSource;
+    SharedResult<bool> m_roomsLoadInFlight;
+    quint64 m_roomsLoadRun = 0; // tells a finished run whether the in-flight slot is still its own
+    QHash<QString, qint64> m_roomLastSeq;
+    std::optional<qint64> m_prefsUid;
+    std::optional<QString> m_prefsScope;
+    std::optional<QString> m_lastPrefsJson;
+
 signals:
     /// After the general listeners were called.
     void changed();

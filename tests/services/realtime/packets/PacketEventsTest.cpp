@@ -128,8 +128,7 @@ TEST_F(EventsTest, PacketsThatDoNotReadAreSkippedWithALogLine)
         SCOPED_TRACE(std::string(c.type) + " " + c.data.dump());
         appLogger().clearRecent();
         packet(QString::fromLatin1(c.type), c.data);
-        processEvents();
-        EXPECT_TRUE(loggedSkip());
+        EXPECT_TRUE(waitUntil([] { return loggedSkip(); }));
     }
     EXPECT_TRUE(data().messagesFor(QStringLiteral("U42")).isSharedWith(before));
     EXPECT_FALSE(data().peerReadSeq(QStringLiteral("U42")));
