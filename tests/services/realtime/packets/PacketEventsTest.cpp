@@ -103,6 +103,46 @@ TEST_F(EventsTest, BeingRemovedFromAGroupKeepsItsStoredHistory)
     }
 }
 
+TEST_F(EventsTest, AnAcceptedFriendGetsAContactAndARoom)
+{
+    const qint64 bob = server->state().addAccount(QStringLiteral("bob"), QStringLiteral("pw-bob"));
+    const QString key = userRoomKey(bob);
+    packet(QStringLiteral("NOTIFICATION.NEW"), Json{{"event", "friend.accepted"}, {"sender", key.toStdString()}});
+    ASSERT_TRUE(waitUntil([&key] { return listed(key) != nullptr; }));
+    EXPECT_EQ(listed(key)->name, QStringLiteral("bob"));
+    EXPECT_EQ(listed(key)->unreadCount, 0);
+    ASSERT_EQ(data().contacts().size(), 1);
+    EXPECT_EQ(data().contacts().first().roomKey, key);
+    EXPECT_TRUE(data().profileFor(key));
+    // Our own uid is no friend request.
+    packet(QStringLiteral("NOTIFICATION.NEW"), Json{{"event", "friend.accepted"}, {"sender", "U7"}});
+    processEvents();
+    EXPECT_FALSE(listed(QStringLiteral("U7")));
+}
+
+TEST_F(EventsTest, AGroupAvatarVersionReachesRowContactsAndMessages)
+{
+    const QString url = QStringLiteral("https://h/a.png?size=2&v=1");
+    ChatRoomSummary group = room(QStringLiteral("G5"), 1000);
+    group.avatarUrl = url;
+    data().replaceRoomList({group}, {ContactEntry{QStringLiteral("U42"), QStringLiteral("bob"), url},
+                                     ContactEntry{QStringLiteral("U43"), QStringLiteral("eve"), url}});
+    data().addIncomingMessage(QStringLiteral("G5"),
+                              message(QStringLiteral("1"), 2000).copyWith({.senderAvatar = url}));
+    data().addIncomingMessage(QStringLiteral("G5"), message(QStringLiteral("2"), 3000, {}, 43));
+    int *calls = countRoom(QStringLiteral("G5"));
+    data().updateGroupAvatarVersion(5, {42}, 123);
+    const QString versioned = QStringLiteral("https://h/a.png?size=2&v=123");
+    EXPECT_EQ(listed(QStringLiteral("G5"))->avatarUrl, versioned);
+    EXPECT_EQ(data().contacts()[0].avatarUrl, versioned);
+    EXPECT_EQ(data().contacts()[1].avatarUrl, url);
+    const ChatMessageList list = data().messagesFor(QStringLiteral("G5"));
+    EXPECT_EQ(list[0].senderAvatar(), versioned);
+    EXPECT_FALSE(list[1].senderAvatar());
+    EXPECT_EQ(*calls, 1);
+    EXPECT_EQ(stored(QStringLiteral("G5")).size(), 2);
+}
+
 TEST_F(EventsTest, PacketsThatDoNotReadAreSkippedWithALogLine)
 {
     data().addOutgoingMessage(QStringLiteral("U42"), pending(QStringLiteral("c1"), 1000, QStringLiteral("mine")));
