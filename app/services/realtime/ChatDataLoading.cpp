@@ -101,6 +101,18 @@ HistoryTarget historyTarget(const QString &roomKey)
     return {target, std::nullopt};
 }
 
+/// A page the server sent is kept even when the store fails; the page still shows.
+QCoro::Task<void> savePage(LocalMessageStore &store, QString roomKey, ChatMessageList page, QString operation)
+{
+    QCoro::Task<void> saving = store.saveMessages(roomKey, std::move(page));
+    try {
+        co_await saving;
+    } catch (...) {
+        appLogger().warning(operation + QStringLiteral(": saving the page failed for ") + roomKey,
+                            currentFailureText());
+    }
+}
+
 std::optional<qint64> lowestMid(const ChatMessageList &messages)
 {
     std::optional<qint64> lowest;
@@ -118,7 +130,7 @@ std::optional<QString> ChatDataService::sessionPassword() const
     return m_passwordSource ? m_passwordSource() : AuthState::instance().password();
 }
 
-QString ChatDataService::roomPrefsKey(const QString &baseUrl, qint64 uid)
+QString ChatDataService::roomPrefsScope(const QString &baseUrl, qint64 uid)
 {
     const QByteArray encoded = baseUrl.toUtf8().toBase64(QByteArray::Base64UrlEncoding);
     return QString::fromLatin1(encoded) + QLatin1Char(':') + QString::number(uid);
@@ -308,7 +320,7 @@ QCoro::Task<void> ChatDataService::loadRoomPreferences()
         m_lastPrefsJson.reset();
         co_return;
     }
-    const QString scope = roomPrefsKey(m_session->baseUrl, *uid);
+    const QString scope = roomPrefsScope(m_session->baseUrl, *uid);
     if (m_prefsUid == uid && m_prefsScope == scope)
         co_return;
     const std::optional<QString> text = readRoomPrefsText(scope);
@@ -472,14 +484,9 @@ QCoro::Task<MessagePage> ChatDataService::loadRoomMessages(QString roomKey)
     }
     fetchMissingSenderProfiles(merged, roomKey);
     if (!serverPage.isEmpty()) {
-        QCoro::Task<void> saving = m_store.saveMessages(roomKey, serverPage);
-        try {
-            co_await saving;
-        } catch (...) {
-            appLogger().warning(QStringLiteral("ChatDataService.loadRoomMessages: saving the page failed for ")
-                                    + roomKey,
-                                currentFailureText());
-        }
+        QCoro::Task<void> saving = savePage(m_store, roomKey, serverPage,
+                                            QStringLiteral("ChatDataService.loadRoomMessages"));
+        co_await saving;
         if (!current())
             co_return MessagePage{};
     }
@@ -524,14 +531,9 @@ QCoro::Task<MessagePage> ChatDataService::loadOlderMessages(QString roomKey)
     touchRoom(roomKey);
     indexRoomMessages(roomKey, merged);
     if (!serverPage.isEmpty()) {
-        QCoro::Task<void> saving = m_store.saveMessages(roomKey, serverPage);
-        try {
-            co_await saving;
-        } catch (...) {
-            appLogger().warning(QStringLiteral("ChatDataService.loadOlderMessages: saving the page failed for ")
-                                    + roomKey,
-                                currentFailureText());
-        }
+        QCoro::Task<void> saving = savePage(m_store, roomKey, serverPage,
+                                            QStringLiteral("ChatDataService.loadOlderMessages"));
+        co_await saving;
         if (!current())
             co_return MessagePage{};
     }

@@ -173,8 +173,8 @@ public:
     /// Cache, then store, then at most kMaxFindPages server pages; a find is not cached.
     QCoro::Task<std::optional<ChatMessage>> findMessageByMid(QString roomKey, qint64 mid);
     QCoro::Task<QList<MessageSearchHit>> searchMessages(QString query);
-    /// The preferences key of a server and user: the base URL in URL-safe Base64, ":" and the uid.
-    [[nodiscard]] static QString roomPrefsKey(const QString &baseUrl, qint64 uid);
+    /// The room preferences scope of a server and user: the base URL in URL-safe Base64, ":", the uid.
+    [[nodiscard]] static QString roomPrefsScope(const QString &baseUrl, qint64 uid);
     [[nodiscard]] std::optional<qint64> roomLastSeq(const QString &roomKey) const;
     static constexpr int kMaxFindPages = 3;
 

@@ -37,6 +37,8 @@ public:
     /// Runs when a /chat/list request arrives, before it is answered: the client's request is
     /// then in flight, whatever the test changes meanwhile.
     void onChatListRequest(std::function<void()> callback) { m_onChatList = std::move(callback); }
+    /// The same for /message/history.
+    void onHistoryRequest(std::function<void()> callback) { m_onHistory = std::move(callback); }
 
     // --- What happened ------------------------------------------------------------------------
     [[nodiscard]] const QList<Json> &chatListCalls() const { return m_chatListCalls; }
@@ -50,6 +52,7 @@ private:
     std::deque<SecretReply> m_chatListScript;
     std::deque<SecretReply> m_historyScript;
     std::function<void()> m_onChatList;
+    std::function<void()> m_onHistory;
     QList<Json> m_chatListCalls;
     QList<Json> m_historyCalls;
 };

@@ -21,6 +21,8 @@ qint64 integerOr(const Json &object, const char *key, qint64 fallback)
 SecretReply ChatRooms::answerHistory(const SecretCall &call)
 {
     m_historyCalls.append(call.inner);
+    if (m_onHistory)
+        m_onHistory();
     if (!m_historyScript.empty()) {
         SecretReply reply = std::move(m_historyScript.front());
         m_historyScript.pop_front();

@@ -52,12 +52,12 @@ TEST_F(ClientAppStateTest, RestoreThenServicesStartInOrderAndStopInOrder)
     advance(1000);
     EXPECT_EQ(app->overlay(), QString());
     EXPECT_EQ(steps(),
-              (QStringList{"ChatDataService.loadContactsAndRooms", "NotificationService.start",
+              (QStringList{"PresenceService.start", "ChatWsService.connect", "NotificationService.start",
                            "ForumPendingService.start", "TicketInboxService.start"}));
     ASSERT_TRUE(test::awaitVoid(session.logout()));
     EXPECT_EQ(steps(),
               (QStringList{"NotificationService.stop", "ForumPendingService.stop", "AppNotificationService.clearAll",
-                           "BackgroundNotificationBridge.clear"}));
+                           "PresenceService.clear", "ChatWsService.disconnect", "BackgroundNotificationBridge.clear"}));
     EXPECT_EQ(app->router()->location(), QStringLiteral("/login"));
     app.reset(); // the window goes: the pollers stop
     EXPECT_EQ(steps(), (QStringList{"NotificationService.stop", "ForumPendingService.stop"}));

@@ -144,6 +144,34 @@ TEST_F(ChatListLoadTest, CallsDuringALoadShareIt)
     EXPECT_EQ(chats().chatListCalls().size(), before + 2);
 }
 
+TEST_F(ChatListLoadTest, AnAnswerForASessionThatEndedIsDropped)
+{
+    chats().setChatList(uid, Json::array({fake::ChatRooms::directEntry(5, QStringLiteral("bob"), 1)}));
+    enum class Then { signOut, otherUser };
+    for (const Then then : {Then::signOut, Then::otherUser}) {
+        SCOPED_TRACE(int(then));
+        int requests = 0;
+        chats().onChatListRequest([&] {
+            if (++requests > 1)
+                return; // the next session's own load
+            if (then == Then::signOut) {
+                data().detach();
+            } else {
+                SessionContext c;
+                c.baseUrl = base();
+                c.uid = uid + 1;
+                data().attach(c);
+            }
+        });
+        attach();
+        ASSERT_TRUE(waitUntil([&] { return !data().isLoadingRooms(); }));
+        processEvents();
+        EXPECT_TRUE(data().rooms().isEmpty());
+        EXPECT_EQ(data().profileFor(QStringLiteral("U5")), std::nullopt);
+        data().detach();
+    }
+}
+
 TEST_F(ChatListLoadTest, AFailedListKeepsTheRoomsItHad)
 {
     chats().setChatList(uid, Json::array({fake::ChatRooms::directEntry(5, QStringLiteral("bob"), 1)}));
@@ -226,17 +254,21 @@ TEST_F(ChatListLoadTest, APinAloneKeepsTheOtherPreferencesAndTheRecordIsWrittenO
     EXPECT_EQ(listed(QStringLiteral("U5"))->name, QStringLiteral("B"));
     EXPECT_EQ(data().contacts().first().name, QStringLiteral("B"));
     EXPECT_TRUE(pref(prefsKey()).toString().contains(QStringLiteral(R"("alias":"  B  ")")));
+
+    // A room that goes takes its preferences out of the record.
+    ASSERT_TRUE(awaitVoid(data().removeRoom(QStringLiteral("U5"))));
+    EXPECT_EQ(pref(prefsKey()).toString(), QStringLiteral("{}"));
 }
 
 TEST_F(ChatListLoadTest, PreferencesBelongToOneServerAndUser)
 {
-    const QString other = QStringLiteral("chat_room_prefs_") + ChatDataService::roomPrefsKey(base(), uid + 1);
+    const QString other = QStringLiteral("chat_room_prefs_") + ChatDataService::roomPrefsScope(base(), uid + 1);
     prefs()->setValue(other, QStringLiteral(R"({"U5":{"alias":"someone else's"}})"));
     chats().setChatList(uid, Json::array({fake::ChatRooms::directEntry(5, QStringLiteral("bob"))}));
     attach();
     EXPECT_EQ(listed(QStringLiteral("U5"))->name, QStringLiteral("bob"));
     // URL-safe Base64 with its padding, ":" and the uid.
-    EXPECT_EQ(ChatDataService::roomPrefsKey(QStringLiteral("http://h:1/?>"), 3),
+    EXPECT_EQ(ChatDataService::roomPrefsScope(QStringLiteral("http://h:1/?>"), 3),
               QStringLiteral("aHR0cDovL2g6MS8_Pg==:3"));
 }
 

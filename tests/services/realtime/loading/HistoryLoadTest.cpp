@@ -132,6 +132,18 @@ TEST_F(HistoryLoadTest, AFailedOrPartlyUnreadablePageKeepsWhatReads)
     EXPECT_EQ(countLogged(LogLevel::Warning, QStringLiteral("queryMessageHistory server error: no access")), 1);
 }
 
+TEST_F(HistoryLoadTest, APageForASessionThatEndedIsDropped)
+{
+    const QString room = QStringLiteral("U42");
+    history().addMessages(room, 3, 42);
+    chats().onHistoryRequest([] { data().detach(); });
+    const MessagePage page = latest(room);
+    EXPECT_TRUE(page.messages.isEmpty());
+    EXPECT_FALSE(page.hasMore);
+    EXPECT_FALSE(data().isRoomCached(room));
+    EXPECT_TRUE(storedMids(room).isEmpty());
+}
+
 TEST_F(HistoryLoadTest, AnOlderPageReadsBeforeTheOldestCachedMessage)
 {
     const QString room = QStringLiteral("U42");

@@ -69,7 +69,7 @@ protected:
     }
     [[nodiscard]] QString prefsKey() const
     {
-        return QStringLiteral("chat_room_prefs_") + ChatDataService::roomPrefsKey(base(), uid);
+        return QStringLiteral("chat_room_prefs_") + ChatDataService::roomPrefsScope(base(), uid);
     }
     static QVariant pref(const QString &key) { return prefs()->value(key); }
 
