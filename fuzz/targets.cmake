@@ -4,7 +4,8 @@
 # its seeds live in fuzz/corpus/<name>/, its kept findings in fuzz/regressions/<name>/ and its
 # dictionary, where the format has keywords, in fuzz/dict/<name>.dict.
 set(PM_FUZZ_DIR ${CMAKE_CURRENT_LIST_DIR})
-set(PM_FUZZ_TARGETS envelope pem json records prefs instance backup database realtime_frames)
+set(PM_FUZZ_TARGETS envelope pem json records prefs instance backup database realtime_frames sync_reply
+    presence_reply group_info)
 
 # pm_fuzz_target(<executable> <name> <driver-source>): the target's harness, the shared support
 # and the real code it drives. The preferences file lives in the platform plug-ins, which only

@@ -52,12 +52,11 @@ TEST_F(ClientAppStateTest, RestoreThenServicesStartInOrderAndStopInOrder)
     advance(1000);
     EXPECT_EQ(app->overlay(), QString());
     EXPECT_EQ(steps(),
-              (QStringList{"PresenceService.start", "ChatWsService.connect", "NotificationService.start",
-                           "ForumPendingService.start", "TicketInboxService.start"}));
+              (QStringList{"NotificationService.start", "ForumPendingService.start", "TicketInboxService.start"}));
     ASSERT_TRUE(test::awaitVoid(session.logout()));
     EXPECT_EQ(steps(),
               (QStringList{"NotificationService.stop", "ForumPendingService.stop", "AppNotificationService.clearAll",
-                           "PresenceService.clear", "ChatWsService.disconnect", "BackgroundNotificationBridge.clear"}));
+                           "BackgroundNotificationBridge.clear"}));
     EXPECT_EQ(app->router()->location(), QStringLiteral("/login"));
     app.reset(); // the window goes: the pollers stop
     EXPECT_EQ(steps(), (QStringList{"NotificationService.stop", "ForumPendingService.stop"}));

@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "MessageScrollController.h"
+
+namespace pm {
+
+void MessageScrollController::setOffset(double offset)
+{
+    if (offset == m_offset)
+        return;
+    m_offset = offset;
+    emit offsetChanged();
+}
+
+void MessageScrollController::setMaxExtent(double extent)
+{
+    if (extent == m_maxExtent)
+        return;
+    m_maxExtent = extent;
+    emit maxExtentChanged();
+}
+
+void MessageScrollController::setHasPosition(bool on)
+{
+    if (on == m_hasPosition)
+        return;
+    m_hasPosition = on;
+    emit hasPositionChanged();
+}
+
+} // namespace pm

@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "RoomMessageListModel.h"
+
+namespace pm {
+
+RoomMessageListModel::RoomMessageListModel(QObject *parent)
+    : RecordListModel(
+        {
+            {KeyRole, "key", [](const ChatMessage &m) { return QVariant(m.cacheKey()); }},
+            {LocalIdRole, "localId", [](const ChatMessage &m) { return QVariant(m.id()); }},
+            {MidRole, "mid", [](const ChatMessage &m) { return optionalVariant(m.mid()); }},
+            {SenderUidRole, "senderUid", [](const ChatMessage &m) { return optionalVariant(m.senderUid()); }},
+            {SenderNameRole, "senderName", [](const ChatMessage &m) { return optionalVariant(m.senderName()); }},
+            {SenderAvatarRole, "senderAvatar", [](const ChatMessage &m) { return optionalVariant(m.senderAvatar()); }},
+            {IsMeRole, "isMe", [](const ChatMessage &m) { return QVariant(m.isMe()); }},
+            {TextRole, "text", [](const ChatMessage &m) { return QVariant(m.text()); }},
+            {TypeRole, "messageType", [](const ChatMessage &m) { return QVariant(textForm(m.type())); }},
+            {StatusRole, "status", [](const ChatMessage &m) { return QVariant(textForm(m.status())); }},
+            {ContentTypeRole, "contentType", [](const ChatMessage &m) { return QVariant(m.contentType()); }},
+            {TimestampRole, "timestampMs", [](const ChatMessage &m) { return QVariant(m.timestampMs()); }},
+            {IsDeletedRole, "isDeleted", [](const ChatMessage &m) { return QVariant(m.isDeleted()); }},
+            {FileHashRole, "fileHash",
+             [](const ChatMessage &m) { return m.media() ? optionalVariant(m.media()->fileHash) : QVariant(); }},
+        },
+        [](const ChatMessage &m) { return m.cacheKey(); }, parent)
+{}
+
+} // namespace pm
