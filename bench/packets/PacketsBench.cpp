@@ -65,10 +65,11 @@ std::vector<Json> packets(qint64 firstMid, qint64 peerOffset)
                            {"mid", mid},
                            {"sender", QStringLiteral("U%1").arg(peer).toStdString()},
                            {"room_seq", mid},
-                           {"content", QStringLiteral("今天的构建已经通过了，请大家看一下新的发布说明。 Build #%1 passed; "
-                                                      "release notes are up.")
-                                           .arg(mid)
-                                           .toStdString()},
+                           {"content",
+                            QStringLiteral("今天的构建已经通过了，请大家看一下新的发布说明。 Build #%1 passed; "
+                                           "release notes are up.")
+                                .arg(mid)
+                                .toStdString()},
                            {"title", QString::number(1'700'000'000 + mid).toStdString()}});
     }
     return out;
@@ -119,8 +120,8 @@ void BM_LiveMessages(benchmark::State &state)
         g_bareSeconds += bareSeconds;
         g_handledSeconds += handledSeconds;
         ++g_runs;
-        state.counters["general_per_turn"] =
-            double(g_seen.generalNotices - before.generalNotices) / double(kPackets / kPerTurn);
+        state.counters["general_per_turn"] = double(g_seen.generalNotices - before.generalNotices)
+            / double(kPackets / kPerTurn);
         state.counters["room_per_packet"] = double(g_seen.roomNotices - before.roomNotices) / double(kPackets);
     }
     state.counters["bare_ms"] = benchmark::Counter(g_bareSeconds * 1e3 / double(g_runs));

@@ -8,8 +8,8 @@ namespace pm {
 void AppNotificationService::present(const NotificationContent &content)
 {
     m_presented.append(content);
-    appLogger().info(QStringLiteral("AppNotificationService.present not built yet; notification ") + content.id +
-                     QStringLiteral(" not shown"));
+    appLogger().info(QStringLiteral("AppNotificationService.present not built yet; notification ") + content.id
+                     + QStringLiteral(" not shown"));
 }
 
 } // namespace pm

@@ -10,8 +10,8 @@ bool mentionsName(const QString &text, const QString &name)
     if (name.isEmpty())
         return false;
     // The name is escaped: a user called "a.b" must not match "@axb".
-    const QRegularExpression pattern(QStringLiteral("(?:^|\\s)@") + QRegularExpression::escape(name) +
-                                     QStringLiteral("(?=\\s|$|[.,!?，。！？:：;；])"));
+    const QRegularExpression pattern(QStringLiteral("(?:^|\\s)@") + QRegularExpression::escape(name)
+                                     + QStringLiteral("(?=\\s|$|[.,!?，。！？:：;；])"));
     return pattern.match(text).hasMatch();
 }
 
@@ -27,8 +27,8 @@ bool decideAlert(const AlertInput &input)
         return false;
     if (input.notifyLevel == 0)
         return true;
-    return mentionsName(input.text, input.username.value_or(QString())) ||
-           mentionsName(input.text, QString::number(*input.signedInUid));
+    return mentionsName(input.text, input.username.value_or(QString()))
+        || mentionsName(input.text, QString::number(*input.signedInUid));
 }
 
 bool kindAlertEnabled(bool groupRoom, bool privateChat, bool groupChat) { return groupRoom ? groupChat : privateChat; }

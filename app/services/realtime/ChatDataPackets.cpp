@@ -40,7 +40,10 @@ qsizetype sortedPosition(const ChatMessageList &list, const ChatMessage &message
     return it - list.cbegin();
 }
 
-void insertSorted(ChatMessageList &list, const ChatMessage &message) { list.insert(sortedPosition(list, message), message); }
+void insertSorted(ChatMessageList &list, const ChatMessage &message)
+{
+    list.insert(sortedPosition(list, message), message);
+}
 
 ChatMessageList replaceMessageAt(const ChatMessageList &list, qsizetype index, const ChatMessage &message)
 {
@@ -55,8 +58,7 @@ std::optional<qsizetype> findMessageIndex(const ChatMessageList &list, const Cha
     const bool byClient = message.hasClientMid();
     for (qsizetype i = 0; i < list.size(); ++i) {
         const ChatMessage &entry = list[i];
-        if (byClient ? entry.clientMid() == message.clientMid()
-                     : (!entry.hasClientMid() && entry.id() == message.id()))
+        if (byClient ? entry.clientMid() == message.clientMid() : (!entry.hasClientMid() && entry.id() == message.id()))
             return i;
         if (message.mid() && entry.mid() == message.mid())
             return i;
@@ -68,7 +70,8 @@ std::optional<qsizetype> findMessageIndex(const ChatMessageList &list, const Cha
 std::optional<ChatMessage> mergeKnownMessage(const ChatMessage &existing, const ChatMessage &incoming)
 {
     if (!existing.mid() && !existing.roomSeq() && incoming.mid() && incoming.roomSeq()) {
-        ChatMessageChanges c{.id = QString::number(*incoming.mid()), .mid = incoming.mid(), .roomSeq = incoming.roomSeq()};
+        ChatMessageChanges c{
+            .id = QString::number(*incoming.mid()), .mid = incoming.mid(), .roomSeq = incoming.roomSeq()};
         if (incoming.timestampMs() > 0)
             c.timestampMs = incoming.timestampMs();
         return existing.copyWith(c);
@@ -166,8 +169,8 @@ void ChatDataService::subscribePackets()
     unsubscribePackets();
     auto &socket = ChatWsService::instance();
     m_packetSubscription = connect(&socket, &ChatWsService::packetReceived, this, &ChatDataService::handlePacket);
-    m_socketStateSubscription =
-        connect(&socket, &ChatWsService::stateChanged, this, &ChatDataService::onSocketStateChanged);
+    m_socketStateSubscription = connect(&socket, &ChatWsService::stateChanged, this,
+                                        &ChatDataService::onSocketStateChanged);
 }
 
 void ChatDataService::unsubscribePackets()
@@ -294,8 +297,8 @@ void ChatDataService::handleMessageNew(const Json &data)
         logSkipped(QStringLiteral("MESSAGE.NEW"), QStringLiteral("room key ") + roomKey);
         return;
     }
-    const std::optional<ChatMessage> message = ChatMessage::fromSocketPacket(
-        data, *uid, profileAvatarUrl(*sender), profileUsername(*sender));
+    const std::optional<ChatMessage> message = ChatMessage::fromSocketPacket(data, *uid, profileAvatarUrl(*sender),
+                                                                             profileUsername(*sender));
     if (!message) {
         logSkipped(QStringLiteral("MESSAGE.NEW"), QStringLiteral("the message does not read"));
         return;
@@ -312,8 +315,8 @@ void ChatDataService::handleNotification(const Json &data)
             runDetached(addFriendContact(*n.senderUid), QStringLiteral("ChatDataService.addFriendContact"));
         return;
     }
-    static const QStringList groupEvents{QStringLiteral("friend.request"),     QStringLiteral("group.invited"),
-                                         QStringLiteral("group.join.approved"), QStringLiteral("group.left"),
+    static const QStringList groupEvents{QStringLiteral("friend.request"),       QStringLiteral("group.invited"),
+                                         QStringLiteral("group.join.approved"),  QStringLiteral("group.left"),
                                          QStringLiteral("group.member.removed"), QStringLiteral("group.deleted")};
     const qsizetype index = groupEvents.indexOf(n.event);
     if (index >= 0) {
@@ -322,7 +325,8 @@ void ChatDataService::handleNotification(const Json &data)
             if (index >= 3)
                 dropRoomFromList(QStringLiteral("G") + QString::number(*n.groupId));
             else
-                runDetached(fetchGroupInfo(QString::number(*n.groupId)), QStringLiteral("ChatDataService.fetchGroupInfo"));
+                runDetached(fetchGroupInfo(QString::number(*n.groupId)),
+                            QStringLiteral("ChatDataService.fetchGroupInfo"));
         }
         reloadRoomsAfterEvent();
         return;
@@ -436,7 +440,8 @@ void ChatDataService::flushStoreWrites()
             continue;
         ChatMessageList messages = writes.values();
         std::sort(messages.begin(), messages.end(), messageLess);
-        runDetached(m_store.appendMessages(room, std::move(messages)), QStringLiteral("ChatDataService.flushStoreWrites"));
+        runDetached(m_store.appendMessages(room, std::move(messages)),
+                    QStringLiteral("ChatDataService.flushStoreWrites"));
     }
     m_bufferedStoreWrites.clear();
     m_bufferedRoomOrder.clear();
@@ -650,7 +655,8 @@ void ChatDataService::applyRecall(qint64 mid, std::optional<qint64> deletedAtMs,
     const QStringList keys = m_roomMessages.keys();
     for (const QString &key : keys) {
         const ChatMessageList list = m_roomMessages.value(key);
-        const bool holds = std::any_of(list.cbegin(), list.cend(), [mid](const ChatMessage &m) { return m.mid() == mid; });
+        const bool holds = std::any_of(list.cbegin(), list.cend(),
+                                       [mid](const ChatMessage &m) { return m.mid() == mid; });
         held = held || holds;
         const ChatMessageList marked = markMessagesDeleted(list, {mid}, deletedAtMs, deletedBy);
         if (ChatRoomSummary *room = findRoom(m_rooms, key)) {
@@ -667,7 +673,8 @@ void ChatDataService::applyRecall(qint64 mid, std::optional<qint64> deletedAtMs,
         }
     }
     if (roomHint && !held)
-        runDetached(persistRecall(*roomHint, mid, deletedAtMs, deletedBy), QStringLiteral("ChatDataService.persistRecall"));
+        runDetached(persistRecall(*roomHint, mid, deletedAtMs, deletedBy),
+                    QStringLiteral("ChatDataService.persistRecall"));
     if (roomHint) {
         if (ChatRoomSummary *room = findRoom(m_rooms, *roomHint); room && room->lastMid == mid) {
             *room = room->copyWith({.lastText = QString()});
@@ -880,8 +887,8 @@ QCoro::Task<void> ChatDataService::addFriendContact(qint64 uid)
     if (!currentUid() || uid == *currentUid())
         co_return;
     const QString key = userRoomKey(uid);
-    const bool hasContact =
-        std::any_of(m_contacts.cbegin(), m_contacts.cend(), [&key](const ContactEntry &c) { return c.roomKey == key; });
+    const bool hasContact = std::any_of(m_contacts.cbegin(), m_contacts.cend(),
+                                        [&key](const ContactEntry &c) { return c.roomKey == key; });
     if (hasContact && findRoom(m_rooms, key))
         co_return;
     const SessionStamp stamp = sessionStamp();
@@ -889,11 +896,13 @@ QCoro::Task<void> ChatDataService::addFriendContact(qint64 uid)
     const std::optional<UserProfile> profile = co_await fetching;
     if (!self || !isCurrent(stamp))
         co_return;
-    const QString name = roomDisplayName(key, profile ? profile->username : QStringLiteral("User ") + QString::number(uid));
+    const QString name = roomDisplayName(key,
+                                         profile ? profile->username : QStringLiteral("User ") + QString::number(uid));
     const std::optional<QString> avatar = profile ? profile->avatarUrl() : std::nullopt;
     if (profile)
         cacheProfile(*profile);
-    if (!std::any_of(m_contacts.cbegin(), m_contacts.cend(), [&key](const ContactEntry &c) { return c.roomKey == key; }))
+    if (!std::any_of(m_contacts.cbegin(), m_contacts.cend(),
+                     [&key](const ContactEntry &c) { return c.roomKey == key; }))
         m_contacts.append(ContactEntry{.roomKey = key, .name = name, .avatarUrl = avatar});
     if (!findRoom(m_rooms, key)) {
         ChatRoomSummary room;
@@ -928,9 +937,10 @@ void ChatDataService::updateGroupAvatarVersion(qint64 gid, const QList<qint64> &
             *room = room->copyWith({.avatarUrl = url});
     }
     for (ContactEntry &contact : m_contacts) {
-        const QString bare = contact.roomKey.startsWith(QLatin1Char('U')) || contact.roomKey.startsWith(QLatin1Char('G'))
-                                 ? contact.roomKey.mid(1)
-                                 : contact.roomKey;
+        const QString bare = contact.roomKey.startsWith(QLatin1Char('U'))
+                || contact.roomKey.startsWith(QLatin1Char('G'))
+            ? contact.roomKey.mid(1)
+            : contact.roomKey;
         bool numeric = false;
         const qint64 uid = bare.toLongLong(&numeric);
         if (numeric && members.contains(uid))

@@ -2,13 +2,13 @@
 #pragma once
 
 #include "ChatDataListeners.h"
+#include "ChatWsPacket.h"
 #include "FrameCoalescer.h"
 #include "ProfileCache.h"
 #include "core/Service.h"
-#include "ChatWsPacket.h"
 #include "models/ChatMessage.h"
-#include "models/ServerNotification.h"
 #include "models/RoomRecords.h"
+#include "models/ServerNotification.h"
 #include "models/UserProfile.h"
 #include "services/api/session/SessionScoped.h"
 #include "services/api/session/SingleFlight.h"

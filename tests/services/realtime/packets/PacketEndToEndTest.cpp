@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The fake server's socket and HTTP side against the signed-in chat store.
-#include "endpoints/ReadReceiptEndpoints.h"
 #include "SocketFixture.h"
 #include "core/Json.h"
+#include "endpoints/ReadReceiptEndpoints.h"
 #include "services/notifications/AppNotificationService.h"
 #include "services/realtime/ChatDataService.h"
 #include "services/store/LocalMessageStore.h"
@@ -29,7 +29,7 @@ TEST_F(PacketEndToEnd, APushedMessageReachesCacheDatabaseListenerAndNotification
     ASSERT_TRUE(connectNow());
     int calls = 0;
     data().addRoomListener(QStringLiteral("U42"), [&calls] { ++calls; });
-    Json message{{"event", "message.plain"}, {"mid", 501},          {"sender", "U42"},
+    Json message{{"event", "message.plain"},   {"mid", 501},    {"sender", "U42"},
                  {"content", "over the wire"}, {"room_seq", 1}, {"title", "1700000000"}};
     ASSERT_EQ(rt().push(uid(), Json{{"type", "MESSAGE.NEW"}, {"message", message}}), 1);
     ASSERT_TRUE(waitUntil([] { return data().isRoomCached(QStringLiteral("U42")); }, 20'000));

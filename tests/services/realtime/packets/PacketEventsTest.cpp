@@ -57,8 +57,9 @@ TEST_F(EventsTest, MediaReadyChangesOnlyCachedRooms)
     ASSERT_TRUE(awaitVoid(LocalMessageStore::instance().saveMessage(QStringLiteral("U43"), elsewhere)));
     int *calls = countRoom(QStringLiteral("U42"));
     packet(QStringLiteral("FILE.MEDIA_READY"),
-           Json{{"items", Json::array({Json{{"hash", "h1"}, {"width", 40}, {"height", 20}, {"has_thumb", true}},
-                                       Json{{"hash", ""}}, 5})}});
+           Json{{"items",
+                 Json::array({Json{{"hash", "h1"}, {"width", 40}, {"height", 20}, {"has_thumb", true}},
+                              Json{{"hash", ""}}, 5})}});
     const auto media = data().messagesFor(QStringLiteral("U42")).first().media();
     ASSERT_TRUE(media);
     EXPECT_EQ(media->width, 40);
@@ -125,10 +126,10 @@ TEST_F(EventsTest, AGroupAvatarVersionReachesRowContactsAndMessages)
     const QString url = QStringLiteral("https://h/a.png?size=2&v=1");
     ChatRoomSummary group = room(QStringLiteral("G5"), 1000);
     group.avatarUrl = url;
-    data().replaceRoomList({group}, {ContactEntry{QStringLiteral("U42"), QStringLiteral("bob"), url},
-                                     ContactEntry{QStringLiteral("U43"), QStringLiteral("eve"), url}});
-    data().addIncomingMessage(QStringLiteral("G5"),
-                              message(QStringLiteral("1"), 2000).copyWith({.senderAvatar = url}));
+    data().replaceRoomList({group},
+                           {ContactEntry{QStringLiteral("U42"), QStringLiteral("bob"), url},
+                            ContactEntry{QStringLiteral("U43"), QStringLiteral("eve"), url}});
+    data().addIncomingMessage(QStringLiteral("G5"), message(QStringLiteral("1"), 2000).copyWith({.senderAvatar = url}));
     data().addIncomingMessage(QStringLiteral("G5"), message(QStringLiteral("2"), 3000, {}, 43));
     int *calls = countRoom(QStringLiteral("G5"));
     data().updateGroupAvatarVersion(5, {42}, 123);

@@ -76,8 +76,9 @@ protected:
     {
         rt().push(uid(), Json{{"type", "MESSAGE.NEW"}, {"message", Json{{"event", 5}}}});
         rt().push(uid(), Json{{"type", "message.ack"}, {"client_mid", "c1"}, {"mid", "x"}});
-        rt().push(uid(), Json{{"type", "MESSAGE.NEW"},
-                              {"message", Json{{"event", "message.plain"}, {"sender", "U42"}, {"room_id", "U1/../x"}}}});
+        rt().push(uid(),
+                  Json{{"type", "MESSAGE.NEW"},
+                       {"message", Json{{"event", "message.plain"}, {"sender", "U42"}, {"room_id", "U1/../x"}}}});
     }
 
     static int skippedLines()
@@ -93,7 +94,7 @@ protected:
     {
         for (qint64 peer : kPeers) {
             const ChatMessageList list = data().isRoomCached(roomOf(peer)) ? data().messagesFor(roomOf(peer))
-                                                                            : ChatMessageList{};
+                                                                           : ChatMessageList{};
             QList<qint64> got;
             for (const ChatMessage &m : list)
                 got << m.mid().value_or(-1);
@@ -163,8 +164,8 @@ protected:
 TEST_F(PacketFaultsTest, EveryMessageOnceAndUnreadAsTheServerSaysAfterEveryFault)
 {
     const int faults = qEnvironmentVariableIntValue("PM_PACKET_FAULTS") > 0
-                           ? qEnvironmentVariableIntValue("PM_PACKET_FAULTS")
-                           : 20;
+        ? qEnvironmentVariableIntValue("PM_PACKET_FAULTS")
+        : 20;
     std::mt19937 random(20261227);
     ASSERT_TRUE(connectNow());
     // A first message of each room arrives live: the point the rooms sync from.

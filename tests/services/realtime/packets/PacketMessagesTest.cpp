@@ -122,8 +122,9 @@ TEST_F(MessagesTest, AcksFollowTheIdentityRules)
     // A sequence of its own moves the message to it.
     packet(QStringLiteral("message.ack"), Json{{"client_mid", "c1"}, {"mid", 2}, {"room_seq", 2}});
     ChatMessageList list = data().messagesFor(room);
-    EXPECT_EQ(texts(list), (QStringList{QStringLiteral("text 1"), QStringLiteral("mine"), QStringLiteral("text 3"),
-                                         QStringLiteral("other")}));
+    EXPECT_EQ(texts(list),
+              (QStringList{QStringLiteral("text 1"), QStringLiteral("mine"), QStringLiteral("text 3"),
+                           QStringLiteral("other")}));
     EXPECT_EQ(list[1].id(), QStringLiteral("2"));
     EXPECT_EQ(list[1].status(), MessageStatus::sent);
     EXPECT_FALSE(data().roomOfClientMid(QStringLiteral("c1")));
@@ -198,7 +199,8 @@ TEST_F(MessagesTest, RecallsTombstoneAcrossRoomsAndEmptyThePreview)
 TEST_F(MessagesTest, ASyncedRecallOfAnUncachedMessageMarksTheStoredCopy)
 {
     const QString room = QStringLiteral("U50");
-    ASSERT_TRUE(awaitVoid(LocalMessageStore::instance().saveMessage(room, message(QStringLiteral("30"), 1000, {}, 50))));
+    ASSERT_TRUE(
+        awaitVoid(LocalMessageStore::instance().saveMessage(room, message(QStringLiteral("30"), 1000, {}, 50))));
     data().applySyncedMessages(room, {message(QStringLiteral("30"), 1000, {}, 50).copyWith({.isDeleted = true})});
     // The stored copy is marked in the background.
     EXPECT_TRUE(waitUntil([&room] {
@@ -217,8 +219,9 @@ TEST_F(MessagesTest, ASyncedBatchNotifiesEachRoomOnceAndSavesEachMessageOnce)
     data().addListener([&general] { ++general; });
     processEvents();
     general = 0;
-    const ChatMessageList batch{withSeq(message(QStringLiteral("2"), 2000), 2), withSeq(message(QStringLiteral("3"), 3000), 3),
-                                withSeq(message(QStringLiteral("2"), 2000), 2), withSeq(message(QStringLiteral("1"), 1000), 1)};
+    const ChatMessageList batch{
+        withSeq(message(QStringLiteral("2"), 2000), 2), withSeq(message(QStringLiteral("3"), 3000), 3),
+        withSeq(message(QStringLiteral("2"), 2000), 2), withSeq(message(QStringLiteral("1"), 1000), 1)};
     data().applySyncedMessages(room, batch);
     EXPECT_EQ(*calls, 1);
     processEvents();
