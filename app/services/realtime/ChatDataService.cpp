@@ -37,6 +37,7 @@ void ChatDataService::attachToSession(const SessionContext &context)
     m_roomLastSeq.clear();
     m_attachedUid = context.uid;
     cacheOwnProfile();
+    subscribePackets();
     notifyChanged();
     runDetached(reloadRoomsAndSync(), QStringLiteral("ChatDataService.attachToSession"));
 }
@@ -45,6 +46,7 @@ void ChatDataService::reset()
 {
     ++m_sessionGeneration;
     m_session.reset();
+    unsubscribePackets();
     MessageSyncService::instance().reset();
     m_attachedUid.reset();
     m_clientMidRooms.clear();
@@ -287,17 +289,6 @@ void ChatDataService::replaceRoomList(QList<ChatRoomSummary> rooms, QList<Contac
 }
 
 void ChatDataService::replaceRoomMetas(QHash<QString, RoomMeta> metas) { m_roomMetas = std::move(metas); }
-
-void ChatDataService::applySyncedMessages(const QString &roomKey, const ChatMessageList &messages)
-{
-    if (messages.isEmpty())
-        return;
-    appLogger().info(QStringLiteral("ChatDataService.applySyncedMessages: packet handling not built yet; "
-                                    "%1 messages of room %2 saved to the local store only")
-                         .arg(messages.size())
-                         .arg(roomKey));
-    runDetached(m_store.appendMessages(roomKey, messages), QStringLiteral("ChatDataService.applySyncedMessages"));
-}
 
 // --- Listeners ------------------------------------------------------------------------------
 

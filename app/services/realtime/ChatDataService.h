@@ -2,11 +2,13 @@
 #pragma once
 
 #include "ChatDataListeners.h"
+#include "ChatWsPacket.h"
 #include "FrameCoalescer.h"
 #include "ProfileCache.h"
 #include "core/Service.h"
 #include "models/ChatMessage.h"
 #include "models/RoomRecords.h"
+#include "models/ServerNotification.h"
 #include "models/UserProfile.h"
 #include "services/api/session/SessionScoped.h"
 #include "services/api/session/SingleFlight.h"
@@ -194,6 +196,79 @@ signals:
     /// After the general listeners were called.
     void changed();
     void readStateRevisionChanged();
+
+    // --- Packet handling --------------------------------------------------------------------
+public:
+    void handlePacket(const ChatWsPacket &packet);
+    /// Each move to signed-in reloads the rooms and catches up.
+    void onSocketStateChanged();
+    void addIncomingMessage(const QString &roomKey, const ChatMessage &message);
+    /// A message made on this device, usually still pending.
+    void addOutgoingMessage(const QString &roomKey, const ChatMessage &message);
+    void applyMessageAck(const QString &clientMid, const std::optional<QString> &error, std::optional<qint64> roomSeq,
+                         std::optional<qint64> mid, MessageStatus status);
+    void applyRecall(qint64 mid, std::optional<qint64> deletedAtMs, std::optional<qint64> deletedBy,
+                     const std::optional<QString> &roomHint = std::nullopt);
+    /// The same account read the room on another device.
+    void applyOwnReadMark(const QString &roomKey, qint64 lastSeq);
+    void setPeerReadSeq(const QString &roomKey, qint64 seq);
+    void clearPeerReadSeq(const QString &roomKey);
+    void setGroupReadCount(qint64 mid, qint64 count);
+    void applyReadReceipt(const QString &roomKey, qint64 mid, const ReadReceipt &receipt);
+    QCoro::Task<void> refreshReadReceipt(QString roomKey, qint64 mid);
+    [[nodiscard]] const QHash<qint64, qint64> &groupReadCounts() const { return m_groupReadCounts; }
+    /// Mids of the group read counts, oldest first.
+    [[nodiscard]] const QList<qint64> &groupReadCountOrder() const { return m_groupReadOrder; }
+    [[nodiscard]] std::optional<qint64> peerReadSeq(const QString &roomKey) const;
+    void applyMediaReady(const Json &items);
+    QCoro::Task<void> applyRoomPreferences(Json packet);
+    QCoro::Task<void> addFriendContact(qint64 uid);
+    void updateGroupAvatarVersion(qint64 gid, const QList<qint64> &memberUids, qint64 version);
+    /// Room listeners run once per touched room when the action ends, even when it throws.
+    void batchRoomNotifications(const std::function<void()> &action);
+    [[nodiscard]] qint64 roomNotifyLevel(const QString &roomKey) const;
+    /// Where a MESSAGE.NEW belongs: its room id, else its group, else its sender (else us).
+    [[nodiscard]] static QString incomingRoomKey(const ServerNotification &notification,
+                                                 std::optional<qint64> currentUid);
+
+    static constexpr int kTrimAbove = 2300;
+    static constexpr int kTrimTo = 2000;
+    static constexpr int kMaxGroupReadCounts = 500;
+
+signals:
+    void sendFailed(const QString &clientMid, const QString &error);
+
+private:
+    void subscribePackets();
+    /// Ends the subscriptions and forgets the read state and any half-done batch.
+    void unsubscribePackets();
+    void mergeSyncedMessage(const QString &roomKey, const ChatMessage &message);
+    void persistMessage(const QString &roomKey, const ChatMessage &message);
+    void flushStoreWrites();
+    void queueRoomNotification(const QString &roomKey);
+    ChatMessageList trimRoomMessages(const QString &roomKey, ChatMessageList messages);
+    void insertRoomForMessage(const QString &roomKey, const ChatMessage &message, qint64 unread);
+    [[nodiscard]] bool alertsFor(const QString &roomKey, const ChatMessage &message) const;
+    void presentAlert(const QString &roomKey, const ChatMessage &message);
+    QCoro::Task<void> persistRecall(QString roomKey, qint64 mid, std::optional<qint64> deletedAtMs,
+                                    std::optional<qint64> deletedBy);
+    /// The room leaves the list and the caches; its stored history stays for a later reload.
+    void dropRoomFromList(const QString &roomKey);
+    void handleMessageNew(const Json &data);
+    void handleNotification(const Json &data);
+    void reloadRoomsAfterEvent();
+
+    QMetaObject::Connection m_packetSubscription;
+    QMetaObject::Connection m_socketStateSubscription;
+    QHash<QString, qint64> m_peerReadSeqs;
+    QHash<qint64, qint64> m_groupReadCounts;
+    QList<qint64> m_groupReadOrder;
+    bool m_batchingRoomNotifications = false;
+    QStringList m_queuedRoomNotifications;
+    bool m_bufferingStoreWrites = false;
+    // Room -> cache key -> the message's last state in the batch.
+    QHash<QString, QHash<QString, ChatMessage>> m_bufferedStoreWrites;
+    QStringList m_bufferedRoomOrder;
 
 private:
     /// What asynchronous work checks after each wait: the session it started in.

@@ -228,8 +228,5 @@ TEST_F(ChatDataStoreTest, SyncedBatchIsSavedThroughTheStore)
     data().applySyncedMessages(QStringLiteral("G3"), {});
     data().applySyncedMessages(QStringLiteral("G3"), batch);
     EXPECT_EQ(stored(QStringLiteral("G3")).size(), 2);
-    EXPECT_EQ(test::countLoggedStartingWith(LogLevel::Info,
-                                            QStringLiteral("ChatDataService.applySyncedMessages: packet handling "
-                                                           "not built yet")),
-              1);
+    EXPECT_EQ(data().messagesFor(QStringLiteral("G3")).size(), 2);
 }
