@@ -1,6 +1,13 @@
 # Flags for the project's own targets; third-party headers come in as SYSTEM so their warnings stay out.
 add_library(pm_options INTERFACE)
 target_compile_options(pm_options INTERFACE -Wall -Wextra -Wpedantic -Werror)
+# GCC 12 at -O3 (the release build the benchmarks use) reports false uninitialised and
+# overlapping-copy warnings deep inside the standard and Qt containers; they stay visible
+# without failing that build.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(pm_options INTERFACE
+        "$<$<CONFIG:Release>:-Wno-error=maybe-uninitialized;-Wno-error=restrict>")
+endif()
 target_compile_definitions(pm_options INTERFACE
     PM_VERSION="${PROJECT_VERSION}"
     QT_NO_URL_CAST_FROM_STRING)
