@@ -3,6 +3,7 @@
 // (parse, cache, local store, summaries, listeners and the alert decision), against bare parsing
 // plus store inserts of the same messages. Packets come 100 to an event-loop turn, as a busy
 // socket delivers them. Reports the time ratio (goal: within 1.5) and the notices per turn.
+#include "BenchWait.h"
 #include "core/Json.h"
 #include "core/Log.h"
 #include "core/Paths.h"
@@ -33,20 +34,7 @@ constexpr qint64 kUid = 1;
 constexpr qint64 kFirstPeer = 1001;
 const QString kBaseUrl = QStringLiteral("https://bench.example.com/api");
 
-template <typename T>
-T wait(QCoro::Task<T> task)
-{
-    std::optional<T> result;
-    QEventLoop loop;
-    auto run = [&]() -> QCoro::Task<void> {
-        result.emplace(co_await task);
-        loop.quit();
-    };
-    auto running = run();
-    if (!result)
-        loop.exec();
-    return std::move(*result);
-}
+using bench::wait;
 
 // The store runs its jobs in call order: a read queued now ends after every earlier write.
 void drainStore() { (void)wait(LocalMessageStore::instance().readSyncSeq(QStringLiteral("U1"))); }

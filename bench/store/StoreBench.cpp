@@ -4,6 +4,7 @@
 //   store_bench [--messages=1000000] [--queries=200] [--seed=20261221] [--dir=PATH] [--reuse]
 // --reuse with --dir: a database filled by an earlier run with the same count and seed is
 // searched again without being written anew.
+#include "BenchWait.h"
 #include "core/Json.h"
 #include "core/Log.h"
 #include "core/Paths.h"
@@ -33,34 +34,7 @@ constexpr int kRooms = 200;
 const QString kBaseUrl = QStringLiteral("https://bench.example.com/api");
 constexpr qint64 kUid = 1;
 
-template <typename T>
-T wait(QCoro::Task<T> task)
-{
-    std::optional<T> result;
-    QEventLoop loop;
-    auto run = [&]() -> QCoro::Task<void> {
-        result.emplace(co_await task);
-        loop.quit();
-    };
-    auto running = run();
-    if (!result)
-        loop.exec();
-    return std::move(*result);
-}
-
-void wait(QCoro::Task<void> task)
-{
-    bool done = false;
-    QEventLoop loop;
-    auto run = [&]() -> QCoro::Task<void> {
-        co_await task;
-        done = true;
-        loop.quit();
-    };
-    auto running = run();
-    if (!done)
-        loop.exec();
-}
+using pm::bench::wait;
 
 // Deterministic chat-like texts: English, Chinese, or both, 20 to 200 characters.
 class TextMaker {

@@ -2,6 +2,7 @@
 // A synced batch of 1,000 messages ingested through the chat store (cache, local store and
 // listeners), against bare batched inserts of the same messages into the local store.
 // Reports the time ratio (goal: within 1.5) and the notifications one batch gave.
+#include "BenchWait.h"
 #include "core/Log.h"
 #include "core/Paths.h"
 #include "models/ChatMessage.h"
@@ -28,34 +29,7 @@ const QString kBaseUrl = QStringLiteral("https://bench.example.com/api");
 const QString kBareRoom = QStringLiteral("G1");
 const QString kSyncedRoom = QStringLiteral("G2");
 
-template <typename T>
-T wait(QCoro::Task<T> task)
-{
-    std::optional<T> result;
-    QEventLoop loop;
-    auto run = [&]() -> QCoro::Task<void> {
-        result.emplace(co_await task);
-        loop.quit();
-    };
-    auto running = run();
-    if (!result)
-        loop.exec();
-    return std::move(*result);
-}
-
-void wait(QCoro::Task<void> task)
-{
-    bool done = false;
-    QEventLoop loop;
-    auto run = [&]() -> QCoro::Task<void> {
-        co_await task;
-        done = true;
-        loop.quit();
-    };
-    auto running = run();
-    if (!done)
-        loop.exec();
-}
+using bench::wait;
 
 // The store runs its jobs in call order: a read queued now ends after every earlier write.
 void drainStore(const QString &room) { (void)wait(LocalMessageStore::instance().readSyncSeq(room)); }

@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// Runs a task to its end from a benchmark's plain loop: a local event loop spins until the task
+// is done (benchmarks have no test harness to await with).
+
+#include <QCoro/QCoroTask>
+#include <QEventLoop>
+
+#include <optional>
+#include <utility>
+
+namespace pm::bench {
+
+template <typename T>
+T wait(QCoro::Task<T> task)
+{
+    std::optional<T> result;
+    QEventLoop loop;
+    auto run = [&]() -> QCoro::Task<void> {
+        result.emplace(co_await task);
+        loop.quit();
+    };
+    auto running = run();
+    if (!result)
+        loop.exec();
+    return std::move(*result);
+}
+
+inline void wait(QCoro::Task<void> task)
+{
+    bool done = false;
+    QEventLoop loop;
+    auto run = [&]() -> QCoro::Task<void> {
+        co_await task;
+        done = true;
+        loop.quit();
+    };
+    auto running = run();
+    if (!done)
+        loop.exec();
+}
+
+} // namespace pm::bench
