@@ -517,6 +517,8 @@ void ChatDataService::addIncomingMessage(const QString &roomKey, const ChatMessa
         fetchProfileIfMissing(userRoomKey(*message.senderUid()), roomKey);
 
     const bool alert = alertsFor(roomKey, message);
+    if (alert)
+        noteUnreadArrival(roomKey, message);
     if (ChatRoomSummary *room = findRoom(m_rooms, roomKey)) {
         *room = room->copyWith({.lastText = message.text(),
                                 .lastTimeMs = message.timestampMs(),
@@ -1049,6 +1051,8 @@ void ChatDataService::mergeSyncedMessage(const QString &roomKey, const ChatMessa
         if (!lastSeq || !message.roomSeq() || *message.roomSeq() > *lastSeq)
             alert = alertsFor(roomKey, message);
     }
+    if (alert)
+        noteUnreadArrival(roomKey, message);
     if (ChatRoomSummary *room = findRoom(m_rooms, roomKey)) {
         ChatRoomSummaryChanges changes;
         if (!room->lastTimeMs || message.timestampMs() > *room->lastTimeMs) {

@@ -174,5 +174,41 @@ TEST_F(PacketEndToEnd, EachReturnToSignedInReloadsTheRoomsAndSyncsThemOnce)
     EXPECT_EQ(history().calls().size(), syncs + 1);
 }
 
+TEST_F(PacketEndToEnd, AMessageThatArrivesDuringTheChatListRequestIsCountedOnce)
+{
+    for (qint64 peer : {42, 43}) {
+        history().addMessages(roomOf(peer), 2, peer);
+        unreadAt[peer] = 2;
+    }
+    publish();
+    ASSERT_TRUE(connectNow());
+    ASSERT_TRUE(loadsSettled());
+    ASSERT_EQ(unread(42), 2);
+    ASSERT_EQ(unread(43), 2);
+
+    // A message for each room comes over the socket while the reply is on its way. The server
+    // stored 42's before it worked out the list, so its count holds it; it worked out 43's first.
+    Json for42;
+    Json for43;
+    chats().onChatListRequest([&] {
+        if (!for42.is_null())
+            return;
+        for42 = storeFrom(42);
+        unreadAt[42] = 3;
+        publish();
+        for43 = storeFrom(43);
+        rt().push(uid(), for42);
+        rt().push(uid(), for43);
+    });
+    chats().delayChatList(1'000);
+    ASSERT_TRUE(awaitVoid(data().loadContactsAndRooms(), 20'000));
+    ASSERT_FALSE(for42.is_null());
+    // Both came in before the reply: that is the case under test.
+    ASSERT_TRUE(cached(42, for42));
+    ASSERT_TRUE(cached(43, for43));
+    EXPECT_EQ(unread(42), 3);
+    EXPECT_EQ(unread(43), 3);
+}
+
 } // namespace
 } // namespace pm::test
