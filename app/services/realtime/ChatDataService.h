@@ -279,6 +279,17 @@ private:
     // Room -> cache key -> the message's last state in the batch.
     QHash<QString, QHash<QString, ChatMessage>> m_bufferedStoreWrites;
     QStringList m_bufferedRoomOrder;
+    /// The identities the room of a synced page held and took so far (a superset): a message
+    /// that none of them names is new without a scan of the room's whole list.
+    struct PageIdentities {
+        QString roomKey;
+        QSet<QString> ids;
+        QSet<QString> clientMids;
+        QSet<qint64> mids;
+        void add(const ChatMessage &message);
+        [[nodiscard]] bool mayHold(const ChatMessage &message) const;
+    };
+    std::optional<PageIdentities> m_pageIdentities;
 
 private:
     /// What asynchronous work checks after each wait: the session it started in.
