@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The fake server's socket and HTTP side against the signed-in chat store.
+#include "LivePacket.h"
 #include "SocketFixture.h"
 #include "core/Json.h"
 #include "endpoints/ChatRooms.h"
@@ -48,15 +49,7 @@ protected:
     /// A message from the peer into the server's history; its packet for the socket.
     Json storeFrom(qint64 peer)
     {
-        const qint64 seq = history().addMessage(roomOf(peer), peer);
-        const Json stored = *history().message(roomOf(peer), seq);
-        Json live{{"event", "message.plain"},
-                  {"mid", stored["mid"]},
-                  {"sender", "U" + std::to_string(peer)},
-                  {"room_seq", seq},
-                  {"content", stored["content"]},
-                  {"title", std::to_string(stored["send_time"].get<qint64>())}};
-        return Json{{"type", "MESSAGE.NEW"}, {"message", live}};
+        return livePacketOf(history(), roomOf(peer), history().addMessage(roomOf(peer), peer));
     }
     /// Moves the clock until the socket is signed in again.
     bool reconnect()
