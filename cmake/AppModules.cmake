@@ -177,6 +177,15 @@ function(_pm_build_app_module name)
     set_target_properties(${target} PROPERTIES INCLUDE_DIRECTORIES "${include_dirs}")
     target_include_directories(${target} PUBLIC ${root})
     target_link_libraries(${target} PUBLIC ${dep_targets} ${M_LIBS} PRIVATE pm_options)
+    # AUTOMOC re-runs only when a file it saw last time changes or goes, so a header the glob
+    # adds later (a merge, a checkout) would build without its meta-object and the library
+    # would not link. The module's file list, rewritten only when it changes, is made one of
+    # its inputs: AUTOMOC's dependency file takes the folder's configure dependencies (with
+    # Ninja, AUTOGEN_TARGET_DEPENDS only orders, it does not re-run).
+    set(file_list ${CMAKE_CURRENT_BINARY_DIR}/${target}_files.txt)
+    string(REPLACE ";" "\n" listed "${files}")
+    file(CONFIGURE OUTPUT ${file_list} CONTENT "${listed}\n")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${file_list})
     # qmltyperegistrar includes the QML-visible headers by file name alone: only its generated
     # source sees the module's header folders, so names need to be unique within one module only.
     string(TOLOWER "${target}_qmltyperegistrations.cpp" registrations)

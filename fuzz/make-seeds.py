@@ -111,4 +111,65 @@ put("backup", json.dumps(backup, indent=2, ensure_ascii=False))
 put("backup", json.dumps({"format": "pellmar-message-backup", "messages": []}))
 put("backup", '{"format": "pellmar-message-backup", "x": "\xff"}'.encode("latin-1"))
 put("backup", "[1, 2]")
+
+# Realtime packets for the chat store, one whole packet a line, as the packet tests send them.
+# The target's starting store has U42 (mids 100 with file h1 and 101, pending own "c1") and G5
+# (mid 200); we are uid 7.
+def line(*packets):
+    return "\n".join(json.dumps(p, ensure_ascii=False) for p in packets)
+def new(message):
+    return {"type": "MESSAGE.NEW", "message": message}
+def plain(mid, sender, text, **extra):
+    m = {"event": "message.plain", "mid": mid, "sender": sender, "content": text, "title": str(1700000000 + mid)}
+    m.update(extra)
+    return m
+def note(event, **extra):
+    n = {"event": event, "sender": "U43"}
+    n.update(extra)
+    return {"type": "NOTIFICATION.NEW", "notification": n}
+packets = [
+    line(new(plain(300, "U42", "hello", room_seq=3))),
+    line(new(plain(301, "U43", "in the group", group_id=5, room_seq=8, should_alert=False))),
+    line(new(plain(302, "U43", "@fuzz, look", room_id="G5", mentioned_uids=[42], mentions_me=True))),
+    line(new({"event": "message.file", "mid": 303, "sender": "U42", "file": "h2", "file_hash": "h2",
+              "content_type": "image", "title": "1700000303.5", "room_seq": 4})),
+    line(new(plain(304, "U42", "quoting", quote={"mid": 101, "sender_uid": 42, "content": "hi"}))),
+    line(new(plain(305, "U42", "my echo", client_mid="c1", room_id="U42", room_seq=3))),
+    line(new({"event": "message.recalled", "recalled_mid": 101, "mid": 999, "sender": "U42"})),
+    line({"type": "MESSAGE.RECALLED", "message": {"mid": 100, "deleted_at": 1700000500, "deleted_by": 42}}),
+    line({"type": "MESSAGE.RECALLED", "message": {"recalled_mid": 200}}),
+    line({"type": "message.ack", "client_mid": "c1", "mid": 310, "room_seq": 1, "status": "sent"}),
+    line({"type": "message.ack", "client_mid": "c1", "status": "failed", "error": "send.rejected"}),
+    line({"type": "message.ack", "mid": 311}),
+    line({"type": "message.read", "uid": 7, "room_id": "U42", "last_seq": 1}),
+    line({"type": "message.read", "uid": 43, "room_id": "G5", "last_seq": 9}),
+    line({"type": "message.read_receipt", "room_id": "U42", "last_seq": 2}),
+    line({"type": "PRIVACY.UPDATED"}),
+    line({"type": "FILE.MEDIA_READY", "items": [{"hash": "h1", "width": 640, "height": 480, "blurhash": "LKO2",
+                                                  "has_thumb": True}, {"hash": 7, "thumb_url": "/t/7"}, "x"]}),
+    line({"type": "PREFERENCES.UPDATED", "scope": "room", "room_id": "G5", "is_pinned": True, "notify_level": 2,
+          "alias": "  work  ", "description": "d"}),
+    line(note("friend.accepted", sender="U44")),
+    line(note("friend.request")),
+    line(note("group.invited", meta={"group_id": 6})),
+    line(note("group.join.approved", meta={"group_id": "6"})),
+    line(note("group.left", meta={"group_id": 5})),
+    line(note("group.member.removed", meta={"group_id": 5})),
+    line(note("group.deleted", meta={"group_id": 5})),
+    line(note("messages.pinned", meta={"group_id": 5})),
+    line(note("messages.unpinned")),
+    # Several at once: a message, its recall and a read mark; a burst into one room.
+    line(new(plain(320, "U42", "soon gone", room_seq=5)), {"type": "MESSAGE.RECALLED", "message": {"mid": 320}},
+         {"type": "message.read", "uid": 7, "room_id": "U42", "last_seq": 5}),
+    line(*[new(plain(400 + i, "U43", "burst %d" % i, group_id=5, room_seq=10 + i)) for i in range(5)]),
+    # Bad ones: wrong types, keys that are not ours, members of the wrong type.
+    line({"type": "message.ack", "client_mid": 5, "mid": "x"}, {"type": "message.read", "uid": 7,
+         "room_id": "../U42", "last_seq": 1}, new(plain(330, "U42", "x", room_id="X1")),
+         {"type": "FILE.MEDIA_READY", "items": {"hash": "h1"}}, note("group.left", meta="5"),
+         {"type": "PREFERENCES.UPDATED", "scope": "room", "room_id": "U42", "notify_level": "all"},
+         new({"event": "message.plain", "mid": [], "sender": {}}), {"type": 5}, "[]"),
+]
+for s in packets:
+    put("chat_packets", s)
+
 print("seeds written for", len(literals), "test JSON texts")

@@ -113,6 +113,14 @@ QCoro::Task<void> savePage(LocalMessageStore &store, QString roomKey, ChatMessag
     }
 }
 
+/// The reply's room reaches up to the message: by room sequence where both have one, else by mid.
+bool isCoveredBy(const std::optional<qint64> &roomSeq, const std::optional<qint64> &mid, const ChatListEntry &e)
+{
+    if (roomSeq && e.lastSeq)
+        return *roomSeq <= *e.lastSeq;
+    return mid && e.lastMid && *mid <= *e.lastMid;
+}
+
 std::optional<qint64> lowestMid(const ChatMessageList &messages)
 {
     std::optional<qint64> lowest;
@@ -210,6 +218,8 @@ QCoro::Task<void> ChatDataService::runContactsAndRooms()
             QHash<QString, qint64> unreadBefore;
             for (const ChatRoomSummary &room : m_rooms)
                 unreadBefore.insert(room.key, room.unreadCount);
+            m_unreadArrivals.clear();
+            m_unreadArrivalsRun = listGeneration;
             QCoro::Task<std::optional<QList<ChatListEntry>>> query = api::queryChatList(*uid, *password);
             const std::optional<QList<ChatListEntry>> entries = co_await query;
             if (current() && !entries) {
@@ -237,6 +247,10 @@ QCoro::Task<void> ChatDataService::runContactsAndRooms()
     }
     if (failure)
         appLogger().error(QStringLiteral("ChatDataService loadContactsAndRooms error"), describeFailure(failure));
+    if (self && m_unreadArrivalsRun == listGeneration) {
+        m_unreadArrivalsRun.reset();
+        m_unreadArrivals.clear();
+    }
     // A run that was superseded leaves the flag to the run that superseded it.
     if (current()) {
         m_isLoadingRooms = false;
@@ -279,9 +293,15 @@ void ChatDataService::applyChatList(const QList<ChatListEntry> &entries, const Q
             contacts.append({key, name, avatarUrl});
 
         qint64 unread = e.unreadCount;
-        // Messages that came in while the request ran are not in the server's count.
-        if (known && existing->unreadCount > unreadBefore.value(key, 0))
-            unread += existing->unreadCount - unreadBefore.value(key, 0);
+        // Messages that came in while the request ran are added, unless the reply lists the
+        // room up to them already: the server stored them before it counted, so they are in.
+        if (known && existing->unreadCount > unreadBefore.value(key, 0)) {
+            const QList<UnreadArrival> arrivals = m_unreadArrivals.value(key);
+            const qint64 counted = std::count_if(arrivals.cbegin(), arrivals.cend(), [&e](const UnreadArrival &a) {
+                return isCoveredBy(a.roomSeq, a.mid, e);
+            });
+            unread += std::max<qint64>(0, existing->unreadCount - unreadBefore.value(key, 0) - counted);
+        }
 
         m_roomLastSeq.insert(key, e.lastSeq.value_or(0));
 
@@ -306,6 +326,12 @@ void ChatDataService::applyChatList(const QList<ChatListEntry> &entries, const Q
     m_rooms = std::move(rooms);
     m_contacts = std::move(contacts);
     notifyChanged();
+}
+
+void ChatDataService::noteUnreadArrival(const QString &roomKey, const ChatMessage &message)
+{
+    if (m_unreadArrivalsRun)
+        m_unreadArrivals[roomKey].append({message.roomSeq(), message.mid()});
 }
 
 // --- Room preferences -----------------------------------------------------------------------

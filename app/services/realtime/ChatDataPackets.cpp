@@ -517,6 +517,8 @@ void ChatDataService::addIncomingMessage(const QString &roomKey, const ChatMessa
         fetchProfileIfMissing(userRoomKey(*message.senderUid()), roomKey);
 
     const bool alert = alertsFor(roomKey, message);
+    if (alert)
+        noteUnreadArrival(roomKey, message);
     if (ChatRoomSummary *room = findRoom(m_rooms, roomKey)) {
         *room = room->copyWith({.lastText = message.text(),
                                 .lastTimeMs = message.timestampMs(),
@@ -989,12 +991,32 @@ void ChatDataService::batchRoomNotifications(const std::function<void()> &action
         std::rethrow_exception(failure);
 }
 
+void ChatDataService::PageIdentities::add(const ChatMessage &message)
+{
+    ids.insert(message.id());
+    if (message.clientMid())
+        clientMids.insert(*message.clientMid());
+    if (message.mid())
+        mids.insert(*message.mid());
+}
+
+bool ChatDataService::PageIdentities::mayHold(const ChatMessage &message) const
+{
+    // Whatever findMessageIndex could match by.
+    const bool named = message.hasClientMid() ? clientMids.contains(*message.clientMid()) : ids.contains(message.id());
+    return named || (message.mid() && mids.contains(*message.mid()));
+}
+
 void ChatDataService::applySyncedMessages(const QString &roomKey, const ChatMessageList &messages)
 {
     if (messages.isEmpty())
         return;
     batchRoomNotifications([&] {
         m_bufferingStoreWrites = true;
+        const std::optional<PageIdentities> outer = std::exchange(m_pageIdentities,
+                                                                  PageIdentities{roomKey, {}, {}, {}});
+        for (const ChatMessage &m : m_roomMessages.value(roomKey))
+            m_pageIdentities->add(m);
         std::exception_ptr failure;
         try {
             ChatMessageList collected;
@@ -1009,10 +1031,14 @@ void ChatDataService::applySyncedMessages(const QString &roomKey, const ChatMess
                     mergeSyncedMessage(roomKey, m);
                 }
             }
+            // Once for the page: every message of it would ask for the same group.
+            if (!collected.isEmpty())
+                runDetached(refreshGroupRoom(roomKey), QStringLiteral("ChatDataService.refreshGroupRoom"));
             fetchMissingSenderProfiles(collected, roomKey);
         } catch (...) {
             failure = std::current_exception();
         }
+        m_pageIdentities = outer;
         flushStoreWrites();
         if (failure)
             std::rethrow_exception(failure);
@@ -1022,12 +1048,19 @@ void ChatDataService::applySyncedMessages(const QString &roomKey, const ChatMess
 
 void ChatDataService::mergeSyncedMessage(const QString &roomKey, const ChatMessage &message)
 {
-    ChatMessageList list = m_roomMessages.value(roomKey);
+    // The room's list changes where it stands: a copy of it for each message of a page would
+    // make a page of a long room quadratic.
+    const auto slot = m_roomMessages.find(roomKey);
+    ChatMessageList list = slot != m_roomMessages.end() ? std::move(*slot) : ChatMessageList{};
     bool isNew = false;
     std::optional<ChatMessage> written;
-    if (const auto index = findMessageIndex(list, message)) {
+    PageIdentities *known = m_pageIdentities && m_pageIdentities->roomKey == roomKey ? &*m_pageIdentities : nullptr;
+    const std::optional<qsizetype> index = !known || known->mayHold(message) ? findMessageIndex(list, message)
+                                                                             : std::nullopt;
+    if (index) {
         if (const auto merged = mergeKnownMessage(list[*index], message)) {
-            list = replaceMessageAt(list, *index, *merged);
+            list.removeAt(*index);
+            insertSorted(list, *merged);
             written = merged;
         }
     } else {
@@ -1036,8 +1069,13 @@ void ChatDataService::mergeSyncedMessage(const QString &roomKey, const ChatMessa
         written = message;
         isNew = true;
     }
+    if (slot != m_roomMessages.end())
+        *slot = std::move(list);
+    else if (written)
+        m_roomMessages.insert(roomKey, std::move(list));
+    if (known && written)
+        known->add(*written);
     if (written) {
-        m_roomMessages.insert(roomKey, list);
         touchRoom(roomKey);
         evictRoomCaches();
         indexRoomMessages(roomKey, {*written});
@@ -1049,6 +1087,8 @@ void ChatDataService::mergeSyncedMessage(const QString &roomKey, const ChatMessa
         if (!lastSeq || !message.roomSeq() || *message.roomSeq() > *lastSeq)
             alert = alertsFor(roomKey, message);
     }
+    if (alert)
+        noteUnreadArrival(roomKey, message);
     if (ChatRoomSummary *room = findRoom(m_rooms, roomKey)) {
         ChatRoomSummaryChanges changes;
         if (!room->lastTimeMs || message.timestampMs() > *room->lastTimeMs) {
@@ -1064,7 +1104,6 @@ void ChatDataService::mergeSyncedMessage(const QString &roomKey, const ChatMessa
     }
     if (written)
         queueRoomNotification(roomKey);
-    runDetached(refreshGroupRoom(roomKey), QStringLiteral("ChatDataService.refreshGroupRoom"));
     if (!m_bufferingStoreWrites) {
         sortRooms();
         notifyChanged();

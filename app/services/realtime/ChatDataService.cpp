@@ -35,6 +35,8 @@ void ChatDataService::attachToSession(const SessionContext &context)
     m_rooms.clear();
     m_contacts.clear();
     m_roomLastSeq.clear();
+    m_unreadArrivalsRun.reset();
+    m_unreadArrivals.clear();
     m_attachedUid = context.uid;
     cacheOwnProfile();
     subscribePackets();
@@ -57,6 +59,8 @@ void ChatDataService::reset()
     m_roomMetas.clear();
     m_roomsLoadInFlight = {};
     m_roomLastSeq.clear();
+    m_unreadArrivalsRun.reset();
+    m_unreadArrivals.clear();
     m_prefsUid.reset();
     m_prefsScope.reset();
     m_lastPrefsJson.reset();

@@ -181,13 +181,23 @@ public:
 private:
     QCoro::Task<void> runContactsAndRooms();
     [[nodiscard]] std::optional<QString> sessionPassword() const;
+    /// A message that raised its room's unread count while a chat-list request ran.
+    struct UnreadArrival {
+        std::optional<qint64> roomSeq;
+        std::optional<qint64> mid;
+    };
     void applyChatList(const QList<ChatListEntry> &entries, const QString &base,
                        const QHash<QString, qint64> &unreadBefore);
+    /// Notes the arrival while a chat-list request runs; the reply's count may hold it already.
+    void noteUnreadArrival(const QString &roomKey, const ChatMessage &message);
 
     std::function<std::optional<QString>()> m_passwordSource;
     SharedResult<bool> m_roomsLoadInFlight;
     quint64 m_roomsLoadRun = 0; // tells a finished run whether the in-flight slot is still its own
     QHash<QString, qint64> m_roomLastSeq;
+    // Set from the chat-list request until its reply was applied: what came in meanwhile.
+    std::optional<qint64> m_unreadArrivalsRun;
+    QHash<QString, QList<UnreadArrival>> m_unreadArrivals;
     std::optional<qint64> m_prefsUid;
     std::optional<QString> m_prefsScope;
     std::optional<QString> m_lastPrefsJson;
@@ -269,6 +279,17 @@ private:
     // Room -> cache key -> the message's last state in the batch.
     QHash<QString, QHash<QString, ChatMessage>> m_bufferedStoreWrites;
     QStringList m_bufferedRoomOrder;
+    /// The identities the room of a synced page held and took so far (a superset): a message
+    /// that none of them names is new without a scan of the room's whole list.
+    struct PageIdentities {
+        QString roomKey;
+        QSet<QString> ids;
+        QSet<QString> clientMids;
+        QSet<qint64> mids;
+        void add(const ChatMessage &message);
+        [[nodiscard]] bool mayHold(const ChatMessage &message) const;
+    };
+    std::optional<PageIdentities> m_pageIdentities;
 
 private:
     /// What asynchronous work checks after each wait: the session it started in.

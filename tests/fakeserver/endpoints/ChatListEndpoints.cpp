@@ -4,6 +4,7 @@
 #include "endpoints/ChatRooms.h"
 #include "endpoints/SyncRooms.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace pm::fake {
@@ -55,6 +56,7 @@ SecretReply ChatRooms::answerChatList(const SecretCall &call)
             return *caller.refusal;
         reply = SecretReply::json(m_chatLists.value(caller.account->uid, Json::array()));
     }
+    reply.delayMs = std::max(reply.delayMs, m_chatListDelayMs);
     return reply;
 }
 

@@ -39,6 +39,8 @@ public:
     void onChatListRequest(std::function<void()> callback) { m_onChatList = std::move(callback); }
     /// The same for /message/history.
     void onHistoryRequest(std::function<void()> callback) { m_onHistory = std::move(callback); }
+    /// Holds every chat-list reply this long (real time) after it was worked out.
+    void delayChatList(int ms) { m_chatListDelayMs = ms; }
 
     // --- What happened ------------------------------------------------------------------------
     [[nodiscard]] const QList<Json> &chatListCalls() const { return m_chatListCalls; }
@@ -53,6 +55,7 @@ private:
     std::deque<SecretReply> m_historyScript;
     std::function<void()> m_onChatList;
     std::function<void()> m_onHistory;
+    int m_chatListDelayMs = 0;
     QList<Json> m_chatListCalls;
     QList<Json> m_historyCalls;
 };

@@ -4,6 +4,7 @@
 // every message is cached and stored exactly once, unread counts are the server's, and bad
 // packets in between were skipped with a log line. PM_PACKET_FAULTS sets the number of faults
 // (20 by default; the stress run takes 1,000).
+#include "LivePacket.h"
 #include "SocketFixture.h"
 #include "core/Json.h"
 #include "endpoints/ChatRooms.h"
@@ -58,16 +59,9 @@ protected:
     void send(qint64 peer)
     {
         auto &rooms = fake::SyncRooms::of(*fake.server);
-        const qint64 seq = rooms.addMessage(roomOf(peer), peer);
-        const Json stored = *rooms.message(roomOf(peer), seq);
-        Json live{{"event", "message.plain"},
-                  {"mid", stored["mid"]},
-                  {"sender", "U" + std::to_string(peer)},
-                  {"room_seq", seq},
-                  {"content", stored["content"]},
-                  {"title", std::to_string(stored["send_time"].get<qint64>())}};
-        rt().push(uid(), Json{{"type", "MESSAGE.NEW"}, {"message", live}});
-        mids[peer].append(stored["mid"].get<qint64>());
+        const Json packet = livePacketOf(rooms, roomOf(peer), rooms.addMessage(roomOf(peer), peer));
+        rt().push(uid(), packet);
+        mids[peer].append(packet["message"]["mid"].get<qint64>());
         ++sent[peer];
         publishChatList();
     }

@@ -235,5 +235,17 @@ TEST_F(MessagesTest, ASyncedBatchNotifiesEachRoomOnceAndSavesEachMessageOnce)
     EXPECT_EQ(listed(room)->lastMid, 3);
 }
 
+TEST_F(MessagesTest, ASyncedCopyOfACachedMessageMergesIntoItWhateverItsId)
+{
+    const QString room = QStringLiteral("U42");
+    // Cached under a local id and known by its mid; the page brings it under the server's id.
+    data().addIncomingMessage(room, withSeq(message(QStringLiteral("local-5"), 5000), 5).copyWith({.mid = 5}));
+    ChatMessageList page;
+    for (qint64 n = 1; n <= 6; ++n)
+        page << withSeq(message(QString::number(n), n * 1000), n);
+    data().applySyncedMessages(room, page);
+    EXPECT_EQ(mids(data().messagesFor(room)), (QList<qint64>{1, 2, 3, 4, 5, 6}));
+}
+
 } // namespace
 } // namespace pm::test
