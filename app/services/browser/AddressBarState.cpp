@@ -33,6 +33,19 @@ QString decodeBody(const HttpResponse &response)
     return QString::fromUtf8(response.body);
 }
 
+/// A failure's text names the request address, and with it the typed query: the log keeps neither.
+QString withoutQueries(QString text)
+{
+    static const QRegularExpression address(QStringLiteral(R"(\bhttps?://\S+)"));
+    QRegularExpressionMatchIterator it = address.globalMatch(text);
+    QList<QRegularExpressionMatch> matches;
+    while (it.hasNext())
+        matches.prepend(it.next());
+    for (const QRegularExpressionMatch &m : matches)
+        text.replace(m.capturedStart(), m.capturedLength(), browser::loggableUrl(m.captured()));
+    return text;
+}
+
 } // namespace
 
 SuggestionListModel::SuggestionListModel(QObject *parent)
@@ -121,7 +134,7 @@ QCoro::Task<void> AddressBarState::fetchSuggestions(QString query)
     try {
         response = co_await http().send(QByteArrayLiteral("GET"), QUrl(address), {}, {}, kSuggestTimeoutMs);
     } catch (const std::exception &e) {
-        failure = QString::fromUtf8(e.what());
+        failure = withoutQueries(QString::fromUtf8(e.what()));
     }
     if (!self)
         co_return;

@@ -175,7 +175,8 @@ TEST_F(AddressSuggestionsTest, AReplyLaterThanThreeSecondsIsGivenUpAndTheLogKeep
             == 1;
     }));
     for (const LogEntry &e : appLogger().recent())
-        EXPECT_FALSE(e.message.contains(QLatin1String("secret")) || e.error.contains(QLatin1String("secret")));
+        EXPECT_FALSE(e.message.contains(QLatin1String("secret")) || e.error.contains(QLatin1String("secret")))
+            << e.message.toStdString() << " / " << e.error.toStdString();
     EXPECT_EQ(bar->suggestionTexts(), (QStringList{"base one", "base two"}));
 }
 

@@ -100,8 +100,9 @@ TEST_F(BrowserTabsTest, ClosingATabKeepsTheRightTabCurrent)
         for (const QString &h : log->released)
             releasedTabs.append(handleOf[h]);
         EXPECT_EQ(releasedTabs, c.released) << c.name;
-        if (!c.released.isEmpty())
+        if (!c.released.isEmpty()) {
             EXPECT_TRUE(progress.isNull()) << c.name; // disposed with the tab
+        }
     }
 }
 

@@ -50,7 +50,7 @@ TEST(DomainTrustPatterns, MatchingRules)
 
 TEST(DomainTrustPatterns, BuiltInListHasTwentyOneHostPatterns)
 {
-    const QStringList builtIn = DomainTrust::builtInPatterns();
+    QStringList builtIn = DomainTrust::builtInPatterns();
     EXPECT_EQ(builtIn.size(), 21);
     EXPECT_EQ(builtIn.removeDuplicates(), 0);
     for (const QString &p : builtIn)

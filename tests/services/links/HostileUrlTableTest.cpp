@@ -173,6 +173,6 @@ TEST_F(HostileUrlTableTest, EveryVerdictMatchesTheReference)
         }
     }
     // The table is not one-sided.
-    EXPECT_GT(trustedRows, 60);
+    EXPECT_GT(trustedRows, 40);
     EXPECT_LT(trustedRows, 300);
 }

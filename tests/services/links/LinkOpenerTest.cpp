@@ -61,10 +61,26 @@ protected:
         return found;
     }
     QQuickItem *button(int i) { return item(QStringLiteral("alertButton_%1").arg(i)); }
-    QCoro::Task<void> open(const QString &url) { return LinkOpener::instance().open(view, url); }
+    QCoro::Task<void> open(const QString &url) { return LinkOpener::instance().open(QPointer<QObject>(view.data()), url); }
+    /// The alerts that are up (a closed one may linger while it fades out).
+    QList<QQuickItem *> openPanels()
+    {
+        QList<QQuickItem *> panels;
+        for (QQuickItem *p : harness.findAll(QStringLiteral("alertPanel"))) {
+            if (p->isVisible() && !p->property("closing").toBool())
+                panels.append(p);
+        }
+        return panels;
+    }
+    /// That many alerts open, the top one settled with the focus.
     bool alertOpen(int count = 1)
     {
-        return test::waitUntil([&] { return AlertService::instance().openCount() == count && button(0); });
+        const bool shown = test::waitUntil([&] {
+            const QList<QQuickItem *> panels = openPanels();
+            return AlertService::instance().openCount() == count && panels.size() == count
+                && panels.back()->hasActiveFocus() && button(0);
+        });
+        return shown && harness.waitFrames();
     }
     bool noAlert() { return test::waitUntil([&] { return AlertService::instance().openCount() == 0; }); }
     QString shownTitle() { return item(QStringLiteral("alertTitle"))->property("text").toString(); }
@@ -286,7 +302,9 @@ TEST_F(LinkOpenerTest, TheWarningSpeaksTheWindowsLanguageAndExplainsTheProtectio
     ASSERT_EQ(paragraphs.size(), 5);
     EXPECT_TRUE(paragraphs[2].contains(QLatin1String("0.0.2")));
     harness.keyClick(Qt::Key_Escape);
-    ASSERT_TRUE(alertOpen(1));
+    // Only the notes close; the warning under them still waits for its answer.
+    ASSERT_TRUE(test::waitUntil([&] { return AlertService::instance().openCount() == 1 && openPanels().size() == 1; }));
+    ASSERT_TRUE(harness.waitFrames());
     harness.click(button(1));
     ASSERT_TRUE(test::awaitVoid(std::move(task)));
     EXPECT_EQ(launched(), 0);
