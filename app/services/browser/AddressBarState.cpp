@@ -87,8 +87,8 @@ void AddressBarState::submitAddress(const QString &text)
 {
     const QString trimmed = text.trimmed();
     if (!trimmed.isEmpty()) {
-        emit loadRequested(looksLikeAddress(trimmed) ? trimmed
-                                                     : SearchEngines::instance().searchUrlFor(currentEngineId(), trimmed));
+        emit loadRequested(
+            looksLikeAddress(trimmed) ? trimmed : SearchEngines::instance().searchUrlFor(currentEngineId(), trimmed));
     }
     endEditing();
 }

@@ -36,7 +36,7 @@ class AddressBarState : public QObject {
     Q_PROPERTY(pm::ListModelBase *suggestions READ suggestions CONSTANT)
 
 public:
-    static constexpr qint64 kSuggestDelayMs = 300;   // pause in typing before asking
+    static constexpr qint64 kSuggestDelayMs = 300;    // pause in typing before asking
     static constexpr qint64 kSuggestTimeoutMs = 3000; // a later reply is given up
     static constexpr qint64 kMaxReplyBytes = 1024 * 1024;
 

@@ -113,10 +113,7 @@ void BrowserStore::putFirst(QStringView key, Json entry, qsizetype limit)
     writeEntries(key, entries);
 }
 
-std::vector<Json> BrowserStore::loadBookmarks() const
-{
-    return decodeEntryList(readText(prefs::browserBookmarks.key));
-}
+std::vector<Json> BrowserStore::loadBookmarks() const { return decodeEntryList(readText(prefs::browserBookmarks.key)); }
 
 std::vector<Json> BrowserStore::loadHistory() const { return decodeEntryList(readText(prefs::browserHistory.key)); }
 

@@ -86,6 +86,9 @@ QString encodeQueryComponent(const QString &text)
     return out;
 }
 
-bool looksLikeAddress(const QString &text) { return text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char(' ')); }
+bool looksLikeAddress(const QString &text)
+{
+    return text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char(' '));
+}
 
 } // namespace pm

@@ -241,9 +241,9 @@ QCoro::Task<bool> LinkOpener::confirmOtherScheme(QPointer<QObject> context, QStr
     QString message = text("otherMessage") + QStringLiteral("\n\n") + link;
     QString title = text("otherTitle");
     QList<AlertAction> actions = {AlertAction{text("cancel"), false}, AlertAction{text("open"), true, true}};
-    const QVariant value =
-        co_await AlertService::instance().showInfoAlert(std::move(message), std::move(title), std::move(actions));
-    co_return value.metaType().id() == QMetaType::Bool && value.toBool();
+    const QVariant value = co_await AlertService::instance().showInfoAlert(std::move(message), std::move(title),
+                                                                           std::move(actions));
+    co_return value.metaType().id() == QMetaType::Bool &&value.toBool();
 }
 
 QCoro::Task<void> LinkOpener::showDomainProtectionInfo(QPointer<QObject> context)

@@ -42,19 +42,22 @@ PM_FAKE_ENDPOINTS(suggest)
     // Bing: ["query", ["completion", ...]]
     server.route("GET", QStringLiteral("/osjson.aspx"), [](FakeServer &s, const Request &request) {
         const QString q = queryOf(request, QStringLiteral("query"));
-        Json reply = Json::array({q.toStdString(), Json::array({(q + " one").toStdString(), (q + " two").toStdString()})});
+        Json reply = Json::array(
+            {q.toStdString(), Json::array({(q + " one").toStdString(), (q + " two").toStdString()})});
         return scripted(s, q, Response::json(reply));
     });
     // DuckDuckGo: [{"phrase": "completion"}, ...]
     server.route("GET", QStringLiteral("/ac/"), [](FakeServer &s, const Request &request) {
         const QString q = queryOf(request, QStringLiteral("q"));
-        Json reply = Json::array({Json{{"phrase", (q + " one").toStdString()}}, Json{{"phrase", (q + " two").toStdString()}}});
+        Json reply = Json::array(
+            {Json{{"phrase", (q + " one").toStdString()}}, Json{{"phrase", (q + " two").toStdString()}}});
         return scripted(s, q, Response::json(reply));
     });
     // Baidu: a script call around {"q": "query", "s": ["completion", ...]}, in the site's own charset.
     server.route("GET", QStringLiteral("/su"), [](FakeServer &s, const Request &request) {
         const QString q = queryOf(request, QStringLiteral("wd"));
-        Json payload = Json{{"q", q.toStdString()}, {"p", false},
+        Json payload = Json{{"q", q.toStdString()},
+                            {"p", false},
                             {"s", Json::array({(q + " one").toStdString(), (q + " two").toStdString()})}};
         Response r;
         r.contentType = "text/javascript; charset=utf-8";

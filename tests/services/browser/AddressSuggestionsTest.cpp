@@ -51,10 +51,13 @@ protected:
     }
     void useEngine(const char *id)
     {
-        ASSERT_TRUE(test::awaitVoid(SettingsStore::instance().set(settings::browserSearchEngine.key.toString(),
-                                                                  QString::fromLatin1(id))));
+        ASSERT_TRUE(test::awaitVoid(
+            SettingsStore::instance().set(settings::browserSearchEngine.key.toString(), QString::fromLatin1(id))));
     }
-    void script(const QString &query, const Json &reply) { server.state().table("suggest_replies")[query.toStdString()] = reply; }
+    void script(const QString &query, const Json &reply)
+    {
+        server.state().table("suggest_replies")[query.toStdString()] = reply;
+    }
     int served(const char *path) { return server.count(QString::fromLatin1(path)); }
     /// Types the text and lets the pause pass; true once the server answered that many requests.
     bool typeAndWait(const QString &text, const char *path, int requests)
@@ -72,9 +75,9 @@ protected:
     QString lastQuery(const char *path, const char *key)
     {
         const auto requests = server.requestsTo(QString::fromLatin1(path));
-        return requests.isEmpty() ? QString()
-                                  : requests.back().request.query.queryItemValue(QString::fromLatin1(key),
-                                                                                QUrl::FullyEncoded);
+        return requests.isEmpty()
+            ? QString()
+            : requests.back().request.query.queryItemValue(QString::fromLatin1(key), QUrl::FullyEncoded);
     }
 };
 
@@ -155,7 +158,8 @@ TEST_F(AddressSuggestionsTest, FailedAndOddRepliesLeaveTheListAsItWas)
     script(QStringLiteral("empty"), Json{{"body", ""}});
     ASSERT_TRUE(fetch(QStringLiteral("empty")));
     EXPECT_TRUE(bar->suggestionTexts().isEmpty());
-    script(QStringLiteral("latin"), Json{{"body", "[\"latin\",[\"caf\xe9\"]]"}, {"contentType", "application/json; charset=ISO-8859-1"}});
+    script(QStringLiteral("latin"),
+           Json{{"body", "[\"latin\",[\"caf\xe9\"]]"}, {"contentType", "application/json; charset=ISO-8859-1"}});
     ASSERT_TRUE(fetch(QStringLiteral("latin")));
     EXPECT_EQ(bar->suggestionTexts(), QStringList{QStringLiteral("café")});
 }

@@ -112,8 +112,9 @@ TEST_F(BrowserStoreTest, RangedClearKeepsOlderAndUndatedEntriesAndFullClearRemov
     put(prefs::browserHistory, json::dumpString(history));
 
     store().clearHistory(hourAgo);
-    EXPECT_EQ(urls(store().loadHistory()), (QStringList{"https://undated.test/", "https://text-date.test/",
-                                                        "https://fraction.test/", "https://old.test/"}));
+    EXPECT_EQ(urls(store().loadHistory()),
+              (QStringList{"https://undated.test/", "https://text-date.test/", "https://fraction.test/",
+                           "https://old.test/"}));
 
     store().clearHistory(std::nullopt);
     EXPECT_FALSE(prefs::contains(prefs(), prefs::browserHistory));
@@ -124,13 +125,13 @@ TEST_F(BrowserStoreTest, HostsOfRecentHistoryAreDistinctAndSkipHostlessAddresses
 {
     const qint64 now = clock().nowMs();
     Json history = Json::array();
-    for (const auto &[url, at] : std::vector<std::pair<const char *, qint64>>{
-             {"https://Docs.Example.test/a", now},
-             {"about:blank", now},
-             {"", now},
-             {"https://docs.example.test/b", now - 10},
-             {"http://other.test./x", now - 20},
-             {"https://old.test/", now - 10'000'000}}) {
+    for (const auto &[url, at] :
+         std::vector<std::pair<const char *, qint64>>{{"https://Docs.Example.test/a", now},
+                                                      {"about:blank", now},
+                                                      {"", now},
+                                                      {"https://docs.example.test/b", now - 10},
+                                                      {"http://other.test./x", now - 20},
+                                                      {"https://old.test/", now - 10'000'000}}) {
         Json e = Json::object();
         e["url"] = url;
         e["visitedAt"] = at;
@@ -157,7 +158,8 @@ TEST_F(BrowserStoreTest, DamagedOrForeignValuesReadEmptyAndAreReplacedOnWrite)
         {"not JSON", QStringLiteral("[{\"url\":"), {}},
         {"empty text", QString(), {}},
         {"not a text", QVariant(qint64(7)), {}},
-        {"mixed", QStringLiteral(R"([1,{"url":"https://a.test/"},"x",null,{"title":"no url"}])"),
+        {"mixed",
+         QStringLiteral(R"([1,{"url":"https://a.test/"},"x",null,{"title":"no url"}])"),
          {"https://a.test/", ""}},
     };
     for (const Case &c : cases) {

@@ -44,9 +44,8 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        tabs().setKeepAliveFactory([log = log] {
-            return std::make_unique<RecordingKeepAlive>(log, QStringLiteral("h%1").arg(log->made++));
-        });
+        tabs().setKeepAliveFactory(
+            [log = log] { return std::make_unique<RecordingKeepAlive>(log, QStringLiteral("h%1").arg(log->made++)); });
     }
     QStringList urls()
     {
@@ -91,8 +90,9 @@ TEST_F(BrowserTabsTest, ClosingATabKeepsTheRightTabCurrent)
             handleOf[t->keepAlive().id()] = t->url;
         log->released.clear();
 
-        QPointer<TabProgress> progress =
-            c.close >= 0 && c.close < 3 ? tabs().tabs().at(size_t(c.close))->progressNotifier() : nullptr;
+        QPointer<TabProgress> progress = c.close >= 0 && c.close < 3
+            ? tabs().tabs().at(size_t(c.close))->progressNotifier()
+            : nullptr;
         ASSERT_TRUE(test::awaitVoid(tabs().closeTabAt(c.close))) << c.name;
         EXPECT_EQ(urls(), c.left) << c.name;
         EXPECT_EQ(tabs().currentIndex(), c.currentAfter) << c.name;
@@ -171,8 +171,9 @@ TEST_F(BrowserTabsTest, UrlLookupIsExactAndFindResultsReachTheGivenCallback)
 {
     QList<std::tuple<int, int, bool>> results;
     tabs().addTab(QStringLiteral("https://a.test"));
-    auto b = tabs().addTab(QStringLiteral("https://b.test/"),
-                           [&](int active, int count, bool done) { results.append({active, count, done}); });
+    auto b = tabs().addTab(QStringLiteral("https://b.test/"), [&](int active, int count, bool done) {
+        results.append({active, count, done});
+    });
     tabs().addTab(QStringLiteral("https://b.test/"));
     EXPECT_EQ(tabs().indexOfUrl(QStringLiteral("https://b.test/")), 1);
     EXPECT_EQ(tabs().indexOfUrl(QStringLiteral("https://a.test/")), std::nullopt);

@@ -26,9 +26,16 @@ TEST(SearchEngines, QueryComponentEncoding)
 TEST(SearchEngines, AddressOrSearch)
 {
     const std::vector<std::pair<const char *, bool>> cases = {
-        {"example.com", true}, {"192.168.0.1", true},       {"https://a.test/x", true}, {"word", false},
-        {"two words", false},  {"a.b c", false},           {"localhost:8080", false}, {"a.b\tc", true},
-        {"1.5", true},         {"http://localhost", false},
+        {"example.com", true},
+        {"192.168.0.1", true},
+        {"https://a.test/x", true},
+        {"word", false},
+        {"two words", false},
+        {"a.b c", false},
+        {"localhost:8080", false},
+        {"a.b\tc", true},
+        {"1.5", true},
+        {"http://localhost", false},
     };
     for (const auto &[text, address] : cases)
         EXPECT_EQ(looksLikeAddress(QString::fromUtf8(text)), address) << text;

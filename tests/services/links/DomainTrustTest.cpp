@@ -33,11 +33,11 @@ TEST(DomainTrustPatterns, MatchingRules)
         {"example.com", "  EXAMPLE.com./*  ", true}, // blanks, capitals and the trailing dot go
         {"example.com", "/example.com", false},      // nothing before the "/"
         {"example.com", "", false},
-        {"com", "*.com", false},                     // a whole top-level domain is never trusted
+        {"com", "*.com", false}, // a whole top-level domain is never trusted
         {"example.com", "*.com", false},
         {"example.com", "*.", false},
         {"example.com", "*./*", false},
-        {"xn--bcher-kva.de", "bücher.de", true},     // patterns compare in their ASCII form
+        {"xn--bcher-kva.de", "bücher.de", true}, // patterns compare in their ASCII form
         {"shop.xn--bcher-kva.de", "*.BÜCHER.de", true},
         {"bucher.de", "bücher.de", false},
         {"example.com", "example.com:8080", false},
@@ -64,9 +64,13 @@ TEST_F(DomainTrustTest, TheStoredListReplacesTheBuiltInOneEvenWhenItHoldsOnlySep
 
     setTrusted(QStringLiteral(" One.test/docs ,\n\n*.two.test\r\n, , three.test"));
     EXPECT_EQ(trust().trustedDomainPatterns(), (QStringList{"One.test/docs", "*.two.test", "three.test"}));
-    for (const auto &[host, trusted] : std::vector<std::pair<const char *, bool>>{
-             {"one.test", true}, {"ONE.TEST.", true}, {"a.two.test", true}, {"two.test", true},
-             {"x.one.test", false}, {"github.com", false}, {"server.test", true}})
+    for (const auto &[host, trusted] : std::vector<std::pair<const char *, bool>>{{"one.test", true},
+                                                                                  {"ONE.TEST.", true},
+                                                                                  {"a.two.test", true},
+                                                                                  {"two.test", true},
+                                                                                  {"x.one.test", false},
+                                                                                  {"github.com", false},
+                                                                                  {"server.test", true}})
         EXPECT_EQ(trustedHost(QString::fromLatin1(host)), trusted) << host;
 
     setTrusted(QStringLiteral(","));
@@ -144,7 +148,8 @@ TEST_F(DomainTrustTest, TheServerHostIsCachedUntilRefreshed)
     EXPECT_TRUE(trustedHost(QStringLiteral("other.test")));
 
     // No base URL, or one without a host: the rule does not apply and nothing is cached.
-    for (const std::optional<QString> &base : {std::optional<QString>(), std::optional<QString>(QStringLiteral("::"))}) {
+    for (const std::optional<QString> &base :
+         {std::optional<QString>(), std::optional<QString>(QStringLiteral("::"))}) {
         baseUrl.base = base;
         ASSERT_TRUE(test::awaitVoid(trust().refreshServerHost()));
         const int before = baseUrl.asked;
@@ -181,8 +186,9 @@ TEST_F(DomainTrustTest, ConfirmCountsReadBadValuesAsNumbersTheyCanBe)
 {
     const QString key = settings::domainTrustConfirmCounts.toString();
     ASSERT_TRUE(test::awaitVoid(settings().set(
-        key, QStringLiteral(R"({"text.test":"3","frac.test":2.9,"int.test":3,"null.test":null,"huge.test":1e30,)"
-                            R"("neg.test":-2.5,"list.test":[1],"Upper.Test":5})"))));
+        key,
+        QStringLiteral(R"({"text.test":"3","frac.test":2.9,"int.test":3,"null.test":null,"huge.test":1e30,)"
+                       R"("neg.test":-2.5,"list.test":[1],"Upper.Test":5})"))));
     const QHash<QString, int> counts = trust().loadConfirmCounts();
     EXPECT_EQ(counts.value(QStringLiteral("text.test"), -1), 0);
     EXPECT_EQ(counts.value(QStringLiteral("frac.test")), 2);

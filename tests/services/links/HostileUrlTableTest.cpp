@@ -45,7 +45,7 @@ const QList<HostForm> kHosts = {
     {QStringLiteral("bucher.de"), QStringLiteral("bucher.de")},
     {QString::fromUtf8("tru\u0455ted.test"), QStringLiteral("xn--truted-kvf.test")}, // Cyrillic dze
     {QString::fromUtf8("trusted.t\u0435st"), QStringLiteral("lookalike")},           // Cyrillic ie
-    {QString::fromUtf8("\uff54rusted.test"), QStringLiteral("trusted.test")},       // full-width t folds to t
+    {QString::fromUtf8("\uff54rusted.test"), QStringLiteral("trusted.test")},        // full-width t folds to t
     {QStringLiteral("%74rusted.test"), QStringLiteral("trusted.test")},              // a percent-encoded letter
     {QStringLiteral("trusted%2Etest"), QStringLiteral("trusted.test")},
     {QStringLiteral("trusted.test%2Eevil.test"), QStringLiteral("trusted.test.evil.test")},
@@ -61,11 +61,11 @@ struct Scheme {
     SchemeKind kind;
 };
 const QList<Scheme> kSchemes = {
-    {QStringLiteral("https://"), SchemeKind::web},       {QStringLiteral("http://"), SchemeKind::web},
-    {QStringLiteral("HTTPS://"), SchemeKind::web},       {QStringLiteral("hTtP://"), SchemeKind::web},
-    {QStringLiteral("file://"), SchemeKind::refused},    {QStringLiteral("javascript://"), SchemeKind::refused},
+    {QStringLiteral("https://"), SchemeKind::web},          {QStringLiteral("http://"), SchemeKind::web},
+    {QStringLiteral("HTTPS://"), SchemeKind::web},          {QStringLiteral("hTtP://"), SchemeKind::web},
+    {QStringLiteral("file://"), SchemeKind::refused},       {QStringLiteral("javascript://"), SchemeKind::refused},
     {QStringLiteral("JavaScript://"), SchemeKind::refused}, {QStringLiteral("blob:https://"), SchemeKind::refused},
-    {QStringLiteral("ftp://"), SchemeKind::other},       {QStringLiteral("ws://"), SchemeKind::other},
+    {QStringLiteral("ftp://"), SchemeKind::other},          {QStringLiteral("ws://"), SchemeKind::other},
     {QStringLiteral("//"), SchemeKind::relative},
 };
 
@@ -77,8 +77,11 @@ const QStringList kUserInfo = {QString(),
                                QStringLiteral("evil.test\\@"),
                                QStringLiteral("server.test%40x@")};
 const QStringList kPorts = {QString(), QStringLiteral(":443"), QStringLiteral(":8080")};
-const QStringList kTails = {QString(), QStringLiteral("/"), QStringLiteral("/a?next=https://trusted.test/"),
-                            QStringLiteral("/@trusted.test"), QStringLiteral("#@trusted.test"),
+const QStringList kTails = {QString(),
+                            QStringLiteral("/"),
+                            QStringLiteral("/a?next=https://trusted.test/"),
+                            QStringLiteral("/@trusted.test"),
+                            QStringLiteral("#@trusted.test"),
                             QStringLiteral("/x?y=1#z")};
 
 /// Web links that reach no host at all.
@@ -90,7 +93,10 @@ struct Row {
     QString url;
     SchemeKind kind;
     QString reached;
-    [[nodiscard]] bool trusted() const { return kind == SchemeKind::web && !reached.isEmpty() && referenceTrusts(reached); }
+    [[nodiscard]] bool trusted() const
+    {
+        return kind == SchemeKind::web && !reached.isEmpty() && referenceTrusts(reached);
+    }
 };
 
 QString mixCase(const QString &text, std::mt19937 &rng)
@@ -123,8 +129,8 @@ QList<Row> generateRows()
             written = mixCase(written, rng);
         else if (dress == 2 && !reached.isEmpty() && !written.endsWith(QLatin1Char(']')))
             written += QLatin1Char('.'); // the root label: the same host
-        rows.append({mixCase(scheme.prefix, rng) + pick(kUserInfo) + written + pick(kPorts) + pick(kTails),
-                     scheme.kind, reached});
+        rows.append({mixCase(scheme.prefix, rng) + pick(kUserInfo) + written + pick(kPorts) + pick(kTails), scheme.kind,
+                     reached});
     }
     return rows;
 }
@@ -136,8 +142,9 @@ protected:
     {
         auto recording = std::make_unique<test::RecordingLauncher>();
         launcher = recording.get();
-        platform::PlatformRegistry::instance().registrarForPlugin(QStringLiteral("test")).registerChannel(
-            std::move(recording));
+        platform::PlatformRegistry::instance()
+            .registrarForPlugin(QStringLiteral("test"))
+            .registerChannel(std::move(recording));
         TrustTest::SetUp();
         setTrusted(QStringLiteral("trusted.test/*\n*.corp.test/*\nBÜCHER.de"));
     }

@@ -61,7 +61,10 @@ protected:
         return found;
     }
     QQuickItem *button(int i) { return item(QStringLiteral("alertButton_%1").arg(i)); }
-    QCoro::Task<void> open(const QString &url) { return LinkOpener::instance().open(QPointer<QObject>(view.data()), url); }
+    QCoro::Task<void> open(const QString &url)
+    {
+        return LinkOpener::instance().open(QPointer<QObject>(view.data()), url);
+    }
     /// The alerts that are up (a closed one may linger while it fades out).
     QList<QQuickItem *> openPanels()
     {
@@ -82,7 +85,10 @@ protected:
         });
         return shown && harness.waitFrames();
     }
-    bool noAlert() { return test::waitUntil([&] { return AlertService::instance().openCount() == 0; }); }
+    bool noAlert()
+    {
+        return test::waitUntil([&] { return AlertService::instance().openCount() == 0; });
+    }
     QString shownTitle() { return item(QStringLiteral("alertTitle"))->property("text").toString(); }
     QString shownMessage()
     {
@@ -125,8 +131,9 @@ TEST_F(LinkOpenerTest, TrustedHostsOpenInTheBrowserAndOthersAskFirst)
     auto task = open(QStringLiteral("https://evil.test/a?b=c"));
     ASSERT_TRUE(alertOpen());
     EXPECT_EQ(shownTitle(), QStringLiteral("Confirm Navigation"));
-    EXPECT_EQ(shownMessage(), QStringLiteral("This link points to an untrusted domain. Only continue if you are sure "
-                                             "the link is safe.\n\nhttps://evil.test/a?b=c"));
+    EXPECT_EQ(shownMessage(),
+              QStringLiteral("This link points to an untrusted domain. Only continue if you are sure "
+                             "the link is safe.\n\nhttps://evil.test/a?b=c"));
     // Copy Link, Cancel, Open Anyway (primary, not destructive over https); no check box yet.
     EXPECT_EQ(button(0)->property("text").toString(), QStringLiteral("Copy Link"));
     EXPECT_EQ(button(1)->property("text").toString(), QStringLiteral("Cancel"));
@@ -144,7 +151,7 @@ TEST_F(LinkOpenerTest, TrustedHostsOpenInTheBrowserAndOthersAskFirst)
 
 TEST_F(LinkOpenerTest, CancelCopyAndClosingNeitherOpenNorCount)
 {
-    answerWarning(QStringLiteral("https://evil.test/x"), 1); // Cancel
+    answerWarning(QStringLiteral("https://evil.test/x"), 1);      // Cancel
     answerWarning(QStringLiteral("https://evil.test/x#frag"), 0); // Copy Link
     EXPECT_EQ(clipboard->written, QStringLiteral("https://evil.test/x#frag"));
     EXPECT_EQ(SnackbarService::instance().messageText(), QStringLiteral("Link copied"));
@@ -252,9 +259,10 @@ TEST_F(LinkOpenerTest, OtherSchemesAskWithTheWholeAddressAndDangerousOnesAreRefu
     }
     EXPECT_EQ(launched(), 1);
     for (const char *scheme : {"file", "javascript", "data", "blob"})
-        EXPECT_EQ(test::countLogged(LogLevel::Warning, QStringLiteral("LinkOpener.open refused a %1: link")
-                                                           .arg(QString::fromLatin1(scheme))),
-                  1)
+        EXPECT_EQ(
+            test::countLogged(LogLevel::Warning,
+                              QStringLiteral("LinkOpener.open refused a %1: link").arg(QString::fromLatin1(scheme))),
+            1)
             << scheme;
     for (const LogEntry &e : appLogger().recent())
         EXPECT_FALSE(e.message.contains(QLatin1String("ssh")) || e.message.contains(QLatin1String("cookie")));
@@ -270,8 +278,9 @@ TEST_F(LinkOpenerTest, AGoneViewGetsNothingShownAndFailedLaunchesAreLoggedWithou
 
     launcher->throws = true;
     ASSERT_TRUE(test::awaitVoid(open(QStringLiteral("https://server.test/file?token=abc#frag"))));
-    EXPECT_EQ(test::countLogged(LogLevel::Error, QStringLiteral("Failed to open URL externally: https://server.test/file")),
-              1);
+    EXPECT_EQ(
+        test::countLogged(LogLevel::Error, QStringLiteral("Failed to open URL externally: https://server.test/file")),
+        1);
 }
 
 TEST_F(LinkOpenerTest, TheServerHostAsksAgainAfterTheServerChanged)
