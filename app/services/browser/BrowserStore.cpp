@@ -28,6 +28,13 @@ bool visitedSince(const Json &entry, qint64 cutoffMs)
     return at && *at >= cutoffMs;
 }
 
+/// A stored list's array, empty for anything that is not one.
+Json storedArray(const QString &text)
+{
+    std::optional<Json> parsed = text.isEmpty() ? std::nullopt : json::parse(text);
+    return parsed && parsed->is_array() ? std::move(*parsed) : Json::array();
+}
+
 void dropUrl(std::vector<Json> &entries, const QString &url)
 {
     std::erase_if(entries, [&](const Json &e) { return BrowserStore::entryUrl(e) == url; });
@@ -38,12 +45,7 @@ void dropUrl(std::vector<Json> &entries, const QString &url)
 std::vector<Json> BrowserStore::decodeEntryList(const QString &text)
 {
     std::vector<Json> entries;
-    if (text.isEmpty())
-        return entries;
-    const std::optional<Json> parsed = json::parse(text);
-    if (!parsed || !parsed->is_array())
-        return entries;
-    for (const Json &element : *parsed) {
+    for (const Json &element : storedArray(text)) {
         if (element.is_object())
             entries.push_back(element);
     }
@@ -53,12 +55,7 @@ std::vector<Json> BrowserStore::decodeEntryList(const QString &text)
 QStringList BrowserStore::decodeTextList(const QString &text)
 {
     QStringList texts;
-    if (text.isEmpty())
-        return texts;
-    const std::optional<Json> parsed = json::parse(text);
-    if (!parsed || !parsed->is_array())
-        return texts;
-    for (const Json &element : *parsed) {
+    for (const Json &element : storedArray(text)) {
         if (element.is_string())
             texts.append(json::toQt(element.get<std::string>()));
     }

@@ -188,6 +188,7 @@ QCoro::Task<bool> LinkOpener::showLinkWarningDialog(QPointer<QObject> context, Q
     QPointer<LinkOpener> self(this);
     const int id = ++m_nextWarning;
     auto *state = new LinkWarningState(message, offerTrust, context, this);
+    QJSEngine::setObjectOwnership(state, QJSEngine::CppOwnership); // handed to the view, freed here
     m_warnings.insert(id, state);
 
     AlertOptions options;
