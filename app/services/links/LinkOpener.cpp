@@ -124,6 +124,11 @@ QCoro::Task<void> LinkOpener::openChecked(QPointer<QObject> context, QString uri
 {
     const QString raw = uri.trimmed();
     const QUrl url(raw);
+    if (!url.isValid()) {
+        // Nothing could be opened, and the dialog could not show what would be.
+        appLogger().warning(QStringLiteral("LinkOpener.open refused an address that does not parse"));
+        co_return;
+    }
     const QString scheme = url.scheme().toLower();
     if (isWebScheme(scheme)) {
         const QString host = browser::hostOf(url);

@@ -252,8 +252,9 @@ TEST_F(LinkOpenerTest, OtherSchemesAskWithTheWholeAddressAndDangerousOnesAreRefu
     ASSERT_TRUE(test::awaitVoid(std::move(task)));
     EXPECT_EQ(launched(), 1);
 
-    for (const char *link : {"file:///home/me/.ssh/id_rsa", "JavaScript:alert(document.cookie)",
-                             "data:text/html,<script>x</script>", "blob:https://evil.test/1", "no-scheme/path"}) {
+    for (const char *link :
+         {"file:///home/me/.ssh/id_rsa", "JavaScript:alert(document.cookie)", "data:text/html,<script>x</script>",
+          "blob:https://evil.test/1", "no-scheme/path", "https://evil.test%00.trusted.test/"}) {
         ASSERT_TRUE(test::awaitVoid(open(QString::fromLatin1(link)))) << link;
         EXPECT_EQ(AlertService::instance().openCount(), 0) << link;
     }
