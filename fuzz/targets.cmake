@@ -4,8 +4,13 @@
 # its seeds live in fuzz/corpus/<name>/, its kept findings in fuzz/regressions/<name>/ and its
 # dictionary, where the format has keywords, in fuzz/dict/<name>.dict.
 set(PM_FUZZ_DIR ${CMAKE_CURRENT_LIST_DIR})
-set(PM_FUZZ_TARGETS envelope pem json records prefs instance backup database realtime_frames sync_reply
-    presence_reply group_info chat_list history_reply chat_packets)
+# Every fuzz/targets/<name>.cpp is a target, so adding one touches no shared list.
+file(GLOB pm_fuzz_sources CONFIGURE_DEPENDS ${PM_FUZZ_DIR}/targets/*.cpp)
+set(PM_FUZZ_TARGETS)
+foreach(source ${pm_fuzz_sources})
+    get_filename_component(name ${source} NAME_WE)
+    list(APPEND PM_FUZZ_TARGETS ${name})
+endforeach()
 
 # pm_fuzz_target(<executable> <name> <driver-source>): the target's harness, the shared support
 # and the real code it drives. The preferences file lives in the platform plug-ins, which only

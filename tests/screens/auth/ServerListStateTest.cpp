@@ -8,6 +8,7 @@
 #include "services/api/session/RsaKeyTrustService.h"
 #include "services/l10n/AppLocalizations.h"
 #include "services/l10n/L10n.h"
+#include "services/links/DomainTrust.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -346,3 +347,29 @@ TEST_F(ServerListStateTest, KeyFieldAcceptsBlankOrARealPublicKey)
 }
 
 } // namespace
+
+TEST_F(ServerListStateTest, TheTrustedServerHostFollowsEveryChangeOfTheList)
+{
+    auto plain = [](const char *name) {
+        ServerEntry e = named(QString::fromLatin1(name));
+        e.useHttps = false; // the base URL then needs no probe
+        return e;
+    };
+    saveServerList({plain("a"), plain("b"), plain("c")}, 0);
+    ServerListState state;
+    load(state);
+    DomainTrust &trust = DomainTrust::instance();
+    QSignalSpy refreshed(&trust, &DomainTrust::changed);
+    // Tasks start at once: each change is made inside, after the count is taken.
+    auto after = [&](const std::function<QCoro::Task<void>()> &change, const char *host) {
+        const qsizetype before = refreshed.size();
+        ASSERT_TRUE(awaitVoid(change(), 10'000)) << host;
+        ASSERT_TRUE(waitUntil([&] { return refreshed.size() > before; })) << host;
+        EXPECT_EQ(awaitTask(trust.serverHost()), std::optional<std::optional<QString>>(QString::fromLatin1(host)));
+    };
+    after([&] { return state.selectServer(1); }, "b.example");
+    after([&] { return state.addServer(plain("d")); }, "d.example");
+    after([&] { return state.editServer(3, plain("e")); }, "e.example");
+    after([&] { return state.editServer(0, plain("f")); }, "e.example"); // another entry: the host stays
+    after([&] { return state.deleteServer(3); }, "c.example");
+}

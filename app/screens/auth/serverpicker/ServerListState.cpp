@@ -14,6 +14,7 @@
 #include "services/api/session/RsaKeyTrust.h"
 #include "services/api/session/ServerKeyTexts.h"
 #include "services/l10n/L10n.h"
+#include "services/links/DomainTrust.h"
 
 #include <QHash>
 #include <QPointer>
@@ -327,6 +328,7 @@ void ServerListState::runSwitchSteps()
     PmApiClient::instance().clearCachedServerState();
     runDetached(ServerBrandingService::instance().refresh(), QStringLiteral("ServerBrandingService.refresh"));
     runDetached(probeSelected(), QStringLiteral("ServerListState.probeSelected"));
+    runDetached(DomainTrust::instance().refreshServerHost(), QStringLiteral("DomainTrust.refreshServerHost"));
     emit serverChanged();
 }
 
@@ -387,6 +389,7 @@ QCoro::Task<void> ServerListState::editServer(int index, ServerEntry entry, QStr
         runSwitchSteps();
     } else {
         saveServers();
+        runDetached(DomainTrust::instance().refreshServerHost(), QStringLiteral("DomainTrust.refreshServerHost"));
         emit serverChanged();
     }
 }
