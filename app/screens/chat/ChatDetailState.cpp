@@ -104,6 +104,7 @@ QVariantList ChatDetailState::mentionCandidateList() const
 
 void ChatDetailState::initialise()
 {
+    m_resolved = true;
     if (m_initialised || m_disposed || m_roomId.isEmpty())
         return;
     m_roomKey = roomKeyForRouteId(m_roomId);
@@ -118,6 +119,9 @@ void ChatDetailState::setRoomId(const QString &id)
     if (!m_initialised) {
         m_roomId = id;
         emit roomKeyChanged();
+        // The view hands the route's id over after it was built.
+        if (m_resolved)
+            initialise();
         return;
     }
     m_draftSaveTimer.stop();

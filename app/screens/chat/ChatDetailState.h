@@ -283,6 +283,7 @@ private:
     // Lifecycle
     bool m_isActive = true;
     bool m_initialised = false;
+    bool m_resolved = false; // initialise ran, maybe before the room id was known
     bool m_disposed = false;
     bool m_listenersAttached = false;
     int m_loadGeneration = 0;
