@@ -60,7 +60,8 @@ bool NewestFirstRows::lessThan(const QModelIndex &left, const QModelIndex &right
     return left.row() > right.row();
 }
 
-ChatDetailState::ChatDetailState(QObject *parent) : QObject(parent), m_newestFirst(this)
+ChatDetailState::ChatDetailState(QObject *parent)
+    : QObject(parent), m_newestFirst(this), m_remoteTyping(new RemoteTyping(this))
 {
     m_draftSaveTimer.setSingleShot(true);
     m_draftSaveTimer.setInterval(kDraftSaveDelayMs);

@@ -4,7 +4,9 @@
 #include "ChatRoomStateNotifier.h"
 #include "HolderFamily.h"
 #include "ReadCountThrottle.h"
+#include "RemoteTyping.h"
 #include "RoomMessagesNotifier.h"
+#include "UploadProgressReporter.h"
 #include "core/Clock.h"
 #include "models/ChatMessage.h"
 #include "models/RoomRecords.h"
@@ -85,6 +87,7 @@ class ChatDetailState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool showEnterHint READ showEnterHint NOTIFY changed)
     Q_PROPERTY(bool isGroupManager READ isGroupManager NOTIFY changed)
     Q_PROPERTY(QVariantList mentionCandidates READ mentionCandidateList NOTIFY changed)
+    Q_PROPERTY(pm::RemoteTyping *remoteTyping READ remoteTyping CONSTANT)
     Q_PROPERTY(QVariantMap texts READ texts NOTIFY textsChanged)
 public:
     static constexpr qint64 kDraftSaveDelayMs = 400;
@@ -165,6 +168,9 @@ public:
     [[nodiscard]] bool essenceEnabled() const { return m_essenceEnabled; }
     [[nodiscard]] bool hasWeakNetworkTimer() const { return m_weakNetworkTimer != nullptr; }
     [[nodiscard]] QVariantMap texts() const;
+    /// Who is typing or uploading in the room; gone once the screen is disposed.
+    [[nodiscard]] RemoteTyping *remoteTyping() const { return m_remoteTyping; }
+    [[nodiscard]] const UploadProgressReporter &uploadProgress() const { return m_uploadProgress; }
 
     // --- Operations ----------------------------------------------------------------------------
     void resetForRoom();
@@ -201,6 +207,12 @@ public:
     void onDataChanged();
     void onWindowFocusChanged();
     void onEssenceChanged(qint64 gid);
+    /// A message the server refused or the socket could not deliver.
+    void onSendError(const QString &clientMid, const QString &code);
+    /// Sending a message again over HTTP comes with the sending of messages; until then it is
+    /// only remembered, once per client id.
+    void sendViaHttpFallback(const QString &clientMid);
+    [[nodiscard]] bool httpFallbackSent(const QString &clientMid) const { return m_httpFallbackSent.contains(clientMid); }
 
     // --- What the other parts of the screen call -----------------------------------------------
     [[nodiscard]] std::optional<ChatRoomState> roomState() const;
@@ -320,6 +332,10 @@ private:
     bool m_suppressDraftSave = false;
     Timer m_draftSaveTimer;
     Timer *m_weakNetworkTimer = nullptr;
+
+    // Typing and uploads
+    QPointer<RemoteTyping> m_remoteTyping;
+    UploadProgressReporter m_uploadProgress;
 
     // Listeners and subscriptions
     std::optional<ListenerId> m_dataListener;
