@@ -4,6 +4,7 @@ import QtQuick.Layouts
 import Pellmar.shell.theme
 import Pellmar.shell
 import Pellmar.views
+import Pellmar.screens.chat
 
 // One chat room: the title, the messages newest at the bottom, a retry on a failed load, the
 // back-to-bottom button and the composer's text. The bubbles are plain text for now and say so.
@@ -13,7 +14,7 @@ Page {
     property var router: null
     property var args: ({})
     property string location: ""
-    readonly property alias state: chat
+    readonly property alias chatState: chat
     background: null
 
     ChatDetailState {
@@ -88,8 +89,9 @@ Page {
                 model: chat.newestFirst
                 visible: chat.loadError === ""
                 readonly property var controller: chat.roomState ? chat.roomState.scrollController : null
-                // contentY with the newest message at the lower edge.
-                readonly property real newestY: originY + contentHeight - height
+                // contentY with the newest message at the lower edge; worked out on each use, as a
+                // binding may not have caught up inside the change handlers below.
+                function newestY() { return originY + contentHeight - height }
 
                 // The scroll rules read where the list stands: pixels from the newest message, and
                 // how far the oldest loaded one lies (0 or less while the list cannot scroll).
@@ -97,7 +99,7 @@ Page {
                     if (!controller)
                         return
                     controller.maxExtent = contentHeight - height
-                    controller.offset = newestY - contentY
+                    controller.offset = newestY() - contentY
                     controller.hasPosition = true
                 }
                 onContentYChanged: report()
@@ -110,7 +112,7 @@ Page {
                     target: list.controller
                     function onMoveRequested(offset, animate) {
                         moveAnimation.stop()
-                        const target = list.newestY - offset
+                        const target = list.newestY() - offset
                         if (animate && AppTheme.animationsEnabled) {
                             moveAnimation.to = target
                             moveAnimation.start()
