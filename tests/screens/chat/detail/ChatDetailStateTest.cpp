@@ -74,23 +74,31 @@ TEST_F(ChatDetailStateTest, APageThatLandsAfterARoomSwitchChangesNothing)
 {
     history().addMessages(QStringLiteral("U42"), 60, 42); // a full page: more would follow
     history().addMessages(QStringLiteral("G5"), 3, 42);
-    ChatDetailState &state = open(QStringLiteral("U42"));
-    bool switched = false;
-    chats().onHistoryRequest([&] {
-        // U42's request is on its way when the screen moves on.
-        if (!switched) {
-            switched = true;
-            state.setRoomId(QStringLiteral("G5"));
-        }
+    // U42's page comes back only after G5's.
+    fake.server->secretRoute(QStringLiteral("/message/history"), [](const fake::SecretCall &call) {
+        fake::SecretReply reply = fake::ChatRooms::of(call.server).answerHistory(call);
+        if (historyRoom(call.inner) == QStringLiteral("U42"))
+            reply.delayMs = 300;
+        return reply;
     });
-    ASSERT_TRUE(waitUntil([&] { return historyCallsFor(QStringLiteral("G5")).size() == 1; }, 20'000));
+    ChatDetailState &state = open(QStringLiteral("U42"));
+    ASSERT_TRUE(waitUntil([&] { return historyCallsFor(QStringLiteral("U42")).size() == 1; }, 20'000));
+    state.setRoomId(QStringLiteral("G5"));
+    ASSERT_TRUE(waitLoaded(state));
+    // Stored is the last step before the page comes back.
+    ASSERT_TRUE(waitUntil(
+        [] {
+            const auto kept = awaitTask(LocalMessageStore::instance().loadMessages(QStringLiteral("U42")));
+            return kept && kept->size() == 50;
+        },
+        20'000));
     ASSERT_TRUE(waitIdle(state));
-    ASSERT_TRUE(waitUntil([&] { return state.roomMessages().size() == 3; }, 20'000));
     EXPECT_EQ(state.roomKey(), QStringLiteral("G5"));
+    EXPECT_EQ(state.roomMessages().size(), 3);
     EXPECT_FALSE(state.hasMoreOlder()); // G5's page, not U42's
     EXPECT_FALSE(state.loadError());
     EXPECT_EQ(state.title(), QStringLiteral("Group 5"));
-    EXPECT_EQ(historyCallsFor(QStringLiteral("U42")).size(), 1); // no second U42 request, no older page
+    EXPECT_EQ(historyCallsFor(QStringLiteral("U42")).size(), 1);
     for (const auto &[room, mid] : reads())
         EXPECT_EQ(room, QStringLiteral("G5"));
 }
