@@ -15,7 +15,10 @@ std::optional<ChatRoomState> ChatDetailState::roomState() const
     return m_roomState ? std::optional<ChatRoomState>(m_roomState->state()) : std::nullopt;
 }
 
-ChatMessageList ChatDetailState::roomMessages() const { return m_messages ? m_messages->messages() : ChatMessageList{}; }
+ChatMessageList ChatDetailState::roomMessages() const
+{
+    return m_messages ? m_messages->messages() : ChatMessageList{};
+}
 
 void ChatDetailState::setReplyTarget(const std::optional<ChatMessage> &message)
 {
@@ -123,22 +126,22 @@ void ChatDetailState::setPinnedMessages(QList<PinnedMessage> pins)
 
 void ChatDetailState::loadPinnedMessages()
 {
-    appLogger().info(QStringLiteral("ChatDetail: pinned messages are not built yet; ") + m_roomKey +
-                     QStringLiteral(" shows none"));
+    appLogger().info(QStringLiteral("ChatDetail: pinned messages are not built yet; ") + m_roomKey
+                     + QStringLiteral(" shows none"));
 }
 
 void ChatDetailState::loadEssence()
 {
-    appLogger().info(QStringLiteral("ChatDetail: essence messages are not built yet; ") + m_roomKey +
-                     QStringLiteral(" shows none"));
+    appLogger().info(QStringLiteral("ChatDetail: essence messages are not built yet; ") + m_roomKey
+                     + QStringLiteral(" shows none"));
 }
 
 void ChatDetailState::updatePinnedIndex()
 {
     const MessageScrollController *controller = scrollController();
     const ChatMessageList list = roomMessages();
-    if (m_pinnedMessages.size() < 2 || !controller || !controller->hasPosition() || controller->maxExtent() <= 0 ||
-        list.size() < 2)
+    if (m_pinnedMessages.size() < 2 || !controller || !controller->hasPosition() || controller->maxExtent() <= 0
+        || list.size() < 2)
         return;
     if (!m_pinnedIndexSource || m_pinnedIndexSource->constData() != list.constData()) {
         m_messageIndexByMid.clear();

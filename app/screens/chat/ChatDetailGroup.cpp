@@ -21,15 +21,16 @@ void ChatDetailState::saveDraftFor(const QString &roomKey, const QString &text)
 {
     if (roomKey.isEmpty())
         return;
-    runDetached(DraftStore::instance().saveDraft(DraftStore::kChatScope, roomKey,
-                                                 QJsonObject{{QStringLiteral("text"), text}}),
-                QStringLiteral("ChatDetail.saveDraft"));
+    runDetached(
+        DraftStore::instance().saveDraft(DraftStore::kChatScope, roomKey, QJsonObject{{QStringLiteral("text"), text}}),
+        QStringLiteral("ChatDetail.saveDraft"));
 }
 
 QCoro::Task<void> ChatDetailState::restoreDraft(QString roomKey)
 {
     QPointer self(this);
-    const std::optional<QJsonObject> values = co_await DraftStore::instance().loadDraft(DraftStore::kChatScope, roomKey);
+    const std::optional<QJsonObject> values = co_await DraftStore::instance().loadDraft(DraftStore::kChatScope,
+                                                                                        roomKey);
     if (!self || self->m_disposed || self->m_roomKey != roomKey || !values)
         co_return;
     // What the user typed while the draft was read stays.
@@ -76,7 +77,8 @@ QCoro::Task<void> ChatDetailState::loadGroupInfo(qint64 gid)
     for (const api::GroupMemberRow &member : reading->members) {
         if (member.uid == *uid)
             continue;
-        const QString avatar = session->baseUrl + QStringLiteral("/avatar/get_avatar/user/") + QString::number(member.uid);
+        const QString avatar = session->baseUrl + QStringLiteral("/avatar/get_avatar/user/")
+            + QString::number(member.uid);
         const QString profileKey = QStringLiteral("U") + QString::number(member.uid);
         // A profile fetched earlier knows the user's real flags; a member row only stands in.
         if (!data.profileFor(profileKey)) {

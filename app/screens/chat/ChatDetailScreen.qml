@@ -40,11 +40,15 @@ Page {
         RowLayout {
             anchors.fill: parent
             spacing: AppTheme.spaceS
+            // Back to the page below, else to the chat list.
             PageBackButton {
                 objectName: "chatDetailBack"
                 text: ""
-                visible: screen.router !== null && screen.router.canPop
-                onClicked: screen.router.pop()
+                visible: screen.router !== null
+                onClicked: {
+                    if (!screen.router.pop())
+                        screen.router.go("/chat")
+                }
             }
             Label {
                 objectName: "chatDetailTitle"

@@ -75,8 +75,8 @@ QString ChatDetailState::roomKeyForRouteId(const QString &routeId)
 {
     if (routeId.startsWith(u'U') || routeId.startsWith(u'G'))
         return routeId;
-    const bool digits =
-        !routeId.isEmpty() && std::all_of(routeId.cbegin(), routeId.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    const bool digits = !routeId.isEmpty()
+        && std::all_of(routeId.cbegin(), routeId.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
     bool ok = false;
     const qint64 n = digits ? routeId.toLongLong(&ok) : 0;
     return ok ? QStringLiteral("U") + QString::number(n) : routeId;
@@ -276,7 +276,8 @@ void ChatDetailState::attachScrollListener()
     detachScrollListener();
     if (!controller)
         return;
-    m_scrollConnections << connect(controller, &MessageScrollController::offsetChanged, this, &ChatDetailState::onScroll)
+    m_scrollConnections << connect(controller, &MessageScrollController::offsetChanged, this,
+                                   &ChatDetailState::onScroll)
                         << connect(controller, &MessageScrollController::hasPositionChanged, this,
                                    &ChatDetailState::onScroll);
     m_attachedScrollController = controller;
@@ -370,7 +371,8 @@ void ChatDetailState::attachListeners()
         return;
     ChatWsService &socket = ChatWsService::instance();
     ChatDataService &data = ChatDataService::instance();
-    m_listenerConnections << connect(&socket, &ChatWsService::stateChanged, this, &ChatDetailState::onSocketStateChanged)
+    m_listenerConnections << connect(&socket, &ChatWsService::stateChanged, this,
+                                     &ChatDetailState::onSocketStateChanged)
                           << connect(&WindowFocusNotifier::instance(), &WindowFocusNotifier::valueChanged, this,
                                      &ChatDetailState::onWindowFocusChanged)
                           << connect(&NotificationService::instance(), &NotificationService::essenceChanges, this,
@@ -472,9 +474,7 @@ void ChatDetailState::loadRoomHeader()
             uid.remove(0, 1);
         m_mentionCandidates << MentionCandidate{uid, profile->username, profile->avatarUrl()};
     }
-    const QString name = profile ? profile->username
-                         : isGroupKey(key) ? QStringLiteral("Group ") + key.mid(1)
-                                           : key;
+    const QString name = profile ? profile->username : isGroupKey(key) ? QStringLiteral("Group ") + key.mid(1) : key;
     ChatRoomSummary summary;
     summary.key = key;
     summary.name = data.roomDisplayName(key, name);
@@ -486,7 +486,8 @@ void ChatDetailState::loadRoomHeader()
 
     if (isUserKey(key)) {
         if (const std::optional<qint64> uid = idAfterLetter(key))
-            runDetached(fetchPeerProfile(key, m_loadGeneration, *uid, false), QStringLiteral("ChatDetail.loadRoomHeader"));
+            runDetached(fetchPeerProfile(key, m_loadGeneration, *uid, false),
+                        QStringLiteral("ChatDetail.loadRoomHeader"));
         return;
     }
     if (isGroupKey(key)) {
@@ -528,8 +529,8 @@ QCoro::Task<void> ChatDetailState::fetchPeerProfile(QString roomKey, int generat
     if (!profile || self->m_disposed)
         co_return;
     appLogger().info((fromRefresh ? QStringLiteral("ChatDetail: refreshRoom fetched uid=")
-                                  : QStringLiteral("ChatDetail: fetched profile uid=")) +
-                     profile->uid + QStringLiteral(" avatar=") + profile->avatarUrl().value_or(QString()));
+                                  : QStringLiteral("ChatDetail: fetched profile uid="))
+                     + profile->uid + QStringLiteral(" avatar=") + profile->avatarUrl().value_or(QString()));
     ChatDataService::instance().cacheProfile(*profile);
     // The title and mentions belong to the room the fetch was for.
     if (!self->stillShows(roomKey, generation))

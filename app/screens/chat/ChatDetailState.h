@@ -19,12 +19,12 @@
 #include <QObject>
 #include <QPointer>
 #include <QQmlParserStatus>
+#include <QQuickWindow>
 #include <QSet>
 #include <QSortFilterProxyModel>
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
-#include <QQuickWindow>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
@@ -212,7 +212,10 @@ public:
     /// Sending a message again over HTTP comes with the sending of messages; until then it is
     /// only remembered, once per client id.
     void sendViaHttpFallback(const QString &clientMid);
-    [[nodiscard]] bool httpFallbackSent(const QString &clientMid) const { return m_httpFallbackSent.contains(clientMid); }
+    [[nodiscard]] bool httpFallbackSent(const QString &clientMid) const
+    {
+        return m_httpFallbackSent.contains(clientMid);
+    }
 
     // --- What the other parts of the screen call -----------------------------------------------
     [[nodiscard]] std::optional<ChatRoomState> roomState() const;

@@ -65,8 +65,8 @@ void ChatDetailState::onSendError(const QString &clientMid, const QString &code)
 {
     if (m_disposed)
         return;
-    const std::optional<ChatMessage> cached =
-        messageWithClientMid(ChatDataService::instance().messagesFor(m_roomKey), clientMid);
+    const std::optional<ChatMessage> cached = messageWithClientMid(ChatDataService::instance().messagesFor(m_roomKey),
+                                                                   clientMid);
     const SendFailureAction action = sendFailureAction(SendFailure{clientMid, code}, cached);
     if (const auto *resend = std::get_if<SendFailureHttpFallback>(&action))
         sendViaHttpFallback(resend->clientMid);
@@ -81,8 +81,8 @@ void ChatDetailState::sendViaHttpFallback(const QString &clientMid)
     if (m_httpFallbackSent.contains(clientMid))
         return;
     m_httpFallbackSent.insert(clientMid);
-    appLogger().info(QStringLiteral("ChatDetail: sending over HTTP is not built yet; ") + clientMid +
-                     QStringLiteral(" is not sent again"));
+    appLogger().info(QStringLiteral("ChatDetail: sending over HTTP is not built yet; ") + clientMid
+                     + QStringLiteral(" is not sent again"));
 }
 
 } // namespace pm

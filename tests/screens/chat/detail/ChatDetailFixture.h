@@ -138,7 +138,10 @@ protected:
         return out;
     }
     /// Waits for the reads to reach count; then nothing more may come in the meantime.
-    bool waitReads(qsizetype count) { return waitUntil([&] { return reads().size() >= count; }, 20'000); }
+    bool waitReads(qsizetype count)
+    {
+        return waitUntil([&] { return reads().size() >= count; }, 20'000);
+    }
 
     /// The mid of the room's newest message at the server.
     qint64 newestMid(const QString &room)
@@ -157,7 +160,8 @@ protected:
     /// The room a history call asked for, in room-key form.
     static QString historyRoom(const Json &call)
     {
-        if (call.contains("group_id") && call.at("group_id").is_number_integer() && call.at("group_id").get<qint64>() > 0)
+        if (call.contains("group_id") && call.at("group_id").is_number_integer()
+            && call.at("group_id").get<qint64>() > 0)
             return QStringLiteral("G") + QString::number(call.at("group_id").get<qint64>());
         if (call.contains("target_uid") && call.at("target_uid").is_number_integer())
             return QStringLiteral("U") + QString::number(call.at("target_uid").get<qint64>());

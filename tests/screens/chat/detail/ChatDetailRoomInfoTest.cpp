@@ -86,7 +86,8 @@ TEST_F(ChatDetailRoomInfoTest, SwitchingRoomsAndClosingSaveTheDraftAtOnce)
 
 TEST_F(ChatDetailRoomInfoTest, GroupMembersRoleAndEnterHint)
 {
-    fake::setGroupMembers(*fake.server, 5, {{uid(), QStringLiteral("Admin")}, {bob, QStringLiteral("member")}, {999, {}}});
+    fake::setGroupMembers(*fake.server, 5,
+                          {{uid(), QStringLiteral("Admin")}, {bob, QStringLiteral("member")}, {999, {}}});
     fake::setGroupEnterHint(*fake.server, 5, QStringLiteral("  Be kind  "));
     ChatDetailState &state = open(QStringLiteral("G5"));
     ASSERT_TRUE(waitGroupLoaded(state));

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ChatDetailFixture.h"
 #include "TestLog.h"
-#include "screens/chat/RoomStateRegistry.h"
 #include "screens/chat/ReadCountThrottle.h"
+#include "screens/chat/RoomStateRegistry.h"
 #include "services/settings/SettingsKeys.h"
 #include "shell/window/WindowFocusNotifier.h"
 
@@ -12,9 +12,8 @@ namespace {
 TEST(ChatDetailRules, RouteIdsBecomeRoomKeys)
 {
     const QList<QPair<QString, QString>> cases{
-        {"42", "U42"},   {"007", "U7"},     {"G7", "G7"}, {"U9", "U9"},
-        {"abc", "abc"},  {"-5", "-5"},      {" 5", " 5"}, {"5x", "5x"},
-        {"", ""},        {"99999999999999999999", "99999999999999999999"},
+        {"42", "U42"}, {"007", "U7"}, {"G7", "G7"}, {"U9", "U9"}, {"abc", "abc"},
+        {"-5", "-5"},  {" 5", " 5"},  {"5x", "5x"}, {"", ""},     {"99999999999999999999", "99999999999999999999"},
     };
     for (const auto &[id, key] : cases)
         EXPECT_EQ(ChatDetailState::roomKeyForRouteId(id), key) << id.toStdString();
@@ -203,8 +202,9 @@ TEST_F(ChatDetailStateTest, ReadReports)
     ASSERT_TRUE(waitUntil([] { return socket().isAuthenticated(); }, 20'000));
     ASSERT_TRUE(waitReads(5));
     processEvents();
-    EXPECT_EQ(reads(), (QList<QPair<QString, qint64>>{
-                           {room, first}, {room, whileAway}, {room, inBackground}, {room, last}, {room, last}}));
+    EXPECT_EQ(reads(),
+              (QList<QPair<QString, qint64>>{
+                  {room, first}, {room, whileAway}, {room, inBackground}, {room, last}, {room, last}}));
 }
 
 TEST_F(ChatDetailStateTest, NothingIsReportedReadWhileTheRouteIsNotCurrentOrTheScreenIsCovered)

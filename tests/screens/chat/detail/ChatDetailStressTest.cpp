@@ -74,8 +74,8 @@ protected:
             ASSERT_TRUE(screen->roomSummary()) << run;
             EXPECT_EQ(screen->roomSummary()->key, key) << run;
             for (const ChatMessage &m : screen->roomMessages())
-                ASSERT_TRUE(m.text().startsWith(key + u'#')) << run << " " << key.toStdString() << " shows "
-                                                             << m.text().toStdString();
+                ASSERT_TRUE(m.text().startsWith(key + u'#'))
+                    << run << " " << key.toStdString() << " shows " << m.text().toStdString();
         }
     }
     /// Once quiet, each screen has its own room's first page and its own flags.
@@ -100,28 +100,29 @@ protected:
     /// Marks the end of a step on the socket and checks the read reports that came before it.
     void endStep(const QSet<QString> &shownDuringStep, int run)
     {
-        const QString mark = QStringLiteral("M") + QString::number(++marks);
-        ChatWsService::instance().sendTyping(mark, false);
+        const std::string mark = "M" + std::to_string(++marks);
+        ChatWsService::instance().sendTyping(QString::fromStdString(mark), false);
+        QList<Json> got;
         ASSERT_TRUE(waitUntil(
             [&] {
-                const QList<Json> got = rt().received();
-                return std::any_of(got.cbegin(), got.cend(), [&](const Json &p) {
-                    return p.value("room_id", std::string()) == mark.toStdString();
-                });
+                got = rt().received();
+                return std::any_of(got.cbegin(), got.cend(),
+                                   [&](const Json &p) { return p.value("room_id", std::string()) == mark; });
             },
             20'000))
             << run;
-        const QList<Json> got = rt().received();
-        for (; checkedPackets < got.size(); ++checkedPackets) {
-            const Json &p = got.at(checkedPackets);
+        // Reports sent while waiting come from the same screens: the step's rooms hold for them too.
+        for (const Json &p : got) {
             if (p.value("type", std::string()) != "message.read")
                 continue;
             const QString room = QString::fromStdString(p.value("room_id", std::string()));
-            EXPECT_TRUE(shownDuringStep.contains(room))
-                << run << " read for " << room.toStdString() << " after " << trace.join(QStringLiteral(", ")).toStdString();
+            EXPECT_TRUE(shownDuringStep.contains(room)) << run << " read for " << room.toStdString() << " after "
+                                                        << trace.join(QStringLiteral(", ")).toStdString();
             EXPECT_TRUE(mids.value(room).contains(p.value("last_mid", qint64(-1))))
                 << run << " a mid of another room reported for " << room.toStdString();
         }
+        // Each step starts from an empty log, so a long run stays as quick as a short one.
+        rt().clearLog();
     }
 
     void step(int run)
@@ -171,7 +172,6 @@ protected:
     QHash<QString, QSet<qint64>> mids;
     int marks = 0;
     QStringList trace; // the run's steps, for the failure messages
-    qsizetype checkedPackets = 0;
 };
 
 TEST_F(ChatDetailStressTest, NothingOfOneRoomLandsInAnotherAndNothingOutlivesItsScreen)
