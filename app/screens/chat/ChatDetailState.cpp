@@ -38,14 +38,13 @@ const LocalizedText kTexts[] = {
 bool isUserKey(const QString &key) { return key.startsWith(u'U'); }
 bool isGroupKey(const QString &key) { return key.startsWith(u'G'); }
 
-/// The id after the first letter when it is a whole number.
-std::optional<qint64> idAfterLetter(const QString &key)
+/// A peer's profile as a mention candidate: its uid without the room key's "U".
+MentionCandidate candidateOf(const UserProfile &profile)
 {
-    if (key.size() < 2)
-        return std::nullopt;
-    bool ok = false;
-    const qint64 id = key.mid(1).toLongLong(&ok);
-    return ok ? std::optional<qint64>(id) : std::nullopt;
+    QString uid = profile.uid;
+    if (uid.startsWith(u'U'))
+        uid.remove(0, 1);
+    return MentionCandidate{uid, profile.username, profile.avatarUrl()};
 }
 } // namespace
 
@@ -173,6 +172,9 @@ void ChatDetailState::dispose()
         saveDraftNow();
     detachScrollListener();
     m_newestFirst.setSourceModel(nullptr);
+    // Another screen may keep the room's list alive: it must not reach this one any more.
+    if (m_messages)
+        disconnect(m_messages.get(), nullptr, this, nullptr);
     m_messages.reset();
     m_roomState.reset();
 }
@@ -468,12 +470,8 @@ void ChatDetailState::loadRoomHeader()
     m_pinnedIndexSource.reset();
     m_messageIndexByMid.clear();
 
-    if (isUserKey(key) && profile) {
-        QString uid = profile->uid;
-        if (uid.startsWith(u'U'))
-            uid.remove(0, 1);
-        m_mentionCandidates << MentionCandidate{uid, profile->username, profile->avatarUrl()};
-    }
+    if (isUserKey(key) && profile)
+        m_mentionCandidates << candidateOf(*profile);
     const QString name = profile ? profile->username : isGroupKey(key) ? QStringLiteral("Group ") + key.mid(1) : key;
     ChatRoomSummary summary;
     summary.key = key;
@@ -485,13 +483,13 @@ void ChatDetailState::loadRoomHeader()
     emit changed();
 
     if (isUserKey(key)) {
-        if (const std::optional<qint64> uid = idAfterLetter(key))
+        if (const std::optional<qint64> uid = roomKeyId(key))
             runDetached(fetchPeerProfile(key, m_loadGeneration, *uid, false),
                         QStringLiteral("ChatDetail.loadRoomHeader"));
         return;
     }
     if (isGroupKey(key)) {
-        if (const std::optional<qint64> gid = idAfterLetter(key)) {
+        if (const std::optional<qint64> gid = roomKeyId(key)) {
             runDetached(data.fetchGroupInfo(QString::number(*gid)), QStringLiteral("ChatDetail.fetchGroupInfo"));
             runDetached(loadGroupInfo(*gid), QStringLiteral("ChatDetail.loadGroupInfo"));
         }
@@ -535,12 +533,8 @@ QCoro::Task<void> ChatDetailState::fetchPeerProfile(QString roomKey, int generat
     // The title and mentions belong to the room the fetch was for.
     if (!self->stillShows(roomKey, generation))
         co_return;
-    if (!fromRefresh) {
-        QString peer = profile->uid;
-        if (peer.startsWith(u'U'))
-            peer.remove(0, 1);
-        self->m_mentionCandidates = {MentionCandidate{peer, profile->username, profile->avatarUrl()}};
-    }
+    if (!fromRefresh)
+        self->m_mentionCandidates = {candidateOf(*profile)};
     self->setRoomSummaryFromProfile(*profile);
     emit self->changed();
 }
@@ -551,7 +545,7 @@ void ChatDetailState::refreshRoom()
     const QString key = m_roomKey;
     const std::optional<UserProfile> profile = data.profileFor(key);
     if (!profile) {
-        const std::optional<qint64> id = idAfterLetter(key);
+        const std::optional<qint64> id = roomKeyId(key);
         if (isGroupKey(key) && id)
             runDetached(data.fetchGroupInfo(QString::number(*id)), QStringLiteral("ChatDetail.fetchGroupInfo"));
         else if (isUserKey(key) && id)
@@ -575,7 +569,7 @@ void ChatDetailState::refreshPeerPresence()
 {
     if (!m_roomSummary || m_roomSummary->type != ChatType::direct || !isUserKey(m_roomKey))
         return;
-    if (const std::optional<qint64> uid = idAfterLetter(m_roomKey))
+    if (const std::optional<qint64> uid = roomKeyId(m_roomKey))
         runDetached(PresenceService::instance().refreshFriends(QList<qint64>{*uid}),
                     QStringLiteral("ChatDetail.refreshPeerPresence"));
 }
