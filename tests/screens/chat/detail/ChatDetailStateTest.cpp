@@ -338,6 +338,34 @@ TEST_F(ChatDetailStateTest, ClosingAScreenOfAnotherRoomKeepsTheCurrentRoom)
     EXPECT_EQ(sync().currentRoom(), QStringLiteral("U43"));
 }
 
+TEST_F(ChatDetailStateTest, ThePinnedBarFollowsTheScrollPosition)
+{
+    const QString room = QStringLiteral("G5");
+    history().addMessages(room, 11, 42); // positions 0 (oldest) to 10 (newest)
+    ChatDetailState &state = openLoaded(room);
+    const ChatMessageList list = state.roomMessages();
+    ASSERT_EQ(list.size(), 11);
+    auto pin = [&](int position) {
+        PinnedMessage p;
+        p.messageId = *list.at(position).mid();
+        return p;
+    };
+    PinnedMessage absent;
+    absent.messageId = 1;
+    state.setPinnedMessages({pin(2), pin(8), absent});
+    // Offsets run from the newest message (0) to the oldest (1000): position p sits near
+    // 1000 * (10 - p) / 10. The bar shows the nearest pin at or above the view's lower edge.
+    const QList<QPair<double, int>> cases{{0, 1}, {150, 1}, {250, 0}, {700, 0}, {900, 0}};
+    for (const auto &[offset, index] : cases) {
+        place(state, offset, 1'000);
+        EXPECT_EQ(state.roomState()->pinnedIndex(), index) << offset;
+    }
+    state.setPinnedMessages({absent, PinnedMessage{}});
+    state.setPinnedIndex(1);
+    place(state, 10, 1'000);
+    EXPECT_EQ(state.roomState()->pinnedIndex(), 0); // none of them loaded
+}
+
 TEST_F(ChatDetailStateTest, RecallRights)
 {
     ChatDetailState &state = openLoaded(QStringLiteral("G5"));
