@@ -80,11 +80,7 @@ std::optional<QJsonObject> readObject(const QString &text)
 }
 
 /// The family by the first "_"-separated part of what follows the account prefix.
-QString familyOfRest(const QString &rest)
-{
-    return rest.section(QLatin1Char('_'), 0, 0) == DraftStore::kChatScope ? DraftStore::kChatFamily
-                                                                          : DraftStore::kForumFamily;
-}
+QString familyOfRest(const QString &rest) { return DraftStore::familyOf(rest.section(QLatin1Char('_'), 0, 0)); }
 
 } // namespace
 
@@ -107,7 +103,7 @@ std::optional<QString> DraftStore::keyFor(const QString &kind, const QString &sc
 
 bool DraftStore::isEnabled(const QString &scope)
 {
-    const auto &setting = scope == kChatScope ? settings::saveChatDrafts : settings::saveForumDrafts;
+    const auto &setting = familyOf(scope) == kChatFamily ? settings::saveChatDrafts : settings::saveForumDrafts;
     return SettingsStore::instance().get(setting);
 }
 

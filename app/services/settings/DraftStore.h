@@ -30,7 +30,8 @@ struct SavedDraft {
 /// and server, so another account or server never sees them. Also the chat screen's per-account
 /// acknowledgement of a group's enter hint, under the same key scheme.
 ///
-/// Holds nothing but the account of the attached session; everything else is in the preferences.
+/// Holds nothing but the account of the attached session (the session wiring attaches it; until
+/// then, and after a sign-out, every operation does nothing); everything else is in the preferences.
 /// Writes the store refuses throw, so they reach the caller (which usually runs them detached).
 ///
 ///   co_await DraftStore::instance().saveDraft(DraftStore::kChatScope, roomKey, {{"text", text}});

@@ -2,6 +2,7 @@
 #include "services/settings/DraftStore.h"
 
 #include "AwaitTask.h"
+#include "RefusingPreferences.h"
 #include "TestApp.h"
 #include "platform/Channels.h"
 #include "platform/PlatformRegistry.h"
@@ -346,20 +347,6 @@ TEST_F(DraftStoreTest, AnEnterHintIsAckedUntilItsTextChanges)
     EXPECT_TRUE(list().isEmpty());
 }
 
-/// A preferences store that reads nothing and refuses every write.
-class RefusingPreferences final : public platform::PreferencesChannel {
-public:
-    RefusingPreferences() : PreferencesChannel(platform::names::kPreferences) {}
-    QVariant value(const QString &) const override { return {}; }
-    bool contains(const QString &) const override { return false; }
-    QStringList keys() const override { return {}; }
-    bool setValue(const QString &, const QVariant &) override { return false; }
-    bool remove(const QString &) override { return false; }
-    bool clear() override { return false; }
-    QString filePath() const override { return {}; }
-    void reload() override {}
-};
-
 class DraftStoreRefusedTest : public DraftStoreTest {
 protected:
     bool registerPlugins() const override { return false; }
@@ -368,7 +355,7 @@ protected:
         test::AppTest::SetUp();
         platform::PlatformRegistry::instance()
             .registrarForPlugin(QStringLiteral("PreferencesPlugin"))
-            .registerChannel(std::make_unique<RefusingPreferences>());
+            .registerChannel(std::make_unique<test::RefusingPreferences>());
         signIn(kServerA, 7);
     }
 };
