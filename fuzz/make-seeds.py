@@ -40,6 +40,8 @@ literals = test_json_literals()
 for s in literals:
     put("json", s)
     put("records", s)
+    if '"typing.' in s:
+        put("typing_packet", s)
 for s in ['{"a":[1,2.5,-3e2,true,false,null,"\\u00e9\\ud83d\\ude00"]}', "9223372036854775808",
           '{"n":18446744073709551615,"m":-9223372036854775808}', '"x"', "[[[[[]]]]]"]:
     put("json", s)

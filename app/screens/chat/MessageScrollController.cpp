@@ -19,6 +19,14 @@ void MessageScrollController::setMaxExtent(double extent)
     emit maxExtentChanged();
 }
 
+void MessageScrollController::setMinExtent(double extent)
+{
+    if (extent == m_minExtent)
+        return;
+    m_minExtent = extent;
+    emit minExtentChanged();
+}
+
 void MessageScrollController::setHasPosition(bool on)
 {
     if (on == m_hasPosition)

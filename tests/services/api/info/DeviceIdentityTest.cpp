@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "services/api/info/DeviceIdentity.h"
 
+#include "RefusingPreferences.h"
 #include "TestApp.h"
 #include "core/Service.h"
 #include "platform/Channels.h"
@@ -21,20 +22,6 @@ platform::PreferencesChannel &prefs()
 {
     return *platform::channel<platform::PreferencesChannel>(platform::names::kPreferences);
 }
-
-/// A preferences store that reads nothing and refuses every write.
-class RefusingPreferences final : public platform::PreferencesChannel {
-public:
-    RefusingPreferences() : PreferencesChannel(platform::names::kPreferences) {}
-    QVariant value(const QString &) const override { return {}; }
-    bool contains(const QString &) const override { return false; }
-    QStringList keys() const override { return {}; }
-    bool setValue(const QString &, const QVariant &) override { return false; }
-    bool remove(const QString &) override { return false; }
-    bool clear() override { return false; }
-    QString filePath() const override { return {}; }
-    void reload() override {}
-};
 
 /// Device information that counts its reads; nullopt stands for a system that tells nothing.
 class CountingDeviceInfo final : public platform::DeviceInfoChannel {
@@ -64,7 +51,7 @@ protected:
         AppTest::SetUp();
         platform::PlatformRegistry::instance()
             .registrarForPlugin(QStringLiteral("PreferencesPlugin"))
-            .registerChannel(std::make_unique<RefusingPreferences>());
+            .registerChannel(std::make_unique<test::RefusingPreferences>());
     }
     void useDeviceInfo(std::optional<platform::DeviceInfo> info)
     {

@@ -1,0 +1,183 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The chat detail screen: the operations its other parts call on the room's state and messages,
+// and which pin the pinned bar shows.
+#include "ChatDetailState.h"
+
+#include "MessageScrollController.h"
+#include "core/Log.h"
+#include "services/api/session/AuthState.h"
+#include "services/realtime/ChatDataService.h"
+
+namespace pm {
+
+std::optional<ChatRoomState> ChatDetailState::roomState() const
+{
+    return m_roomState ? std::optional<ChatRoomState>(m_roomState->state()) : std::nullopt;
+}
+
+ChatMessageList ChatDetailState::roomMessages() const
+{
+    return m_messages ? m_messages->messages() : ChatMessageList{};
+}
+
+void ChatDetailState::setReplyTarget(const std::optional<ChatMessage> &message)
+{
+    if (m_roomState)
+        m_roomState->setReplyTarget(message);
+}
+
+void ChatDetailState::startReply(const ChatMessage &message)
+{
+    if (message.mid() && !message.isDeleted())
+        setReplyTarget(message);
+}
+
+void ChatDetailState::setPinnedIndex(int index)
+{
+    if (m_roomState)
+        m_roomState->setPinnedIndex(index);
+}
+
+bool ChatDetailState::canRecallMessage(const ChatMessage &message) const
+{
+    if (!message.mid() || message.isDeleted())
+        return false;
+    if (message.isMe())
+        return true;
+    const std::optional<UserProfile> &own = AuthState::instance().profile();
+    if (own && own->isAdminRole())
+        return true;
+    return isGroup() && m_isGroupManager;
+}
+
+namespace {
+/// The index of the room's cached message with that client id.
+qsizetype indexOfClientMid(const ChatMessageList &list, const QString &clientMid)
+{
+    for (qsizetype i = 0; i < list.size(); ++i)
+        if (list.at(i).clientMid() == clientMid)
+            return i;
+    return -1;
+}
+} // namespace
+
+void ChatDetailState::updateMessageStatus(const QString &clientMid, MessageStatus status,
+                                          const std::optional<QString> &ackError, std::optional<qint64> mid)
+{
+    if (Timer *timer = m_sendTimers.take(clientMid)) {
+        timer->stop();
+        timer->deleteLater();
+    }
+    ChatDataService &data = ChatDataService::instance();
+    ChatMessageList list = data.messagesFor(m_roomKey);
+    const qsizetype at = indexOfClientMid(list, clientMid);
+    if (at < 0)
+        return;
+    ChatMessageChanges changes;
+    changes.status = status;
+    if (ackError)
+        changes.ackError = ackError;
+    else if (status == MessageStatus::sent)
+        changes.clearAckError = true;
+    if (mid) {
+        changes.mid = mid;
+        changes.id = QString::number(*mid);
+    }
+    list[at] = list.at(at).copyWith(changes);
+    data.putRoomMessages(m_roomKey, std::move(list));
+}
+
+void ChatDetailState::updateMessageMedia(const QString &clientMid, const MessageMedia &media)
+{
+    ChatDataService &data = ChatDataService::instance();
+    ChatMessageList list = data.messagesFor(m_roomKey);
+    const qsizetype at = indexOfClientMid(list, clientMid);
+    if (at < 0)
+        return;
+    list[at] = list.at(at).copyWith({.media = media});
+    data.putRoomMessages(m_roomKey, std::move(list));
+}
+
+void ChatDetailState::removeLocalMessage(const ChatMessage &message)
+{
+    if (message.hasClientMid()) {
+        if (Timer *timer = m_sendTimers.take(*message.clientMid())) {
+            timer->stop();
+            timer->deleteLater();
+        }
+    }
+    if (m_roomState && m_roomState->state().replyTarget()) {
+        const ChatMessage &target = *m_roomState->state().replyTarget();
+        const bool same = message.hasClientMid() && target.hasClientMid() ? target.clientMid() == message.clientMid()
+                                                                          : target.id() == message.id();
+        if (same)
+            clearReplyAndForward();
+    }
+    ChatDataService::instance().removeMessage(m_roomKey, message);
+}
+
+// --- Pins and essence ---------------------------------------------------------------------------
+
+void ChatDetailState::setPinnedMessages(QList<PinnedMessage> pins)
+{
+    m_pinnedMessages = std::move(pins);
+    emit changed();
+}
+
+void ChatDetailState::loadPinnedMessages()
+{
+    appLogger().info(QStringLiteral("ChatDetail: pinned messages are not built yet; ") + m_roomKey
+                     + QStringLiteral(" shows none"));
+}
+
+void ChatDetailState::loadEssence()
+{
+    appLogger().info(QStringLiteral("ChatDetail: essence messages are not built yet; ") + m_roomKey
+                     + QStringLiteral(" shows none"));
+}
+
+void ChatDetailState::updatePinnedIndex()
+{
+    const MessageScrollController *controller = scrollController();
+    const ChatMessageList list = roomMessages();
+    if (m_pinnedMessages.size() < 2 || !controller || !controller->hasPosition() || controller->maxExtent() <= 0
+        || list.size() < 2)
+        return;
+    if (!m_pinnedIndexSource || m_pinnedIndexSource->constData() != list.constData()) {
+        m_messageIndexByMid.clear();
+        for (qsizetype i = 0; i < list.size(); ++i)
+            if (const std::optional<qint64> &mid = list.at(i).mid())
+                m_messageIndexByMid.insert(*mid, int(i));
+        m_pinnedIndexSource = list;
+    }
+    // Offsets count from the newest message (0) up to the oldest loaded one (max); the bar shows
+    // the nearest pin at or above the view's lower edge, else the oldest pin below it.
+    const double max = controller->maxExtent();
+    const double offset = controller->offset();
+    const qsizetype last = list.size() - 1;
+    std::optional<int> above;
+    int abovePosition = -1;
+    std::optional<int> below;
+    int belowPosition = 0;
+    for (int i = 0; i < m_pinnedMessages.size(); ++i) {
+        const auto it = m_messageIndexByMid.constFind(m_pinnedMessages.at(i).messageId);
+        if (it == m_messageIndexByMid.constEnd())
+            continue;
+        const int position = it.value();
+        const double estimate = max * double(last - position) / double(last);
+        if (estimate >= offset) {
+            if (position > abovePosition) {
+                above = i;
+                abovePosition = position;
+            }
+        } else if (!below || position < belowPosition) {
+            below = i;
+            belowPosition = position;
+        }
+    }
+    const int index = above.value_or(below.value_or(0));
+    if (m_roomState && index != m_roomState->pinnedIndex() && !m_disposed)
+        setPinnedIndex(index);
+}
+
+} // namespace pm

@@ -1,0 +1,351 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "ChatRoomStateNotifier.h"
+#include "HolderFamily.h"
+#include "ReadCountThrottle.h"
+#include "RemoteTyping.h"
+#include "RoomMessagesNotifier.h"
+#include "UploadProgressReporter.h"
+#include "core/Clock.h"
+#include "models/ChatMessage.h"
+#include "models/RoomRecords.h"
+#include "models/UserProfile.h"
+#include "services/realtime/ChatDataListeners.h"
+
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QQmlParserStatus>
+#include <QQuickWindow>
+#include <QSet>
+#include <QSortFilterProxyModel>
+#include <QString>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace pm {
+
+class ChatDataService;
+class MessageScrollController;
+
+/// Someone a mention in the composer can name.
+struct MentionCandidate {
+    QString uid; // decimal
+    QString name;
+    std::optional<QString> avatarUrl;
+};
+
+/// A room's messages newest first, for a list drawn from the bottom up.
+class NewestFirstRows : public QSortFilterProxyModel {
+    Q_OBJECT
+public:
+    explicit NewestFirstRows(QObject *parent = nullptr);
+
+protected:
+    bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
+};
+
+/// The chat detail screen of one room: what opening a room resets and starts, the listeners it
+/// keeps while shown, page loading, the scroll rules (stick to the newest message, the
+/// back-to-bottom button, older pages near the top), read reports, group read counts, the title,
+/// the group's members, role and enter hint, and the room's sync start. Every async step checks
+/// that the screen still stands and, for loads, that it still shows the room of the same load
+/// generation, so nothing of one room lands in another.
+class ChatDetailState : public QObject, public QQmlParserStatus {
+    Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
+    QML_ELEMENT
+    Q_PROPERTY(QString roomId READ roomId WRITE setRoomId NOTIFY roomKeyChanged)
+    Q_PROPERTY(QString roomKey READ roomKey NOTIFY roomKeyChanged)
+    Q_PROPERTY(pm::ChatRoomStateNotifier *roomState READ roomStateNotifier NOTIFY roomKeyChanged)
+    Q_PROPERTY(pm::RoomMessagesNotifier *messages READ messagesNotifier NOTIFY roomKeyChanged)
+    Q_PROPERTY(QAbstractItemModel *newestFirst READ newestFirst CONSTANT)
+    Q_PROPERTY(QQuickWindow *window READ window WRITE setWindow NOTIFY windowChanged)
+    Q_PROPERTY(bool routeCurrent READ routeCurrent WRITE setRouteCurrent NOTIFY routeCurrentChanged)
+    Q_PROPERTY(QString composerText READ composerText WRITE setComposerText NOTIFY composerTextChanged)
+    Q_PROPERTY(QString title READ title NOTIFY changed)
+    Q_PROPERTY(QString avatarUrl READ avatarUrl NOTIFY changed)
+    Q_PROPERTY(bool isGroup READ isGroup NOTIFY changed)
+    Q_PROPERTY(bool avatarFailed READ avatarFailed WRITE setAvatarFailed NOTIFY changed)
+    Q_PROPERTY(bool active READ isActive NOTIFY changed)
+    Q_PROPERTY(bool loadingMessages READ loadingMessages NOTIFY changed)
+    Q_PROPERTY(bool loadingOlder READ loadingOlder NOTIFY changed)
+    Q_PROPERTY(bool hasMoreOlder READ hasMoreOlder NOTIFY changed)
+    Q_PROPERTY(QString loadError READ loadErrorText NOTIFY changed)
+    Q_PROPERTY(bool stickToBottom READ stickToBottom NOTIFY changed)
+    Q_PROPERTY(bool showBackToBottom READ showBackToBottom NOTIFY changed)
+    Q_PROPERTY(bool socketAuthenticated READ socketAuthenticated NOTIFY changed)
+    Q_PROPERTY(QString groupEnterHint READ groupEnterHint NOTIFY changed)
+    Q_PROPERTY(bool showEnterHint READ showEnterHint NOTIFY changed)
+    Q_PROPERTY(bool isGroupManager READ isGroupManager NOTIFY changed)
+    Q_PROPERTY(QVariantList mentionCandidates READ mentionCandidateList NOTIFY changed)
+    Q_PROPERTY(pm::RemoteTyping *remoteTyping READ remoteTyping CONSTANT)
+    Q_PROPERTY(QVariantMap texts READ texts NOTIFY textsChanged)
+public:
+    static constexpr qint64 kDraftSaveDelayMs = 400;
+    static constexpr qint64 kWeakNetworkSyncMs = 30'000;
+    static constexpr qint64 kTypingSweepMs = 1'000;
+    static constexpr double kNearBottomPx = 100;
+    static constexpr double kAtBottomPx = 1;
+    static constexpr double kOlderLoadPx = 50;
+    static constexpr int kDefaultCooldownSeconds = 30;
+
+    explicit ChatDetailState(QObject *parent = nullptr);
+    ~ChatDetailState() override;
+
+    /// The room key of a chat route's id: "U…" and "G…" as they stand, a whole decimal number n
+    /// as "U" + n ("007" is "U7"), anything else unchanged.
+    [[nodiscard]] static QString roomKeyForRouteId(const QString &routeId);
+    /// The cooldown setting's text as whole seconds; 30 when it is not an integer.
+    [[nodiscard]] static int cooldownSeconds(const QString &text);
+
+    // --- Lifecycle (the view calls these) ------------------------------------------------------
+    void classBegin() override {}
+    /// The first resolution: the room is opened once its id is known.
+    void componentComplete() override { initialise(); }
+    /// Opens the room unless already done; the screen is live from then on.
+    Q_INVOKABLE void initialise();
+    /// Another page covers the screen: no listeners, no read reports.
+    Q_INVOKABLE void deactivate();
+    Q_INVOKABLE void reactivate();
+    /// The screen goes: timers, listeners and subscriptions end, the draft is saved. Also run by
+    /// the destructor; a second call does nothing.
+    Q_INVOKABLE void dispose();
+    [[nodiscard]] bool isMounted() const { return !m_disposed; }
+
+    // --- Fields --------------------------------------------------------------------------------
+    [[nodiscard]] const QString &roomId() const { return m_roomId; }
+    /// A new id after the first resolution switches rooms, saving the previous room's draft.
+    void setRoomId(const QString &id);
+    [[nodiscard]] const QString &roomKey() const { return m_roomKey; }
+    [[nodiscard]] ChatRoomStateNotifier *roomStateNotifier() const { return m_roomState.get(); }
+    [[nodiscard]] RoomMessagesNotifier *messagesNotifier() const { return m_messages.get(); }
+    [[nodiscard]] QAbstractItemModel *newestFirst() { return &m_newestFirst; }
+    [[nodiscard]] QQuickWindow *window() const { return m_window; }
+    void setWindow(QQuickWindow *window);
+    [[nodiscard]] bool routeCurrent() const { return m_routeCurrent; }
+    void setRouteCurrent(bool current);
+    [[nodiscard]] const QString &composerText() const { return m_composerText; }
+    void setComposerText(const QString &text);
+
+    [[nodiscard]] const std::optional<ChatRoomSummary> &roomSummary() const { return m_roomSummary; }
+    [[nodiscard]] QString title() const { return m_roomSummary ? m_roomSummary->name : QString(); }
+    [[nodiscard]] QString avatarUrl() const;
+    [[nodiscard]] bool isGroup() const { return m_roomSummary && m_roomSummary->type == ChatType::group; }
+    [[nodiscard]] bool avatarFailed() const { return m_avatarFailed; }
+    void setAvatarFailed(bool failed);
+    [[nodiscard]] bool isActive() const { return m_isActive; }
+    [[nodiscard]] bool initialised() const { return m_initialised; }
+    [[nodiscard]] bool listenersAttached() const { return m_listenersAttached; }
+    [[nodiscard]] int loadGeneration() const { return m_loadGeneration; }
+    [[nodiscard]] bool loadingMessages() const { return m_loadingMessages; }
+    [[nodiscard]] bool loadingOlder() const { return m_loadingOlder; }
+    [[nodiscard]] bool hasMoreOlder() const { return m_hasMoreOlder; }
+    [[nodiscard]] const std::optional<QString> &loadError() const { return m_loadError; }
+    [[nodiscard]] QString loadErrorText() const { return m_loadError.value_or(QString()); }
+    [[nodiscard]] bool stickToBottom() const { return m_stickToBottom; }
+    [[nodiscard]] bool showBackToBottom() const { return m_showBackToBottom; }
+    [[nodiscard]] bool socketAuthenticated() const { return m_socketAuthenticated; }
+    [[nodiscard]] std::optional<qint64> lastReadMidReported() const { return m_lastReadMidReported; }
+    [[nodiscard]] const ReadCountThrottle &readCountThrottle() const { return m_readCountThrottle; }
+    [[nodiscard]] const QString &groupEnterHint() const { return m_groupEnterHint; }
+    [[nodiscard]] bool showEnterHint() const { return m_showEnterHint; }
+    [[nodiscard]] bool isGroupManager() const { return m_isGroupManager; }
+    [[nodiscard]] const QList<MentionCandidate> &mentionCandidates() const { return m_mentionCandidates; }
+    [[nodiscard]] QVariantList mentionCandidateList() const;
+    [[nodiscard]] const QList<PinnedMessage> &pinnedMessages() const { return m_pinnedMessages; }
+    /// For the pin operations: a new list of the group's pins.
+    void setPinnedMessages(QList<PinnedMessage> pins);
+    [[nodiscard]] const QList<qint64> &essenceMids() const { return m_essenceMids; }
+    [[nodiscard]] bool essenceEnabled() const { return m_essenceEnabled; }
+    [[nodiscard]] bool hasWeakNetworkTimer() const { return m_weakNetworkTimer != nullptr; }
+    [[nodiscard]] QVariantMap texts() const;
+    /// Who is typing or uploading in the room; gone once the screen is disposed.
+    [[nodiscard]] RemoteTyping *remoteTyping() const { return m_remoteTyping; }
+    [[nodiscard]] const UploadProgressReporter &uploadProgress() const { return m_uploadProgress; }
+
+    // --- Operations ----------------------------------------------------------------------------
+    void resetForRoom();
+    void attachListeners();
+    void detachListeners();
+    void connectAndLoad();
+    void startRoomSync();
+    QCoro::Task<void> initSync(QString roomKey);
+    void loadRoomHeader();
+    void refreshRoom();
+    QCoro::Task<void> loadGroupInfo(qint64 gid);
+    void refreshPeerPresence();
+    /// The first page; a load already running (first or older) wins.
+    Q_INVOKABLE void reload() { runLoadMessages(); }
+    QCoro::Task<void> loadMessages();
+    QCoro::Task<void> loadOlderMessages();
+    void scheduleFillViewport();
+    void onScroll();
+    [[nodiscard]] bool isNearBottom() const;
+    [[nodiscard]] bool isAtBottom() const;
+    Q_INVOKABLE void scrollToBottom(bool animate = true);
+    [[nodiscard]] bool canMarkRead() const;
+    void markRead();
+    /// Reports the newest message read unless its id is previousNewestId (nothing changed).
+    void markReadIfNewest(const std::optional<QString> &previousNewestId = std::nullopt);
+    void reportRead(qint64 mid);
+    void refreshGroupReadCounts();
+    void updatePinnedIndex();
+    /// The pins and the essence ids are not loaded yet; these say so and keep the lists empty.
+    void loadPinnedMessages();
+    void loadEssence();
+
+    void onSocketStateChanged();
+    void onDataChanged();
+    void onWindowFocusChanged();
+    void onEssenceChanged(qint64 gid);
+    /// A message the server refused or the socket could not deliver.
+    void onSendError(const QString &clientMid, const QString &code);
+    /// Sending a message again over HTTP comes with the sending of messages; until then it is
+    /// only remembered, once per client id.
+    void sendViaHttpFallback(const QString &clientMid);
+    [[nodiscard]] bool httpFallbackSent(const QString &clientMid) const
+    {
+        return m_httpFallbackSent.contains(clientMid);
+    }
+
+    // --- What the other parts of the screen call -----------------------------------------------
+    [[nodiscard]] std::optional<ChatRoomState> roomState() const;
+    [[nodiscard]] ChatMessageList roomMessages() const;
+    void setReplyTarget(const std::optional<ChatMessage> &message);
+    Q_INVOKABLE void clearReplyAndForward() { setReplyTarget(std::nullopt); }
+    /// Replies only to a message the server knows and that is not deleted.
+    void startReply(const ChatMessage &message);
+    Q_INVOKABLE void setPinnedIndex(int index);
+    [[nodiscard]] bool canRecallMessage(const ChatMessage &message) const;
+    void updateMessageStatus(const QString &clientMid, MessageStatus status,
+                             const std::optional<QString> &ackError = std::nullopt,
+                             std::optional<qint64> mid = std::nullopt);
+    void updateMessageMedia(const QString &clientMid, const MessageMedia &media);
+    void removeLocalMessage(const ChatMessage &message);
+
+    // --- Drafts ------------------------------------------------------------------------------
+    /// The composer text becomes the open room's chat draft.
+    void saveDraftNow();
+    void saveDraftFor(const QString &roomKey, const QString &text);
+    /// Puts the room's draft into the composer, only while the room is still shown and the
+    /// composer still empty.
+    QCoro::Task<void> restoreDraft(QString roomKey);
+
+signals:
+    void roomKeyChanged();
+    void windowChanged();
+    void routeCurrentChanged();
+    void composerTextChanged();
+    /// Any of the shown fields changed.
+    void changed();
+    void textsChanged();
+
+private:
+    /// The text of key in the window's language.
+    [[nodiscard]] static QString localText(const QString &key);
+    void runLoadMessages();
+    void runLoadOlderMessages();
+    void watchRoom();
+    void attachScrollListener();
+    void detachScrollListener();
+    void cancelSendTimers();
+    void cancelWeakNetworkTimer();
+    void onComposerTextChanged();
+    /// Runs fn after the next frame of the window (the next event-loop turn without one),
+    /// unless the screen went meanwhile.
+    void afterFrame(std::function<void()> fn);
+    [[nodiscard]] MessageScrollController *scrollController() const;
+    [[nodiscard]] std::optional<qint64> ownUid() const;
+    [[nodiscard]] bool signedIn() const;
+    [[nodiscard]] static bool holdsCredentials();
+    [[nodiscard]] bool stillShows(const QString &key, int generation) const
+    {
+        return !m_disposed && key == m_roomKey && generation == m_loadGeneration;
+    }
+    void setRoomSummaryFromProfile(const UserProfile &profile);
+    QCoro::Task<void> fetchPeerProfile(QString roomKey, int generation, qint64 uid, bool fromRefresh);
+    void subscribeSendFailures();
+    void unsubscribeSendFailures();
+    QCoro::Task<void> refreshReadCount(QString roomKey, int generation, qint64 mid);
+
+    // Typing, upload progress and send failures
+    void attachTypingListeners();
+    void detachTypingListeners();
+    /// Empties the remote typing table; raiseVersion tells the views when it held entries.
+    void clearRemoteTyping(bool raiseVersion);
+    void stopTyping();
+
+    // Room and holders
+    QString m_roomId;
+    QString m_roomKey;
+    HolderHandle<ChatRoomStateNotifier> m_roomState;
+    HolderHandle<RoomMessagesNotifier> m_messages;
+    NewestFirstRows m_newestFirst;
+    QPointer<MessageScrollController> m_attachedScrollController;
+    QList<QMetaObject::Connection> m_scrollConnections;
+    QPointer<QQuickWindow> m_window;
+    bool m_routeCurrent = true;
+
+    // Lifecycle
+    bool m_isActive = true;
+    bool m_initialised = false;
+    bool m_resolved = false; // initialise ran, maybe before the room id was known
+    bool m_disposed = false;
+    bool m_listenersAttached = false;
+    int m_loadGeneration = 0;
+
+    // Per room
+    std::optional<ChatRoomSummary> m_roomSummary;
+    bool m_avatarFailed = false;
+    QList<MentionCandidate> m_mentionCandidates;
+    QString m_groupEnterHint;
+    bool m_showEnterHint = true;
+    bool m_isGroupManager = false;
+    bool m_loadingMessages = false;
+    bool m_loadingOlder = false;
+    bool m_hasMoreOlder = true;
+    std::optional<QString> m_loadError;
+    bool m_stickToBottom = true;
+    bool m_showBackToBottom = false;
+    bool m_socketAuthenticated = false;
+    std::optional<qint64> m_lastReadMidReported;
+    ReadCountThrottle m_readCountThrottle;
+    QList<PinnedMessage> m_pinnedMessages;
+    QHash<qint64, std::optional<ChatMessage>> m_pinnedMessageCache;
+    std::optional<QString> m_pinnedLoadingRoom;
+    std::optional<ChatMessageList> m_pinnedIndexSource;
+    QHash<qint64, int> m_messageIndexByMid;
+    QList<qint64> m_essenceMids;
+    bool m_essenceEnabled = true;
+    std::optional<QString> m_essenceLoadingRoom;
+    QHash<QString, Timer *> m_sendTimers;
+    QSet<QString> m_httpFallbackSent;
+
+    // Composer and drafts
+    QString m_composerText;
+    bool m_suppressDraftSave = false;
+    Timer m_draftSaveTimer;
+    Timer *m_weakNetworkTimer = nullptr;
+
+    // Typing and uploads
+    QPointer<RemoteTyping> m_remoteTyping;
+    UploadProgressReporter m_uploadProgress;
+
+    // Listeners and subscriptions
+    std::optional<ListenerId> m_dataListener;
+    QPointer<ChatDataService> m_dataListenerOwner;
+    QSet<QString> m_peerFetches; // rooms whose peer profile is being fetched
+    QList<QMetaObject::Connection> m_listenerConnections;
+    QMetaObject::Connection m_sendFailureSubscription;
+};
+
+} // namespace pm
