@@ -418,6 +418,8 @@ QCoro::Task<void> ChatDataService::primeRoomSync()
     MessageSyncService &sync = MessageSyncService::instance();
     QCoro::Task<void> loadingEnabled = sync.loadSyncEnabledRooms();
     co_await loadingEnabled;
+    if (!current())
+        co_return;
 
     const QList<ChatRoomSummary> rooms = m_rooms;
     for (const ChatRoomSummary &room : rooms) {

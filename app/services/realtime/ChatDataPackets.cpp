@@ -691,12 +691,14 @@ QCoro::Task<void> ChatDataService::persistRecall(QString roomKey, qint64 mid, st
                                                  std::optional<qint64> deletedBy)
 {
     std::exception_ptr failure;
+    // The store outlives this service; nothing of the service is read after the wait.
+    LocalMessageStore &store = m_store;
     try {
-        auto loading = m_store.loadMessages(roomKey);
+        auto loading = store.loadMessages(roomKey);
         const ChatMessageList stored = co_await loading;
         const ChatMessageList marked = markMessagesDeleted(stored, {mid}, deletedAtMs, deletedBy);
         if (!marked.isSharedWith(stored)) {
-            auto saving = m_store.saveMessages(roomKey, marked);
+            auto saving = store.saveMessages(roomKey, marked);
             co_await saving;
         }
     } catch (...) {

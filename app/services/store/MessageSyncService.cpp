@@ -42,7 +42,7 @@ MessageSyncService::MessageSyncService()
 
 MessageSyncService::~MessageSyncService()
 {
-    *m_alive = false;
+    m_run->alive = false;
     wakeAllPageWaits();
 }
 
@@ -218,12 +218,12 @@ QCoro::Task<void> MessageSyncService::loadSyncEnabledRooms()
 {
     if (m_syncEnabledLoaded)
         co_return;
-    auto alive = m_alive;
-    const quint64 generation = m_generation;
+    auto run = m_run;
+    const quint64 generation = run->generation;
     try {
         QCoro::Task<QSet<QString>> loading = LocalMessageStore::instance().loadSyncEnabledRooms();
         const QSet<QString> stored = co_await loading;
-        if (!stillCurrent(alive, generation))
+        if (!stillCurrent(*run, generation))
             co_return;
         m_syncEnabled.unite(stored);
         m_syncEnabledLoaded = true;
@@ -300,11 +300,11 @@ void MessageSyncService::deliver(const QString &room, const QList<ChatMessage> &
 
 QCoro::Task<SyncReply> MessageSyncService::requestSync(SyncRequest request)
 {
-    auto alive = m_alive;
+    auto run = m_run;
     const QString room = request.roomId;
     QCoro::Task<SyncReply> asking = api::syncMessages(std::move(request));
     SyncReply reply = co_await asking;
-    if (*alive)
+    if (run->alive)
         m_catchUpFailures.remove(room);
     co_return reply;
 }
@@ -316,8 +316,8 @@ QCoro::Task<void> MessageSyncService::gapSync(QString room)
     const std::optional<Signer> signer = signedIn();
     if (!signer)
         co_return;
-    auto alive = m_alive;
-    const quint64 generation = m_generation;
+    auto run = m_run;
+    const quint64 generation = run->generation;
     m_busy.insert(room);
     beginSync(room);
 
@@ -337,7 +337,7 @@ QCoro::Task<void> MessageSyncService::gapSync(QString room)
                 request.missingSequenceRanges = runs.ranges;
                 QCoro::Task<SyncReply> asking = requestSync(std::move(request));
                 const SyncReply reply = co_await asking;
-                if (!stillCurrent(alive, generation))
+                if (!stillCurrent(*run, generation))
                     co_return;
                 checkSameUser(signer->uid);
                 deliver(room, reply.messages);
@@ -376,7 +376,7 @@ QCoro::Task<void> MessageSyncService::gapSync(QString room)
                 if (batch.empty())
                     break;
                 co_await pauseBetweenPages(room);
-                if (!stillCurrent(alive, generation))
+                if (!stillCurrent(*run, generation))
                     co_return;
             }
         } catch (...) {
@@ -384,7 +384,7 @@ QCoro::Task<void> MessageSyncService::gapSync(QString room)
             unresolved = true;
         }
         // A reset or the service's end while the request ran: nothing here is ours any more.
-        if (!stillCurrent(alive, generation))
+        if (!stillCurrent(*run, generation))
             co_return;
         if (failure)
             appLogger().error(QStringLiteral("MessageSyncService gap sync failed for ") + room, *failure);
@@ -453,8 +453,8 @@ QCoro::Task<bool> MessageSyncService::syncIncremental(QString room, std::optiona
                          + QStringLiteral(" (no baseline)"));
         co_return false;
     }
-    auto alive = m_alive;
-    const quint64 generation = m_generation;
+    auto run = m_run;
+    const quint64 generation = run->generation;
     m_busy.insert(room);
     beginSync(room, !quiet);
 
@@ -471,7 +471,7 @@ QCoro::Task<bool> MessageSyncService::syncIncremental(QString room, std::optiona
                 request.lastMid = lastMid;
             QCoro::Task<SyncReply> asking = requestSync(std::move(request));
             const SyncReply reply = co_await asking;
-            if (!stillCurrent(alive, generation))
+            if (!stillCurrent(*run, generation))
                 co_return false;
             checkSameUser(signer->uid);
             if (!reply.messages.isEmpty() || !reply.unreadableSeqs.isEmpty()) {
@@ -489,20 +489,20 @@ QCoro::Task<bool> MessageSyncService::syncIncremental(QString room, std::optiona
                 break;
             firstPage = false;
             co_await pauseBetweenPages(room);
-            if (!stillCurrent(alive, generation))
+            if (!stillCurrent(*run, generation))
                 co_return false;
         }
         if (cursor > 0) {
             raiseSeq(room, cursor);
             co_await persistSeq(room, cursor);
-            if (!stillCurrent(alive, generation))
+            if (!stillCurrent(*run, generation))
                 co_return false;
         }
         done = true;
     } catch (...) {
         failure = currentFailureText();
     }
-    if (!stillCurrent(alive, generation))
+    if (!stillCurrent(*run, generation))
         co_return false;
     if (failure)
         appLogger().error(QStringLiteral("MessageSyncService incremental sync failed for ") + room, *failure);
@@ -518,27 +518,27 @@ QCoro::Task<void> MessageSyncService::establishBaseline(QString room)
     const std::optional<Signer> signer = signedIn();
     if (!signer)
         co_return;
-    auto alive = m_alive;
-    const quint64 generation = m_generation;
+    auto run = m_run;
+    const quint64 generation = run->generation;
     beginSync(room);
     std::optional<QString> failure;
     try {
         SyncRequest request = newRequest(*signer, room, 1);
         QCoro::Task<SyncReply> asking = requestSync(std::move(request));
         const SyncReply reply = co_await asking;
-        if (!stillCurrent(alive, generation))
+        if (!stillCurrent(*run, generation))
             co_return;
         checkSameUser(signer->uid);
         raiseSeq(room, reply.currentSeq);
         if (reply.currentSeq > 0) {
             co_await persistSeq(room, reply.currentSeq);
-            if (!stillCurrent(alive, generation))
+            if (!stillCurrent(*run, generation))
                 co_return;
         }
     } catch (...) {
         failure = currentFailureText();
     }
-    if (!stillCurrent(alive, generation))
+    if (!stillCurrent(*run, generation))
         co_return;
     if (failure)
         appLogger().error(QStringLiteral("MessageSyncService baseline failed for ") + room, *failure);
@@ -550,11 +550,11 @@ QCoro::Task<void> MessageSyncService::backgroundCatchUp(QString room)
     if (!isRoomSyncEnabled(room) || m_busy.contains(room) || !m_lastSeq.contains(room)
         || m_catchUpFailures.value(room) >= kMaxCatchUpFailures)
         co_return;
-    auto alive = m_alive;
-    const quint64 generation = m_generation;
+    auto run = m_run;
+    const quint64 generation = run->generation;
     QCoro::Task<bool> catchingUp = syncIncremental(room, std::nullopt, true);
     const bool ok = co_await catchingUp;
-    if (!stillCurrent(alive, generation))
+    if (!stillCurrent(*run, generation))
         co_return;
     if (ok)
         m_catchUpFailures.remove(room);
@@ -581,19 +581,19 @@ QCoro::Task<void> MessageSyncService::syncRooms(QStringList rooms)
     for (const QString &room : gapRooms)
         add(room);
 
-    auto alive = m_alive;
-    const quint64 generation = m_generation;
+    auto run = m_run;
+    const quint64 generation = run->generation;
     for (const QString &room : order) {
         if (isBrowsingMode() && !m_syncEnabled.contains(room) && m_currentRoom != room)
             continue;
         QCoro::Task<void> filling = gapSync(room);
         co_await filling;
-        if (!stillCurrent(alive, generation))
+        if (!stillCurrent(*run, generation))
             co_return;
         if (!hasPendingGaps(room)) {
             QCoro::Task<bool> following = syncIncremental(room);
             co_await following;
-            if (!stillCurrent(alive, generation))
+            if (!stillCurrent(*run, generation))
                 co_return;
         }
     }
@@ -603,7 +603,7 @@ QCoro::Task<void> MessageSyncService::syncRooms(QStringList rooms)
 
 void MessageSyncService::reset()
 {
-    ++m_generation;
+    ++m_run->generation;
     m_lastSeq.clear();
     m_busy.clear();
     m_pendingGaps.clear();

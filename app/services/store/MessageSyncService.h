@@ -130,9 +130,14 @@ private:
     void wakeAllPageWaits();
 
     /// Still the run that started: the service lives, no reset came, the same user is signed in.
-    [[nodiscard]] bool stillCurrent(const std::shared_ptr<bool> &alive, quint64 generation) const
+    /// Kept apart from the service, so a run resumed after the service is gone reads only this.
+    struct RunState {
+        bool alive = true;
+        quint64 generation = 0;
+    };
+    [[nodiscard]] static bool stillCurrent(const RunState &run, quint64 generation)
     {
-        return *alive && generation == m_generation;
+        return run.alive && generation == run.generation;
     }
     struct Signer {
         qint64 uid = 0;
@@ -150,8 +155,7 @@ private:
     void notify(const QString &room) { emit changed(room); }
 
     Sources m_sources;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
-    quint64 m_generation = 0;
+    std::shared_ptr<RunState> m_run = std::make_shared<RunState>();
 
     QHash<QString, qint64> m_lastSeq;
     QSet<QString> m_busy;
