@@ -12,19 +12,29 @@ namespace pm::api {
 
 namespace {
 
-QCoro::Task<bool> postForTrue(QString path, Json body, qint64 uid, QString password)
+/// The sealed request, its reply through the reader.
+template <typename T>
+QCoro::Task<T> postAndRead(QString path, Json body, qint64 uid, QString password,
+                           T (*read)(const std::optional<QString> &))
 {
     QCoro::Task<std::optional<QString>> posting = PmApiClient::instance().secretPost(std::move(path), std::move(body),
                                                                                      uid, std::move(password));
     const std::optional<QString> reply = co_await posting;
-    co_return PmApiClient::isTrueResponse(reply);
+    co_return read(reply);
 }
 
-Json groupBody(qint64 gid, const char *key, qint64 value)
+QCoro::Task<bool> postForTrue(QString path, Json body, qint64 uid, QString password)
+{
+    return postAndRead<bool>(std::move(path), std::move(body), uid, std::move(password), &PmApiClient::isTrueResponse);
+}
+
+/// {"gid": gid} and, when a key is given, {key: value} after it.
+Json groupBody(qint64 gid, const char *key = nullptr, qint64 value = 0)
 {
     Json body = Json::object();
     body["gid"] = gid;
-    body[key] = value;
+    if (key)
+        body[key] = value;
     return body;
 }
 
@@ -117,18 +127,13 @@ std::optional<Json> readRedirectReply(const std::optional<QString> &reply)
 
 QCoro::Task<std::optional<Json>> recallMessage(qint64 uid, QString password, qint64 mid)
 {
-    QCoro::Task<std::optional<QString>> posting = PmApiClient::instance().secretPost(
-        QStringLiteral("/message/recall"), midBody(mid), uid, std::move(password));
-    const std::optional<QString> reply = co_await posting;
-    co_return readRecallReply(reply);
+    return postAndRead(QStringLiteral("/message/recall"), midBody(mid), uid, std::move(password), &readRecallReply);
 }
 
 QCoro::Task<std::optional<Json>> getRecalledOriginal(qint64 uid, QString password, qint64 mid)
 {
-    QCoro::Task<std::optional<QString>> posting = PmApiClient::instance().secretPost(
-        QStringLiteral("/message/recalled_original"), midBody(mid), uid, std::move(password));
-    const std::optional<QString> reply = co_await posting;
-    co_return readRecallReply(reply);
+    return postAndRead(QStringLiteral("/message/recalled_original"), midBody(mid), uid, std::move(password),
+                       &readRecallReply);
 }
 
 QCoro::Task<bool> pinMessage(qint64 uid, QString password, qint64 gid, qint64 mid)
@@ -144,12 +149,8 @@ QCoro::Task<bool> unpinMessage(qint64 uid, QString password, qint64 gid, qint64 
 
 QCoro::Task<QList<PinnedMessage>> getPinnedMessages(qint64 uid, QString password, qint64 gid)
 {
-    Json body = Json::object();
-    body["gid"] = gid;
-    QCoro::Task<std::optional<QString>> posting = PmApiClient::instance().secretPost(
-        QStringLiteral("/group/pinned_messages"), std::move(body), uid, std::move(password));
-    const std::optional<QString> reply = co_await posting;
-    co_return readPinnedMessages(reply);
+    return postAndRead(QStringLiteral("/group/pinned_messages"), groupBody(gid), uid, std::move(password),
+                       &readPinnedMessages);
 }
 
 QCoro::Task<bool> addEssence(qint64 uid, QString password, qint64 gid, qint64 mid)
@@ -164,12 +165,8 @@ QCoro::Task<bool> removeEssence(qint64 uid, QString password, qint64 gid, qint64
 
 QCoro::Task<std::optional<EssenceQueryResult>> queryEssence(qint64 uid, QString password, qint64 gid)
 {
-    Json body = Json::object();
-    body["gid"] = gid;
-    QCoro::Task<std::optional<QString>> posting = PmApiClient::instance().secretPost(
-        QStringLiteral("/group/query_essence"), std::move(body), uid, std::move(password));
-    const std::optional<QString> reply = co_await posting;
-    co_return readEssenceReply(reply);
+    return postAndRead(QStringLiteral("/group/query_essence"), groupBody(gid), uid, std::move(password),
+                       &readEssenceReply);
 }
 
 QCoro::Task<std::optional<Json>> redirectMessages(qint64 uid, QString password, QString recipient, QList<qint64> mids,
@@ -179,10 +176,8 @@ QCoro::Task<std::optional<Json>> redirectMessages(qint64 uid, QString password, 
     body["recipient"] = json::toStd(recipient);
     body["mids"] = rec::intList(mids);
     body["client_mid"] = json::toStd(clientMid);
-    QCoro::Task<std::optional<QString>> posting = PmApiClient::instance().secretPost(
-        QStringLiteral("/message/redirect"), std::move(body), uid, std::move(password));
-    const std::optional<QString> reply = co_await posting;
-    co_return readRedirectReply(reply);
+    return postAndRead(QStringLiteral("/message/redirect"), std::move(body), uid, std::move(password),
+                       &readRedirectReply);
 }
 
 } // namespace pm::api

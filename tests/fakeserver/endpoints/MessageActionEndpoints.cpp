@@ -37,19 +37,58 @@ QString viewOf(const QString &room, qint64 uid)
     return first == QStringLiteral("U%1").arg(uid) ? room.mid(bar + 1) : first;
 }
 
+/// A request's caller and the whole numbers it must carry, or the reply that refuses it.
+struct Opened {
+    qint64 uid = 0;
+    QList<qint64> numbers;
+    std::optional<SecretReply> refusal;
+};
+
+Opened open(const SecretCall &call, std::initializer_list<const char *> keys, const SecretReply &malformed)
+{
+    Opened o;
+    const Caller caller = call.server.authenticate(call.inner);
+    if (caller.refusal) {
+        o.refusal = caller.refusal;
+        return o;
+    }
+    o.uid = caller.account->uid;
+    MemberReader in{call.inner};
+    for (const char *key : keys) {
+        const std::optional<qint64> n = in.integer(key);
+        if (!n) {
+            o.refusal = malformed;
+            return o;
+        }
+        o.numbers.append(*n);
+    }
+    return o;
+}
+
+/// The same for a group request ("gid" first): only the group's members get further.
+Opened openGroup(const MessageCenter &center, const SecretCall &call, std::initializer_list<const char *> keys)
+{
+    Opened o = open(call, keys, SecretReply::error(QStringLiteral("bad_request")));
+    if (!o.refusal && !center.groupRole(o.numbers.at(0), o.uid))
+        o.refusal = SecretReply::error(QStringLiteral("not_group_member"));
+    return o;
+}
+
 } // namespace
+
+bool MessageCenter::inGroup(qint64 uid, qint64 gid, qint64 mid) const
+{
+    const std::optional<Visible> found = visibleTo(uid, mid);
+    return found && found->room == QStringLiteral("G%1").arg(gid) && !isDeleted(found->message);
+}
 
 SecretReply MessageCenter::answerRecall(const SecretCall &call)
 {
-    const Caller caller = call.server.authenticate(call.inner);
-    if (caller.refusal)
-        return *caller.refusal;
-    MemberReader in{call.inner};
-    const std::optional<qint64> mid = in.integer("mid");
-    if (!mid)
-        return refusedRecall("bad_request");
-    const qint64 uid = caller.account->uid;
-    const std::optional<Visible> found = visibleTo(uid, *mid);
+    const Opened o = open(call, {"mid"}, refusedRecall("bad_request"));
+    if (o.refusal)
+        return *o.refusal;
+    const qint64 uid = o.uid;
+    const std::optional<Visible> found = visibleTo(uid, o.numbers[0]);
     if (!found)
         return refusedRecall("message_not_found");
     if (isDeleted(found->message))
@@ -71,17 +110,13 @@ SecretReply MessageCenter::answerRecall(const SecretCall &call)
 
 SecretReply MessageCenter::answerRecalledOriginal(const SecretCall &call)
 {
-    const Caller caller = call.server.authenticate(call.inner);
-    if (caller.refusal)
-        return *caller.refusal;
-    MemberReader in{call.inner};
-    const std::optional<qint64> mid = in.integer("mid");
-    if (!mid)
-        return refusedRecall("bad_request");
-    if (siteRole(caller.account->uid) != QLatin1String("root"))
+    const Opened o = open(call, {"mid"}, refusedRecall("bad_request"));
+    if (o.refusal)
+        return *o.refusal;
+    if (siteRole(o.uid) != QLatin1String("root"))
         return refusedRecall("permission_denied");
     const SyncRooms &rooms = SyncRooms::of(m_server);
-    const std::optional<SyncRooms::Location> where = rooms.findMid(*mid);
+    const std::optional<SyncRooms::Location> where = rooms.findMid(o.numbers[0]);
     const std::optional<Json> message = where ? rooms.message(where->room, where->seq) : std::nullopt;
     if (!message)
         return refusedRecall("message_not_found");
@@ -97,44 +132,34 @@ SecretReply MessageCenter::answerRecalledOriginal(const SecretCall &call)
 
 SecretReply MessageCenter::answerPin(const SecretCall &call)
 {
-    const Caller caller = call.server.authenticate(call.inner);
-    if (caller.refusal)
-        return *caller.refusal;
-    MemberReader in{call.inner};
-    const std::optional<qint64> gid = in.integer("gid");
-    const std::optional<qint64> mid = in.integer("mid");
-    if (!gid || !mid)
-        return SecretReply::error(QStringLiteral("bad_request"));
-    const qint64 uid = caller.account->uid;
-    if (!groupRole(*gid, uid))
-        return SecretReply::error(QStringLiteral("not_group_member"));
-    const std::optional<Visible> found = visibleTo(uid, *mid);
-    if (!found || found->room != QStringLiteral("G%1").arg(*gid) || isDeleted(found->message))
+    const Opened o = openGroup(*this, call, {"gid", "mid"});
+    if (o.refusal)
+        return *o.refusal;
+    const qint64 gid = o.numbers[0];
+    const qint64 mid = o.numbers[1];
+    if (!inGroup(o.uid, gid, mid))
         return SecretReply::error(QStringLiteral("message_not_found"));
-    QList<Json> &pins = m_pins[*gid];
-    const bool pinned = std::any_of(pins.cbegin(), pins.cend(), [&](const Json &p) { return p["message_id"] == *mid; });
+    QList<Json> &pins = m_pins[gid];
+    const bool pinned = std::any_of(pins.cbegin(), pins.cend(), [&](const Json &p) { return p["message_id"] == mid; });
     if (!pinned)
         pins.append(Json{{"pin_id", ++m_nextPinId},
-                         {"message_id", *mid},
-                         {"group_id", *gid},
-                         {"pinned_by_uid", uid},
+                         {"message_id", mid},
+                         {"group_id", gid},
+                         {"pinned_by_uid", o.uid},
                          {"created_at", nowSeconds()}});
     return done();
 }
 
 SecretReply MessageCenter::answerUnpin(const SecretCall &call)
 {
-    const Caller caller = call.server.authenticate(call.inner);
-    if (caller.refusal)
-        return *caller.refusal;
-    MemberReader in{call.inner};
-    const std::optional<qint64> gid = in.integer("gid");
-    const std::optional<qint64> pinId = in.integer("pin_id");
-    if (!gid || !pinId)
-        return SecretReply::error(QStringLiteral("bad_request"));
-    if (!isManager(*gid, caller.account->uid))
+    const Opened o = openGroup(*this, call, {"gid", "pin_id"});
+    if (o.refusal)
+        return *o.refusal;
+    const qint64 gid = o.numbers[0];
+    const qint64 pinId = o.numbers[1];
+    if (!isManager(gid, o.uid))
         return SecretReply::error(QStringLiteral("permission_denied"));
-    const qsizetype removed = m_pins[*gid].removeIf([&](const Json &p) { return p["pin_id"] == *pinId; });
+    const qsizetype removed = m_pins[gid].removeIf([&](const Json &p) { return p["pin_id"] == pinId; });
     if (removed == 0)
         return SecretReply::error(QStringLiteral("pin_not_found"));
     return done();
@@ -142,64 +167,46 @@ SecretReply MessageCenter::answerUnpin(const SecretCall &call)
 
 SecretReply MessageCenter::answerPinned(const SecretCall &call)
 {
-    const Caller caller = call.server.authenticate(call.inner);
-    if (caller.refusal)
-        return *caller.refusal;
-    MemberReader in{call.inner};
-    const std::optional<qint64> gid = in.integer("gid");
-    if (!gid)
-        return SecretReply::error(QStringLiteral("bad_request"));
-    if (!groupRole(*gid, caller.account->uid))
-        return SecretReply::error(QStringLiteral("not_group_member"));
+    const Opened o = openGroup(*this, call, {"gid"});
+    if (o.refusal)
+        return *o.refusal;
     Json list = Json::array();
-    for (const Json &pin : pins(*gid))
+    for (const Json &pin : pins(o.numbers[0]))
         list.push_back(pin);
     return SecretReply::json(list);
 }
 
 SecretReply MessageCenter::answerEssence(const SecretCall &call, bool add)
 {
-    const Caller caller = call.server.authenticate(call.inner);
-    if (caller.refusal)
-        return *caller.refusal;
-    MemberReader in{call.inner};
-    const std::optional<qint64> gid = in.integer("gid");
-    const std::optional<qint64> mid = in.integer("mid");
-    if (!gid || !mid)
-        return SecretReply::error(QStringLiteral("bad_request"));
-    const qint64 uid = caller.account->uid;
-    if (!groupRole(*gid, uid))
-        return SecretReply::error(QStringLiteral("not_group_member"));
-    QList<qint64> &mids = m_essence[*gid];
+    const Opened o = openGroup(*this, call, {"gid", "mid"});
+    if (o.refusal)
+        return *o.refusal;
+    const qint64 gid = o.numbers[0];
+    const qint64 mid = o.numbers[1];
+    QList<qint64> &mids = m_essence[gid];
     if (!add) {
-        mids.removeAll(*mid);
+        mids.removeAll(mid);
         return done();
     }
-    if (m_essenceOff.value(*gid))
+    if (m_essenceOff.value(gid))
         return SecretReply::error(QStringLiteral("essence_disabled"));
-    const std::optional<Visible> found = visibleTo(uid, *mid);
-    if (!found || found->room != QStringLiteral("G%1").arg(*gid) || isDeleted(found->message))
+    if (!inGroup(o.uid, gid, mid))
         return SecretReply::error(QStringLiteral("message_not_found"));
-    if (!mids.contains(*mid))
-        mids.append(*mid);
+    if (!mids.contains(mid))
+        mids.append(mid);
     return done();
 }
 
 SecretReply MessageCenter::answerQueryEssence(const SecretCall &call)
 {
-    const Caller caller = call.server.authenticate(call.inner);
-    if (caller.refusal)
-        return *caller.refusal;
-    MemberReader in{call.inner};
-    const std::optional<qint64> gid = in.integer("gid");
-    if (!gid)
-        return SecretReply::error(QStringLiteral("bad_request"));
-    if (!groupRole(*gid, caller.account->uid))
-        return SecretReply::error(QStringLiteral("not_group_member"));
+    const Opened o = openGroup(*this, call, {"gid"});
+    if (o.refusal)
+        return *o.refusal;
+    const qint64 gid = o.numbers[0];
     Json mids = Json::array();
-    for (const qint64 mid : essence(*gid))
+    for (const qint64 mid : essence(gid))
         mids.push_back(mid);
-    return SecretReply::json({{"essence", mids}, {"essence_enabled", !m_essenceOff.value(*gid)}});
+    return SecretReply::json({{"essence", mids}, {"essence_enabled", !m_essenceOff.value(gid)}});
 }
 
 SecretReply MessageCenter::answerRedirect(const SecretCall &call)

@@ -276,9 +276,9 @@ std::variant<MessageCenter::Stored, QString> MessageCenter::accept(qint64 sender
 
 // --- Acknowledgements --------------------------------------------------------------------------
 
-void MessageCenter::sendAck(int connection, Json ack)
+bool MessageCenter::sendAck(int connection, const Json &ack)
 {
-    m_server.realtime().pushEncrypted(connection, QByteArray::fromStdString(ack.dump()));
+    return m_server.realtime().pushEncrypted(connection, QByteArray::fromStdString(ack.dump()));
 }
 
 int MessageCenter::releaseHeldAcks()
@@ -287,10 +287,22 @@ int MessageCenter::releaseHeldAcks()
     while (!m_held.empty()) {
         auto [connection, ack] = std::move(m_held.front());
         m_held.pop_front();
-        if (m_server.realtime().pushEncrypted(connection, QByteArray::fromStdString(ack.dump())))
-            ++sent;
+        sent += sendAck(connection, ack) ? 1 : 0;
     }
     return sent;
+}
+
+bool MessageCenter::releaseHeldAck(const QString &clientMid)
+{
+    const Json wanted = clientMid.toStdString();
+    const auto held = std::find_if(m_held.begin(), m_held.end(), [&](const std::pair<int, Json> &entry) {
+        return entry.second.value("client_mid", Json()) == wanted;
+    });
+    if (held == m_held.end())
+        return false;
+    auto [connection, ack] = std::move(*held);
+    m_held.erase(held);
+    return sendAck(connection, ack);
 }
 
 // --- What happened -----------------------------------------------------------------------------

@@ -73,6 +73,8 @@ public:
     /// Sends the held acknowledgements to those of their connections that are still open;
     /// returns how many went.
     int releaseHeldAcks();
+    /// The same for the held acknowledgement of one client id (a late ack of one message).
+    bool releaseHeldAck(const QString &clientMid);
     [[nodiscard]] int heldAcks() const { return int(m_held.size()); }
 
     // --- HTTP replies ---------------------------------------------------------------------------
@@ -130,9 +132,11 @@ private:
     };
     [[nodiscard]] std::optional<Visible> visibleTo(qint64 uid, qint64 mid) const;
     [[nodiscard]] bool canSee(qint64 uid, const QString &room, const Json &message) const;
+    /// The message is a live one of the group that uid can see.
+    [[nodiscard]] bool inGroup(qint64 uid, qint64 gid, qint64 mid) const;
     [[nodiscard]] bool isManager(qint64 gid, qint64 uid) const;
     [[nodiscard]] double nowSeconds() const;
-    void sendAck(int connection, Json ack);
+    bool sendAck(int connection, const Json &ack);
 
     FakeServer &m_server;
     QHash<qint64, QString> m_siteRoles;

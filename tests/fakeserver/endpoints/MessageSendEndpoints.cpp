@@ -65,7 +65,7 @@ void MessageCenter::onSocketMessage(int connection, qint64 uid, const Json &pack
 
     switch (how.kind) {
     case Ack::Kind::ack:
-    case Ack::Kind::fail: sendAck(connection, std::move(ack)); break;
+    case Ack::Kind::fail: (void)sendAck(connection, ack); break;
     case Ack::Kind::hold: m_held.emplace_back(connection, std::move(ack)); break;
     case Ack::Kind::drop: break;
     case Ack::Kind::close: m_server.realtime().close(connection); break;

@@ -179,7 +179,9 @@ TEST_F(MessageSocketTest, AcksAreSentHeldDroppedOrFailedAsScripted)
     EXPECT_EQ(center().storedCount(QStringLiteral("c3")), 0);
     EXPECT_EQ(ofType(*b, "MESSAGE.NEW").size(), 3) << "only the refused one stays away";
 
-    EXPECT_EQ(center().releaseHeldAcks(), 1);
+    EXPECT_FALSE(center().releaseHeldAck(QStringLiteral("c2"))) << "dropped, not held";
+    EXPECT_TRUE(center().releaseHeldAck(QStringLiteral("c1")));
+    EXPECT_EQ(center().releaseHeldAcks(), 0);
     ASSERT_TRUE(a->waitFor("message.ack", 3));
     acks = ofType(*a, "message.ack");
     EXPECT_EQ(acks[2].at("client_mid"), "c1");
