@@ -10,7 +10,8 @@ QtObject {
         "WelcomeScreen": "../../screens/onboarding/WelcomeScreen.qml",
         "PermissionOnboardingPage": "../../screens/onboarding/PermissionOnboardingPage.qml",
         "BatteryOptimizationPrompt": "../../screens/onboarding/BatteryOptimizationPrompt.qml",
-        "UpdateOptInScreen": "../../screens/onboarding/UpdateOptInScreen.qml"
+        "UpdateOptInScreen": "../../screens/onboarding/UpdateOptInScreen.qml",
+        "ForwardTargetPicker": "../../screens/chat/ForwardTargetPicker.qml"
     })
     property var built: ({})
 
