@@ -146,6 +146,11 @@ TEST_F(ForwardPickerViewTest, DismissingTheAfterForwardDialogKeepsThePickerThenS
     EXPECT_EQ(textOf("snackbarText"), QStringLiteral("Forwarded"));
     EXPECT_EQ(textOf("alertButton_0"), QStringLiteral("Stay in current chat"));
     EXPECT_EQ(textOf("alertButton_1"), QStringLiteral("Go to this chat"));
+    // Escape once the panel takes keys (it may still be opening on a loaded machine).
+    ASSERT_TRUE(waitUntil([&] {
+        QQuickItem *panel = h.findVisible(QStringLiteral("alertPanel"));
+        return panel && panel->hasActiveFocus();
+    }));
     h.keyClick(Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return openAlerts() == 0; }));
     ASSERT_TRUE(h.waitFrames());
