@@ -282,10 +282,21 @@ void FakeRealtime::onPacket(RealtimeLink &link, const Json &packet)
     const auto type = packet.find("type");
     if (type == packet.end() || !type->is_string())
         return;
-    if (*type == "AUTH.LOGIN")
+    if (*type == "AUTH.LOGIN") {
         signIn(link, packet);
-    else if (*type == "PING" && m_answerPing)
-        sendEncrypted(link, R"({"type":"PONG"})");
+    } else if (*type == "PING") {
+        if (m_answerPing)
+            sendEncrypted(link, R"({"type":"PONG"})");
+    } else if (link.uid) {
+        const auto handler = m_packetHandlers.find(QString::fromStdString(type->get<std::string>()));
+        if (handler != m_packetHandlers.end())
+            handler->second(link.id, *link.uid, packet);
+    }
+}
+
+void FakeRealtime::onClientPacket(const QString &type, ClientPacketHandler handler)
+{
+    m_packetHandlers[type] = std::move(handler);
 }
 
 void FakeRealtime::signIn(RealtimeLink &link, const Json &packet)
@@ -414,14 +425,19 @@ void FakeRealtime::dropAll()
 
 void FakeRealtime::closeAll()
 {
-    for (RealtimeLink *link : m_links.values()) {
-        if (link->flow != RealtimeLink::Flow::open)
-            continue;
-        if (link->ws)
-            link->ws->close(QWebSocketProtocol::CloseCodeNormal, QStringLiteral("server closing"));
-        else
-            link->client->disconnectFromHost();
-    }
+    for (const int connection : m_links.keys())
+        close(connection);
+}
+
+void FakeRealtime::close(int connection)
+{
+    RealtimeLink *link = live(connection);
+    if (!link || link->flow != RealtimeLink::Flow::open)
+        return;
+    if (link->ws)
+        link->ws->close(QWebSocketProtocol::CloseCodeNormal, QStringLiteral("server closing"));
+    else
+        link->client->disconnectFromHost();
 }
 
 void FakeRealtime::freezeAll()

@@ -16,6 +16,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
+#include <map>
 #include <optional>
 
 class QTcpServer;
@@ -52,6 +54,10 @@ public:
     void setAnswerPing(bool on) { m_answerPing = on; }
     // Bad credentials (unknown uid or wrong password, a banned account, an unknown or expired
     // token) are not answered: the server closes that WebSocket with close code 4001.
+    /// What the server does with a signed-in client's packets of this type (the message
+    /// endpoints answer "message.plain" and "message.file"); every packet is logged either way.
+    using ClientPacketHandler = std::function<void(int connection, qint64 uid, const Json &packet)>;
+    void onClientPacket(const QString &type, ClientPacketHandler handler);
 
     // --- Pushing (encrypted under the connection's session key, fresh IV, key order as given) -
     /// Every connection signed in as uid whose link still carries bytes; returns how many got it.
@@ -66,10 +72,11 @@ public:
     bool pushEncrypted(int connection, const QByteArray &plain);
 
     // --- Faults ---------------------------------------------------------------------------------
-    void dropAll();      // abort every TCP connection at once (reset), no close frame
-    void closeAll();     // clean WebSocket close from the server side
-    void freezeAll();    // half-open link: TCP stays open, nothing passes either way
-    void halfCloseAll(); // the server shuts its write side (FIN) and ignores what still comes
+    void dropAll();             // abort every TCP connection at once (reset), no close frame
+    void closeAll();            // clean WebSocket close from the server side
+    void freezeAll();           // half-open link: TCP stays open, nothing passes either way
+    void halfCloseAll();        // the server shuts its write side (FIN) and ignores what still comes
+    void close(int connection); // clean WebSocket close of one connection
 
     // --- Observing ------------------------------------------------------------------------------
     [[nodiscard]] int openConnections() const;                             // live client connections now
@@ -129,6 +136,7 @@ private:
     QList<RealtimeFrame> m_frames;
     QList<QPair<int, Json>> m_received;
     QStringList m_protocolErrors;
+    std::map<QString, ClientPacketHandler> m_packetHandlers;
 };
 
 /// The /friend/presence table: status "online", "offline" or "hidden" (any text is stored as it

@@ -40,7 +40,8 @@ SecretReply ChatRooms::answerHistory(const SecretCall &call)
     const qint64 limit = std::clamp<qint64>(integerOr(call.inner, "limit", kMaxHistoryPage), 1, kMaxHistoryPage);
 
     Json page = Json::array();
-    const auto &messages = SyncRooms::of(call.server).room(room).messages;
+    const SyncRooms &rooms = SyncRooms::of(call.server);
+    const auto &messages = rooms.room(rooms.resolve(room, caller.account->uid)).messages;
     for (auto it = messages.rbegin(); it != messages.rend() && static_cast<qint64>(page.size()) < limit; ++it) {
         const Json &message = it->second;
         const auto mid = message.find("mid");

@@ -117,6 +117,50 @@ QList<qint64> SyncRooms::seqs(const QString &room) const
     return out;
 }
 
+QString SyncRooms::conversation(qint64 a, qint64 b)
+{
+    return QStringLiteral("U%1|U%2").arg(std::min(a, b)).arg(std::max(a, b));
+}
+
+QString SyncRooms::resolve(const QString &roomKey, qint64 viewerUid) const
+{
+    if (!roomKey.startsWith(QLatin1Char('U')))
+        return roomKey;
+    bool ok = false;
+    const qint64 peer = roomKey.mid(1).toLongLong(&ok);
+    if (!ok)
+        return roomKey;
+    const QString shared = conversation(viewerUid, peer);
+    return m_rooms.count(shared) ? shared : roomKey;
+}
+
+const Json &SyncRooms::addServerMessage(const QString &room, Json message)
+{
+    message["mid"] = ++m_nextMid;
+    return append(room, std::move(message));
+}
+
+std::optional<SyncRooms::Location> SyncRooms::findMid(qint64 mid) const
+{
+    for (const auto &[name, r] : m_rooms) {
+        for (const auto &[seq, message] : r.messages) {
+            if (integerOf(message, "mid") == mid)
+                return Location{name, seq};
+        }
+    }
+    return std::nullopt;
+}
+
+int SyncRooms::countMessages(const std::function<bool(const Json &)> &match) const
+{
+    int n = 0;
+    for (const auto &[name, r] : m_rooms) {
+        for (const auto &[seq, message] : r.messages)
+            n += match(message) ? 1 : 0;
+    }
+    return n;
+}
+
 void SyncRooms::setFailureShare(double share, quint32 seed, QList<Failure> kinds)
 {
     m_failureShare = share;
@@ -157,7 +201,7 @@ SecretReply SyncRooms::answer(const SecretCall &call)
     const auto roomIt = call.inner.find("room_id");
     if (roomIt == call.inner.end() || !roomIt->is_string())
         return fail(SecretReply::json({{"success", false}, {"error", "room_id missing"}}));
-    const QString roomId = QString::fromStdString(roomIt->get<std::string>());
+    const QString roomId = resolve(QString::fromStdString(roomIt->get<std::string>()), caller.account->uid);
     const Room &r = room(roomId);
     const qint64 lastSeq = integerOf(call.inner, "last_seq").value_or(0);
     const std::optional<qint64> lastMid = integerOf(call.inner, "last_mid");

@@ -39,6 +39,23 @@ public:
     [[nodiscard]] std::optional<Json> message(const QString &room, qint64 seq) const;
     [[nodiscard]] QList<qint64> seqs(const QString &room) const;
 
+    // --- Conversations between accounts ---------------------------------------------------------
+    /// The room of a direct conversation, one for both accounts (not a room key any client uses).
+    [[nodiscard]] static QString conversation(qint64 a, qint64 b);
+    /// The room an account means by a room key: "U" + peer is its conversation with the peer once
+    /// one holds messages; any other key, or a direct one without a conversation, stands as it is.
+    [[nodiscard]] QString resolve(const QString &roomKey, qint64 viewerUid) const;
+    /// A message the server took in, at the next number with a fresh mid; the stored copy.
+    const Json &addServerMessage(const QString &room, Json message);
+    struct Location {
+        QString room;
+        qint64 seq = 0;
+    };
+    /// Where the message with this mid is stored.
+    [[nodiscard]] std::optional<Location> findMid(qint64 mid) const;
+    /// How many stored messages, in every room, match.
+    [[nodiscard]] int countMessages(const std::function<bool(const Json &)> &match) const;
+
     // --- Faults -------------------------------------------------------------------------------
     enum class Failure { rejected, serverError, dropped };
     /// Answers about this share of requests with a failure of these kinds, by turns, drawn from a

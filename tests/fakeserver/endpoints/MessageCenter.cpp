@@ -1,0 +1,333 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "endpoints/MessageCenter.h"
+#include "endpoints/SyncRooms.h"
+
+#include <QDateTime>
+
+#include <memory>
+
+namespace pm::fake {
+
+namespace {
+
+// "U" or "G" and decimal digits, as the client's own check.
+std::optional<qint64> roomTarget(const QString &key)
+{
+    if (key.size() < 2 || (key.front() != QLatin1Char('U') && key.front() != QLatin1Char('G')))
+        return std::nullopt;
+    for (qsizetype i = 1; i < key.size(); ++i) {
+        if (!key.at(i).isDigit() || key.at(i).unicode() > 127)
+            return std::nullopt;
+    }
+    bool ok = false;
+    const qint64 id = key.mid(1).toLongLong(&ok);
+    return ok ? std::optional<qint64>(id) : std::nullopt;
+}
+
+std::optional<qint64> uidOf(const Json &value)
+{
+    if (value.is_number_integer())
+        return value.get<qint64>();
+    if (value.is_object()) {
+        const auto uid = value.find("uid");
+        if (uid != value.end() && uid->is_number_integer())
+            return uid->get<qint64>();
+    }
+    return std::nullopt;
+}
+
+// The members of a "groups" table entry: an array, or a text holding one.
+QList<qint64> tableMembers(const Json &group)
+{
+    QList<qint64> out;
+    const auto members = group.find("members");
+    if (members == group.end())
+        return out;
+    Json list = *members;
+    if (list.is_string())
+        list = Json::parse(list.get<std::string>(), nullptr, false);
+    if (!list.is_array())
+        return out;
+    for (const Json &member : list) {
+        if (const auto uid = uidOf(member))
+            out.append(*uid);
+    }
+    return out;
+}
+
+} // namespace
+
+std::optional<QString> MemberReader::text(const char *key)
+{
+    const auto it = object.find(key);
+    if (it == object.end() || it->is_null())
+        return std::nullopt;
+    if (!it->is_string()) {
+        bad = true;
+        return std::nullopt;
+    }
+    return QString::fromStdString(it->get<std::string>());
+}
+
+std::optional<qint64> MemberReader::integer(const char *key)
+{
+    const auto it = object.find(key);
+    if (it == object.end() || it->is_null())
+        return std::nullopt;
+    if (!it->is_number_integer()) {
+        bad = true;
+        return std::nullopt;
+    }
+    return it->get<qint64>();
+}
+
+MessageCenter &MessageCenter::of(FakeServer &server)
+{
+    static QHash<const FakeServer *, std::shared_ptr<MessageCenter>> all;
+    auto it = all.find(&server);
+    if (it == all.end()) {
+        it = all.insert(&server, std::make_shared<MessageCenter>(server));
+        const FakeServer *key = &server;
+        QObject::connect(&server, &QObject::destroyed, [key] { all.remove(key); });
+    }
+    return **it;
+}
+
+// --- Rights ------------------------------------------------------------------------------------
+
+void MessageCenter::setGroupRole(qint64 gid, qint64 uid, const QString &role)
+{
+    if (role.isEmpty())
+        m_groupRoles[gid].remove(uid);
+    else
+        m_groupRoles[gid].insert(uid, role);
+}
+
+std::optional<QString> MessageCenter::groupRole(qint64 gid, qint64 uid) const
+{
+    if (const auto roles = m_groupRoles.find(gid); roles != m_groupRoles.end() && roles->contains(uid))
+        return roles->value(uid);
+    const Json &groups = m_server.state().table(QStringLiteral("groups"));
+    const std::string key = std::to_string(gid);
+    if (!groups.is_object() || !groups.contains(key))
+        return std::nullopt;
+    const Json &group = groups.at(key);
+    if (const auto creator = group.find("creator"); creator != group.end() && uidOf(*creator) == uid)
+        return QStringLiteral("owner");
+    if (tableMembers(group).contains(uid))
+        return QStringLiteral("member");
+    return std::nullopt;
+}
+
+QList<qint64> MessageCenter::groupMembers(qint64 gid) const
+{
+    QList<qint64> out;
+    const auto add = [&out](qint64 uid) {
+        if (!out.contains(uid))
+            out.append(uid);
+    };
+    const Json &groups = m_server.state().table(QStringLiteral("groups"));
+    if (const std::string key = std::to_string(gid); groups.is_object() && groups.contains(key)) {
+        const Json &group = groups.at(key);
+        if (const auto creator = group.find("creator"); creator != group.end() && uidOf(*creator))
+            add(*uidOf(*creator));
+        for (const qint64 uid : tableMembers(group))
+            add(uid);
+    }
+    for (const qint64 uid : m_groupRoles.value(gid).keys())
+        add(uid);
+    // Whoever was taken out by an empty role is not a member, whatever the table says.
+    out.removeIf([&](qint64 uid) { return !groupRole(gid, uid); });
+    return out;
+}
+
+bool MessageCenter::isManager(qint64 gid, qint64 uid) const
+{
+    const std::optional<QString> role = groupRole(gid, uid);
+    return role == QStringLiteral("owner") || role == QStringLiteral("admin");
+}
+
+void MessageCenter::setSendRestriction(qint64 uid, const QString &code)
+{
+    if (code.isEmpty())
+        m_restrictions.remove(uid);
+    else
+        m_restrictions.insert(uid, code);
+}
+
+bool MessageCenter::canSee(qint64 uid, const QString &room, const Json &message) const
+{
+    if (room.startsWith(QLatin1Char('G'))) {
+        const auto gid = roomTarget(room);
+        return gid && groupRole(*gid, uid);
+    }
+    if (const qsizetype bar = room.indexOf(QLatin1Char('|')); bar > 0)
+        return roomTarget(room.left(bar)) == uid || roomTarget(room.mid(bar + 1)) == uid;
+    // A room a test filled for one account: its peer and the message's sender see it.
+    const auto sender = message.find("sender_uid");
+    return roomTarget(room) == uid || (sender != message.end() && uidOf(*sender) == uid);
+}
+
+std::optional<MessageCenter::Visible> MessageCenter::visibleTo(qint64 uid, qint64 mid) const
+{
+    const SyncRooms &rooms = SyncRooms::of(m_server);
+    const std::optional<SyncRooms::Location> where = rooms.findMid(mid);
+    if (!where)
+        return std::nullopt;
+    std::optional<Json> message = rooms.message(where->room, where->seq);
+    if (!message || !canSee(uid, where->room, *message))
+        return std::nullopt;
+    return Visible{where->room, where->seq, std::move(*message)};
+}
+
+// --- Storing -----------------------------------------------------------------------------------
+
+double MessageCenter::nowSeconds() const
+{
+    const qint64 ms = m_nowMs ? m_nowMs() : QDateTime::currentMSecsSinceEpoch();
+    return double(ms) / 1000.0;
+}
+
+std::variant<MessageCenter::Stored, QString> MessageCenter::accept(qint64 sender, const Outgoing &m)
+{
+    // A repeat is the message already taken in, whatever changed since.
+    if (m.clientMid) {
+        if (const auto first = m_firstCopies.find({sender, *m.clientMid}); first != m_firstCopies.end())
+            return first->second;
+    }
+    if (const Account *account = m_server.state().account(sender); account && account->banned)
+        return QStringLiteral("account_banned");
+    if (const auto restriction = m_restrictions.find(sender); restriction != m_restrictions.end())
+        return *restriction;
+    const std::optional<qint64> target = roomTarget(m.recipient);
+    if (!target)
+        return QStringLiteral("bad_recipient");
+    const bool group = m.recipient.startsWith(QLatin1Char('G'));
+    QString room;
+    QList<qint64> audience;
+    if (group) {
+        if (!groupRole(*target, sender))
+            return QStringLiteral("not_group_member");
+        room = m.recipient;
+        audience = groupMembers(*target);
+    } else {
+        if (!m_server.state().account(*target))
+            return QStringLiteral("user_not_found");
+        room = SyncRooms::conversation(sender, *target);
+        audience = {*target};
+    }
+    if (m.content.isEmpty())
+        return QStringLiteral("empty_content");
+
+    const double sentAt = nowSeconds();
+    Json message = Json::object();
+    message["sender_uid"] = sender;
+    message["content"] = m.content.toStdString();
+    message["content_type"] = m.contentType.toStdString();
+    message["send_time"] = sentAt;
+    if (m.clientMid)
+        message["client_mid"] = m.clientMid->toStdString();
+    if (m.quote >= 0)
+        message["quote"] = m.quote;
+    if (m.forwarded >= 0)
+        message["forwarded"] = m.forwarded;
+    if (m.contentType == QLatin1String("file"))
+        message["file_hash"] = m.content.toStdString();
+    if (m.durationMs)
+        message["duration"] = *m.durationMs;
+    const Json &stored = SyncRooms::of(m_server).addServerMessage(room, std::move(message));
+    const Stored copy{stored.at("mid").get<qint64>(), stored.at("room_seq").get<qint64>()};
+    if (m.clientMid)
+        m_firstCopies[{sender, *m.clientMid}] = copy;
+
+    // The members' clients read it as the socket delivers new messages.
+    Json pushed = Json::object();
+    pushed["event"] = m.contentType == QLatin1String("file") ? "message.file"
+        : m.contentType == QLatin1String("redirect")         ? "message.redirect"
+                                                             : "message.plain";
+    pushed["mid"] = copy.mid;
+    pushed["sender"] = "U" + std::to_string(sender);
+    pushed["content"] = m.content.toStdString();
+    pushed["title"] = QString::number(sentAt, 'f', 3).toStdString();
+    if (m.clientMid)
+        pushed["client_mid"] = m.clientMid->toStdString();
+    pushed["room_seq"] = copy.seq;
+    if (group)
+        pushed["group_id"] = *target;
+    if (m.quote >= 0)
+        pushed["quote"] = m.quote;
+    if (m.forwarded >= 0)
+        pushed["forwarded"] = m.forwarded;
+    if (m.contentType == QLatin1String("file"))
+        pushed["file_hash"] = m.content.toStdString();
+    if (m.durationMs)
+        pushed["duration"] = *m.durationMs;
+    if (m.contentType == QLatin1String("redirect"))
+        pushed["content_type"] = "redirect";
+    Json packet = Json::object();
+    packet["type"] = "MESSAGE.NEW";
+    packet["message"] = std::move(pushed);
+    for (const qint64 uid : audience) {
+        if (uid != sender)
+            m_server.realtime().push(uid, packet);
+    }
+    return copy;
+}
+
+// --- Acknowledgements --------------------------------------------------------------------------
+
+bool MessageCenter::sendAck(int connection, const Json &ack)
+{
+    return m_server.realtime().pushEncrypted(connection, QByteArray::fromStdString(ack.dump()));
+}
+
+int MessageCenter::releaseHeldAcks()
+{
+    int sent = 0;
+    while (!m_held.empty()) {
+        auto [connection, ack] = std::move(m_held.front());
+        m_held.pop_front();
+        sent += sendAck(connection, ack) ? 1 : 0;
+    }
+    return sent;
+}
+
+bool MessageCenter::releaseHeldAck(const QString &clientMid)
+{
+    const Json wanted = clientMid.toStdString();
+    const auto held = std::find_if(m_held.begin(), m_held.end(), [&](const std::pair<int, Json> &entry) {
+        return entry.second.value("client_mid", Json()) == wanted;
+    });
+    if (held == m_held.end())
+        return false;
+    auto [connection, ack] = std::move(*held);
+    m_held.erase(held);
+    return sendAck(connection, ack);
+}
+
+// --- What happened -----------------------------------------------------------------------------
+
+int MessageCenter::storedCount(const QString &clientMid) const
+{
+    // Counted in the rooms themselves, not in the table of first copies.
+    const Json wanted = clientMid.toStdString();
+    return SyncRooms::of(m_server).countMessages([&wanted](const Json &message) {
+        const auto id = message.find("client_mid");
+        return id != message.end() && *id == wanted;
+    });
+}
+
+std::optional<qint64> MessageCenter::midOf(qint64 senderUid, const QString &clientMid) const
+{
+    const auto it = m_firstCopies.find({senderUid, clientMid});
+    return it == m_firstCopies.end() ? std::nullopt : std::optional<qint64>(it->second.mid);
+}
+
+const QList<Json> &MessageCenter::pins(qint64 gid) const
+{
+    static const QList<Json> none;
+    const auto it = m_pins.find(gid);
+    return it == m_pins.end() ? none : *it;
+}
+
+} // namespace pm::fake
