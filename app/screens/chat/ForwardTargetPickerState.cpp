@@ -4,12 +4,11 @@
 #include "core/Clock.h"
 #include "core/Detached.h"
 #include "core/Errors.h"
-#include "core/Json.h"
 #include "core/Log.h"
-#include "services/api/PmApiClient.h"
 #include "services/api/session/AuthState.h"
 #include "services/l10n/L10n.h"
 #include "services/realtime/ChatDataService.h"
+#include "services/realtime/MessageSendApi.h"
 #include "shell/alerts/AlertService.h"
 #include "shell/alerts/SnackbarService.h"
 
@@ -50,24 +49,16 @@ std::optional<ForwardSender> sessionForwardSender()
 
 QCoro::Task<std::optional<ForwardReceipt>> sendForwardRequest(ForwardSendRequest request)
 {
-    Json body = Json::object();
-    body["recipient"] = request.recipient.toStdString();
-    body["content"] = request.content.content.toStdString();
-    body["content_type"] = request.content.contentType.toStdString();
-    body["client_mid"] = nullptr;
-    body["file_hash"] = request.content.fileHash ? Json(request.content.fileHash->toStdString()) : Json(nullptr);
-    body["quote"] = -1;
-    body["forwarded"] = -1;
-    QCoro::Task<std::optional<QString>> posting = PmApiClient::instance().secretPost(
-        QStringLiteral("/message/send"), std::move(body), request.uid, request.password);
-    const std::optional<QString> text = co_await posting;
-    const std::optional<Json> reply = text ? json::parse(*text) : std::nullopt;
-    if (!reply || !reply->is_object() || reply->contains("error"))
+    // The server is not told it is a forward: no client id, "forwarded" -1.
+    api::SendOptions options;
+    options.contentType = request.content.contentType;
+    options.fileHash = request.content.fileHash;
+    QCoro::Task<api::SendResult> sending = api::sendMessage(request.uid, std::move(request.password),
+                                                            request.content.content, request.recipient, options);
+    const api::SendResult result = co_await sending;
+    if (!result.isSent())
         co_return std::nullopt;
-    ForwardReceipt receipt;
-    if (auto it = reply->find("mid"); it != reply->end() && it->is_number())
-        receipt.mid = it->get<qint64>();
-    co_return receipt;
+    co_return ForwardReceipt{result.mid};
 }
 
 QCoro::Task<bool> confirmForwardByAlert(QString name)
@@ -240,7 +231,7 @@ QCoro::Task<bool> ForwardTargetPickerState::forwardTo(ForwardTarget target)
             rebuild();
             co_return false;
         }
-        const QString clientMid = QStringLiteral("c") + QString::number(nowUs());
+        const QString clientMid = api::newClientMid();
         ChatDataService::instance().addOutgoingMessage(
             target.roomKey, forwardedCopy(original, *sender, receipt->mid, clientMid, nowMs()));
         SnackbarService::instance().show(text(QStringLiteral("forwarded")), SnackbarService::Success);

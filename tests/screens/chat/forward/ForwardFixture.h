@@ -3,6 +3,8 @@
 
 #include "AwaitTask.h"
 #include "TestLog.h"
+#include "endpoints/MessageCenter.h"
+#include "endpoints/SyncRooms.h"
 #include "models/ChatMessage.h"
 #include "models/RoomRecords.h"
 #include "screens/chat/ForwardTargetPickerState.h"
@@ -37,6 +39,12 @@ protected:
         L10n::instance().setActive(&AppLocalizationsEn::instance());
         selectFakeServer();
         uid = server->state().addAccount(QStringLiteral("alice"), QStringLiteral("secret"));
+        bob = server->state().addAccount(QStringLiteral("bob"), QStringLiteral("pw-bob"));
+        carol = server->state().addAccount(QStringLiteral("carol"), QStringLiteral("pw-carol"));
+        bobKey = userRoomKey(bob);
+        carolKey = userRoomKey(carol);
+        fake::MessageCenter::of(*server).setGroupRole(5, uid, QStringLiteral("member"));
+        fake::MessageCenter::of(*server).setGroupRole(12, uid, QStringLiteral("member"));
         ASSERT_TRUE(awaitVoid(SettingsStore::instance().ensureLoaded()));
         auto &store = LocalMessageStore::instance();
         store.setScope(base(), uid);
@@ -46,14 +54,11 @@ protected:
         c.uid = uid;
         data().attach(c); // no saved password: the attach's own chat-list load stays out of the way
         processEvents();
-        if (!server->hasRoute("POST", QStringLiteral("/message/send")))
-            server->secretRoute(QStringLiteral("/message/send"), [next = qint64(5000)](const SecretCall &) mutable {
-                return SecretReply::json({{"mid", ++next}});
-            });
+        // Bob and Carol are friends; the stranger's chat is no contact's.
         data().replaceRoomList(
-            {room("U21", "Bob"), room("G5", "Hiking club"), room("U30", "Stranger"), room("G12", "Work")},
-            {{QStringLiteral("U21"), QStringLiteral("Bob"), std::nullopt},
-             {QStringLiteral("U22"), QStringLiteral("Carol"), QStringLiteral("http://a/c.png")}});
+            {room(bobKey, "Bob"), room("G5", "Hiking club"), room("U999", "Stranger"), room("G12", "Work")},
+            {{bobKey, QStringLiteral("Bob"), std::nullopt},
+             {carolKey, QStringLiteral("Carol"), QStringLiteral("http://a/c.png")}});
     }
     void TearDown() override
     {
@@ -76,11 +81,11 @@ protected:
         return p;
     }
 
-    static ChatRoomSummary room(const QString &key, const QString &name)
+    static ChatRoomSummary room(const QString &key, const char *name)
     {
         ChatRoomSummary r;
         r.key = key;
-        r.name = name;
+        r.name = QString::fromUtf8(name);
         r.type = isGroupRoomKey(key) ? ChatType::group : ChatType::direct;
         return r;
     }
@@ -90,12 +95,12 @@ protected:
     }
 
     /// A text message of Bob's in his chat with alice.
-    static ChatMessage textMessage(qint64 mid = 900, const QString &text = QStringLiteral("see you at 8"))
+    [[nodiscard]] ChatMessage textMessage(qint64 mid = 900, const QString &text = QStringLiteral("see you at 8")) const
     {
         ChatMessageData d;
         d.id = QString::number(mid);
         d.mid = mid;
-        d.senderUid = 21;
+        d.senderUid = bob;
         d.senderName = QStringLiteral("Bob");
         d.text = text;
         d.timestampMs = 1'700'000'000'000;
@@ -122,6 +127,10 @@ protected:
     static QString snackbar() { return SnackbarService::instance().messageText(); }
 
     qint64 uid = 0;
+    qint64 bob = 0;
+    qint64 carol = 0;
+    QString bobKey;
+    QString carolKey;
 };
 
 } // namespace pm::test

@@ -37,7 +37,7 @@ protected:
         appRouter = std::make_unique<router::AppRouter>(false, true, [this] { return env; });
         ASSERT_TRUE(h.loadText(kRootQml, {{QStringLiteral("appRouter"), QVariant::fromValue(appRouter.get())}}))
             << h.errors().toStdString();
-        appRouter->push(QStringLiteral("/chat/U21"));
+        appRouter->push(QStringLiteral("/chat/") + bobKey);
     }
     void TearDown() override
     {
@@ -47,9 +47,9 @@ protected:
     }
 
     /// Opens the picker for a message, as the message menu does, with the test's account.
-    ForwardTargetPickerState *openPicker(const QVariant &extra = QVariant::fromValue(textMessage()))
+    ForwardTargetPickerState *openPicker()
     {
-        appRouter->push(QStringLiteral("/forward"), extra);
+        appRouter->push(QStringLiteral("/forward"), QVariant::fromValue(textMessage()));
         ForwardTargetPickerState *picker = nullptr;
         waitUntil([&] { return (picker = h.root()->findChild<ForwardTargetPickerState *>()) != nullptr; });
         if (picker)
@@ -107,12 +107,12 @@ TEST_F(ForwardPickerViewTest, TypingNarrowsTheListAndSaysWhenNothingMatches)
 {
     ASSERT_NE(openPicker(), nullptr);
     EXPECT_EQ(textOf("forwardTitle"), QStringLiteral("Forward"));
-    for (const char *key : {"U21", "U22", "G5", "G12"})
-        EXPECT_NE(visible(QStringLiteral("forwardTarget_") + QLatin1String(key)), nullptr) << key;
-    EXPECT_EQ(h.findVisible(QStringLiteral("forwardTarget_U30")), nullptr); // not a contact
+    for (const QString &key : {bobKey, carolKey, QStringLiteral("G5"), QStringLiteral("G12")})
+        EXPECT_NE(visible(QStringLiteral("forwardTarget_") + key), nullptr) << key.toStdString();
+    EXPECT_EQ(h.findVisible(QStringLiteral("forwardTarget_U999")), nullptr); // not a contact
 
     h.typeText(visible(QStringLiteral("forwardSearchField")), QStringLiteral("WORK"));
-    EXPECT_TRUE(waitUntil([&] { return h.findVisible(QStringLiteral("forwardTarget_U21")) == nullptr; }));
+    EXPECT_TRUE(waitUntil([&] { return h.findVisible(QStringLiteral("forwardTarget_") + bobKey) == nullptr; }));
     EXPECT_NE(h.findVisible(QStringLiteral("forwardTarget_G12")), nullptr);
 
     h.typeText(visible(QStringLiteral("forwardSearchField")), QStringLiteral("zz"));
@@ -120,7 +120,7 @@ TEST_F(ForwardPickerViewTest, TypingNarrowsTheListAndSaysWhenNothingMatches)
     EXPECT_EQ(h.findVisible(QStringLiteral("forwardTarget_G12")), nullptr);
 
     h.click(visible(QStringLiteral("forwardCloseButton")));
-    EXPECT_TRUE(waitUntil([&] { return appRouter->location() == QStringLiteral("/chat/U21"); }));
+    EXPECT_TRUE(waitUntil([&] { return appRouter->location() == QStringLiteral("/chat/") + bobKey; }));
 }
 
 TEST_F(ForwardPickerViewTest, CancellingTheConfirmationSendsNothing)
@@ -160,7 +160,7 @@ TEST_F(ForwardPickerViewTest, DismissingTheAfterForwardDialogKeepsThePickerThenS
     // Another target, and this time stay: back in the chat the message came from.
     tapAndConfirm(QStringLiteral("G12"));
     h.click(visible(QStringLiteral("alertButton_0")));
-    EXPECT_TRUE(waitUntil([&] { return appRouter->location() == QStringLiteral("/chat/U21"); }));
+    EXPECT_TRUE(waitUntil([&] { return appRouter->location() == QStringLiteral("/chat/") + bobKey; }));
     EXPECT_EQ(sendBodies().size(), 2);
     EXPECT_EQ(data().messagesFor(QStringLiteral("G12")).size(), 1);
 }
@@ -168,12 +168,12 @@ TEST_F(ForwardPickerViewTest, DismissingTheAfterForwardDialogKeepsThePickerThenS
 TEST_F(ForwardPickerViewTest, GoOpensTheTargetChat)
 {
     ASSERT_NE(openPicker(), nullptr);
-    tapAndConfirm(QStringLiteral("U22"));
+    tapAndConfirm(carolKey);
     h.click(visible(QStringLiteral("alertButton_1")));
-    EXPECT_TRUE(waitUntil([&] { return appRouter->location() == QStringLiteral("/chat/U22"); }));
+    EXPECT_TRUE(waitUntil([&] { return appRouter->location() == QStringLiteral("/chat/") + carolKey; }));
     // The picker went: back from the target chat is the source chat.
     ASSERT_TRUE(appRouter->pop());
-    EXPECT_EQ(appRouter->location(), QStringLiteral("/chat/U21"));
+    EXPECT_EQ(appRouter->location(), QStringLiteral("/chat/") + bobKey);
 }
 
 } // namespace

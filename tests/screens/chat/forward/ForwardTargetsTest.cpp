@@ -162,7 +162,8 @@ TEST_F(ForwardListTest, TheSearchNarrowsTheListRowByRow)
             keys << model->index(row, 0).data(ForwardTargetListModel::RoomKeyRole).toString();
         return keys;
     };
-    EXPECT_EQ(shown(), (QStringList{"U21", "U22", "G12", "G5"})); // groups in chat-list order
+    const QStringList everyone{bobKey, carolKey, "G12", "G5"}; // groups in chat-list order
+    EXPECT_EQ(shown(), everyone);
     const QVariantMap carol = picker.targets()->get(1);
     EXPECT_EQ(carol.value("name"), QStringLiteral("Carol"));
     EXPECT_EQ(carol.value("avatarUrl"), QStringLiteral("http://a/c.png"));
@@ -174,7 +175,7 @@ TEST_F(ForwardListTest, TheSearchNarrowsTheListRowByRow)
     picker.setQuery(QStringLiteral("nobody"));
     EXPECT_EQ(picker.emptyText(), QStringLiteral("No results found"));
     picker.setQuery(QString());
-    EXPECT_EQ(shown(), (QStringList{"U21", "U22", "G12", "G5"})); // groups in chat-list order
+    EXPECT_EQ(shown(), everyone);
     EXPECT_EQ(resets.count(), 0);
     EXPECT_EQ(changed.count(), 0);
     EXPECT_GT(removed.count(), 0);

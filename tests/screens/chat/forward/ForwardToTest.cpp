@@ -37,6 +37,8 @@ protected:
         return out;
     }
 
+    fake::MessageCenter &center() { return fake::MessageCenter::of(*server); }
+
     QPointer<ForwardTargetPickerState> picker;
 };
 
@@ -95,7 +97,7 @@ TEST_P(ForwardKindsTest, SendsTheContentAndAddsASentCopyWithItsPreview)
     ASSERT_TRUE(copy.forwardPreview());
     const MessagePreview &p = *copy.forwardPreview();
     EXPECT_EQ(p.mid, 900);
-    EXPECT_EQ(p.senderUid, 21);
+    EXPECT_EQ(p.senderUid, bob);
     EXPECT_EQ(p.senderName, QStringLiteral("Bob"));
     EXPECT_EQ(p.content, original.text());
     EXPECT_EQ(p.contentType, c.type == MessageType::file ? QStringLiteral("file") : QStringLiteral("plain"));
@@ -103,6 +105,15 @@ TEST_P(ForwardKindsTest, SendsTheContentAndAddsASentCopyWithItsPreview)
     EXPECT_EQ(p.fileName, original.media() ? original.media()->fileName : std::nullopt);
     EXPECT_FALSE(p.isDeleted);
     EXPECT_FALSE(p.isMissing);
+
+    // The server holds it as a message of its own kind, not as a forward.
+    const auto where = fake::SyncRooms::of(*server).findMid(copy.mid().value_or(-1));
+    ASSERT_TRUE(where);
+    EXPECT_EQ(where->room, QStringLiteral("G5"));
+    const Json stored = fake::SyncRooms::of(*server).message(where->room, where->seq).value_or(Json());
+    EXPECT_EQ(str(stored.value("content_type", Json())), c.contentType);
+    EXPECT_FALSE(stored.contains("forwarded")) << stored.dump();
+    EXPECT_FALSE(stored.contains("client_mid")) << stored.dump();
 
     EXPECT_EQ(snackbar(), QStringLiteral("Forwarded"));
     EXPECT_FALSE(picker->sending());
@@ -121,8 +132,8 @@ TEST_F(ForwardToTest, OwnMessagesArePreviewedUnderTheUsersName)
     ChatMessageData d = mine.data();
     d.isMe = true;
     d.senderUid = uid;
-    ASSERT_TRUE(forward(ChatMessage(d), target(QStringLiteral("U22"), QStringLiteral("Carol"))));
-    const ChatMessageList copies = copiesIn(QStringLiteral("U22"));
+    ASSERT_TRUE(forward(ChatMessage(d), target(carolKey, QStringLiteral("Carol"))));
+    const ChatMessageList copies = copiesIn(carolKey);
     ASSERT_EQ(copies.size(), 1);
     EXPECT_EQ(copies.front().forwardPreview()->senderName, QStringLiteral("alice"));
     EXPECT_EQ(copies.front().forwardPreview()->senderUid, uid);
@@ -171,16 +182,9 @@ TEST_F(ForwardToTest, ARequestTheServerDoesNotTakeLeavesThePickerReady)
         const char *name;
         std::function<void()> arrange;
     } cases[] = {
-        {"no object",
-         [&] { server->secretRoute("/message/send", [](const SecretCall &) { return SecretReply::plain("True"); }); }},
-        {"error object",
-         [&] {
-             server->secretRoute("/message/send", [](const SecretCall &) {
-                 return SecretReply::json({{"error", "account_banned"}});
-             });
-         }},
-        {"server down",
-         [&] { server->secretRoute("/message/send", [](const SecretCall &) { return SecretReply::plain("", 500); }); }},
+        {"no object", [&] { center().scriptSendReply(SecretReply::plain("True")); }},
+        {"refused", [&] { center().setSendRestriction(uid, QStringLiteral("account_muted")); }},
+        {"server error", [&] { center().scriptSendReply(SecretReply::plain("", 500)); }},
         {"request throws",
          [&] {
              ForwardPickerPorts p = ports();
@@ -194,6 +198,7 @@ TEST_F(ForwardToTest, ARequestTheServerDoesNotTakeLeavesThePickerReady)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         picker->setPorts(ports());
+        center().setSendRestriction(uid, QString());
         c.arrange();
         SnackbarService::instance().show(QString());
         EXPECT_FALSE(forward(textMessage(), target(QStringLiteral("G5"), QStringLiteral("x"))));
@@ -201,6 +206,7 @@ TEST_F(ForwardToTest, ARequestTheServerDoesNotTakeLeavesThePickerReady)
         EXPECT_FALSE(picker->sending());
     }
     EXPECT_TRUE(copiesIn(QStringLiteral("G5")).isEmpty());
+    EXPECT_TRUE(fake::SyncRooms::of(*server).room(QStringLiteral("G5")).messages.empty());
     EXPECT_TRUE(logged(LogLevel::Error, QStringLiteral("ForwardTargetPicker.forwardTo failed")));
 }
 
@@ -218,7 +224,7 @@ TEST_F(ForwardToTest, OneForwardAtATimeAndAClosedPageDropsTheReply)
         sendingSeen = picker && picker->sending();
         // A tap while the request runs is ignored; then the page closes before the reply.
         if (picker)
-            picker->tapTarget(QStringLiteral("U21"));
+            picker->tapTarget(bobKey);
         delete picker;
         return SecretReply::json({{"mid", 5000}});
     });
