@@ -56,6 +56,8 @@ QCoro::Task<std::optional<ForwardReceipt>> sendForwardRequest(ForwardSendRequest
     QCoro::Task<api::SendResult> sending = api::sendMessage(request.uid, std::move(request.password),
                                                             request.content.content, request.recipient, options);
     const api::SendResult result = co_await sending;
+    if (result.outcome == api::SendResult::Outcome::refused)
+        appLogger().warning(QStringLiteral("ForwardTargetPicker.forwardTo refused"), result.error);
     if (!result.isSent())
         co_return std::nullopt;
     co_return ForwardReceipt{result.mid};
