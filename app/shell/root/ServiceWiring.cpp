@@ -17,6 +17,7 @@
 #include "services/realtime/ChatDataService.h"
 #include "services/store/MessageSyncService.h"
 #include "shell/instance/SingleInstanceServer.h"
+#include "shell/router/RouteTable.h"
 #include "shell/window/TrayService.h"
 
 #include <QObject>
@@ -97,6 +98,9 @@ void wireChatData()
                                [](const QString &room, const QList<ChatMessage> &messages) {
                                    ChatDataService::instance().applySyncedMessages(room, messages);
                                }));
+    // "/forward" takes the message as its route's extra, as a ChatMessage value.
+    router::setChatMessagePredicate(
+        [](const QVariant &extra) { return extra.metaType() == QMetaType::fromType<ChatMessage>(); });
 }
 
 void wireShowWindow()

@@ -9,7 +9,7 @@ void wireConnectionNotices();
 /// The API client's ties to the session: server notes, the relogin after an expired token, the
 /// key requests are sealed with, and the checked keys forgotten with the server's state.
 void wireSession();
-/// The chat store takes in what message sync brings.
+/// The chat store takes in what message sync brings; the router knows a message passed to "/forward".
 void wireChatData();
 /// A second copy's hand-over brings the window to the front.
 void wireShowWindow();

@@ -11,7 +11,8 @@ QtObject {
         "PermissionOnboardingPage": "../../screens/onboarding/PermissionOnboardingPage.qml",
         "BatteryOptimizationPrompt": "../../screens/onboarding/BatteryOptimizationPrompt.qml",
         "UpdateOptInScreen": "../../screens/onboarding/UpdateOptInScreen.qml",
-        "ChatDetailScreen": "../../screens/chat/ChatDetailScreen.qml"
+        "ChatDetailScreen": "../../screens/chat/ChatDetailScreen.qml",
+        "ForwardTargetPicker": "../../screens/chat/ForwardTargetPicker.qml"
     })
     property var built: ({})
 

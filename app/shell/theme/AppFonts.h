@@ -65,6 +65,7 @@ class MaterialIcons : public QObject {
     Q_PROPERTY(QString fingerprint MEMBER fingerprint CONSTANT)
     Q_PROPERTY(QString flashOn MEMBER flashOn CONSTANT)
     Q_PROPERTY(QString forum MEMBER forum CONSTANT)
+    Q_PROPERTY(QString group MEMBER group CONSTANT)
     Q_PROPERTY(QString inbox MEMBER inbox CONSTANT)
     Q_PROPERTY(QString info MEMBER info CONSTANT)
     Q_PROPERTY(QString keyboardHide MEMBER keyboardHide CONSTANT)
@@ -75,6 +76,7 @@ class MaterialIcons : public QObject {
     Q_PROPERTY(QString personOutline MEMBER personOutline CONSTANT)
     Q_PROPERTY(QString refresh MEMBER refresh CONSTANT)
     Q_PROPERTY(QString router MEMBER router CONSTANT)
+    Q_PROPERTY(QString search MEMBER search CONSTANT)
     Q_PROPERTY(QString settings MEMBER settings CONSTANT)
     Q_PROPERTY(QString trash MEMBER trash CONSTANT)
     Q_PROPERTY(QString update MEMBER update CONSTANT)
@@ -115,6 +117,7 @@ public:
     const QString fingerprint = icons::glyph(icons::fingerprint);
     const QString flashOn = icons::glyph(icons::flashOn);
     const QString forum = icons::glyph(icons::forum);
+    const QString group = icons::glyph(icons::group);
     const QString inbox = icons::glyph(icons::inbox);
     const QString info = icons::glyph(icons::info);
     const QString keyboardHide = icons::glyph(icons::keyboardHide);
@@ -125,6 +128,7 @@ public:
     const QString personOutline = icons::glyph(icons::personOutline);
     const QString refresh = icons::glyph(icons::refresh);
     const QString router = icons::glyph(icons::router);
+    const QString search = icons::glyph(icons::search);
     const QString settings = icons::glyph(icons::settings);
     const QString trash = icons::glyph(icons::trash);
     const QString update = icons::glyph(icons::update);
