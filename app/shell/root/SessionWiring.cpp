@@ -5,6 +5,7 @@
 #include "services/realtime/ChatDataService.h"
 #include "services/realtime/ChatWsService.h"
 #include "services/realtime/PresenceService.h"
+#include "services/settings/DraftStore.h"
 
 namespace pm::root {
 
@@ -24,6 +25,7 @@ public:
 
 SessionServices &sessionServices()
 {
+    static ServiceOnDemand<DraftStore> drafts;        // the account its keys belong to
     static ServiceOnDemand<ChatDataService> chatData; // attachToSession / reset
     static ServiceOnDemand<PresenceService> presence; // start / clear
     static ServiceOnDemand<ChatWsService> chatSocket; // connect / disconnect
@@ -39,10 +41,10 @@ SessionServices &sessionServices()
                                                    QStringLiteral("clear"));
 
     static SessionServices services(SessionServiceOrder{
-        .attachOrder = {&chatData, &presence, &chatSocket, &notifications, &forumPending, &ticketInbox},
+        .attachOrder = {&drafts, &chatData, &presence, &chatSocket, &notifications, &forumPending, &ticketInbox},
         // The notifications go quiet first, the data they would show goes last.
         .detachOrder = {&notifications, &forumPending, &appNotifications, &presence, &chatSocket, &chatData,
-                        &backgroundBridge},
+                        &backgroundBridge, &drafts},
         // The window going away stops the two pollers.
         .closeOrder = {&notifications, &forumPending},
     });
