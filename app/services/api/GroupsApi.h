@@ -29,7 +29,31 @@ struct NewGroup {
     bool requireReview = false;
 };
 
+/// One entry of a group's member list as the chat screen reads it.
+struct GroupMemberRow {
+    qint64 uid = 0;
+    QString name;                // "username", or "User <uid>" when the server sent none
+    std::optional<QString> role; // "role" as sent; none when absent
+
+    friend bool operator==(const GroupMemberRow &, const GroupMemberRow &) = default;
+};
+
+/// What the chat screen reads of a /group/members reply.
+struct GroupMembersReading {
+    QList<GroupMemberRow> members; // the server's order; entries without a positive uid left out
+    QString enterHint;             // "settings"."enter_hint", trimmed; empty when absent
+
+    /// The role of that member, lower-cased; none when the uid is not listed or has no role.
+    [[nodiscard]] std::optional<QString> roleOf(qint64 uid) const;
+};
+
 // --- Reply readers (pure; the fuzz targets drive these) ----------------------------------------
+
+/// The /group/members reply text as the reply object; none when it is no JSON object or an
+/// error reply (logged).
+[[nodiscard]] std::optional<Json> readGroupMembersReply(const QString &text);
+/// The member list and enter hint of a reply object; none when it holds no "members" list.
+[[nodiscard]] std::optional<GroupMembersReading> readGroupMembers(const Json &reply);
 
 /// The reply as a map: none unless the trimmed text begins with "{" and is a JSON object, and
 /// none for an error map (a refusal).
@@ -49,8 +73,9 @@ struct NewGroup {
 
 // --- Operations -------------------------------------------------------------------------------
 
-/// {"settings": the group settings, "members": the member maps}, or none.
-QCoro::Task<std::optional<Json>> getGroupMembers(qint64 uid, QString password, qint64 gid);
+/// {"settings": the group settings, "members": the member maps}, or none on any failure, a
+/// refusal included.
+QCoro::Task<std::optional<Json>> getGroupMembers(qint64 uid, std::optional<QString> password, qint64 gid);
 QCoro::Task<QList<Json>> getJoinRequests(qint64 uid, QString password, qint64 gid);
 QCoro::Task<std::optional<GroupPreview>> previewGroup(qint64 uid, QString password, qint64 gid);
 /// The new group's gid, or none.

@@ -3,7 +3,7 @@
 // requests and invitations, checked as the server checks them. Groups live in the "groups"
 // table, keyed by the gid as text: {"name", "creator", "members": [uids], "roles": {uid: role},
 // the six settings}. A member without an entry in "roles" is the owner when it is the creator,
-// else a plain member. Refusals are error maps:
+// else a plain member (and is listed without a role). Refusals are error maps:
 //   settings, removals and join-request answers need the owner or an admin (an admin removes
 //   plain members only); admin changes, transfer and dissolving need the owner.
 // GET /group/groupname_search/<name>: the positional rows of the groups whose name holds it.
@@ -52,10 +52,12 @@ qint64 nextId(FakeServer &server, const char *key)
 QList<qint64> membersOf(const Json &group)
 {
     QList<qint64> out;
-    const auto it = group.find("members");
-    if (it == group.end() || !it->is_array())
+    Json members = group.value("members", Json::array());
+    if (members.is_string()) // as /group/group_info/ allows
+        members = Json::parse(members.get<std::string>(), nullptr, false);
+    if (!members.is_array())
         return out;
-    for (const Json &m : *it) {
+    for (const Json &m : members) {
         if (m.is_number_integer())
             out.append(m.get<qint64>());
         else if (m.is_string())
@@ -64,20 +66,26 @@ QList<qint64> membersOf(const Json &group)
     return out;
 }
 
-QString roleIn(const Json &group, qint64 uid)
+// A role is served as stored (the creator counts as the owner); a seed may leave it out.
+std::optional<std::string> servedRole(const Json &group, qint64 uid)
 {
-    if (!membersOf(group).contains(uid))
-        return {};
     const auto roles = group.find("roles");
     if (roles != group.end() && roles->is_object()) {
         const auto r = roles->find(std::to_string(uid));
         if (r != roles->end() && r->is_string())
-            return QString::fromStdString(r->get<std::string>());
+            return r->get<std::string>();
     }
     const auto creator = group.find("creator");
     if (creator != group.end() && *creator == uid)
-        return QStringLiteral("owner");
-    return QStringLiteral("member");
+        return "owner";
+    return std::nullopt;
+}
+
+QString roleIn(const Json &group, qint64 uid)
+{
+    if (!membersOf(group).contains(uid))
+        return {};
+    return QString::fromStdString(servedRole(group, uid).value_or("member"));
 }
 
 void setRole(Json &group, qint64 uid, const QString &role)
@@ -138,8 +146,14 @@ std::string nameOf(FakeServer &server, qint64 uid)
 Json memberEntries(FakeServer &server, const Json &group)
 {
     Json out = Json::array();
-    for (qint64 uid : membersOf(group))
-        out.push_back(Json{{"uid", uid}, {"username", nameOf(server, uid)}, {"role", roleIn(group, uid).toStdString()}});
+    for (qint64 uid : membersOf(group)) {
+        Json entry{{"uid", uid}};
+        if (const Account *a = server.state().account(uid))
+            entry["username"] = a->username.toStdString();
+        if (const std::optional<std::string> role = servedRole(group, uid))
+            entry["role"] = *role;
+        out.push_back(std::move(entry));
+    }
     return out;
 }
 
@@ -229,6 +243,30 @@ void addGroupMember(FakeServer &server, qint64 gid, qint64 uid, const QString &r
     setRole(*group, uid, role);
 }
 
+void setGroupMembers(FakeServer &server, qint64 gid, const QList<FakeGroupMember> &members)
+{
+    Json &group = groups(server)[std::to_string(gid)];
+    if (!group.is_object())
+        group = Json::object();
+    Json uids = Json::array();
+    Json roles = Json::object();
+    for (const FakeGroupMember &m : members) {
+        uids.push_back(m.uid);
+        if (m.role)
+            roles[std::to_string(m.uid)] = m.role->toStdString();
+    }
+    group["members"] = std::move(uids);
+    group["roles"] = std::move(roles);
+}
+
+void setGroupEnterHint(FakeServer &server, qint64 gid, const QString &hint)
+{
+    Json &group = groups(server)[std::to_string(gid)];
+    if (!group.is_object())
+        group = Json::object();
+    group["enter_hint"] = hint.toStdString();
+}
+
 QString groupRole(FakeServer &server, qint64 gid, qint64 uid)
 {
     const Json *group = groupOf(server, gid);
@@ -272,11 +310,13 @@ PM_FAKE_ENDPOINTS(groups)
         });
     };
 
-    groupRoute("/group/members", [](FakeServer &s, const Account &, const Json &, qint64, Json &g, const QString &role) {
-        if (role.isEmpty() && !flag(g, "public_messages", false))
-            return refuse("GROUP_NOT_MEMBER", "not a member of this group");
-        return SecretReply::json(Json{{"settings", settingsOf(g)}, {"members", memberEntries(s, g)}});
-    });
+    groupRoute("/group/members",
+               [](FakeServer &s, const Account &, const Json &, qint64 gid, Json &g, const QString &role) {
+                   if (role.isEmpty() && !flag(g, "public_messages", false))
+                       return refuse("GROUP_NOT_MEMBER", "not a member of this group");
+                   return SecretReply::json(
+                       Json{{"gid", gid}, {"settings", settingsOf(g)}, {"members", memberEntries(s, g)}});
+               });
 
     groupRoute("/group/join_requests",
                [](FakeServer &s, const Account &, const Json &, qint64 gid, Json &, const QString &role) {
