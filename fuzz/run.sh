@@ -13,7 +13,7 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(cd "$here/.." && pwd)"
 build="$root/build/fuzz"
-targets=(envelope pem json records prefs instance backup database realtime_frames sync_reply presence_reply group_info chat_list history_reply group_members)
+targets=(envelope pem json records prefs instance backup database realtime_frames sync_reply presence_reply group_info chat_list history_reply group_members group_replies friend_replies notification_replies notification_entry)
 
 usage() { echo "usage: fuzz/run.sh {${targets[*]}|all|build} [SECONDS]" >&2; exit 2; }
 [[ $# -ge 1 ]] || usage

@@ -5,7 +5,8 @@
 # dictionary, where the format has keywords, in fuzz/dict/<name>.dict.
 set(PM_FUZZ_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(PM_FUZZ_TARGETS envelope pem json records prefs instance backup database realtime_frames sync_reply
-    presence_reply group_info chat_list history_reply group_members)
+    presence_reply group_info chat_list history_reply group_members group_replies friend_replies
+    notification_replies notification_entry)
 
 # pm_fuzz_target(<executable> <name> <driver-source>): the target's harness, the shared support
 # and the real code it drives. The preferences file lives in the platform plug-ins, which only

@@ -59,14 +59,40 @@ std::optional<QString> NotificationLocalStore::lastFetchTimeKey(const QString &b
     return QStringLiteral("notif_last_fetch_time:") + *origin + QLatin1Char(':') + QString::number(uid);
 }
 
+QString NotificationLocalStore::cacheText(const QList<ServerNotification> &entries)
+{
+    Json list = Json::array();
+    const qsizetype count = std::min(entries.size(), kMaxEntries);
+    for (qsizetype i = 0; i < count; ++i)
+        list.push_back(entries.at(i).toJson());
+    return json::dumpString(list);
+}
+
+QList<ServerNotification> NotificationLocalStore::readCacheText(const QString &text)
+{
+    QList<ServerNotification> entries;
+    if (text.isEmpty())
+        return entries;
+    const std::optional<Json> value = json::parse(text);
+    if (!value || !value->is_array())
+        return entries;
+    entries.reserve(static_cast<qsizetype>(value->size()));
+    for (const Json &item : *value) {
+        if (!item.is_object())
+            continue;
+        const auto event = item.find("event");
+        if (event == item.end() || !event->is_string() || event->get_ref<const std::string &>().empty())
+            continue;
+        if (std::optional<ServerNotification> n = ServerNotification::fromJson(item))
+            entries.append(std::move(*n));
+    }
+    return entries;
+}
+
 void NotificationLocalStore::save(const QString &baseUrl, qint64 uid, const QList<ServerNotification> &entries)
 {
     try {
-        Json list = Json::array();
-        const qsizetype count = std::min(entries.size(), kMaxEntries);
-        for (qsizetype i = 0; i < count; ++i)
-            list.push_back(entries.at(i).toJson());
-        if (!prefs::rawSet(*preferences(), cacheKey(baseUrl, uid), json::dumpString(list)))
+        if (!prefs::rawSet(*preferences(), cacheKey(baseUrl, uid), cacheText(entries)))
             throw std::runtime_error("the preferences store refused the value");
     } catch (...) {
         appLogger().warning(QStringLiteral("NotificationLocalStore.save failed: ") + currentFailureText());
@@ -75,29 +101,13 @@ void NotificationLocalStore::save(const QString &baseUrl, qint64 uid, const QLis
 
 QList<ServerNotification> NotificationLocalStore::load(const QString &baseUrl, qint64 uid) const
 {
-    QList<ServerNotification> entries;
     try {
         const std::optional<QString> text = prefs::asText(prefs::rawValue(*preferences(), cacheKey(baseUrl, uid)));
-        if (!text || text->isEmpty())
-            return entries;
-        const std::optional<Json> value = json::parse(*text);
-        if (!value || !value->is_array())
-            return entries;
-        entries.reserve(static_cast<qsizetype>(value->size()));
-        for (const Json &item : *value) {
-            if (!item.is_object())
-                continue;
-            const auto event = item.find("event");
-            if (event == item.end() || !event->is_string() || event->get_ref<const std::string &>().empty())
-                continue;
-            if (std::optional<ServerNotification> n = ServerNotification::fromJson(item))
-                entries.append(std::move(*n));
-        }
+        return text ? readCacheText(*text) : QList<ServerNotification>{};
     } catch (...) {
         appLogger().warning(QStringLiteral("NotificationLocalStore.load failed: ") + currentFailureText());
         return {};
     }
-    return entries;
 }
 
 } // namespace pm

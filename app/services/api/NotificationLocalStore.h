@@ -28,6 +28,12 @@ public:
     /// "notif_last_fetch_time:<origin>:<uid>", none when the base URL has no origin.
     [[nodiscard]] static std::optional<QString> lastFetchTimeKey(const QString &baseUrl, qint64 uid);
 
+    /// The cache's text: its first 300 entries as one JSON array of flat maps.
+    [[nodiscard]] static QString cacheText(const QList<ServerNotification> &entries);
+    /// The entries of a cache text in their order: anything but a JSON array gives none, and
+    /// entries without an event or that do not read are skipped.
+    [[nodiscard]] static QList<ServerNotification> readCacheText(const QString &text);
+
     /// Writes the first 300 entries (newest first, as given); a failure is logged, not retried.
     void save(const QString &baseUrl, qint64 uid, const QList<ServerNotification> &entries);
     /// The stored entries in their order; entries without an event or that do not read are skipped.
