@@ -13,8 +13,8 @@ namespace pm {
 struct FriendRequest {
     qint64 uid = 0;
     QString username;
-    QString sign;    // the requester's personal sign
-    QString message; // the greeting sent with the request
+    QString sign;         // the requester's personal sign
+    QString message;      // the greeting sent with the request
     double requestAt = 0; // seconds since the epoch; 0 when the server sent none
 
     /// nullopt for a value that is not a map or a member of another type (nothing is coerced).

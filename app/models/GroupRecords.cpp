@@ -36,10 +36,7 @@ std::optional<GroupMember> GroupMember::fromJson(const Json &value)
     }
 }
 
-Json GroupMember::toJson() const
-{
-    return Json{{"uid", uid}, {"username", str(username)}, {"role", str(role)}};
-}
+Json GroupMember::toJson() const { return Json{{"uid", uid}, {"username", str(username)}, {"role", str(role)}}; }
 
 std::optional<GroupPreview> GroupPreview::fromJson(const Json &value)
 {
@@ -73,14 +70,10 @@ Json GroupPreview::toJson() const
     Json list = Json::array();
     for (const GroupMember &m : members)
         list.push_back(m.toJson());
-    return Json{{"groupname", str(groupname)},
-                {"introduction", str(introduction)},
-                {"enter_hint", str(enterHint)},
-                {"member_count", memberCount},
-                {"is_member", isMember},
-                {"allow_direct_join", allowDirectJoin},
-                {"require_review", requireReview},
-                {"public_messages", publicMessages},
+    return Json{{"groupname", str(groupname)},     {"introduction", str(introduction)},
+                {"enter_hint", str(enterHint)},    {"member_count", memberCount},
+                {"is_member", isMember},           {"allow_direct_join", allowDirectJoin},
+                {"require_review", requireReview}, {"public_messages", publicMessages},
                 {"members", std::move(list)}};
 }
 

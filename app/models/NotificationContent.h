@@ -14,8 +14,8 @@ struct NotificationContent {
     QString body;
     std::optional<QString> subtitle;
     std::optional<QString> avatarUrl;
-    QString route; // the app route a tap opens
-    QString kind;  // "message.group", "friend.request", ...
+    QString route;                    // the app route a tap opens
+    QString kind;                     // "message.group", "friend.request", ...
     std::optional<QString> threadKey; // groups the notifications of one conversation
     std::optional<QString> roomId;    // the room a reply goes to
 

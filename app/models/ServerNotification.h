@@ -20,7 +20,7 @@ using RouteKnown = std::function<bool(const QString &location)>;
 /// to decide what a packet is.
 struct ServerNotification {
     qint64 id = -1;
-    double timeStamp = 0; // seconds since the epoch
+    double timeStamp = 0;         // seconds since the epoch
     std::optional<double> readAt; // absent while unread
     QString event;
     QString title;

@@ -161,7 +161,8 @@ void BM_CacheText(benchmark::State &state)
     const QList<ServerNotification> inbox = entries(state.range(0));
     const QString text = NotificationLocalStore::cacheText(inbox);
     againstBare(state, text, [&] {
-        const QList<ServerNotification> back = NotificationLocalStore::readCacheText(NotificationLocalStore::cacheText(inbox));
+        const QList<ServerNotification> back = NotificationLocalStore::readCacheText(
+            NotificationLocalStore::cacheText(inbox));
         benchmark::DoNotOptimize(back);
     });
 }
@@ -172,9 +173,10 @@ void BM_CacheSaveLoad(benchmark::State &state)
 {
     static QTemporaryDir home;
     static const bool registered = [] {
-        platform::PlatformRegistry::instance().registrarForPlugin(QStringLiteral("bench")).registerChannel(
-            std::make_unique<runner::JsonFilePreferences>(platform::names::kPreferences,
-                                                          home.filePath(QStringLiteral("shared_preferences.json"))));
+        platform::PlatformRegistry::instance()
+            .registrarForPlugin(QStringLiteral("bench"))
+            .registerChannel(std::make_unique<runner::JsonFilePreferences>(
+                platform::names::kPreferences, home.filePath(QStringLiteral("shared_preferences.json"))));
         return true;
     }();
     (void)registered;

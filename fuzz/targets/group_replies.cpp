@@ -28,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         case 0:
             if (const std::optional<GroupPreview> p = api::readGroupPreview(text)) {
                 if (GroupPreview::fromJson(p->toJson()) != p)
-                    fuzz::fail("a group preview does not read its own form back", QByteArray::fromStdString(p->toJson().dump()));
+                    fuzz::fail("a group preview does not read its own form back",
+                               QByteArray::fromStdString(p->toJson().dump()));
             }
             break;
         case 1: (void)api::readCreatedGroupId(text); break;

@@ -43,8 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             checkRecord(*n, "a flat record does not read its flat form back");
     }
     const QList<ServerNotification> cached = NotificationLocalStore::readCacheText(QString::fromUtf8(bytes));
-    const QList<ServerNotification> again =
-        NotificationLocalStore::readCacheText(NotificationLocalStore::cacheText(cached));
+    const QList<ServerNotification> again = NotificationLocalStore::readCacheText(
+        NotificationLocalStore::cacheText(cached));
     if (again != cached.mid(0, NotificationLocalStore::kMaxEntries))
         fuzz::fail("the cache does not keep what it read", bytes.toByteArray());
     return 0;

@@ -3,6 +3,7 @@
 
 #include "ApiError.h"
 #include "PmApiClient.h"
+#include "SecretCall.h"
 #include "core/Errors.h"
 #include "core/Json.h"
 #include "core/Log.h"
@@ -12,30 +13,10 @@
 
 namespace pm::api {
 
-namespace {
-
-Json decode(const QString &text)
-{
-    std::optional<Json> value = json::parse(text);
-    if (!value)
-        throw std::runtime_error("the reply is not JSON");
-    return std::move(*value);
-}
-
-QCoro::Task<std::optional<QString>> post(const char *path, Json body, qint64 uid, QString password,
-                                         PmApiClient::OnStatus onStatus = {})
-{
-    QCoro::Task<std::optional<QString>> posting = PmApiClient::instance().secretPost(
-        QString::fromLatin1(path), std::move(body), uid, password, std::move(onStatus));
-    co_return co_await posting;
-}
-
-} // namespace
-
 std::optional<QList<FriendRequest>> readFriendRequests(const QString &text)
 {
     try {
-        const Json value = decode(text);
+        const Json value = decodeReply(text);
         if (!value.is_array())
             throw std::runtime_error("the reply is not a list");
         QList<FriendRequest> requests;
@@ -56,7 +37,7 @@ std::optional<QList<FriendRequest>> readFriendRequests(const QString &text)
 std::optional<QList<qint64>> readFriendList(const QString &text)
 {
     try {
-        const Json value = decode(text);
+        const Json value = decodeReply(text);
         if (!value.is_array())
             throw std::runtime_error("the reply is not a list");
         QList<qint64> uids;
@@ -73,7 +54,7 @@ std::optional<QList<qint64>> readFriendList(const QString &text)
 std::optional<FriendRelationship> readRelationship(const QString &text)
 {
     try {
-        const Json value = decode(text);
+        const Json value = decodeReply(text);
         if (!value.is_object())
             throw std::runtime_error("the reply is not a map");
         if (!rec::isTrue(value, "success"))
@@ -129,7 +110,7 @@ std::optional<QList<qint64>> parseBlockedUsersReply(int status, const std::optio
 
 QCoro::Task<std::optional<QList<FriendRequest>>> queryFriendRequests(qint64 uid, QString password)
 {
-    const std::optional<QString> reply = co_await post("/friend/requests", Json::object(), uid, password);
+    const std::optional<QString> reply = co_await postSecret("/friend/requests", Json::object(), uid, password);
     if (!reply)
         co_return std::nullopt;
     co_return readFriendRequests(*reply);
@@ -139,40 +120,40 @@ QCoro::Task<bool> dealFriendShip(qint64 uid, QString password, qint64 dealt, Fri
 {
     const QString stat = answer == FriendAnswer::allow ? QStringLiteral("allow") : QStringLiteral("reject");
     Json body{{"dealt", dealt}, {"stat", json::toStd(stat)}};
-    const std::optional<QString> reply = co_await post("/friend/deal_ship", std::move(body), uid, password);
+    const std::optional<QString> reply = co_await postSecret("/friend/deal_ship", std::move(body), uid, password);
     const bool ok = PmApiClient::isTrueResponse(reply);
-    appLogger().info(QStringLiteral("dealFriendShip: uid=%1 dealt=%2 stat=%3 rawResult=%4 parsed=%5")
-                         .arg(uid)
-                         .arg(dealt)
-                         .arg(stat, reply.value_or(QStringLiteral("null")), ok ? QStringLiteral("true")
-                                                                                 : QStringLiteral("false")));
+    appLogger().info(
+        QStringLiteral("dealFriendShip: uid=%1 dealt=%2 stat=%3 rawResult=%4 parsed=%5")
+            .arg(uid)
+            .arg(dealt)
+            .arg(stat, reply.value_or(QStringLiteral("null")), ok ? QStringLiteral("true") : QStringLiteral("false")));
     co_return ok;
 }
 
 QCoro::Task<AddFriendResult> addFriend(qint64 uid, QString password, qint64 added, QString greeting)
 {
     Json body{{"added", added}, {"req_word", json::toStd(greeting)}};
-    const std::optional<QString> reply = co_await post("/friend/add_friend", std::move(body), uid, password);
+    const std::optional<QString> reply = co_await postSecret("/friend/add_friend", std::move(body), uid, password);
     co_return readAddFriendReply(reply);
 }
 
 QCoro::Task<bool> blockUser(qint64 uid, QString password, qint64 target)
 {
     Json body{{"target", target}};
-    const std::optional<QString> reply = co_await post("/friend/block", std::move(body), uid, password);
+    const std::optional<QString> reply = co_await postSecret("/friend/block", std::move(body), uid, password);
     co_return PmApiClient::isTrueResponse(reply);
 }
 
 QCoro::Task<bool> unblockUser(qint64 uid, QString password, qint64 target)
 {
     Json body{{"target", target}};
-    const std::optional<QString> reply = co_await post("/friend/unblock", std::move(body), uid, password);
+    const std::optional<QString> reply = co_await postSecret("/friend/unblock", std::move(body), uid, password);
     co_return PmApiClient::isTrueResponse(reply);
 }
 
 QCoro::Task<std::optional<QList<qint64>>> getFriendList(qint64 uid, QString password)
 {
-    const std::optional<QString> reply = co_await post("/friend/list", Json::object(), uid, password);
+    const std::optional<QString> reply = co_await postSecret("/friend/list", Json::object(), uid, password);
     if (!reply)
         co_return std::nullopt;
     co_return readFriendList(*reply);
@@ -181,7 +162,7 @@ QCoro::Task<std::optional<QList<qint64>>> getFriendList(qint64 uid, QString pass
 QCoro::Task<std::optional<FriendRelationship>> queryRelationship(qint64 uid, QString password, qint64 target)
 {
     Json body{{"target", target}};
-    const std::optional<QString> reply = co_await post("/friend/relationship", std::move(body), uid, password);
+    const std::optional<QString> reply = co_await postSecret("/friend/relationship", std::move(body), uid, password);
     if (!reply)
         co_return std::nullopt;
     co_return readRelationship(*reply);
@@ -192,8 +173,9 @@ QCoro::Task<std::optional<QList<qint64>>> getBlockedUsers(qint64 uid, QString pa
     // The status belongs to this one call.
     auto status = std::make_shared<int>(0);
     PmApiClient::OnStatus onStatus = [status](int code) { *status = code; };
-    const std::optional<QString> reply =
-        co_await post("/friend/blocked", Json::object(), uid, password, std::move(onStatus));
+    QCoro::Task<std::optional<QString>> posting = PmApiClient::instance().secretPost(
+        QStringLiteral("/friend/blocked"), Json::object(), uid, password, std::move(onStatus));
+    const std::optional<QString> reply = co_await posting;
     co_return parseBlockedUsersReply(*status, reply);
 }
 

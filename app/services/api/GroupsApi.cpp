@@ -3,6 +3,7 @@
 
 #include "ApiError.h"
 #include "PmApiClient.h"
+#include "SecretCall.h"
 #include "core/Errors.h"
 #include "core/Json.h"
 #include "core/Log.h"
@@ -61,10 +62,7 @@ QByteArray utf8Body(const QByteArray &body, QByteArrayView contentType)
     return text.toUtf8();
 }
 
-QString trimmedMessage(const std::optional<QString> &message)
-{
-    return message ? message->trimmed() : QString();
-}
+QString trimmedMessage(const std::optional<QString> &message) { return message ? message->trimmed() : QString(); }
 
 Json gidBody(qint64 gid) { return Json{{"gid", gid}}; }
 
@@ -92,16 +90,9 @@ std::optional<qint64> memberUid(const Json &entry)
     return uid;
 }
 
-QCoro::Task<std::optional<QString>> post(const char *path, Json body, qint64 uid, QString password)
-{
-    QCoro::Task<std::optional<QString>> posting =
-        PmApiClient::instance().secretPost(QString::fromLatin1(path), std::move(body), uid, password);
-    co_return co_await posting;
-}
-
 QCoro::Task<bool> postForFlag(const char *path, Json body, qint64 uid, QString password)
 {
-    const std::optional<QString> reply = co_await post(path, std::move(body), uid, password);
+    const std::optional<QString> reply = co_await postSecret(path, std::move(body), uid, password);
     co_return PmApiClient::isTrueResponse(reply);
 }
 
@@ -239,8 +230,8 @@ QList<Json> readGroupSearch(const QByteArray &body, QByteArrayView contentType)
 
 QCoro::Task<std::optional<Json>> getGroupMembers(qint64 uid, std::optional<QString> password, qint64 gid)
 {
-    QCoro::Task<std::optional<QString>> posting =
-        PmApiClient::instance().secretPost(QStringLiteral("/group/members"), gidBody(gid), uid, std::move(password));
+    QCoro::Task<std::optional<QString>> posting = PmApiClient::instance().secretPost(
+        QStringLiteral("/group/members"), gidBody(gid), uid, std::move(password));
     const std::optional<QString> text = co_await posting;
     if (!text)
         co_return std::nullopt;
@@ -249,13 +240,13 @@ QCoro::Task<std::optional<Json>> getGroupMembers(qint64 uid, std::optional<QStri
 
 QCoro::Task<QList<Json>> getJoinRequests(qint64 uid, QString password, qint64 gid)
 {
-    const std::optional<QString> reply = co_await post("/group/join_requests", gidBody(gid), uid, password);
+    const std::optional<QString> reply = co_await postSecret("/group/join_requests", gidBody(gid), uid, password);
     co_return readJoinRequests(reply);
 }
 
 QCoro::Task<std::optional<GroupPreview>> previewGroup(qint64 uid, QString password, qint64 gid)
 {
-    const std::optional<QString> reply = co_await post("/group/preview", gidBody(gid), uid, password);
+    const std::optional<QString> reply = co_await postSecret("/group/preview", gidBody(gid), uid, password);
     co_return readGroupPreview(reply);
 }
 
@@ -267,7 +258,7 @@ QCoro::Task<std::optional<qint64>> createGroup(qint64 uid, QString password, New
     body["enter_hint"] = json::toStd(group.enterHint);
     body["allow_direct_join"] = group.allowDirectJoin;
     body["require_review"] = group.requireReview;
-    const std::optional<QString> reply = co_await post("/group/create_group", std::move(body), uid, password);
+    const std::optional<QString> reply = co_await postSecret("/group/create_group", std::move(body), uid, password);
     co_return readCreatedGroupId(reply);
 }
 
@@ -325,7 +316,7 @@ QCoro::Task<std::optional<Json>> inviteToGroup(qint64 uid, QString password, qin
     body["invited_uid"] = invited;
     if (const QString note = trimmedMessage(message); !note.isEmpty())
         body["message"] = json::toStd(note);
-    const std::optional<QString> reply = co_await post("/group/invite", std::move(body), uid, password);
+    const std::optional<QString> reply = co_await postSecret("/group/invite", std::move(body), uid, password);
     co_return readGroupReplyMap(reply);
 }
 
@@ -341,7 +332,7 @@ QCoro::Task<std::optional<Json>> joinGroup(qint64 uid, QString password, qint64 
     Json body = gidBody(gid);
     if (const QString note = trimmedMessage(message); !note.isEmpty())
         body["message"] = json::toStd(note);
-    const std::optional<QString> reply = co_await post("/group/join", std::move(body), uid, password);
+    const std::optional<QString> reply = co_await postSecret("/group/join", std::move(body), uid, password);
     co_return readGroupReplyMap(reply);
 }
 

@@ -2,6 +2,7 @@
 #include "NotificationsApi.h"
 
 #include "PmApiClient.h"
+#include "SecretCall.h"
 #include "core/Errors.h"
 #include "core/Json.h"
 #include "core/Log.h"
@@ -13,25 +14,10 @@ namespace pm::api {
 
 namespace {
 
-Json decode(const QString &text)
-{
-    std::optional<Json> value = json::parse(text);
-    if (!value)
-        throw std::runtime_error("the reply is not JSON");
-    return std::move(*value);
-}
-
-QCoro::Task<std::optional<QString>> post(const char *path, Json body, qint64 uid, QString credential)
-{
-    QCoro::Task<std::optional<QString>> posting =
-        PmApiClient::instance().secretPost(QString::fromLatin1(path), std::move(body), uid, credential);
-    co_return co_await posting;
-}
-
 QCoro::Task<std::optional<QList<ServerNotification>>> queryList(const char *path, const char *operation, Json body,
-                                                               qint64 uid, QString credential)
+                                                                qint64 uid, QString credential)
 {
-    const std::optional<QString> reply = co_await post(path, std::move(body), uid, credential);
+    const std::optional<QString> reply = co_await postSecret(path, std::move(body), uid, credential);
     if (!reply)
         co_return std::nullopt;
     co_return readNotificationList(*reply, QString::fromLatin1(operation));
@@ -42,7 +28,7 @@ QCoro::Task<std::optional<QList<ServerNotification>>> queryList(const char *path
 std::optional<QList<ServerNotification>> readNotificationList(const QString &text, const QString &operation)
 {
     try {
-        const Json value = decode(text);
+        const Json value = decodeReply(text);
         if (!value.is_array())
             throw std::runtime_error("the reply is not a list");
         QList<ServerNotification> entries;
@@ -64,7 +50,7 @@ std::optional<QList<ServerNotification>> readNotificationList(const QString &tex
 std::optional<qint64> readUnreadCount(const QString &text)
 {
     try {
-        const Json value = decode(text);
+        const Json value = decodeReply(text);
         if (!value.is_object())
             throw std::runtime_error("the reply is not a map");
         return rec::integer(value, "count").value_or(0);
@@ -77,7 +63,7 @@ std::optional<qint64> readUnreadCount(const QString &text)
 bool readMarkRead(const QString &text)
 {
     try {
-        const Json value = decode(text);
+        const Json value = decodeReply(text);
         if (!value.is_object())
             throw std::runtime_error("the reply is not a map");
         return rec::boolean(value, "success").value_or(false);
@@ -89,12 +75,11 @@ bool readMarkRead(const QString &text)
 
 QCoro::Task<std::optional<QList<ServerNotification>>> queryAllNotifications(qint64 uid, QString credential)
 {
-    co_return co_await queryList("/notification/query_all", "queryAllNotifications", Json::object(), uid,
-                                 credential);
+    co_return co_await queryList("/notification/query_all", "queryAllNotifications", Json::object(), uid, credential);
 }
 
 QCoro::Task<std::optional<QList<ServerNotification>>> queryNotificationsAfter(qint64 uid, QString credential,
-                                                                               double timeStamp)
+                                                                              double timeStamp)
 {
     Json body{{"time_stamp", timeStamp}};
     co_return co_await queryList("/notification/query_after", "queryNotificationsAfter", std::move(body), uid,
@@ -102,7 +87,7 @@ QCoro::Task<std::optional<QList<ServerNotification>>> queryNotificationsAfter(qi
 }
 
 QCoro::Task<std::optional<QList<ServerNotification>>> queryNotificationsBefore(qint64 uid, QString credential,
-                                                                                double timeStamp)
+                                                                               double timeStamp)
 {
     Json body{{"time_stamp", timeStamp}, {"limit", kNotificationPageLimit}};
     co_return co_await queryList("/notification/query_before", "queryNotificationsBefore", std::move(body), uid,
@@ -111,7 +96,8 @@ QCoro::Task<std::optional<QList<ServerNotification>>> queryNotificationsBefore(q
 
 QCoro::Task<std::optional<qint64>> unreadNotificationCount(qint64 uid, QString credential)
 {
-    const std::optional<QString> reply = co_await post("/notification/unread_count", Json::object(), uid, credential);
+    const std::optional<QString> reply = co_await postSecret("/notification/unread_count", Json::object(), uid,
+                                                             credential);
     if (!reply)
         co_return std::nullopt;
     co_return readUnreadCount(*reply);
@@ -120,7 +106,8 @@ QCoro::Task<std::optional<qint64>> unreadNotificationCount(qint64 uid, QString c
 QCoro::Task<bool> markNotificationsRead(qint64 uid, QString credential, QList<qint64> ids)
 {
     Json body{{"ids", rec::intList(ids)}};
-    const std::optional<QString> reply = co_await post("/notification/mark_read", std::move(body), uid, credential);
+    const std::optional<QString> reply = co_await postSecret("/notification/mark_read", std::move(body), uid,
+                                                             credential);
     if (!reply)
         co_return false;
     co_return readMarkRead(*reply);
@@ -131,7 +118,8 @@ QCoro::Task<bool> deleteNotifications(qint64 uid, QString credential, QList<qint
     if (ids.isEmpty())
         co_return true;
     Json body{{"ids", rec::intList(ids)}};
-    const std::optional<QString> reply = co_await post("/notification/delete_ids", std::move(body), uid, credential);
+    const std::optional<QString> reply = co_await postSecret("/notification/delete_ids", std::move(body), uid,
+                                                             credential);
     co_return PmApiClient::isTrueResponse(reply);
 }
 

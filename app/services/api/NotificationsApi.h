@@ -33,10 +33,10 @@ inline constexpr int kNotificationPageLimit = 50;
 QCoro::Task<std::optional<QList<ServerNotification>>> queryAllNotifications(qint64 uid, QString credential);
 /// Entries newer than the time stamp (seconds).
 QCoro::Task<std::optional<QList<ServerNotification>>> queryNotificationsAfter(qint64 uid, QString credential,
-                                                                               double timeStamp);
+                                                                              double timeStamp);
 /// Up to 50 entries older than the time stamp (seconds).
 QCoro::Task<std::optional<QList<ServerNotification>>> queryNotificationsBefore(qint64 uid, QString credential,
-                                                                                double timeStamp);
+                                                                               double timeStamp);
 /// The unread count; none when the request failed or its reply did not read, so that a caller
 /// can keep the count it had instead of showing a false 0.
 QCoro::Task<std::optional<qint64>> unreadNotificationCount(qint64 uid, QString credential);

@@ -11,6 +11,7 @@
 // (/friend/presence lives with the presence endpoints.)
 #include "FriendEndpoints.h"
 #include "NotificationEndpoints.h"
+#include "SignedRoute.h"
 
 #include <QDateTime>
 
@@ -64,7 +65,10 @@ std::optional<qint64> uidOf(const Json &inner, const char *key)
     return it->get<qint64>();
 }
 
-SecretReply badRequest(const char *what) { return SecretReply::error(QStringLiteral("BAD_REQUEST"), QString::fromLatin1(what)); }
+SecretReply badRequest(const char *what)
+{
+    return SecretReply::error(QStringLiteral("BAD_REQUEST"), QString::fromLatin1(what));
+}
 
 } // namespace
 
@@ -94,15 +98,7 @@ bool hasBlocked(FakeServer &server, qint64 blocker, qint64 target)
 PM_FAKE_ENDPOINTS(friends)
 {
     using namespace pm::fake;
-    using Answer = std::function<SecretReply(FakeServer &, const Account &, const Json &inner)>;
-    auto route = [&server](const char *path, Answer answer) {
-        server.secretRoute(QString::fromLatin1(path), [answer](const SecretCall &call) {
-            const Caller caller = call.server.authenticate(call.inner);
-            if (!caller.account)
-                return *caller.refusal;
-            return answer(call.server, *caller.account, call.inner);
-        });
-    };
+    auto route = [&server](const char *path, SignedAnswer answer) { signedRoute(server, path, std::move(answer)); };
 
     route("/friend/requests", [](FakeServer &s, const Account &me, const Json &) {
         Json out = Json::array();

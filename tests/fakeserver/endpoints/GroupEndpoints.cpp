@@ -9,6 +9,7 @@
 // GET /group/groupname_search/<name>: the positional rows of the groups whose name holds it.
 #include "GroupEndpoints.h"
 #include "NotificationEndpoints.h"
+#include "SignedRoute.h"
 
 #include <QByteArray>
 
@@ -20,8 +21,8 @@ const QString kGroups = QStringLiteral("groups");
 const QString kRequests = QStringLiteral("group_join_requests");
 const QString kCounters = QStringLiteral("group_counters");
 
-const char *const kSettingKeys[] = {"public_messages",   "essence_enabled", "introduction",
-                                    "enter_hint",        "allow_direct_join", "require_review"};
+const char *const kSettingKeys[] = {"public_messages", "essence_enabled",   "introduction",
+                                    "enter_hint",      "allow_direct_join", "require_review"};
 
 Json &groups(FakeServer &server)
 {
@@ -225,7 +226,9 @@ qint64 addGroup(FakeServer &server, qint64 owner, const QString &name, const Jso
     qint64 gid = nextId(server, "next_gid");
     while (groupOf(server, gid))
         gid = nextId(server, "next_gid");
-    Json group{{"name", name.toStdString()}, {"creator", owner}, {"members", Json::array({owner})},
+    Json group{{"name", name.toStdString()},
+               {"creator", owner},
+               {"members", Json::array({owner})},
                {"roles", Json{{std::to_string(owner), "owner"}}}};
     const Json defaults = settingsOf(Json::object());
     for (const char *key : kSettingKeys)
@@ -286,15 +289,7 @@ Json &groupJoinRequests(FakeServer &server)
 PM_FAKE_ENDPOINTS(groups)
 {
     using namespace pm::fake;
-    using Answer = std::function<SecretReply(FakeServer &, const Account &, const Json &inner)>;
-    auto route = [&server](const char *path, Answer answer) {
-        server.secretRoute(QString::fromLatin1(path), [answer](const SecretCall &call) {
-            const Caller caller = call.server.authenticate(call.inner);
-            if (!caller.account)
-                return *caller.refusal;
-            return answer(call.server, *caller.account, call.inner);
-        });
-    };
+    auto route = [&server](const char *path, SignedAnswer answer) { signedRoute(server, path, std::move(answer)); };
     // The paths that name a group by "gid": the group and the caller's role in it.
     using GroupAnswer = std::function<SecretReply(FakeServer &, const Account &, const Json &inner, qint64 gid,
                                                   Json &group, const QString &role)>;
@@ -310,13 +305,12 @@ PM_FAKE_ENDPOINTS(groups)
         });
     };
 
-    groupRoute("/group/members",
-               [](FakeServer &s, const Account &, const Json &, qint64 gid, Json &g, const QString &role) {
-                   if (role.isEmpty() && !flag(g, "public_messages", false))
-                       return refuse("GROUP_NOT_MEMBER", "not a member of this group");
-                   return SecretReply::json(
-                       Json{{"gid", gid}, {"settings", settingsOf(g)}, {"members", memberEntries(s, g)}});
-               });
+    groupRoute(
+        "/group/members", [](FakeServer &s, const Account &, const Json &, qint64 gid, Json &g, const QString &role) {
+            if (role.isEmpty() && !flag(g, "public_messages", false))
+                return refuse("GROUP_NOT_MEMBER", "not a member of this group");
+            return SecretReply::json(Json{{"gid", gid}, {"settings", settingsOf(g)}, {"members", memberEntries(s, g)}});
+        });
 
     groupRoute("/group/join_requests",
                [](FakeServer &s, const Account &, const Json &, qint64 gid, Json &, const QString &role) {
@@ -335,20 +329,21 @@ PM_FAKE_ENDPOINTS(groups)
                    return SecretReply::json(out);
                });
 
-    groupRoute("/group/preview", [](FakeServer &s, const Account &, const Json &, qint64 gid, Json &g, const QString &role) {
-        Json preview{{"gid", gid},
-                     {"groupname", text(g, "name")},
-                     {"introduction", text(g, "introduction")},
-                     {"enter_hint", text(g, "enter_hint")},
-                     {"member_count", membersOf(g).size()},
-                     {"is_member", !role.isEmpty()},
-                     {"allow_direct_join", flag(g, "allow_direct_join", true)},
-                     {"require_review", flag(g, "require_review", false)},
-                     {"public_messages", flag(g, "public_messages", false)},
-                     {"essence_enabled", flag(g, "essence_enabled", true)},
-                     {"members", memberEntries(s, g)}};
-        return SecretReply::json(preview);
-    });
+    groupRoute("/group/preview",
+               [](FakeServer &s, const Account &, const Json &, qint64 gid, Json &g, const QString &role) {
+                   Json preview{{"gid", gid},
+                                {"groupname", text(g, "name")},
+                                {"introduction", text(g, "introduction")},
+                                {"enter_hint", text(g, "enter_hint")},
+                                {"member_count", membersOf(g).size()},
+                                {"is_member", !role.isEmpty()},
+                                {"allow_direct_join", flag(g, "allow_direct_join", true)},
+                                {"require_review", flag(g, "require_review", false)},
+                                {"public_messages", flag(g, "public_messages", false)},
+                                {"essence_enabled", flag(g, "essence_enabled", true)},
+                                {"members", memberEntries(s, g)}};
+                   return SecretReply::json(preview);
+               });
 
     route("/group/create_group", [](FakeServer &s, const Account &me, const Json &inner) {
         const auto name = inner.find("groupname");
@@ -387,16 +382,17 @@ PM_FAKE_ENDPOINTS(groups)
                    return SecretReply::plain("True");
                });
 
-    groupRoute("/group/leave", [](FakeServer &s, const Account &me, const Json &, qint64 gid, Json &g, const QString &role) {
-        if (role.isEmpty())
-            return refuse("GROUP_NOT_MEMBER", "not a member of this group");
-        if (role == QLatin1String("owner"))
-            return refuse("GROUP_OWNER_CANNOT_LEAVE", "hand the group over or dissolve it first");
-        dropMember(g, me.uid);
-        fileNotification(s, me.uid, QStringLiteral("group.left"), QString::fromStdString(text(g, "name")), QString(),
-                         QStringLiteral("G%1").arg(gid), Json{{"gid", gid}});
-        return SecretReply::plain("True");
-    });
+    groupRoute("/group/leave",
+               [](FakeServer &s, const Account &me, const Json &, qint64 gid, Json &g, const QString &role) {
+                   if (role.isEmpty())
+                       return refuse("GROUP_NOT_MEMBER", "not a member of this group");
+                   if (role == QLatin1String("owner"))
+                       return refuse("GROUP_OWNER_CANNOT_LEAVE", "hand the group over or dissolve it first");
+                   dropMember(g, me.uid);
+                   fileNotification(s, me.uid, QStringLiteral("group.left"), QString::fromStdString(text(g, "name")),
+                                    QString(), QStringLiteral("G%1").arg(gid), Json{{"gid", gid}});
+                   return SecretReply::plain("True");
+               });
 
     groupRoute("/group/delete_group",
                [](FakeServer &s, const Account &me, const Json &, qint64 gid, Json &g, const QString &role) {
@@ -512,9 +508,9 @@ PM_FAKE_ENDPOINTS(groups)
                        return SecretReply::json(Json{{"success", true}, {"pending", true}});
                    }
                    addMember(g, *invited);
-                   fileNotification(s, *invited, QStringLiteral("group.invited"), QString::fromStdString(text(g, "name")),
-                                    QString::fromStdString(message), QStringLiteral("U%1").arg(me.uid),
-                                    Json{{"gid", gid}});
+                   fileNotification(s, *invited, QStringLiteral("group.invited"),
+                                    QString::fromStdString(text(g, "name")), QString::fromStdString(message),
+                                    QStringLiteral("U%1").arg(me.uid), Json{{"gid", gid}});
                    return SecretReply::json(Json{{"success", true}, {"pending", false}});
                });
 
@@ -525,8 +521,8 @@ PM_FAKE_ENDPOINTS(groups)
                        return badRequest("pic is required");
                    if (!isManager(role))
                        return denied();
-                   const auto decoded = QByteArray::fromBase64Encoding(QByteArray::fromStdString(pic->get<std::string>()),
-                                                                       QByteArray::AbortOnBase64DecodingErrors);
+                   const auto decoded = QByteArray::fromBase64Encoding(
+                       QByteArray::fromStdString(pic->get<std::string>()), QByteArray::AbortOnBase64DecodingErrors);
                    if (!decoded || decoded.decoded.isEmpty())
                        return badRequest("pic is not Base64");
                    g["avatar_bytes"] = decoded.decoded.size();

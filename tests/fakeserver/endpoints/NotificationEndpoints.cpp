@@ -8,6 +8,7 @@
 //   mark_read {ids}             {"success": true}; ids of other users' entries are passed over
 //   delete_ids {ids}            "True"; an id of a locked entry refuses the whole request
 #include "NotificationEndpoints.h"
+#include "SignedRoute.h"
 
 #include <QDateTime>
 
@@ -105,13 +106,10 @@ Json fileNotification(FakeServer &server, qint64 uid, const QString &event, cons
 PM_FAKE_ENDPOINTS(notifications)
 {
     using namespace pm::fake;
-    using Answer = std::function<SecretReply(FakeServer &, qint64 uid, const Json &inner)>;
-    auto route = [&server](const char *path, Answer answer) {
-        server.secretRoute(QString::fromLatin1(path), [answer](const SecretCall &call) {
-            const Caller caller = call.server.authenticate(call.inner);
-            if (!caller.account)
-                return *caller.refusal;
-            return answer(call.server, caller.account->uid, call.inner);
+    auto route = [&server](const char *path,
+                           std::function<SecretReply(FakeServer &, qint64 uid, const Json &)> answer) {
+        signedRoute(server, path, [answer](FakeServer &s, const Account &caller, const Json &inner) {
+            return answer(s, caller.uid, inner);
         });
     };
 
@@ -122,8 +120,7 @@ PM_FAKE_ENDPOINTS(notifications)
         const std::optional<double> after = stampOf(inner);
         if (!after)
             return SecretReply::error(QStringLiteral("BAD_REQUEST"), QStringLiteral("time_stamp missing"));
-        return SecretReply::json(newestFirst(inboxOf(s, uid),
-                                             [&](const Json &e) { return stampOfEntry(e) > *after; }));
+        return SecretReply::json(newestFirst(inboxOf(s, uid), [&](const Json &e) { return stampOfEntry(e) > *after; }));
     });
     route("/notification/query_before", [](FakeServer &s, qint64 uid, const Json &inner) {
         const std::optional<double> before = stampOf(inner);

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "services/api/FriendsApi.h"
 #include "SocialApiFixture.h"
 #include "endpoints/FriendEndpoints.h"
 #include "models/DateTimeFormat.h"
-#include "services/api/FriendsApi.h"
 #include "services/api/session/PasswordLogin.h"
 
 #include <functional>
@@ -45,8 +45,9 @@ TEST_F(FriendsApiTest, EveryOperationSendsItsBodyInOrderAndReadsTheFakesAnswer)
              const auto list = await(api::queryFriendRequests(alice, pw));
              if (!list || list->size() != 1)
                  return QStringLiteral("none");
-             return QStringLiteral("%1 %2 %3 %4").arg(list->first().uid).arg(list->first().username,
-                                                                             list->first().message)
+             return QStringLiteral("%1 %2 %3 %4")
+                 .arg(list->first().uid)
+                 .arg(list->first().username, list->first().message)
                  .arg(int(list->first().requestAt > 0));
          },
          "{}", QStringLiteral("%1 bob hello 1").arg(bob)},
@@ -57,7 +58,8 @@ TEST_F(FriendsApiTest, EveryOperationSendsItsBodyInOrderAndReadsTheFakesAnswer)
          QStringLiteral("[%1,%2]").arg(carol).arg(bob)},
         {"/friend/add_friend",
          [&] {
-             const AddFriendResult r = await(api::addFriend(alice, pw, server->state().addAccount("dave", pw), QString()));
+             const AddFriendResult r = await(
+                 api::addFriend(alice, pw, server->state().addAccount("dave", pw), QString()));
              return QStringLiteral("%1 %2").arg(int(r.ok)).arg(r.errorCode.value_or(QStringLiteral("-")));
          },
          R"({"added":%1,"req_word":""})", "1 -"},
@@ -66,8 +68,9 @@ TEST_F(FriendsApiTest, EveryOperationSendsItsBodyInOrderAndReadsTheFakesAnswer)
         {"/friend/relationship",
          [&] {
              const auto r = await(api::queryRelationship(alice, pw, carol));
-             return r ? QStringLiteral("%1%2%3").arg(int(r->isFriend)).arg(int(r->blockedByMe)).arg(int(r->blockedByPeer))
-                      : QStringLiteral("none");
+             return r
+                 ? QStringLiteral("%1%2%3").arg(int(r->isFriend)).arg(int(r->blockedByMe)).arg(int(r->blockedByPeer))
+                 : QStringLiteral("none");
          },
          QStringLiteral(R"({"target":%1})").arg(carol), "010"},
         {"/friend/blocked", [&] { return uids(await(api::getBlockedUsers(alice, pw))); }, "{}",
@@ -88,10 +91,9 @@ TEST_F(FriendsApiTest, EveryOperationSendsItsBodyInOrderAndReadsTheFakesAnswer)
             body = body.arg(carol + 1); // dave, made inside the row
         EXPECT_EQ(sentBody(row.path), body) << qPrintable(row.path);
     }
-    EXPECT_TRUE(test::countLogged(LogLevel::Info,
-                                  QStringLiteral("dealFriendShip: uid=%1 dealt=%2 stat=allow rawResult=True parsed=true")
-                                      .arg(alice)
-                                      .arg(bob)));
+    EXPECT_TRUE(test::countLogged(
+        LogLevel::Info,
+        QStringLiteral("dealFriendShip: uid=%1 dealt=%2 stat=allow rawResult=True parsed=true").arg(alice).arg(bob)));
     EXPECT_FALSE(fake::hasBlocked(*server, alice, carol));
 }
 
@@ -112,7 +114,8 @@ TEST_F(FriendsApiTest, AnswersToRequestsThatAreNotThereAreRefused)
     server->secretRoute(QStringLiteral("/friend/list"),
                         [](const fake::SecretCall &) { return fake::SecretReply::plain("", 502); });
     EXPECT_EQ(uids(await(api::getFriendList(alice, pw))), QStringLiteral("none"));
-    EXPECT_TRUE(logged(LogLevel::Info, QStringLiteral("dealFriendShip: uid=%1 dealt=%2 stat=reject").arg(alice).arg(bob)));
+    EXPECT_TRUE(
+        logged(LogLevel::Info, QStringLiteral("dealFriendShip: uid=%1 dealt=%2 stat=reject").arg(alice).arg(bob)));
     EXPECT_FALSE(await(api::blockUser(alice, wrong, bob)));
     const AddFriendResult refused = await(api::addFriend(alice, wrong, bob, QString()));
     EXPECT_FALSE(refused.ok);
@@ -159,7 +162,8 @@ TEST_F(FriendsApiTest, RepliesAreReadWhollyOrNotAtAll)
         {"/friend/relationship", R"({"success": false, "is_friend": true})", relationship, "none", nullptr},
         {"/friend/relationship", R"({"success": true})", relationship, "000", nullptr},
         {"/friend/relationship", R"({"success": true, "is_friend": 1, "blocked_by_peer": true,
-                                     "relationship": "blocked"})", relationship, "001", nullptr},
+                                     "relationship": "blocked"})",
+         relationship, "001", nullptr},
         {"/friend/relationship", R"({"success": true, "relationship": 2})", relationship, "none",
          "queryRelationship parse failed"},
         {"/friend/relationship", R"([true])", relationship, "none", "queryRelationship parse failed"},
@@ -189,8 +193,8 @@ TEST(FriendReaders, BlockedListByStatusAndReply)
 {
     const auto read = [](int status, const char *reply) {
         try {
-            return uids(api::parseBlockedUsersReply(status, reply ? std::optional(QString::fromUtf8(reply))
-                                                                  : std::nullopt));
+            return uids(
+                api::parseBlockedUsersReply(status, reply ? std::optional(QString::fromUtf8(reply)) : std::nullopt));
         } catch (const api::BlockedListError &e) {
             return QString::fromUtf8(e.what());
         }
@@ -240,7 +244,8 @@ TEST_F(FriendsApiTest, UserLookupByName)
         int status;
         const char *body;
     };
-    for (const Case &c : {Case{200, "{}"}, Case{404, R"({"uid": 1})"}, Case{200, "[]"}, Case{200, R"({"username": 3})"}}) {
+    for (const Case &c :
+         {Case{200, "{}"}, Case{404, R"({"uid": 1})"}, Case{200, "[]"}, Case{200, R"({"username": 3})"}}) {
         raw.status = c.status;
         raw.body = c.body;
         EXPECT_FALSE(await(api::getUserByUsername(raw.url(), QStringLiteral("x")))) << c.body;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "services/api/GroupsApi.h"
 #include "SocialApiFixture.h"
 #include "endpoints/GroupEndpoints.h"
-#include "services/api/GroupsApi.h"
 
 #include <functional>
 
@@ -61,7 +61,11 @@ TEST_F(GroupsApiTest, EveryOperationSendsItsBodyInOrderAndReadsTheFakesAnswer)
         {"/group/preview",
          [&] {
              const auto p = await(api::previewGroup(alice, pw, gid));
-             return p ? QStringLiteral("%1 %2 %3 %4").arg(p->groupname).arg(p->memberCount).arg(int(p->isMember)).arg(p->members.size())
+             return p ? QStringLiteral("%1 %2 %3 %4")
+                            .arg(p->groupname)
+                            .arg(p->memberCount)
+                            .arg(int(p->isMember))
+                            .arg(p->members.size())
                       : QStringLiteral("none");
          },
          "{\"gid\":" + g + "}", "crew 2 1 2"},
@@ -99,8 +103,9 @@ TEST_F(GroupsApiTest, EveryOperationSendsItsBodyInOrderAndReadsTheFakesAnswer)
          R"({"rid":77,"approved":true})", "1"},
         {"/group/create_group",
          [&] {
-             created = await(api::createGroup(alice, pw, {QStringLiteral("new"), QStringLiteral("intro"),
-                                                           QStringLiteral("hint"), true, false}))
+             created = await(api::createGroup(
+                                 alice, pw,
+                                 {QStringLiteral("new"), QStringLiteral("intro"), QStringLiteral("hint"), true, false}))
                            .value_or(-1);
              return QStringLiteral("%1").arg(created > 0);
          },
@@ -112,6 +117,13 @@ TEST_F(GroupsApiTest, EveryOperationSendsItsBodyInOrderAndReadsTheFakesAnswer)
              return r ? QString::fromStdString(r->dump()) : QStringLiteral("none");
          },
          "{\"gid\":" + n(closed) + ",\"message\":\"please\"}", R"({"success":true,"pending":true})"},
+        {"/group/join", // a blank message is left out
+         [&] {
+             return n(await(api::joinGroup(alice, pw, closed, QStringLiteral(" \t ")))
+                          .value_or(Json::object())
+                          .value("pending", false));
+         },
+         "{\"gid\":" + n(closed) + "}", "1"},
         {"/group/transfer_owner", [&] { return n(await(api::transferGroupOwner(alice, pw, gid, bob))); },
          QStringLiteral(R"({"gid":%1,"new_owner":%2})").arg(gid).arg(bob), "1"},
         {"/group/leave", [&] { return n(await(api::leaveGroup(alice, pw, gid))); }, "{\"gid\":" + g + "}", "1"},
@@ -162,9 +174,11 @@ TEST_F(GroupsApiTest, TheFakeChecksRightsAsTheServerDoes)
         std::function<bool()> run;
     };
     const Refusal refusals[] = {
-        {"a member changes a setting", [&] { return await(api::updateGroupSettings(bob, pw, gid, J(R"({"enter_hint":"x"})"))); }},
+        {"a member changes a setting",
+         [&] { return await(api::updateGroupSettings(bob, pw, gid, J(R"({"enter_hint":"x"})"))); }},
         {"a member removes a member", [&] { return await(api::removeGroupMember(bob, pw, gid, dave)); }},
-        {"an admin removes another admin", [&] {
+        {"an admin removes another admin",
+         [&] {
              fake::addGroupMember(*server, gid, bob, QStringLiteral("admin"));
              const bool done = await(api::removeGroupMember(carol, pw, gid, bob));
              fake::addGroupMember(*server, gid, bob, QStringLiteral("member"));
@@ -271,7 +285,8 @@ TEST(GroupReaders, RepliesReadIntoRecordsOrFail)
     // A refusal reads as no answer, never as an empty preview or a join that went through.
     EXPECT_FALSE(api::readGroupPreview(text(R"({"error": "GROUP_NOT_FOUND", "error_message": "gone"})")));
     EXPECT_FALSE(api::readGroupReplyMap(text(R"({"error": "GROUP_JOIN_CLOSED"})")));
-    EXPECT_EQ(api::readGroupReplyMap(text(R"( {"pending": true, "error": null} )")), J(R"({"pending": true, "error": null})"));
+    EXPECT_EQ(api::readGroupReplyMap(text(R"( {"pending": true, "error": null} )")),
+              J(R"({"pending": true, "error": null})"));
 }
 
 TEST(GroupReaders, FlagsAndRoles)
@@ -281,11 +296,11 @@ TEST(GroupReaders, FlagsAndRoles)
         bool flag;
         std::optional<bool> orNull;
     };
-    const Flag flags[] = {{"true", true, true},      {"false", false, false}, {"\"TRUE\"", true, true},
-                          {"\"true\"", true, true},  {"\"1\"", true, true},   {"\"yes\"", false, false},
-                          {"\"0\"", false, false},   {"0", false, false},     {"-1", true, true},
-                          {"0.5", true, true},       {"0.0", false, false},   {"\" 1\"", false, false},
-                          {"", false, std::nullopt}, {"null", false, std::nullopt}, {"[1]", false, std::nullopt},
+    const Flag flags[] = {{"true", true, true},       {"false", false, false},       {"\"TRUE\"", true, true},
+                          {"\"true\"", true, true},   {"\"1\"", true, true},         {"\"yes\"", false, false},
+                          {"\"0\"", false, false},    {"0", false, false},           {"-1", true, true},
+                          {"0.5", true, true},        {"0.0", false, false},         {"\" 1\"", false, false},
+                          {"", false, std::nullopt},  {"null", false, std::nullopt}, {"[1]", false, std::nullopt},
                           {"{}", false, std::nullopt}};
     for (const Flag &f : flags) {
         const Json value = *f.value ? Json::parse(f.value) : Json();
@@ -296,9 +311,9 @@ TEST(GroupReaders, FlagsAndRoles)
         const char *member;
         int rank;
     };
-    for (const Rank &r : {Rank{R"({"role": "owner"})", 2}, Rank{R"({"role": "admin"})", 1},
-                          Rank{R"({"role": "member"})", 0}, Rank{R"({"role": "Owner"})", 0}, Rank{R"({})", 0},
-                          Rank{R"({"role": 2})", 0}, Rank{"[]", 0}})
+    for (const Rank &r :
+         {Rank{R"({"role": "owner"})", 2}, Rank{R"({"role": "admin"})", 1}, Rank{R"({"role": "member"})", 0},
+          Rank{R"({"role": "Owner"})", 0}, Rank{R"({})", 0}, Rank{R"({"role": 2})", 0}, Rank{"[]", 0}})
         EXPECT_EQ(groupRoleRank(Json::parse(r.member)), r.rank) << r.member;
     EXPECT_FALSE(GroupMember::fromJson(J(R"({"username": "x"})")));
     EXPECT_FALSE(GroupMember::fromJson(J("3")));

@@ -48,8 +48,9 @@ void mutateJson(Json &value, std::mt19937 &rng)
         std::advance(it, static_cast<long>(rng() % node->size()));
         node->erase(it.key());
     } else if (node->is_object() && rng() % 3 == 0) {
-        static const char *const keys[] = {"info", "time_stamp", "event", "mid", "meta", "uid", "members", "count",
-                                           "success", "blocked", "gid", "deleted_at", "mentioned_uids", "error"};
+        static const char *const keys[] = {"info", "time_stamp", "event",          "mid",     "meta",
+                                           "uid",  "members",    "count",          "success", "blocked",
+                                           "gid",  "deleted_at", "mentioned_uids", "error"};
         (*node)[keys[rng() % std::size(keys)]] = randomValue(rng);
     } else {
         *node = randomValue(rng);
@@ -91,7 +92,8 @@ TEST(MutationRun, ReadersGiveWholeRecordsOrTheirFailure)
         if (!entries)
             return;
         const std::optional<Json> value = json::parse(text);
-        ASSERT_TRUE(value && value->is_array() && value->size() == static_cast<size_t>(entries->size())) << input.constData();
+        ASSERT_TRUE(value && value->is_array() && value->size() == static_cast<size_t>(entries->size()))
+            << input.constData();
         for (const ServerNotification &n : *entries)
             expectWholeNotification(n, input);
     };
@@ -142,8 +144,7 @@ TEST(MutationRun, ReadersGiveWholeRecordsOrTheirFailure)
         EXPECT_EQ(api::readAddFriendReply(text).ok, PmApiClient::isTrueResponse(text));
         try {
             (void)api::parseBlockedUsersReply(200, text);
-        } catch (const api::BlockedListError &) {
-        }
+        } catch (const api::BlockedListError &) {}
         (void)api::readUnreadCount(text);
         (void)api::readMarkRead(text);
     };
@@ -151,17 +152,21 @@ TEST(MutationRun, ReadersGiveWholeRecordsOrTheirFailure)
         {R"([{"id": 5, "time_stamp": 17, "read_at": null, "locked": false, "info": {"info": {"event": "friend.request",
             "title": "alice", "content": "hi", "sender": "U42", "meta": {"uid": 42}}}},
             {"id": 6, "info": {"time_stamp": 18.5, "event": "message.group", "group_id": 9, "mid": 3, "quote": "2",
-            "mentioned_uids": [1, 2], "deleted_at": "2026-01-02T03:04:05Z", "meta": {"fid": 3, "pid": 4}}}])", list},
+            "mentioned_uids": [1, 2], "deleted_at": "2026-01-02T03:04:05Z", "meta": {"fid": 3, "pid": 4}}}])",
+         list},
         {R"({"id": "9", "time_stamp": 1700000000.25, "read_at": "17", "locked": true, "info": {"event": "group.join.request",
             "sender": 7, "meta": {"gid": 4, "rid": 2, "action_uri": "pellmar://forum/3"}, "forwarded": "8",
-            "forward_preview": {"mid": 8}, "file": {"size": 1}, "message_mid": 7, "deleted_at": 1e12}})", entry},
+            "forward_preview": {"mid": 8}, "file": {"size": 1}, "message_mid": 7, "deleted_at": 1e12}})",
+         entry},
         {R"([{"id":9,"time_stamp":5.0,"read_at":null,"event":"friend.request","title":"","content":"","sender":"U7",
             "meta":{},"mid":1,"client_mid":"c","room_id":"U7","file_hash":null,"duration":3,"group_id":null,
             "mentioned_uids":[7],"mentions_me":false,"should_alert":true,"quote_mid":null,"quote_preview":{"m":1},
             "forwarded_mid":null,"forward_preview":null,"file_metadata":null,"recalled_mid":null,"deleted_by":2,
-            "deleted_at":"2026-01-02T03:04:05.678Z","locked":false},{"event":"x"}])", cache},
+            "deleted_at":"2026-01-02T03:04:05.678Z","locked":false},{"event":"x"}])",
+         cache},
         {R"({"gid": 3, "groupname": "g", "member_count": 2, "is_member": true, "members": [{"uid": 4},
-            {"uid": 5, "username": "e", "role": "admin"}], "settings": {"enter_hint": "hi"}})", groups},
+            {"uid": 5, "username": "e", "role": "admin"}], "settings": {"enter_hint": "hi"}})",
+         groups},
         {R"([[5, 1, "a/b", "[1, 2.0]", 0, "hint", "intro", true, false], {"rid": 1}])", groups},
         {R"([{"uid": 4, "username": "u", "sign": "s", "message": "m", "request_at": 59.9}])", friends},
         {R"({"success": true, "blocked": [3, 5.0], "count": 3, "is_friend": true, "relationship": "friend"})", friends},

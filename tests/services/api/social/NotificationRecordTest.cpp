@@ -26,8 +26,8 @@ bool inAppTable(const QString &location) { return router::RouteTable::app().matc
 
 TEST(ServerNotificationForms, ServerFormReadsNestedEventsAndTheLooseMembers)
 {
-    const ServerNotification nested =
-        server(R"({"id": 5, "time_stamp": 17, "info": {"info": {"event": "friend.request", "sender": "U42"}}})");
+    const ServerNotification nested = server(
+        R"({"id": 5, "time_stamp": 17, "info": {"info": {"event": "friend.request", "sender": "U42"}}})");
     EXPECT_EQ(nested.id, 5);
     EXPECT_EQ(nested.event, QStringLiteral("friend.request"));
     EXPECT_EQ(nested.senderUid(), 42);
@@ -41,25 +41,55 @@ TEST(ServerNotificationForms, ServerFormReadsNestedEventsAndTheLooseMembers)
         {R"({"info": {"time_stamp": 9.5, "event": "x"}})", [](auto &n) { EXPECT_EQ(n.timeStamp, 9.5); }},
         {R"({"info": {"event": "x"}})", [](auto &n) { EXPECT_EQ(n.timeStamp, 0); }},
         {R"({"time_stamp": 3, "info": {"time_stamp": 9}})", [](auto &n) { EXPECT_EQ(n.timeStamp, 3); }},
-        {R"({"info": {"sender": 42}})", [](auto &n) { EXPECT_EQ(n.sender, QStringLiteral("42")); EXPECT_EQ(n.senderUid(), 42); }},
+        {R"({"info": {"sender": 42}})",
+         [](auto &n) {
+             EXPECT_EQ(n.sender, QStringLiteral("42"));
+             EXPECT_EQ(n.senderUid(), 42);
+         }},
         {R"({"info": {"sender": "abc"}})", [](auto &n) { EXPECT_EQ(n.senderUid(), std::nullopt); }},
-        {R"({"info": {"sender": "U7", "info": {"event": "e"}}})", [](auto &n) { EXPECT_EQ(n.sender, QStringLiteral("U7")); }},
+        {R"({"info": {"sender": "U7", "info": {"event": "e"}}})",
+         [](auto &n) { EXPECT_EQ(n.sender, QStringLiteral("U7")); }},
         {R"({"id": "7"})", [](auto &n) { EXPECT_EQ(n.id, 7); }},
-        {R"({"id": "x", "read_at": "12.5"})", [](auto &n) { EXPECT_EQ(n.id, -1); EXPECT_EQ(n.readAt, 12.5); }},
+        {R"({"id": "x", "read_at": "12.5"})",
+         [](auto &n) {
+             EXPECT_EQ(n.id, -1);
+             EXPECT_EQ(n.readAt, 12.5);
+         }},
         {R"({"read_at": ""})", [](auto &n) { EXPECT_FALSE(n.readAt); }},
         {R"({"read_at": "nan"})", [](auto &n) { EXPECT_FALSE(n.readAt); }},
         {R"({"read_at": true})", [](auto &n) { EXPECT_FALSE(n.readAt); }},
-        {R"({"info": {"meta": 12}})", [](auto &n) { EXPECT_EQ(n.quoteMid, 12); EXPECT_EQ(n.meta, Json::object()); }},
+        {R"({"info": {"meta": 12}})",
+         [](auto &n) {
+             EXPECT_EQ(n.quoteMid, 12);
+             EXPECT_EQ(n.meta, Json::object());
+         }},
         {R"({"info": {"quote": "3", "reply_preview": {"mid": 3}}})",
-         [](auto &n) { EXPECT_EQ(n.quoteMid, 3); EXPECT_EQ(n.quotePreview, J(R"({"mid": 3})")); }},
+         [](auto &n) {
+             EXPECT_EQ(n.quoteMid, 3);
+             EXPECT_EQ(n.quotePreview, J(R"({"mid": 3})"));
+         }},
         {R"({"info": {"quote": {"mid": 4}}})",
-         [](auto &n) { EXPECT_FALSE(n.quoteMid); EXPECT_EQ(n.quotePreview, J(R"({"mid": 4})")); }},
+         [](auto &n) {
+             EXPECT_FALSE(n.quoteMid);
+             EXPECT_EQ(n.quotePreview, J(R"({"mid": 4})"));
+         }},
         {R"({"info": {"forwarded_message_id": "8", "forwarded_message": {"mid": 8}, "file": {"name": "f"}}})",
-         [](auto &n) { EXPECT_EQ(n.forwardedMid, 8); EXPECT_TRUE(n.forwardPreview); EXPECT_TRUE(n.fileMetadata); }},
+         [](auto &n) {
+             EXPECT_EQ(n.forwardedMid, 8);
+             EXPECT_TRUE(n.forwardPreview);
+             EXPECT_TRUE(n.fileMetadata);
+         }},
         {R"({"info": {"message_mid": "6", "mid": 5, "deleted_by": "2", "deleted_at": 1e12}})",
-         [](auto &n) { EXPECT_EQ(n.recalledMid, 6); EXPECT_EQ(n.deletedBy, 2); EXPECT_EQ(n.deletedAtMs, 1'000'000'000'000LL); }},
+         [](auto &n) {
+             EXPECT_EQ(n.recalledMid, 6);
+             EXPECT_EQ(n.deletedBy, 2);
+             EXPECT_EQ(n.deletedAtMs, 1'000'000'000'000LL);
+         }},
         {R"({"info": {"deleted_at": 1e300, "duration": "x"}})",
-         [](auto &n) { EXPECT_FALSE(n.deletedAtMs); EXPECT_FALSE(n.duration); }},
+         [](auto &n) {
+             EXPECT_FALSE(n.deletedAtMs);
+             EXPECT_FALSE(n.duration);
+         }},
         {R"({"locked": true, "info": {"mentioned_uids": [1, 2.5], "mentions_me": true, "should_alert": false}})",
          [](auto &n) {
              EXPECT_TRUE(n.locked);
@@ -72,12 +102,13 @@ TEST(ServerNotificationForms, ServerFormReadsNestedEventsAndTheLooseMembers)
         c.check(server(c.entry));
 
     // One member of the wrong type fails the whole read, with the reason.
-    for (const char *bad : {R"(3)", R"({"info": 1})", R"({"time_stamp": "1"})", R"({"info": {"time_stamp": "1"}})",
-                            R"({"info": {"mid": "5"}})", R"({"info": {"group_id": "9"}})", R"({"info": {"event": 1}})",
-                            R"({"info": {"title": []}})", R"({"info": {"content": 2}})", R"({"info": {"client_mid": 1}})",
-                            R"({"info": {"room_id": 9}})", R"({"info": {"file_hash": {}}})",
-                            R"({"info": {"mentions_me": 1}})", R"({"info": {"should_alert": "no"}})", R"({"locked": 0})",
-                            R"({"info": {"mentioned_uids": 5}})", R"({"info": {"mentioned_uids": [1, "2"]}})"}) {
+    for (const char *bad :
+         {R"(3)", R"({"info": 1})", R"({"time_stamp": "1"})", R"({"info": {"time_stamp": "1"}})",
+          R"({"info": {"mid": "5"}})", R"({"info": {"group_id": "9"}})", R"({"info": {"event": 1}})",
+          R"({"info": {"title": []}})", R"({"info": {"content": 2}})", R"({"info": {"client_mid": 1}})",
+          R"({"info": {"room_id": 9}})", R"({"info": {"file_hash": {}}})", R"({"info": {"mentions_me": 1}})",
+          R"({"info": {"should_alert": "no"}})", R"({"locked": 0})", R"({"info": {"mentioned_uids": 5}})",
+          R"({"info": {"mentioned_uids": [1, "2"]}})"}) {
         QString why;
         EXPECT_FALSE(ServerNotification::fromServerJson(J(bad), &why)) << bad;
         EXPECT_FALSE(why.isEmpty()) << bad;
@@ -93,10 +124,32 @@ TEST(ServerNotificationForms, FlatFormRoundTripsAllTwentySixKeys)
                  "should_alert": true, "quote": 10, "quote_preview": {"mid": 10}, "forwarded": 8,
                  "forward_preview": {"mid": 8}, "file": {"size": 1}, "recalled_mid": 7, "deleted_by": 3,
                  "deleted_at": "2026-01-02T03:04:05.678Z"}})");
-    const QStringList keys = {"id", "time_stamp", "read_at", "event", "title", "content", "sender", "meta", "mid",
-                              "client_mid", "room_id", "file_hash", "duration", "group_id", "mentioned_uids",
-                              "mentions_me", "should_alert", "quote_mid", "quote_preview", "forwarded_mid",
-                              "forward_preview", "file_metadata", "recalled_mid", "deleted_by", "deleted_at", "locked"};
+    const QStringList keys = {"id",
+                              "time_stamp",
+                              "read_at",
+                              "event",
+                              "title",
+                              "content",
+                              "sender",
+                              "meta",
+                              "mid",
+                              "client_mid",
+                              "room_id",
+                              "file_hash",
+                              "duration",
+                              "group_id",
+                              "mentioned_uids",
+                              "mentions_me",
+                              "should_alert",
+                              "quote_mid",
+                              "quote_preview",
+                              "forwarded_mid",
+                              "forward_preview",
+                              "file_metadata",
+                              "recalled_mid",
+                              "deleted_by",
+                              "deleted_at",
+                              "locked"};
     QStringList written;
     const Json flat = n.toJson();
     for (auto it = flat.begin(); it != flat.end(); ++it)
@@ -119,10 +172,10 @@ TEST(ServerNotificationForms, FlatFormRoundTripsAllTwentySixKeys)
     EXPECT_EQ(again(n), n);
 
     // What the cache reader refuses, and what it reads loosely.
-    for (const char *bad : {R"({"time_stamp": "1"})", R"({"event": 1})", R"({"title": 1})", R"({"content": []})",
-                            R"({"client_mid": 1})", R"({"room_id": 1})", R"({"file_hash": 1})",
-                            R"({"mentions_me": "true"})", R"({"should_alert": 1})", R"({"locked": "no"})",
-                            R"({"deleted_at": 5})", R"({"mentioned_uids": [true]})", R"([])"})
+    for (const char *bad :
+         {R"({"time_stamp": "1"})", R"({"event": 1})", R"({"title": 1})", R"({"content": []})", R"({"client_mid": 1})",
+          R"({"room_id": 1})", R"({"file_hash": 1})", R"({"mentions_me": "true"})", R"({"should_alert": 1})",
+          R"({"locked": "no"})", R"({"deleted_at": 5})", R"({"mentioned_uids": [true]})", R"([])"})
         EXPECT_FALSE(ServerNotification::fromJson(J(bad))) << bad;
     const auto loose = ServerNotification::fromJson(
         J(R"({"id": "4", "mid": "5", "group_id": 2.5, "mentioned_uids": "1,2", "meta": [], "deleted_at": "junk"})"));
@@ -141,7 +194,8 @@ TEST(ServerNotificationDerived, KeysRoomsAndRoutes)
         double stamp;
         const char *text;
     };
-    for (const Key &k : {Key{5, "5.0"}, Key{17.5, "17.5"}, Key{1700000000, "1700000000.0"}, Key{0.1, "0.1"}, Key{-2, "-2.0"}}) {
+    for (const Key &k :
+         {Key{5, "5.0"}, Key{17.5, "17.5"}, Key{1700000000, "1700000000.0"}, Key{0.1, "0.1"}, Key{-2, "-2.0"}}) {
         ServerNotification n;
         n.timeStamp = k.stamp;
         n.event = QStringLiteral("e");
@@ -185,14 +239,15 @@ TEST(ServerNotificationDerived, KeysRoomsAndRoutes)
     // Without a route table to ask, no link the server sent is followed.
     EXPECT_EQ(server(routes[0].entry).routeFor({}), QStringLiteral("/forum"));
 
-    const ServerNotification join =
-        server(R"({"time_stamp": 1, "info": {"event": "group.join.request", "title": "crew", "content": "bob",
+    const ServerNotification join = server(
+        R"({"time_stamp": 1, "info": {"event": "group.join.request", "title": "crew", "content": "bob",
                    "sender": "U2", "meta": {"gid": 4.0, "rid": 7, "subtitle": 5, "avatar": "a.png"}}})");
     EXPECT_EQ(join.metaGroupId(), 4);
     EXPECT_EQ(join.requestId(), 7);
     const NotificationContent c = join.toContent(inAppTable);
-    EXPECT_EQ(c, (NotificationContent{join.dedupeKey(), "crew", "bob", std::nullopt, QStringLiteral("a.png"), "/account",
-                                      "group.join.request", QStringLiteral("U2"), std::nullopt}));
+    EXPECT_EQ(c,
+              (NotificationContent{join.dedupeKey(), "crew", "bob", std::nullopt, QStringLiteral("a.png"), "/account",
+                                   "group.join.request", QStringLiteral("U2"), std::nullopt}));
     const NotificationContent chat = full.toContent(inAppTable);
     EXPECT_EQ(chat.threadKey, QStringLiteral("U9"));
     EXPECT_EQ(chat.roomId, QStringLiteral("U9"));

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "services/api/NotificationsApi.h"
 #include "SocialApiFixture.h"
 #include "endpoints/NotificationEndpoints.h"
 #include "services/api/NotificationLocalStore.h"
-#include "services/api/NotificationsApi.h"
 #include "services/settings/PrefsKeys.h"
 
 using namespace pm;
@@ -52,9 +52,11 @@ TEST_F(NotificationsApiTest, TheSixOperationsAgainstTheInbox)
     const double thirdStamp = third.at("time_stamp").get<double>();
     const QString pw = kPassword;
 
-    EXPECT_EQ(events(await(api::queryAllNotifications(alice, pw))), QStringLiteral("auth.login group.invited friend.request"));
+    EXPECT_EQ(events(await(api::queryAllNotifications(alice, pw))),
+              QStringLiteral("auth.login group.invited friend.request"));
     EXPECT_EQ(sentBody(QStringLiteral("/notification/query_all")), QStringLiteral("{}"));
-    EXPECT_EQ(events(await(api::queryNotificationsAfter(alice, pw, firstStamp))), QStringLiteral("auth.login group.invited"));
+    EXPECT_EQ(events(await(api::queryNotificationsAfter(alice, pw, firstStamp))),
+              QStringLiteral("auth.login group.invited"));
     EXPECT_EQ(sentBody(QStringLiteral("/notification/query_after")), "{\"time_stamp\":" + number(firstStamp) + "}");
     const auto older = await(api::queryNotificationsBefore(alice, pw, thirdStamp));
     EXPECT_EQ(events(older), QStringLiteral("group.invited friend.request"));
@@ -100,8 +102,10 @@ TEST_F(NotificationsApiTest, RepliesAreReadWhollyOrGiveTheirFailure)
     for (const ListCase &c : lists) {
         Logger::instance().clearRecent();
         answer(QStringLiteral("/notification/query_after"), c.reply);
-        EXPECT_EQ(events(await(api::queryNotificationsAfter(alice, pw, 1.5))), QString::fromLatin1(c.events)) << c.reply;
-        EXPECT_EQ(countLogged(LogLevel::Error, QStringLiteral("queryNotificationsAfter parse failed")), c.logged ? 1 : 0)
+        EXPECT_EQ(events(await(api::queryNotificationsAfter(alice, pw, 1.5))), QString::fromLatin1(c.events))
+            << c.reply;
+        EXPECT_EQ(countLogged(LogLevel::Error, QStringLiteral("queryNotificationsAfter parse failed")),
+                  c.logged ? 1 : 0)
             << c.reply;
     }
     answer(QStringLiteral("/notification/query_all"), "[7]");
@@ -153,11 +157,11 @@ TEST(NotificationCacheKeys, OriginAndKeys)
         const char *base;
         const char *origin; // "" for none
     };
-    for (const Case &c : {Case{"https://chat.example:8443", "https://chat.example:8443"},
-                          Case{"https://chat.example", "https://chat.example:443"},
-                          Case{"http://Chat.Example/api/", "http://chat.example:80"},
-                          Case{"http://127.0.0.1:8080", "http://127.0.0.1:8080"}, Case{"not a url", ""},
-                          Case{"", ""}}) {
+    for (const Case &c :
+         {Case{"https://chat.example:8443", "https://chat.example:8443"},
+          Case{"https://chat.example", "https://chat.example:443"},
+          Case{"http://Chat.Example/api/", "http://chat.example:80"},
+          Case{"http://127.0.0.1:8080", "http://127.0.0.1:8080"}, Case{"not a url", ""}, Case{"", ""}}) {
         EXPECT_EQ(Store::scopeOrigin(QString::fromLatin1(c.base)).value_or(QString()), QString::fromLatin1(c.origin))
             << c.base;
     }
@@ -167,7 +171,8 @@ TEST(NotificationCacheKeys, OriginAndKeys)
               QStringLiteral("notif_last_fetch_time:https://chat.example:8443:7"));
     EXPECT_EQ(Store::cacheKey(QStringLiteral("https://chat.example"), 7),
               QStringLiteral("pellmar_notification_cache/https://chat.example:443/7"));
-    EXPECT_EQ(Store::cacheKey(QStringLiteral("not a url"), 7), QStringLiteral("pellmar_notification_cache/not a url/7"));
+    EXPECT_EQ(Store::cacheKey(QStringLiteral("not a url"), 7),
+              QStringLiteral("pellmar_notification_cache/not a url/7"));
     EXPECT_FALSE(Store::lastFetchTimeKey(QStringLiteral("not a url"), 7));
 }
 
@@ -191,8 +196,9 @@ TEST_F(NotificationsApiTest, CacheKeepsTheNewestThreeHundredAndSkipsWhatDoesNotR
 
     auto *channel = prefs();
     const QString key = NotificationLocalStore::cacheKey(host, 7);
-    Json stored = Json::array({Json{{"id", 1}}, Json{{"event", ""}}, 5, inboxEntry(2).toJson(), Json{{"event", "x"}, {"mid", nullptr}},
-                               Json{{"event", "y"}, {"locked", "no"}}, inboxEntry(3, QStringLiteral("auth.login")).toJson()});
+    Json stored = Json::array({Json{{"id", 1}}, Json{{"event", ""}}, 5, inboxEntry(2).toJson(),
+                               Json{{"event", "x"}, {"mid", nullptr}}, Json{{"event", "y"}, {"locked", "no"}},
+                               inboxEntry(3, QStringLiteral("auth.login")).toJson()});
     stored[4]["mid"] = Json::array();
     ASSERT_TRUE(prefs::rawSet(*channel, key, json::dumpString(stored)));
     const QList<ServerNotification> kept = store.load(host, 7);
@@ -200,8 +206,8 @@ TEST_F(NotificationsApiTest, CacheKeepsTheNewestThreeHundredAndSkipsWhatDoesNotR
     EXPECT_EQ(kept[0], inboxEntry(2));
     EXPECT_EQ(kept[1].event, QStringLiteral("x")); // a mid that does not read is just absent
     EXPECT_EQ(kept[2], inboxEntry(3, QStringLiteral("auth.login")));
-    for (const QVariant &junk : {QVariant(QStringLiteral("not json")), QVariant(QStringLiteral("{}")), QVariant(QString()),
-                                 QVariant(qint64(5))}) {
+    for (const QVariant &junk : {QVariant(QStringLiteral("not json")), QVariant(QStringLiteral("{}")),
+                                 QVariant(QString()), QVariant(qint64(5))}) {
         ASSERT_TRUE(prefs::rawSet(*channel, key, junk));
         EXPECT_TRUE(store.load(host, 7).isEmpty()) << qPrintable(junk.toString());
     }

@@ -33,7 +33,8 @@ protected:
         if (requests.isEmpty())
             return QStringLiteral("<none>");
         QString text = QString::fromUtf8(requests.last().innerText);
-        const QString tail = QStringLiteral(R"("uid":%1,"password":"%2","detail_error":true})").arg(alice).arg(kPassword);
+        const QString tail =
+            QStringLiteral(R"("uid":%1,"password":"%2","detail_error":true})").arg(alice).arg(kPassword);
         if (!text.endsWith(tail))
             return QStringLiteral("<unsigned> ") + text;
         text.chop(tail.size());
