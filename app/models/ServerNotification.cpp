@@ -7,6 +7,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <string_view>
+#include <unordered_map>
 
 namespace pm {
 
@@ -35,12 +37,6 @@ std::optional<double> looseReal(const Json *v)
     if (!ok || !std::isfinite(d))
         return std::nullopt;
     return d;
-}
-
-QList<qint64> integerListIfList(const Json &object, std::string_view key)
-{
-    const Json *v = get(object, key);
-    return v && v->is_array() ? integerList(object, key) : QList<qint64>{};
 }
 
 // The real's shortest text that reads back as the same value, with ".0" on whole numbers.
@@ -127,8 +123,15 @@ std::optional<ServerNotification> ServerNotification::fromMessagePacket(const Js
     }
 }
 
-std::optional<ServerNotification> ServerNotification::fromServerJson(const Json &data, QString *why)
+namespace {
+
+// consume: the caller hands the value over, so its maps move into the record instead of being copied.
+std::optional<ServerNotification> readServerForm(const Json &data, bool consume, QString *why)
 {
+    const auto take = [consume](const Json &v) -> Json { return consume ? std::move(const_cast<Json &>(v)) : v; };
+    const auto takeObject = [&take](const Json *v) {
+        return v && v->is_object() ? std::optional<Json>(take(*v)) : std::nullopt;
+    };
     try {
         if (!data.is_object())
             fail("notification", "a map");
@@ -156,7 +159,7 @@ std::optional<ServerNotification> ServerNotification::fromServerJson(const Json 
             n.sender = looseText(info, "sender");
         const Json *meta = get(e, "meta");
         if (meta && meta->is_object())
-            n.meta = *meta;
+            n.meta = take(*meta);
         n.mid = rec::integer(e, "mid");
         n.groupId = rec::integer(e, "group_id");
         n.duration = loose(e, "duration");
@@ -175,13 +178,13 @@ std::optional<ServerNotification> ServerNotification::fromServerJson(const Json 
         if (quote && (quote->is_number() || quote->is_string()))
             n.quoteMid = parseLooseInt(*quote);
         if (const Json *p = first(e, {"quote_preview", "reply_preview", "quoted_message"}); p && p->is_object())
-            n.quotePreview = *p;
+            n.quotePreview = take(*p);
         else
-            n.quotePreview = objectCopy(quote);
+            n.quotePreview = takeObject(quote);
         if (const Json *f = first(e, {"forwarded", "forwarded_message_id"}))
             n.forwardedMid = parseLooseInt(*f);
-        n.forwardPreview = objectCopy(first(e, {"forward_preview", "forwarded_message"}));
-        n.fileMetadata = objectCopy(get(e, "file"));
+        n.forwardPreview = takeObject(first(e, {"forward_preview", "forwarded_message"}));
+        n.fileMetadata = takeObject(get(e, "file"));
         if (const Json *r = first(e, {"recalled_mid", "message_mid", "mid"}))
             n.recalledMid = parseLooseInt(*r);
         n.deletedBy = loose(e, "deleted_by");
@@ -193,40 +196,137 @@ std::optional<ServerNotification> ServerNotification::fromServerJson(const Json 
     }
 }
 
+} // namespace
+
+std::optional<ServerNotification> ServerNotification::fromServerJson(const Json &data, QString *why)
+{
+    return readServerForm(data, false, why);
+}
+
+std::optional<ServerNotification> ServerNotification::fromServerJson(Json &&data, QString *why)
+{
+    return readServerForm(data, true, why);
+}
+
 std::optional<ServerNotification> ServerNotification::fromJson(const Json &data, QString *why)
 {
+    // One pass over the members: the cache reads hundreds of these at every start.
+    enum Key {
+        kId,
+        kTimeStamp,
+        kReadAt,
+        kEvent,
+        kTitle,
+        kContent,
+        kSender,
+        kMeta,
+        kMid,
+        kClientMid,
+        kRoomId,
+        kFileHash,
+        kDuration,
+        kGroupId,
+        kMentionedUids,
+        kMentionsMe,
+        kShouldAlert,
+        kQuoteMid,
+        kQuotePreview,
+        kForwardedMid,
+        kForwardPreview,
+        kFileMetadata,
+        kRecalledMid,
+        kDeletedBy,
+        kDeletedAt,
+        kLocked
+    };
+    static const std::unordered_map<std::string_view, Key> keys = {{"id", kId},
+                                                                   {"time_stamp", kTimeStamp},
+                                                                   {"read_at", kReadAt},
+                                                                   {"event", kEvent},
+                                                                   {"title", kTitle},
+                                                                   {"content", kContent},
+                                                                   {"sender", kSender},
+                                                                   {"meta", kMeta},
+                                                                   {"mid", kMid},
+                                                                   {"client_mid", kClientMid},
+                                                                   {"room_id", kRoomId},
+                                                                   {"file_hash", kFileHash},
+                                                                   {"duration", kDuration},
+                                                                   {"group_id", kGroupId},
+                                                                   {"mentioned_uids", kMentionedUids},
+                                                                   {"mentions_me", kMentionsMe},
+                                                                   {"should_alert", kShouldAlert},
+                                                                   {"quote_mid", kQuoteMid},
+                                                                   {"quote_preview", kQuotePreview},
+                                                                   {"forwarded_mid", kForwardedMid},
+                                                                   {"forward_preview", kForwardPreview},
+                                                                   {"file_metadata", kFileMetadata},
+                                                                   {"recalled_mid", kRecalledMid},
+                                                                   {"deleted_by", kDeletedBy},
+                                                                   {"deleted_at", kDeletedAt},
+                                                                   {"locked", kLocked}};
+    const auto text = [](const Json &v, std::string_view key) {
+        if (!v.is_string())
+            fail(key, "text");
+        return json::toQt(v.get_ref<const std::string &>());
+    };
+    const auto flag = [](const Json &v, std::string_view key) {
+        if (!v.is_boolean())
+            fail(key, "bool");
+        return v.get<bool>();
+    };
+    const auto map = [](const Json &v) { return v.is_object() ? std::optional<Json>(v) : std::nullopt; };
     try {
         if (!data.is_object())
             fail("notification", "a map");
         ServerNotification n;
-        n.id = loose(data, "id").value_or(-1);
-        n.timeStamp = real(data, "time_stamp").value_or(0.0);
-        n.readAt = looseReal(get(data, "read_at"));
-        n.event = rec::text(data, "event").value_or(QString());
-        n.title = rec::text(data, "title").value_or(QString());
-        n.content = rec::text(data, "content").value_or(QString());
-        n.sender = looseText(data, "sender");
-        if (const Json *meta = object(data, "meta"))
-            n.meta = *meta;
-        n.mid = loose(data, "mid");
-        n.clientMid = rec::text(data, "client_mid");
-        n.roomId = rec::text(data, "room_id");
-        n.fileHash = rec::text(data, "file_hash");
-        n.duration = loose(data, "duration");
-        n.groupId = loose(data, "group_id");
-        n.mentionedUids = integerListIfList(data, "mentioned_uids");
-        n.mentionsMe = boolean(data, "mentions_me").value_or(false);
-        n.shouldAlert = boolean(data, "should_alert");
-        n.quoteMid = loose(data, "quote_mid");
-        n.quotePreview = objectCopy(get(data, "quote_preview"));
-        n.forwardedMid = loose(data, "forwarded_mid");
-        n.forwardPreview = objectCopy(get(data, "forward_preview"));
-        n.fileMetadata = objectCopy(get(data, "file_metadata"));
-        n.recalledMid = loose(data, "recalled_mid");
-        n.deletedBy = loose(data, "deleted_by");
-        if (const std::optional<QString> at = rec::text(data, "deleted_at"))
-            n.deletedAtMs = readDeletedAt(*at);
-        n.locked = boolean(data, "locked").value_or(false);
+        for (auto it = data.begin(); it != data.end(); ++it) {
+            const Json &v = it.value();
+            const auto found = keys.find(it.key());
+            if (v.is_null() || found == keys.end())
+                continue; // null counts as absent
+            const std::string_view key = found->first;
+            switch (found->second) {
+            case kId: n.id = parseLooseInt(v).value_or(-1); break;
+            case kTimeStamp:
+                if (!v.is_number())
+                    fail(key, "number");
+                n.timeStamp = v.get<double>();
+                break;
+            case kReadAt: n.readAt = looseReal(&v); break;
+            case kEvent: n.event = text(v, key); break;
+            case kTitle: n.title = text(v, key); break;
+            case kContent: n.content = text(v, key); break;
+            case kSender: n.sender = looseText(v); break;
+            case kMeta:
+                if (v.is_object())
+                    n.meta = v;
+                break;
+            case kMid: n.mid = parseLooseInt(v); break;
+            case kClientMid: n.clientMid = text(v, key); break;
+            case kRoomId: n.roomId = text(v, key); break;
+            case kFileHash: n.fileHash = text(v, key); break;
+            case kDuration: n.duration = parseLooseInt(v); break;
+            case kGroupId: n.groupId = parseLooseInt(v); break;
+            case kMentionedUids:
+                if (v.is_array()) {
+                    for (const Json &uid : v)
+                        n.mentionedUids.append(truncate(uid, key));
+                }
+                break;
+            case kMentionsMe: n.mentionsMe = flag(v, key); break;
+            case kShouldAlert: n.shouldAlert = flag(v, key); break;
+            case kQuoteMid: n.quoteMid = parseLooseInt(v); break;
+            case kQuotePreview: n.quotePreview = map(v); break;
+            case kForwardedMid: n.forwardedMid = parseLooseInt(v); break;
+            case kForwardPreview: n.forwardPreview = map(v); break;
+            case kFileMetadata: n.fileMetadata = map(v); break;
+            case kRecalledMid: n.recalledMid = parseLooseInt(v); break;
+            case kDeletedBy: n.deletedBy = parseLooseInt(v); break;
+            case kDeletedAt: n.deletedAtMs = readDeletedAt(text(v, key)); break;
+            case kLocked: n.locked = flag(v, key); break;
+            }
+        }
         return n;
     } catch (const ReadError &e) {
         return failed(e, why);
@@ -236,40 +336,52 @@ std::optional<ServerNotification> ServerNotification::fromJson(const Json &data,
 Json ServerNotification::toJson() const
 {
     Json j = Json::object();
-    j["id"] = id;
-    j["time_stamp"] = timeStamp;
-    j["read_at"] = orNull(readAt);
-    j["event"] = str(event);
-    j["title"] = str(title);
-    j["content"] = str(content);
-    j["sender"] = orNull(sender);
-    j["meta"] = meta;
-    j["mid"] = orNull(mid);
-    j["client_mid"] = orNull(clientMid);
-    j["room_id"] = orNull(roomId);
-    j["file_hash"] = orNull(fileHash);
-    j["duration"] = orNull(duration);
-    j["group_id"] = orNull(groupId);
-    j["mentioned_uids"] = intList(mentionedUids);
-    j["mentions_me"] = mentionsMe;
-    j["should_alert"] = orNull(shouldAlert);
-    j["quote_mid"] = orNull(quoteMid);
-    j["quote_preview"] = orNull(quotePreview);
-    j["forwarded_mid"] = orNull(forwardedMid);
-    j["forward_preview"] = orNull(forwardPreview);
-    j["file_metadata"] = orNull(fileMetadata);
-    j["recalled_mid"] = orNull(recalledMid);
-    j["deleted_by"] = orNull(deletedBy);
-    j["deleted_at"] = deletedAtMs ? Json(str(deletedAtText(*deletedAtMs))) : Json(nullptr);
-    j["locked"] = locked;
+    // Appended in their fixed order without a look-up each: the keys are known to be distinct.
+    auto &members = j.get_ref<Json::object_t &>();
+    members.reserve(26);
+    const auto put = [&members](const char *key, Json value) { members.emplace_back(key, std::move(value)); };
+    put("id", id);
+    put("time_stamp", timeStamp);
+    put("read_at", orNull(readAt));
+    put("event", str(event));
+    put("title", str(title));
+    put("content", str(content));
+    put("sender", orNull(sender));
+    put("meta", meta);
+    put("mid", orNull(mid));
+    put("client_mid", orNull(clientMid));
+    put("room_id", orNull(roomId));
+    put("file_hash", orNull(fileHash));
+    put("duration", orNull(duration));
+    put("group_id", orNull(groupId));
+    put("mentioned_uids", intList(mentionedUids));
+    put("mentions_me", mentionsMe);
+    put("should_alert", orNull(shouldAlert));
+    put("quote_mid", orNull(quoteMid));
+    put("quote_preview", orNull(quotePreview));
+    put("forwarded_mid", orNull(forwardedMid));
+    put("forward_preview", orNull(forwardPreview));
+    put("file_metadata", orNull(fileMetadata));
+    put("recalled_mid", orNull(recalledMid));
+    put("deleted_by", orNull(deletedBy));
+    put("deleted_at", deletedAtMs ? Json(str(deletedAtText(*deletedAtMs))) : Json(nullptr));
+    put("locked", locked);
     return j;
 }
 
 QString ServerNotification::dedupeKey() const
 {
+    const QString stamp = realText(timeStamp);
+    const QString midText = mid ? QString::number(*mid) : QString();
+    const QString senderText = sender.value_or(QString());
+    const QString clientText = clientMid.value_or(QString());
+    QString key;
+    key.reserve(stamp.size() + event.size() + senderText.size() + midText.size() + clientText.size() + content.size()
+                + 5);
     const QChar bar(u'|');
-    return realText(timeStamp) + bar + event + bar + sender.value_or(QString()) + bar
-        + (mid ? QString::number(*mid) : QString()) + bar + clientMid.value_or(QString()) + bar + content;
+    key.append(stamp).append(bar).append(event).append(bar).append(senderText).append(bar).append(midText);
+    key.append(bar).append(clientText).append(bar).append(content);
+    return key;
 }
 
 std::optional<qint64> ServerNotification::requestId() const

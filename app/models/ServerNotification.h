@@ -52,6 +52,8 @@ struct ServerNotification {
     /// the event under "info" (once or twice nested). nullopt, with the reason in *why, when a
     /// typed member holds another type.
     [[nodiscard]] static std::optional<ServerNotification> fromServerJson(const Json &data, QString *why = nullptr);
+    /// The same, taking the value's maps over instead of copying them.
+    [[nodiscard]] static std::optional<ServerNotification> fromServerJson(Json &&data, QString *why = nullptr);
     /// The flat form the local cache keeps (toJson's output); nullopt, with the reason, on a
     /// member of another type.
     [[nodiscard]] static std::optional<ServerNotification> fromJson(const Json &data, QString *why = nullptr);

@@ -109,34 +109,30 @@ QList<ServerNotification> entries(qint64 count)
     return out;
 }
 
-// Mean seconds of one bare parse and dump of the text, over at least 0.3 s of repetitions.
-double bareSeconds(const QString &text)
-{
-    using Clock = std::chrono::steady_clock;
-    const QByteArray bytes = text.toUtf8();
-    int runs = 0;
-    const auto start = Clock::now();
-    std::chrono::duration<double> spent{};
-    do {
-        const std::optional<Json> value = json::parse(QByteArrayView(bytes));
-        benchmark::DoNotOptimize(json::dump(*value));
-        ++runs;
-        spent = Clock::now() - start;
-    } while (spent.count() < 0.3 || runs < 3);
-    return spent.count() / runs;
-}
-
-// Runs body once per benchmark iteration and reports its mean time against the bare one.
+// Runs body once per benchmark iteration, and beside it (not timed by the benchmark) a bare
+// parse and dump of the text, so that both meet the same load; reports their ratio.
 template <typename Body>
 void againstBare(benchmark::State &state, const QString &text, Body body)
 {
-    const double bare = bareSeconds(text);
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state)
+    using Clock = std::chrono::steady_clock;
+    const QByteArray bytes = text.toUtf8();
+    std::chrono::duration<double> bare{};
+    std::chrono::duration<double> timed{};
+    for (auto _ : state) {
+        const auto start = Clock::now();
         body();
-    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
-    state.counters["x_bare"] = spent.count() / static_cast<double>(state.iterations()) / bare;
-    state.counters["bytes"] = static_cast<double>(text.toUtf8().size());
+        timed += Clock::now() - start;
+        state.PauseTiming();
+        const auto bareStart = Clock::now();
+        {
+            const std::optional<Json> value = json::parse(QByteArrayView(bytes));
+            benchmark::DoNotOptimize(json::dump(*value));
+        } // the tree goes inside the time, as the body's does
+        bare += Clock::now() - bareStart;
+        state.ResumeTiming();
+    }
+    state.counters["x_bare"] = timed.count() / bare.count();
+    state.counters["bytes"] = static_cast<double>(bytes.size());
 }
 
 // The reply of 10,000 entries decoded, read into records, each with its dedupe key.

@@ -28,14 +28,14 @@ QCoro::Task<std::optional<QList<ServerNotification>>> queryList(const char *path
 std::optional<QList<ServerNotification>> readNotificationList(const QString &text, const QString &operation)
 {
     try {
-        const Json value = decodeReply(text);
+        Json value = decodeReply(text);
         if (!value.is_array())
             throw std::runtime_error("the reply is not a list");
         QList<ServerNotification> entries;
         entries.reserve(static_cast<qsizetype>(value.size()));
-        for (const Json &entry : value) {
+        for (Json &entry : value) {
             QString why;
-            std::optional<ServerNotification> n = ServerNotification::fromServerJson(entry, &why);
+            std::optional<ServerNotification> n = ServerNotification::fromServerJson(std::move(entry), &why);
             if (!n)
                 throw std::runtime_error(why.toStdString());
             entries.append(std::move(*n));
