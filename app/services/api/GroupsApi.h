@@ -16,8 +16,9 @@
 // The server's group API. Every call but the name search is an encrypted POST signed with the
 // signed-in uid and password (the API client seals it for the session's server) and gives its
 // empty result (none, false or an empty list) when no reply came; the request failure is
-// logged by the API client. The map-reading calls throw for a reply that begins with "{" but is
-// no JSON, and for a member of the wrong type in what they read into a record or a gid.
+// logged by the API client. The preview, creation, invitation and join calls throw for a reply
+// that begins with "{" but is no JSON, and for a member of the wrong type in what they read into
+// a record or a gid; the member list gives none for anything it cannot read.
 namespace pm::api {
 
 /// What a new group starts with.
