@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/Service.h"
+#include "models/NotificationContent.h"
 
 #include <QList>
 #include <QObject>
@@ -10,21 +11,6 @@
 #include <optional>
 
 namespace pm {
-
-/// One notification as the app hands it to the system.
-struct NotificationContent {
-    QString id;
-    QString title;
-    QString body;
-    std::optional<QString> subtitle;
-    std::optional<QString> avatarUrl;
-    QString route;
-    QString kind; // "message.group", "message.private", ...
-    QString threadKey;
-    QString roomId;
-
-    bool operator==(const NotificationContent &) const = default;
-};
 
 /// System notifications. Showing them is not built yet: present() only logs and records the
 /// call, so the rest of the app can already decide when to raise one.

@@ -2,7 +2,7 @@
 #include "GroupInfo.h"
 
 #include "core/Json.h"
-#include "models/RecordReaders.h"
+#include "services/api/GroupsApi.h"
 #include "services/api/PmApiClient.h"
 
 #include <QUrl>
@@ -11,51 +11,16 @@
 
 namespace pm::api {
 
-namespace {
-
-constexpr size_t kGroupRowSize = 9;
-
-// A JSON array, or a text holding one; numbers inside become integers.
-Json readMembers(const Json &value)
-{
-    Json list = Json::array();
-    if (value.is_array()) {
-        list = value;
-    } else if (value.is_string()) {
-        const auto parsed = json::parse(QString::fromStdString(value.get<std::string>()));
-        if (parsed && parsed->is_array())
-            list = *parsed;
-    }
-    for (Json &member : list) {
-        if (member.is_number()) {
-            if (const auto whole = parseLooseInt(member))
-                member = *whole;
-        }
-    }
-    return list;
-}
-
-} // namespace
-
 QList<Json> readGroupInfo(const QByteArray &body)
 {
     QString why;
     const auto decoded = json::parse(QByteArrayView(body), &why);
     if (!decoded)
         throw std::runtime_error("group info is not JSON: " + why.toStdString());
-    if (!decoded->is_array() || decoded->size() < kGroupRowSize)
+    std::optional<Json> info = readGroupRow(*decoded);
+    if (!info)
         return {};
-    const Json &row = *decoded;
-    Json info = Json::object();
-    info["gid"] = row[0];
-    info["creater"] = row[1];
-    info["groupname"] = row[2];
-    info["members"] = readMembers(row[3]);
-    info["enter_hint"] = row[5];
-    info["introduction"] = row[6];
-    info["allow_direct_join"] = row[7];
-    info["require_review"] = row[8];
-    return {info};
+    return {std::move(*info)};
 }
 
 QCoro::Task<QList<Json>> getGroupInfo(QString baseUrl, QString gid)

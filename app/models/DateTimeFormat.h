@@ -1,0 +1,22 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+namespace pm {
+
+inline const QString kDefaultDateTimePattern = QStringLiteral("yyyy-MM-dd HH:mm");
+
+/// A local date-time in a date pattern ("yyyy", "MM", "dd", "HH", "mm" ...), by default
+/// "yyyy-MM-dd HH:mm". Digits are always Latin, whatever the system locale.
+[[nodiscard]] QString formatDateTime(const QDateTime &local, const std::optional<QString> &pattern = std::nullopt);
+
+/// Seconds since the epoch as a local date-time text; "—" for none, for 0 or less, and for a
+/// time no date-time can hold (beyond 8.64e15 ms either side of the epoch).
+[[nodiscard]] QString formatEpochSeconds(std::optional<double> seconds,
+                                         const std::optional<QString> &pattern = std::nullopt);
+
+} // namespace pm

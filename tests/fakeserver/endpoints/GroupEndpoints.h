@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "FakeServer.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace pm::fake {
+
+/// A new group owned by owner, in the "groups" table that /group/group_info/ serves too;
+/// settings holds any of "public_messages", "essence_enabled", "introduction", "enter_hint",
+/// "allow_direct_join", "require_review". Returns its gid.
+qint64 addGroup(FakeServer &server, qint64 owner, const QString &name, const Json &settings = Json::object());
+/// Adds a member (or changes the role of one): "member", "admin" or "owner".
+void addGroupMember(FakeServer &server, qint64 gid, qint64 uid, const QString &role = QStringLiteral("member"));
+/// The member's role, empty when uid is not a member of the group.
+[[nodiscard]] QString groupRole(FakeServer &server, qint64 gid, qint64 uid);
+struct FakeGroupMember {
+    qint64 uid = 0;
+    std::optional<QString> role; // none: the member is served without a role
+};
+/// The group's members in the order /group/members lists them (the group is made when it is
+/// not there yet); their usernames come from the accounts (a uid without an account is served
+/// without one).
+void setGroupMembers(FakeServer &server, qint64 gid, const QList<FakeGroupMember> &members);
+void setGroupEnterHint(FakeServer &server, qint64 gid, const QString &hint);
+/// The pending join requests and invitations, oldest first: {"rid", "gid", "uid", "inviter_uid", "message"}.
+[[nodiscard]] Json &groupJoinRequests(FakeServer &server);
+
+} // namespace pm::fake
