@@ -276,6 +276,25 @@ QString groupRole(FakeServer &server, qint64 gid, qint64 uid)
     return group ? roleIn(*group, uid) : QString();
 }
 
+void setGroupRole(FakeServer &server, qint64 gid, qint64 uid, const QString &role)
+{
+    Json &group = groups(server)[std::to_string(gid)];
+    if (!group.is_object())
+        group = Json::object();
+    if (role.isEmpty()) {
+        dropMember(group, uid);
+        return;
+    }
+    addMember(group, uid);
+    setRole(group, uid, role);
+}
+
+QList<qint64> groupMemberUids(FakeServer &server, qint64 gid)
+{
+    const Json *group = groupOf(server, gid);
+    return group ? membersOf(*group) : QList<qint64>();
+}
+
 Json &groupJoinRequests(FakeServer &server)
 {
     Json &t = server.state().table(kRequests);

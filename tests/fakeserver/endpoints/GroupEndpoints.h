@@ -18,6 +18,10 @@ qint64 addGroup(FakeServer &server, qint64 owner, const QString &name, const Jso
 void addGroupMember(FakeServer &server, qint64 gid, qint64 uid, const QString &role = QStringLiteral("member"));
 /// The member's role, empty when uid is not a member of the group.
 [[nodiscard]] QString groupRole(FakeServer &server, qint64 gid, qint64 uid);
+/// Sets a member's role, making the group first when it is not there; an empty role removes the member.
+void setGroupRole(FakeServer &server, qint64 gid, qint64 uid, const QString &role);
+/// The group's members in their stored order; empty for a group that is not there.
+[[nodiscard]] QList<qint64> groupMemberUids(FakeServer &server, qint64 gid);
 struct FakeGroupMember {
     qint64 uid = 0;
     std::optional<QString> role; // none: the member is served without a role

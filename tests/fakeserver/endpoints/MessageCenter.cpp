@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "endpoints/MessageCenter.h"
+#include "endpoints/GroupEndpoints.h"
 #include "endpoints/SyncRooms.h"
 
 #include <QDateTime>
@@ -34,25 +35,6 @@ std::optional<qint64> uidOf(const Json &value)
             return uid->get<qint64>();
     }
     return std::nullopt;
-}
-
-// The members of a "groups" table entry: an array, or a text holding one.
-QList<qint64> tableMembers(const Json &group)
-{
-    QList<qint64> out;
-    const auto members = group.find("members");
-    if (members == group.end())
-        return out;
-    Json list = *members;
-    if (list.is_string())
-        list = Json::parse(list.get<std::string>(), nullptr, false);
-    if (!list.is_array())
-        return out;
-    for (const Json &member : list) {
-        if (const auto uid = uidOf(member))
-            out.append(*uid);
-    }
-    return out;
 }
 
 } // namespace
@@ -95,51 +77,19 @@ MessageCenter &MessageCenter::of(FakeServer &server)
 
 // --- Rights ------------------------------------------------------------------------------------
 
+// Groups are the group endpoints' records, so roles set by either side are the same roles.
 void MessageCenter::setGroupRole(qint64 gid, qint64 uid, const QString &role)
 {
-    if (role.isEmpty())
-        m_groupRoles[gid].remove(uid);
-    else
-        m_groupRoles[gid].insert(uid, role);
+    fake::setGroupRole(m_server, gid, uid, role);
 }
 
 std::optional<QString> MessageCenter::groupRole(qint64 gid, qint64 uid) const
 {
-    if (const auto roles = m_groupRoles.find(gid); roles != m_groupRoles.end() && roles->contains(uid))
-        return roles->value(uid);
-    const Json &groups = m_server.state().table(QStringLiteral("groups"));
-    const std::string key = std::to_string(gid);
-    if (!groups.is_object() || !groups.contains(key))
-        return std::nullopt;
-    const Json &group = groups.at(key);
-    if (const auto creator = group.find("creator"); creator != group.end() && uidOf(*creator) == uid)
-        return QStringLiteral("owner");
-    if (tableMembers(group).contains(uid))
-        return QStringLiteral("member");
-    return std::nullopt;
+    const QString role = fake::groupRole(m_server, gid, uid);
+    return role.isEmpty() ? std::nullopt : std::optional<QString>(role);
 }
 
-QList<qint64> MessageCenter::groupMembers(qint64 gid) const
-{
-    QList<qint64> out;
-    const auto add = [&out](qint64 uid) {
-        if (!out.contains(uid))
-            out.append(uid);
-    };
-    const Json &groups = m_server.state().table(QStringLiteral("groups"));
-    if (const std::string key = std::to_string(gid); groups.is_object() && groups.contains(key)) {
-        const Json &group = groups.at(key);
-        if (const auto creator = group.find("creator"); creator != group.end() && uidOf(*creator))
-            add(*uidOf(*creator));
-        for (const qint64 uid : tableMembers(group))
-            add(uid);
-    }
-    for (const qint64 uid : m_groupRoles.value(gid).keys())
-        add(uid);
-    // Whoever was taken out by an empty role is not a member, whatever the table says.
-    out.removeIf([&](qint64 uid) { return !groupRole(gid, uid); });
-    return out;
-}
+QList<qint64> MessageCenter::groupMembers(qint64 gid) const { return groupMemberUids(m_server, gid); }
 
 bool MessageCenter::isManager(qint64 gid, qint64 uid) const
 {

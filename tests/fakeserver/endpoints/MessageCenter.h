@@ -140,7 +140,6 @@ private:
 
     FakeServer &m_server;
     QHash<qint64, QString> m_siteRoles;
-    QHash<qint64, QHash<qint64, QString>> m_groupRoles;
     QHash<qint64, QString> m_restrictions;
     QHash<qint64, bool> m_essenceOff;
     std::deque<Ack> m_ackScript;
