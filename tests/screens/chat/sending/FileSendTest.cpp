@@ -28,7 +28,8 @@ protected:
         SendingTest::SetUp();
         FileService::setUploader([this](UploadRequest request) -> QCoro::Task<std::optional<QString>> {
             uploads << request;
-            co_return nextHash;
+            const std::optional<QString> hash = nextHash; // a copy: never co_return a member
+            co_return hash;
         });
     }
     /// A file of size bytes in the test's home.
@@ -142,7 +143,10 @@ TEST_F(FileSendTest, VoiceFilesAreNamedByTheirExtension)
         const UploadRequest &up = uploads.last();
         EXPECT_TRUE(up.fileName.startsWith(QStringLiteral("voice_"))) << file.toStdString();
         EXPECT_TRUE(up.fileName.endsWith(ending)) << file.toStdString();
-        ASSERT_TRUE(waitStatus(room, up.clientMid, MessageStatus::sent));
+        ASSERT_TRUE(waitStatus(room, up.clientMid, MessageStatus::sent))
+            << file.toStdString() << " status " << int(cached(room, up.clientMid)->status()) << " "
+            << cached(room, up.clientMid)->ackError().value_or("-").toStdString() << " socket "
+            << center().socketArrivals(up.clientMid) << " http " << center().httpArrivals(up.clientMid);
         const ChatMessage m = *cached(room, up.clientMid);
         EXPECT_EQ(m.type(), MessageType::audio);
         EXPECT_EQ(m.text(), QStringLiteral("[AUDIO]"));
@@ -187,7 +191,8 @@ TEST_F(FileSendTest, AFailedAckAndTheTimerOfAFileMessageCauseOneHttpSend)
     const QString cm = uploads.at(0).clientMid;
     ASSERT_TRUE(waitUntil([&] { return center().httpArrivals(cm) == 1; }, 20'000));
     advance(ChatDetailState::kAckTimeoutMs * 2);
-    ASSERT_TRUE(waitStatus(room, cm, MessageStatus::sent));
+    ASSERT_TRUE(waitStatus(room, cm, MessageStatus::sent))
+        << int(cached(room, cm)->status()) << " " << cached(room, cm)->ackError().value_or("-").toStdString();
     EXPECT_EQ(center().httpArrivals(cm), 1);
     EXPECT_EQ(center().socketArrivals(cm), 1);
     EXPECT_EQ(center().storedCount(cm), 1);

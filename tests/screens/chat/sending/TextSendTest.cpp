@@ -212,7 +212,7 @@ TEST_F(ResendTest, AResendOverTheSocketClearsTheFallbackAndItsTimerRunsAgain)
     EXPECT_TRUE(state.hasSendTimer(cm));
     advance(ChatDetailState::kAckTimeoutMs);
     ASSERT_TRUE(waitStatus(room, cm, MessageStatus::sent));
-    EXPECT_EQ(center().socketArrivals(cm), 2);
+    ASSERT_TRUE(waitUntil([&] { return center().socketArrivals(cm) == 2; }, 20'000)) << center().socketArrivals(cm);
     EXPECT_EQ(center().httpArrivals(cm), 2);
     EXPECT_EQ(center().storedCount(cm), 1);
 }
