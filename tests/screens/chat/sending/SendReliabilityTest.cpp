@@ -25,6 +25,18 @@ TEST_F(SendReliabilityTest, EachMessageArrivesAtMostOncePerPathAndEndsSentOnce)
     ChatDetailState &state = openRoom();
     QStringList mids;
     QHash<QString, qint64> lateAt; // client id -> fake time its held ack goes
+    // A fallback's request takes real time: fake time jumping past its timeout would fail it,
+    // which no user ever sees.
+    auto fallbacksAnswered = [&] {
+        return waitUntil(
+            [&] {
+                return std::none_of(mids.cbegin(), mids.cend(), [&](const QString &cm) {
+                    const std::optional<ChatMessage> m = cached(room, cm);
+                    return state.httpFallbackSent(cm) && m && m->status() == MessageStatus::pending;
+                });
+            },
+            20'000);
+    };
     for (int i = 0; i < runs; ++i) {
         const int pick = random.bounded(10);
         if (pick < 4)
@@ -44,6 +56,7 @@ TEST_F(SendReliabilityTest, EachMessageArrivesAtMostOncePerPathAndEndsSentOnce)
         // Time moves on by up to 6 s; late acks due by then go.
         const qint64 step = random.bounded(6'000);
         advance(step);
+        ASSERT_TRUE(fallbacksAnswered());
         for (auto it = lateAt.begin(); it != lateAt.end();) {
             if (it.value() <= nowMs()) {
                 center().releaseHeldAck(it.key());
@@ -57,15 +70,16 @@ TEST_F(SendReliabilityTest, EachMessageArrivesAtMostOncePerPathAndEndsSentOnce)
             // The reconnect after a close.
             advance(1'000);
             (void)waitUntil([] { return socket().isAuthenticated(); }, 5'000);
+            ASSERT_TRUE(fallbacksAnswered());
         }
     }
     // Everything left settles: the remaining acks, the timers and their HTTP sends.
     center().releaseHeldAcks();
     for (int i = 0; i < 4; ++i) {
         advance(ChatDetailState::kAckTimeoutMs);
-        processEvents();
+        ASSERT_TRUE(fallbacksAnswered());
     }
-    ASSERT_TRUE(waitUntil(
+    EXPECT_TRUE(waitUntil(
         [&] {
             return std::all_of(mids.cbegin(), mids.cend(), [&](const QString &cm) {
                 const std::optional<ChatMessage> m = cached(room, cm);
@@ -75,6 +89,12 @@ TEST_F(SendReliabilityTest, EachMessageArrivesAtMostOncePerPathAndEndsSentOnce)
         60'000));
     const ChatMessageList shown = state.roomMessages();
     for (const QString &cm : std::as_const(mids)) {
+        const std::optional<ChatMessage> m = cached(room, cm);
+        ASSERT_TRUE(m) << cm.toStdString();
+        EXPECT_EQ(m->status(), MessageStatus::sent)
+            << cm.toStdString() << " " << m->ackError().value_or("-").toStdString() << " socket "
+            << center().socketArrivals(cm) << " http " << center().httpArrivals(cm) << " timer "
+            << state.hasSendTimer(cm) << " fallback " << state.httpFallbackSent(cm);
         EXPECT_LE(center().socketArrivals(cm), 1) << cm.toStdString();
         EXPECT_LE(center().httpArrivals(cm), 1) << cm.toStdString();
         EXPECT_EQ(center().storedCount(cm), 1) << cm.toStdString();
