@@ -91,6 +91,12 @@ std::optional<Credentials> credentials()
 
 bool live(const QPointer<ChatDetailState> &self) { return self && self->isMounted(); }
 
+QString errorText(const std::exception &e)
+{
+    const QString text = QString::fromUtf8(e.what());
+    return text.isEmpty() ? QStringLiteral("unknown error") : text;
+}
+
 } // namespace
 
 MessageType ChatDetailState::messageTypeForFileName(const QString &fileName)
@@ -199,6 +205,15 @@ void ChatDetailState::settleHttp(const QPointer<ChatDetailState> &self, const QS
         SnackbarService::instance().show(refused ? sendFailureText(code) : sendFailedText());
 }
 
+void ChatDetailState::failOnNetwork(const QPointer<ChatDetailState> &self, const QString &roomKey,
+                                    const QString &clientMid, const QString &logText, const QString &error)
+{
+    appLogger().error(logText, error);
+    settleSend(self, roomKey, clientMid, MessageStatus::failed, QStringLiteral("send.network"));
+    if (live(self))
+        SnackbarService::instance().show(sendFailedText());
+}
+
 void ChatDetailState::armAckTimer(const QString &clientMid, SendFailureHttpFallback request)
 {
     if (Timer *old = m_sendTimers.take(clientMid)) {
@@ -277,16 +292,11 @@ QCoro::Task<void> ChatDetailState::sendText()
         QCoro::Task<std::optional<api::SendResult>> dispatching = dispatchText(roomKey, clientMid, text, quote, -1);
         result = co_await std::move(dispatching);
     } catch (const std::exception &e) {
-        error = QString::fromUtf8(e.what());
-        if (error.isEmpty())
-            error = QStringLiteral("unknown error");
+        error = errorText(e);
     }
     if (!error.isEmpty()) {
-        appLogger().error(QStringLiteral("ChatDetail text send failed"), error);
-        settleSend(self, roomKey, clientMid, MessageStatus::failed, QStringLiteral("send.network"));
         restore();
-        if (live(self))
-            SnackbarService::instance().show(sendFailedText());
+        failOnNetwork(self, roomKey, clientMid, QStringLiteral("ChatDetail text send failed"), error);
         co_return;
     }
     if (!result)
@@ -426,15 +436,10 @@ QCoro::Task<void> ChatDetailState::uploadAndSend(QString roomKey, QString client
             co_await std::move(sending);
         }
     } catch (const std::exception &e) {
-        error = QString::fromUtf8(e.what());
-        if (error.isEmpty())
-            error = QStringLiteral("unknown error");
+        error = errorText(e);
     }
     if (!error.isEmpty()) {
-        appLogger().error(failureLog, error);
-        settleSend(self, roomKey, clientMid, MessageStatus::failed, QStringLiteral("send.network"));
-        if (live(self))
-            SnackbarService::instance().show(sendFailedText());
+        failOnNetwork(self, roomKey, clientMid, failureLog, error);
         co_return;
     }
     if (!hash) {
@@ -550,13 +555,10 @@ QCoro::Task<void> ChatDetailState::sendServerFile(QVariantMap info, MessageType 
         QCoro::Task<void> sending = sendFileMessage(roomKey, clientMid, hash, quote);
         co_await std::move(sending);
     } catch (const std::exception &e) {
-        error = QString::fromUtf8(e.what());
+        error = errorText(e);
     }
     if (!error.isEmpty()) {
-        appLogger().error(QStringLiteral("ChatDetail server file send failed"), error);
-        settleSend(self, roomKey, clientMid, MessageStatus::failed, QStringLiteral("send.network"));
-        if (live(self))
-            SnackbarService::instance().show(sendFailedText());
+        failOnNetwork(self, roomKey, clientMid, QStringLiteral("ChatDetail server file send failed"), error);
     }
 }
 
@@ -594,13 +596,10 @@ QCoro::Task<void> ChatDetailState::resendMessage(ChatMessage message)
                                                             media.durationMs);
                 co_await std::move(sending);
             } catch (const std::exception &e) {
-                error = QString::fromUtf8(e.what());
+                error = errorText(e);
             }
             if (!error.isEmpty()) {
-                appLogger().error(QStringLiteral("ChatDetail resend failed"), error);
-                settleSend(self, roomKey, clientMid, MessageStatus::failed, QStringLiteral("send.network"));
-                if (live(self))
-                    SnackbarService::instance().show(sendFailedText());
+                failOnNetwork(self, roomKey, clientMid, QStringLiteral("ChatDetail resend failed"), error);
             }
             co_return;
         }
@@ -615,15 +614,10 @@ QCoro::Task<void> ChatDetailState::resendMessage(ChatMessage message)
                                                                                quote, forwarded);
         result = co_await std::move(dispatching);
     } catch (const std::exception &e) {
-        error = QString::fromUtf8(e.what());
-        if (error.isEmpty())
-            error = QStringLiteral("unknown error");
+        error = errorText(e);
     }
     if (!error.isEmpty()) {
-        appLogger().error(QStringLiteral("ChatDetail resend failed"), error);
-        settleSend(self, roomKey, clientMid, MessageStatus::failed, QStringLiteral("send.network"));
-        if (live(self))
-            SnackbarService::instance().show(sendFailedText());
+        failOnNetwork(self, roomKey, clientMid, QStringLiteral("ChatDetail resend failed"), error);
         co_return;
     }
     if (result)

@@ -328,6 +328,9 @@ private:
     /// (never over a message that meanwhile went through); tells the user on a live screen.
     static void settleHttp(const QPointer<ChatDetailState> &self, const QString &roomKey, const QString &clientMid,
                            const api::SendResult &result);
+    /// An exception during a send: logged, the message failed with "send.network", and told.
+    static void failOnNetwork(const QPointer<ChatDetailState> &self, const QString &roomKey, const QString &clientMid,
+                              const QString &logText, const QString &error);
     static void storeMessageStatus(const QString &roomKey, const QString &clientMid, MessageStatus status,
                                    const std::optional<QString> &ackError, std::optional<qint64> mid);
     static void storeMessageMedia(const QString &roomKey, const QString &clientMid, const MessageMedia &media);

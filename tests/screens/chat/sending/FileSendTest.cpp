@@ -110,6 +110,21 @@ TEST_F(FileSendTest, AResendOfAFailedUploadUploadsAgainAndSends)
     EXPECT_EQ(cached(room, cm)->media()->fileHash, QStringLiteral("hash-2"));
 }
 
+TEST_F(FileSendTest, AnUploadThatThrowsFailsTheMessageAsANetworkFailure)
+{
+    ChatDetailState &state = openRoom();
+    FileService::setUploader([](UploadRequest) -> QCoro::Task<std::optional<QString>> {
+        throw std::runtime_error("connection reset");
+        co_return std::nullopt;
+    });
+    ASSERT_TRUE(awaitVoid(state.sendFile({.path = makeFile(QStringLiteral("a.txt"), 5)}, MessageType::file), 20'000));
+    const QString cm = lastClientMid(room);
+    EXPECT_EQ(cached(room, cm)->status(), MessageStatus::failed);
+    EXPECT_EQ(cached(room, cm)->ackError(), QStringLiteral("send.network"));
+    EXPECT_EQ(snackbar(), QStringLiteral("Send failed"));
+    EXPECT_EQ(logged(QStringLiteral("ChatDetail file send failed")).size(), 1);
+}
+
 TEST_F(FileSendTest, TheServerLimitRefusesLargerFilesOnly)
 {
     ChatDetailState &state = openRoom();
@@ -189,10 +204,11 @@ TEST_F(FileSendTest, AFailedAckAndTheTimerOfAFileMessageCauseOneHttpSend)
     ASSERT_TRUE(awaitVoid(state.sendFile({.path = makeFile(QStringLiteral("doc.txt"), 10)}, MessageType::file),
                           20'000));
     const QString cm = uploads.at(0).clientMid;
-    ASSERT_TRUE(waitUntil([&] { return center().httpArrivals(cm) == 1; }, 20'000));
+    ASSERT_TRUE(waitStatus(room, cm, MessageStatus::sent));
+    EXPECT_EQ(center().httpArrivals(cm), 1);
     advance(ChatDetailState::kAckTimeoutMs * 2);
-    ASSERT_TRUE(waitStatus(room, cm, MessageStatus::sent))
-        << int(cached(room, cm)->status()) << " " << cached(room, cm)->ackError().value_or("-").toStdString();
+    processEvents();
+    EXPECT_EQ(cached(room, cm)->status(), MessageStatus::sent);
     EXPECT_EQ(center().httpArrivals(cm), 1);
     EXPECT_EQ(center().socketArrivals(cm), 1);
     EXPECT_EQ(center().storedCount(cm), 1);
