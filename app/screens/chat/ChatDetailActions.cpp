@@ -68,8 +68,14 @@ void ChatDetailState::updateMessageStatus(const QString &clientMid, MessageStatu
         timer->stop();
         timer->deleteLater();
     }
+    storeMessageStatus(m_roomKey, clientMid, status, ackError, mid);
+}
+
+void ChatDetailState::storeMessageStatus(const QString &roomKey, const QString &clientMid, MessageStatus status,
+                                         const std::optional<QString> &ackError, std::optional<qint64> mid)
+{
     ChatDataService &data = ChatDataService::instance();
-    ChatMessageList list = data.messagesFor(m_roomKey);
+    ChatMessageList list = data.messagesFor(roomKey);
     const qsizetype at = indexOfClientMid(list, clientMid);
     if (at < 0)
         return;
@@ -84,18 +90,23 @@ void ChatDetailState::updateMessageStatus(const QString &clientMid, MessageStatu
         changes.id = QString::number(*mid);
     }
     list[at] = list.at(at).copyWith(changes);
-    data.putRoomMessages(m_roomKey, std::move(list));
+    data.putRoomMessages(roomKey, std::move(list));
 }
 
 void ChatDetailState::updateMessageMedia(const QString &clientMid, const MessageMedia &media)
 {
+    storeMessageMedia(m_roomKey, clientMid, media);
+}
+
+void ChatDetailState::storeMessageMedia(const QString &roomKey, const QString &clientMid, const MessageMedia &media)
+{
     ChatDataService &data = ChatDataService::instance();
-    ChatMessageList list = data.messagesFor(m_roomKey);
+    ChatMessageList list = data.messagesFor(roomKey);
     const qsizetype at = indexOfClientMid(list, clientMid);
     if (at < 0)
         return;
     list[at] = list.at(at).copyWith({.media = media});
-    data.putRoomMessages(m_roomKey, std::move(list));
+    data.putRoomMessages(roomKey, std::move(list));
 }
 
 void ChatDetailState::removeLocalMessage(const ChatMessage &message)

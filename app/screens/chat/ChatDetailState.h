@@ -6,12 +6,14 @@
 #include "ReadCountThrottle.h"
 #include "RemoteTyping.h"
 #include "RoomMessagesNotifier.h"
+#include "SendFailure.h"
 #include "UploadProgressReporter.h"
 #include "core/Clock.h"
 #include "models/ChatMessage.h"
 #include "models/RoomRecords.h"
 #include "models/UserProfile.h"
 #include "services/realtime/ChatDataListeners.h"
+#include "services/realtime/MessageSendApi.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
@@ -209,9 +211,9 @@ public:
     void onEssenceChanged(qint64 gid);
     /// A message the server refused or the socket could not deliver.
     void onSendError(const QString &clientMid, const QString &code);
-    /// Sending a message again over HTTP comes with the sending of messages; until then it is
-    /// only remembered, once per client id.
-    void sendViaHttpFallback(const QString &clientMid);
+    /// The one HTTP resend of a socket-sent message (its ack timer ran out, or a file message's
+    /// ack failed); at most once per client id until a resend clears it.
+    QCoro::Task<void> sendViaHttpFallback(SendFailureHttpFallback request);
     [[nodiscard]] bool httpFallbackSent(const QString &clientMid) const
     {
         return m_httpFallbackSent.contains(clientMid);
@@ -231,6 +233,40 @@ public:
                              std::optional<qint64> mid = std::nullopt);
     void updateMessageMedia(const QString &clientMid, const MessageMedia &media);
     void removeLocalMessage(const ChatMessage &message);
+
+    // --- Sending -------------------------------------------------------------------------------
+    static constexpr qint64 kAckTimeoutMs = 15'000;
+    /// A file picked from disk (path) or held in memory (bytes, e.g. pasted).
+    struct PickedFile {
+        std::optional<QString> path = std::nullopt;
+        QString name = {};
+        std::optional<QByteArray> bytes = std::nullopt;
+        qint64 size = 0;
+    };
+    /// The message type a file name stands for, by its extension.
+    [[nodiscard]] static MessageType messageTypeForFileName(const QString &fileName);
+    /// The composer text, trimmed; nothing for blank text or without the credentials.
+    QCoro::Task<void> sendText();
+    QCoro::Task<void> sendFile(PickedFile file, MessageType type);
+    QCoro::Task<void> sendVoice(QString path, std::optional<qint64> durationMs = std::nullopt);
+    /// A file already on the server: "hash", "file_name", "size", "mime_type", "download_url".
+    QCoro::Task<void> sendServerFile(QVariantMap info, MessageType type);
+    QCoro::Task<void> sendFileMessage(QString roomKey, QString clientMid, QString fileHash, qint64 quote,
+                                      qint64 forwarded = -1, std::optional<qint64> durationMs = std::nullopt);
+    QCoro::Task<void> resendMessage(ChatMessage message);
+    QCoro::Task<void> retryUpload(ChatMessage message, QString clientMid, qint64 forwarded, qint64 quote);
+    /// Every failed message of the room in list order, each awaited; stops once the screen goes.
+    QCoro::Task<void> retryAllFailed();
+    void markSendFailed(const QString &clientMid, const QString &code);
+    void showSendFailedToast();
+    [[nodiscard]] bool hasSendTimer(const QString &clientMid) const { return m_sendTimers.contains(clientMid); }
+    /// For the view: the composer's send action, a failed bubble's resend, the bar's "Retry all",
+    /// and the clipboard paste.
+    Q_INVOKABLE void send();
+    Q_INVOKABLE void resend(const QString &clientMid);
+    Q_INVOKABLE void retryAll();
+    Q_INVOKABLE void sendPickedFile(const QString &path);
+    Q_INVOKABLE void pasteFromClipboard();
 
     // --- Drafts ------------------------------------------------------------------------------
     /// The composer text becomes the open room's chat draft.
@@ -276,6 +312,40 @@ private:
     void subscribeSendFailures();
     void unsubscribeSendFailures();
     QCoro::Task<void> refreshReadCount(QString roomKey, int generation, qint64 mid);
+
+    // Sending
+    /// Socket when last seen signed in and not forwarded (then the ack timer runs and none is
+    /// returned), else the HTTP send's answer.
+    QCoro::Task<std::optional<api::SendResult>> dispatchText(QString roomKey, QString clientMid, QString text,
+                                                             qint64 quote, qint64 forwarded);
+    void armAckTimer(const QString &clientMid, SendFailureHttpFallback request);
+    /// The status of a send of roomKey, made whether or not the screen (self) still stands or
+    /// still shows that room; only a live screen of that room also drops the message's timer.
+    static void settleSend(const QPointer<ChatDetailState> &self, const QString &roomKey, const QString &clientMid,
+                           MessageStatus status, const std::optional<QString> &ackError = std::nullopt,
+                           std::optional<qint64> mid = std::nullopt);
+    /// The HTTP outcome of a send: sent, refused with the server's code, or "send.rejected"
+    /// (never over a message that meanwhile went through); tells the user on a live screen.
+    static void settleHttp(const QPointer<ChatDetailState> &self, const QString &roomKey, const QString &clientMid,
+                           const api::SendResult &result);
+    /// An exception during a send: logged, the message failed with "send.network", and told.
+    static void failOnNetwork(const QPointer<ChatDetailState> &self, const QString &roomKey, const QString &clientMid,
+                              const QString &logText, const QString &error);
+    static void storeMessageStatus(const QString &roomKey, const QString &clientMid, MessageStatus status,
+                                   const std::optional<QString> &ackError, std::optional<qint64> mid);
+    static void storeMessageMedia(const QString &roomKey, const QString &clientMid, const MessageMedia &media);
+    /// The file message over HTTP, for a screen that may have gone meanwhile.
+    static QCoro::Task<void> sendFileOverHttp(QPointer<ChatDetailState> self, QString roomKey, QString clientMid,
+                                              QString fileHash, qint64 quote, qint64 forwarded,
+                                              std::optional<qint64> durationMs);
+    /// The "File too large" text when the server's limit is known and size is above it.
+    [[nodiscard]] static std::optional<QString> uploadLimitText(qint64 size);
+    [[nodiscard]] ChatMessage pendingMessage(const QString &clientMid, const QString &text, MessageType type,
+                                             std::optional<MessageMedia> media, bool textSend) const;
+    [[nodiscard]] qint64 replyQuote() const;
+    /// Uploads the message's file, then sends its file message; what goes wrong marks it failed.
+    QCoro::Task<void> uploadAndSend(QString roomKey, QString clientMid, MessageMedia media, qint64 quote,
+                                    qint64 forwarded, bool toastOnNoHash, QString failureLog);
 
     // Typing, upload progress and send failures
     void attachTypingListeners();

@@ -5,6 +5,7 @@
 
 #include "RemoteTyping.h"
 #include "SendFailure.h"
+#include "core/Detached.h"
 #include "core/Log.h"
 #include "services/realtime/ChatDataService.h"
 #include "services/realtime/ChatWsService.h"
@@ -69,20 +70,11 @@ void ChatDetailState::onSendError(const QString &clientMid, const QString &code)
                                                                    clientMid);
     const SendFailureAction action = sendFailureAction(SendFailure{clientMid, code}, cached);
     if (const auto *resend = std::get_if<SendFailureHttpFallback>(&action))
-        sendViaHttpFallback(resend->clientMid);
+        runDetached(sendViaHttpFallback(*resend), QStringLiteral("ChatDetail.httpFallback"));
     else if (const auto *fail = std::get_if<SendFailureMarkFailed>(&action))
         updateMessageStatus(fail->clientMid, MessageStatus::failed, fail->reason);
     else if (const auto *show = std::get_if<SendFailureShowText>(&action))
         SnackbarService::instance().show(sendFailureText(show->code));
-}
-
-void ChatDetailState::sendViaHttpFallback(const QString &clientMid)
-{
-    if (m_httpFallbackSent.contains(clientMid))
-        return;
-    m_httpFallbackSent.insert(clientMid);
-    appLogger().info(QStringLiteral("ChatDetail: sending over HTTP is not built yet; ") + clientMid
-                     + QStringLiteral(" is not sent again"));
 }
 
 } // namespace pm
