@@ -177,8 +177,8 @@ void ChatDetailState::showSendFailedToast()
 }
 
 void ChatDetailState::settleSend(const QPointer<ChatDetailState> &self, const QString &roomKey,
-                                 const QString &clientMid, MessageStatus status,
-                                 const std::optional<QString> &ackError, std::optional<qint64> mid)
+                                 const QString &clientMid, MessageStatus status, const std::optional<QString> &ackError,
+                                 std::optional<qint64> mid)
 {
     if (live(self) && self->m_roomKey == roomKey)
         self->updateMessageStatus(clientMid, status, ackError, mid);
@@ -230,8 +230,7 @@ void ChatDetailState::armAckTimer(const QString &clientMid, SendFailureHttpFallb
 }
 
 QCoro::Task<std::optional<api::SendResult>> ChatDetailState::dispatchText(QString roomKey, QString clientMid,
-                                                                          QString text, qint64 quote,
-                                                                          qint64 forwarded)
+                                                                          QString text, qint64 quote, qint64 forwarded)
 {
     // The socket packets carry no forwarded mid, so a forward always goes over HTTP.
     const std::optional<SocketTarget> target = socketTarget(roomKey);
@@ -240,13 +239,14 @@ QCoro::Task<std::optional<api::SendResult>> ChatDetailState::dispatchText(QStrin
         const bool written = target->group ? ws.sendGroupTextMessage(target->id, text, clientMid, quote)
                                            : ws.sendTextMessage(QString::number(target->id), text, clientMid, quote);
         if (written) {
-            armAckTimer(clientMid, SendFailureHttpFallback{.clientMid = clientMid,
-                                                           .content = text,
-                                                           .contentType = QStringLiteral("plain"),
-                                                           .forwardedMid = forwarded,
-                                                           .quoteMid = quote,
-                                                           .fileHash = QString(),
-                                                           .durationMs = std::nullopt});
+            armAckTimer(clientMid,
+                        SendFailureHttpFallback{.clientMid = clientMid,
+                                                .content = text,
+                                                .contentType = QStringLiteral("plain"),
+                                                .forwardedMid = forwarded,
+                                                .quoteMid = quote,
+                                                .fileHash = QString(),
+                                                .durationMs = std::nullopt});
             co_return std::nullopt;
         }
     }
@@ -330,14 +330,13 @@ QCoro::Task<void> ChatDetailState::sendViaHttpFallback(SendFailureHttpFallback r
     if (!creds)
         co_return;
     QPointer self(this);
-    QCoro::Task<api::SendResult> sending = api::sendMessage(
-        creds->uid, creds->password, request.content, roomKey,
-        api::SendOptions{.clientMid = clientMid,
-                         .fileHash = optionalText(request.fileHash),
-                         .contentType = request.contentType,
-                         .quote = request.quoteMid,
-                         .forwarded = request.forwardedMid,
-                         .durationMs = request.durationMs});
+    QCoro::Task<api::SendResult> sending = api::sendMessage(creds->uid, creds->password, request.content, roomKey,
+                                                            api::SendOptions{.clientMid = clientMid,
+                                                                             .fileHash = optionalText(request.fileHash),
+                                                                             .contentType = request.contentType,
+                                                                             .quote = request.quoteMid,
+                                                                             .forwarded = request.forwardedMid,
+                                                                             .durationMs = request.durationMs});
     const api::SendResult result = co_await std::move(sending);
     if (!live(self))
         co_return;
@@ -358,13 +357,14 @@ QCoro::Task<void> ChatDetailState::sendFileMessage(QString roomKey, QString clie
             ? ws.sendGroupFileMessage(target->id, fileHash, clientMid, durationMs, quote)
             : ws.sendFileMessage(QString::number(target->id), fileHash, clientMid, durationMs, quote);
         if (written) {
-            armAckTimer(clientMid, SendFailureHttpFallback{.clientMid = clientMid,
-                                                           .content = fileHash,
-                                                           .contentType = QStringLiteral("file"),
-                                                           .forwardedMid = forwarded,
-                                                           .quoteMid = quote,
-                                                           .fileHash = fileHash,
-                                                           .durationMs = durationMs});
+            armAckTimer(clientMid,
+                        SendFailureHttpFallback{.clientMid = clientMid,
+                                                .content = fileHash,
+                                                .contentType = QStringLiteral("file"),
+                                                .forwardedMid = forwarded,
+                                                .quoteMid = quote,
+                                                .fileHash = fileHash,
+                                                .durationMs = durationMs});
             co_return;
         }
     }
@@ -373,9 +373,9 @@ QCoro::Task<void> ChatDetailState::sendFileMessage(QString roomKey, QString clie
     co_await std::move(sending);
 }
 
-QCoro::Task<void> ChatDetailState::sendFileOverHttp(QPointer<ChatDetailState> self, QString roomKey,
-                                                    QString clientMid, QString fileHash, qint64 quote,
-                                                    qint64 forwarded, std::optional<qint64> durationMs)
+QCoro::Task<void> ChatDetailState::sendFileOverHttp(QPointer<ChatDetailState> self, QString roomKey, QString clientMid,
+                                                    QString fileHash, qint64 quote, qint64 forwarded,
+                                                    std::optional<qint64> durationMs)
 {
     const std::optional<Credentials> creds = credentials();
     if (!creds)
@@ -391,9 +391,8 @@ QCoro::Task<void> ChatDetailState::sendFileOverHttp(QPointer<ChatDetailState> se
     settleHttp(self, roomKey, clientMid, result);
 }
 
-QCoro::Task<void> ChatDetailState::uploadAndSend(QString roomKey, QString clientMid, MessageMedia media,
-                                                 qint64 quote, qint64 forwarded, bool toastOnNoHash,
-                                                 QString failureLog)
+QCoro::Task<void> ChatDetailState::uploadAndSend(QString roomKey, QString clientMid, MessageMedia media, qint64 quote,
+                                                 qint64 forwarded, bool toastOnNoHash, QString failureLog)
 {
     const std::optional<Credentials> creds = credentials();
     QPointer self(this);
@@ -532,7 +531,7 @@ QCoro::Task<void> ChatDetailState::sendServerFile(QVariantMap info, MessageType 
     if (hash.isEmpty())
         co_return;
     const QString name = info.contains(QStringLiteral("file_name")) ? info.value(QStringLiteral("file_name")).toString()
-                                                                     : hash;
+                                                                    : hash;
     const QString mime = info.value(QStringLiteral("mime_type")).toString();
     const QString download = info.value(QStringLiteral("download_url")).toString();
     MessageMedia media;

@@ -130,17 +130,16 @@ TEST_F(FileSendTest, TheServerLimitRefusesLargerFilesOnly)
     ChatDetailState &state = openRoom();
     setUploadLimit(1'572'864); // 1.5 MiB shows as 2 MB
     const qsizetype before = data().messagesFor(room).size();
-    ASSERT_TRUE(awaitVoid(state.sendFile({.path = makeFile(QStringLiteral("big.bin"), 1'572'865)}, MessageType::file),
-                          20'000));
+    ASSERT_TRUE(
+        awaitVoid(state.sendFile({.path = makeFile(QStringLiteral("big.bin"), 1'572'865)}, MessageType::file), 20'000));
     EXPECT_EQ(snackbar(), QStringLiteral("File too large, max 2 MB"));
     EXPECT_EQ(data().messagesFor(room).size(), before);
     EXPECT_TRUE(uploads.isEmpty());
 
-    ASSERT_TRUE(awaitVoid(state.sendFile({.name = QStringLiteral("exact.bin"),
-                                          .bytes = QByteArray(1'572'864, 'x'),
-                                          .size = 1'572'864},
-                                         MessageType::file),
-                          20'000));
+    ASSERT_TRUE(awaitVoid(
+        state.sendFile({.name = QStringLiteral("exact.bin"), .bytes = QByteArray(1'572'864, 'x'), .size = 1'572'864},
+                       MessageType::file),
+        20'000));
     ASSERT_EQ(uploads.size(), 1);
     ASSERT_TRUE(uploads.at(0).bytes); // in memory only: handed over as it is
     EXPECT_TRUE(uploads.at(0).path.startsWith(QStringLiteral("clipboard_")));
@@ -201,8 +200,8 @@ TEST_F(FileSendTest, AFailedAckAndTheTimerOfAFileMessageCauseOneHttpSend)
 {
     ChatDetailState &state = openRoom();
     center().scriptAck(Ack::failed(QStringLiteral("rate_limited")));
-    ASSERT_TRUE(awaitVoid(state.sendFile({.path = makeFile(QStringLiteral("doc.txt"), 10)}, MessageType::file),
-                          20'000));
+    ASSERT_TRUE(
+        awaitVoid(state.sendFile({.path = makeFile(QStringLiteral("doc.txt"), 10)}, MessageType::file), 20'000));
     const QString cm = uploads.at(0).clientMid;
     ASSERT_TRUE(waitStatus(room, cm, MessageStatus::sent));
     EXPECT_EQ(center().httpArrivals(cm), 1);

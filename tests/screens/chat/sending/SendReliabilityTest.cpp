@@ -17,8 +17,9 @@ protected:
 // Sends with acks that come at once, late (around the 15 s mark), never, or as a closed socket.
 TEST_F(SendReliabilityTest, EachMessageArrivesAtMostOncePerPathAndEndsSentOnce)
 {
-    const int runs = qEnvironmentVariableIntValue("PM_SENDING_RUNS") > 0 ? qEnvironmentVariableIntValue("PM_SENDING_RUNS")
-                                                                          : 60;
+    const int runs = qEnvironmentVariableIntValue("PM_SENDING_RUNS") > 0
+        ? qEnvironmentVariableIntValue("PM_SENDING_RUNS")
+        : 60;
     const quint32 seed = QRandomGenerator::global()->generate();
     SCOPED_TRACE(testing::Message() << "seed " << seed);
     QRandomGenerator random(seed);

@@ -122,10 +122,9 @@ TEST_F(TextSendTest, BlankTextOrNoCredentialsSendNothing)
     ASSERT_TRUE(send(state, QStringLiteral(" \n\t ")));
     EXPECT_EQ(state.composerText(), QStringLiteral(" \n\t "));
     EXPECT_EQ(data().messagesFor(room).size(), before);
-    EXPECT_TRUE(rt().received().isEmpty() || std::none_of(rt().received().cbegin(), rt().received().cend(),
-                                                          [](const Json &p) {
-                                                              return p.value("type", std::string()) == "message.plain";
-                                                          }));
+    EXPECT_TRUE(rt().received().isEmpty()
+                || std::none_of(rt().received().cbegin(), rt().received().cend(),
+                                [](const Json &p) { return p.value("type", std::string()) == "message.plain"; }));
 }
 
 TEST_F(TextSendTest, AForwardedMessageResentGoesOverHttpWithItsForwardedMid)
