@@ -152,7 +152,8 @@ QCoro::Task<HttpResponse> HttpClient::send(QByteArray method, QUrl url, HttpHead
     }
 
     // The body is taken as it streams, so a reply past the limit ends as soon as it shows.
-    const qint64 limit = m_maxBodyBytes;
+    // A HEAD answer declares the length of a body it never sends.
+    const qint64 limit = method == "HEAD" ? 0 : m_maxBodyBytes;
     QByteArray received;
     bool tooLarge = false;
     QObject streaming; // the connections below end with this frame

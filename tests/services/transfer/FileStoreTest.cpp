@@ -60,7 +60,9 @@ TEST_F(FileStoreTest, RangesAnswerPartsOrRefuse)
 TEST_F(FileStoreTest, HeadTellsTheLengthWithoutABody)
 {
     // Two HEADs on one connection: a body sent by mistake would be read as the second answer.
+    // The declared length is no body, so the body limit does not refuse it.
     HttpClient client(std::nullopt);
+    client.setMaxBodyBytes(4);
     const QUrl url(server->httpUrl() + "/file/get_file/h1");
     for (int i = 0; i < 2; ++i) {
         const HttpResponse r = await(client.send("HEAD", url, {}, {}, 5'000));
@@ -70,7 +72,7 @@ TEST_F(FileStoreTest, HeadTellsTheLengthWithoutABody)
         EXPECT_EQ(r.header("Content-Type"), "text/plain");
         EXPECT_EQ(r.header("Content-Disposition"), "attachment; filename=\"digits.txt\"");
     }
-    EXPECT_EQ(await(client.send("GET", url, {}, {}, 5'000)).body, "0123456789");
+    EXPECT_THROW((void)await(client.send("GET", url, {}, {}, 5'000)), BodyTooLarge);
 }
 
 } // namespace
