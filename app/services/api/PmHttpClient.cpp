@@ -126,7 +126,7 @@ QCoro::Task<HttpResponse> HttpClient::send(QByteArray method, QUrl url, HttpHead
         : body.isNull() && method == "GET" ? m_nam->get(request)
         // As a custom verb Qt would wait for the body a HEAD answer never has.
         : method == "HEAD" ? m_nam->head(request)
-                                           : m_nam->sendCustomRequest(request, method, body);
+                           : m_nam->sendCustomRequest(request, method, body);
     m_inFlight.insert(reply);
     QPointer<HttpClient> self(this);
 

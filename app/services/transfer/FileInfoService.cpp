@@ -33,10 +33,8 @@ QString describe(const std::exception &e) { return QString::fromUtf8(e.what()); 
 } // namespace
 
 TextFetchFailure::TextFetchFailure(int status, QString uri)
-    : HttpFailure("Unable to load text file (" + std::to_string(status) + ")"), m_status(status),
-      m_uri(std::move(uri))
-{
-}
+    : HttpFailure("Unable to load text file (" + std::to_string(status) + ")"), m_status(status), m_uri(std::move(uri))
+{}
 
 std::optional<FileAttachmentInfo> FileInfoService::parseFileInfoReply(const QByteArray &body, const QString &hash)
 {
@@ -141,8 +139,8 @@ QCoro::Task<std::optional<FileAttachmentInfo>> FileInfoService::getFileMetadata(
         const QString ua = co_await api.userAgent();
         HttpHeaders headers;
         headers.append({QByteArray("User-Agent"), ua.toUtf8()});
-        const HttpResponse response =
-            co_await api.httpClient().send(QByteArray("HEAD"), QUrl(url, QUrl::StrictMode), headers, {}, kTimeoutMs);
+        const HttpResponse response = co_await api.httpClient().send(QByteArray("HEAD"), QUrl(url, QUrl::StrictMode),
+                                                                     headers, {}, kTimeoutMs);
         if (!isAnswer(response.status))
             co_return std::nullopt;
         co_return infoFromHeaders(response, hash);

@@ -57,7 +57,7 @@ public:
 
     /// An information reply body read for hash; none unless it is a non-empty JSON object.
     [[nodiscard]] static std::optional<FileAttachmentInfo> parseFileInfoReply(const QByteArray &body,
-                                                                            const QString &hash);
+                                                                              const QString &hash);
     /// The file name a content-disposition header gives (the UTF-8'' form first), unsanitised.
     [[nodiscard]] static std::optional<QString> contentDispositionName(const QByteArray &header);
     /// The record HEAD headers describe; the name falls back to the hash.

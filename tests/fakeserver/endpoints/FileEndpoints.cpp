@@ -98,9 +98,9 @@ Response serveFile(FakeServer &server, const Request &request)
     }
     r.status = 206;
     r.body = data.mid(span->first, span->second - span->first + 1);
-    r.extraHeaders.append({QByteArray("Content-Range"), "bytes " + QByteArray::number(span->first) + '-'
-                                                + QByteArray::number(span->second) + '/'
-                                                + QByteArray::number(data.size())});
+    r.extraHeaders.append({QByteArray("Content-Range"),
+                           "bytes " + QByteArray::number(span->first) + '-' + QByteArray::number(span->second) + '/'
+                               + QByteArray::number(data.size())});
     return r;
 }
 

@@ -45,7 +45,8 @@ protected:
 
 TEST_F(FileInfoTest, ARecordWithBlurhashIsAnsweredFromMemory)
 {
-    putInfo("img", R"({"file_name":"cat.png","size":2048,"width":640,"height":480,"blurhash":"LEHV6n","has_thumb":true})");
+    putInfo("img",
+            R"({"file_name":"cat.png","size":2048,"width":640,"height":480,"blurhash":"LEHV6n","has_thumb":true})");
     const std::optional<FileAttachmentInfo> first = lookUp("img");
     ASSERT_TRUE(first);
     EXPECT_EQ(first->fileHash, "img");
@@ -99,13 +100,14 @@ TEST_F(FileInfoTest, ARecordWithoutBlurhashIsKeptAndAskedAgainOnlyAfterTheBackOf
 
 TEST_F(FileInfoTest, AnUnusableInformationReplyFallsBackToTheFileHeaders)
 {
-    fake::putFile(*server, "f", {.data = QByteArray(777, 'x'), .name = QStringLiteral("plain.txt"),
-                                 .mimeType = "text/plain; charset=utf-8"});
+    fake::putFile(
+        *server, "f",
+        {.data = QByteArray(777, 'x'), .name = QStringLiteral("plain.txt"), .mimeType = "text/plain; charset=utf-8"});
     struct Case {
         const char *body;
         int status;
     };
-    const Case cases[] = {{"{}", 200},          {"[1,2]", 200}, {"not json", 200}, {"\"text\"", 200},
+    const Case cases[] = {{"{}", 200},         {"[1,2]", 200}, {"not json", 200}, {"\"text\"", 200},
                           {R"({"a":1})", 500}, {"", 200},      {"null", 404}};
     for (const Case &c : cases) {
         files().clear();

@@ -13,7 +13,8 @@ protected:
     void SetUp() override
     {
         ApiTest::SetUp();
-        fake::putFile(*server, "h1", {.data = "0123456789", .name = QStringLiteral("digits.txt"), .mimeType = "text/plain"});
+        fake::putFile(*server, "h1",
+                      {.data = "0123456789", .name = QStringLiteral("digits.txt"), .mimeType = "text/plain"});
     }
     HttpResponse fetch(const QByteArray &method, const QString &hash, HttpHeaders headers = {})
     {
@@ -38,10 +39,10 @@ TEST_F(FileStoreTest, RangesAnswerPartsOrRefuse)
         QByteArray contentRange;
     };
     const Case cases[] = {
-        {"bytes=2-4", 206, "234", "bytes 2-4/10"},    {"bytes=7-", 206, "789", "bytes 7-9/10"},
-        {"bytes=-3", 206, "789", "bytes 7-9/10"},     {"bytes=8-99", 206, "89", "bytes 8-9/10"},
-        {"bytes=10-", 416, "", "bytes */10"},         {"bytes=5-2", 416, "", "bytes */10"},
-        {"bytes=-0", 416, "", "bytes */10"},          {"items=1-2", 416, "", "bytes */10"},
+        {"bytes=2-4", 206, "234", "bytes 2-4/10"}, {"bytes=7-", 206, "789", "bytes 7-9/10"},
+        {"bytes=-3", 206, "789", "bytes 7-9/10"},  {"bytes=8-99", 206, "89", "bytes 8-9/10"},
+        {"bytes=10-", 416, "", "bytes */10"},      {"bytes=5-2", 416, "", "bytes */10"},
+        {"bytes=-0", 416, "", "bytes */10"},       {"items=1-2", 416, "", "bytes */10"},
     };
     for (const Case &c : cases) {
         const HttpResponse r = fetch("GET", "h1", {{"Range", c.range}});
