@@ -12,6 +12,11 @@ enum class FileTaskType { download, upload };
 // The views pick colours and icons by position (everything up to transferring is active):
 // never reorder.
 enum class FileTaskStatus { preparing, transferring, completed, failed };
+static_assert(int(FileTaskStatus::preparing) == 0 && int(FileTaskStatus::transferring) == 1
+              && int(FileTaskStatus::completed) == 2 && int(FileTaskStatus::failed) == 3);
+
+/// Whether the views draw the status in the active colour.
+[[nodiscard]] constexpr bool isActive(FileTaskStatus status) { return status <= FileTaskStatus::transferring; }
 
 [[nodiscard]] constexpr bool isFinished(FileTaskStatus status)
 {

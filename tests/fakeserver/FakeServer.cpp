@@ -146,14 +146,15 @@ private:
         const bool close = request.header("Connection").compare("close", Qt::CaseInsensitive) == 0;
         m_busy = true;
         QPointer<Connection> self(this);
-        m_server->handle(request, [self, close](const Response &response) {
+        const bool head = request.method == "HEAD";
+        m_server->handle(request, [self, close, head](const Response &response) {
             if (!self)
                 return;
             if (response.drop) {
                 self->m_socket->abort();
                 return;
             }
-            self->write(response, close);
+            self->write(response, close, head);
             self->m_busy = false;
             if (close)
                 self->m_socket->disconnectFromHost();
@@ -162,7 +163,7 @@ private:
         });
     }
 
-    void write(const Response &response, bool close)
+    void write(const Response &response, bool close, bool head = false)
     {
         QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status)
             + "\r\n";
@@ -172,7 +173,9 @@ private:
             out += k + ": " + v + "\r\n";
         out += close ? "Connection: close\r\n" : "Connection: keep-alive\r\n";
         out += "\r\n";
-        out += response.body;
+        // A HEAD answer tells the body's length but sends none.
+        if (!head)
+            out += response.body;
         m_socket->write(out);
     }
 

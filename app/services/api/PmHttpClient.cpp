@@ -124,7 +124,9 @@ QCoro::Task<HttpResponse> HttpClient::send(QByteArray method, QUrl url, HttpHead
         request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
     QNetworkReply *reply = streamBody      ? m_nam->sendCustomRequest(request, method, streamBody)
         : body.isNull() && method == "GET" ? m_nam->get(request)
-                                           : m_nam->sendCustomRequest(request, method, body);
+        // As a custom verb Qt would wait for the body a HEAD answer never has.
+        : method == "HEAD" ? m_nam->head(request)
+                           : m_nam->sendCustomRequest(request, method, body);
     m_inFlight.insert(reply);
     QPointer<HttpClient> self(this);
 
@@ -150,7 +152,8 @@ QCoro::Task<HttpResponse> HttpClient::send(QByteArray method, QUrl url, HttpHead
     }
 
     // The body is taken as it streams, so a reply past the limit ends as soon as it shows.
-    const qint64 limit = m_maxBodyBytes;
+    // A HEAD answer declares the length of a body it never sends.
+    const qint64 limit = method == "HEAD" ? 0 : m_maxBodyBytes;
     QByteArray received;
     bool tooLarge = false;
     QObject streaming; // the connections below end with this frame

@@ -148,3 +148,23 @@ TEST_F(FileTaskManagerTest, TaskIdsNameTheKindTheTimeAndARandomPart)
 }
 
 } // namespace
+
+namespace {
+
+TEST(FileTaskStatusOrder, ActiveUpToTransferringFinishedAfter)
+{
+    struct Case {
+        FileTaskStatus status;
+        bool active, finished;
+    };
+    const Case cases[] = {{FileTaskStatus::preparing, true, false},
+                          {FileTaskStatus::transferring, true, false},
+                          {FileTaskStatus::completed, false, true},
+                          {FileTaskStatus::failed, false, true}};
+    for (const Case &c : cases) {
+        EXPECT_EQ(isActive(c.status), c.active) << int(c.status);
+        EXPECT_EQ(isFinished(c.status), c.finished) << int(c.status);
+    }
+}
+
+} // namespace
