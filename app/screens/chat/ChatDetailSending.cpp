@@ -338,8 +338,7 @@ QCoro::Task<void> ChatDetailState::sendViaHttpFallback(SendFailureHttpFallback r
                                                                              .forwarded = request.forwardedMid,
                                                                              .durationMs = request.durationMs});
     const api::SendResult result = co_await std::move(sending);
-    if (!live(self))
-        co_return;
+    // Settled by room key when the screen has gone, like a first send, so it never stays pending.
     settleHttp(self, roomKey, clientMid, result);
 }
 
