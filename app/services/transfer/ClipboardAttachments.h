@@ -22,7 +22,7 @@ struct ClipboardAttachment {
     QString name;     // a safe file name whose extension fits the content
     qint64 size = 0;  // what the file system or the clipboard reports, else bytes' count
     QByteArray bytes; // the content; empty for a file on disk, which is read when it is sent
-    QString path;     // the copied file on disk, else empty
+    QString path;     // a copied (or picked) file on disk, else empty
 
     [[nodiscard]] bool onDisk() const { return !path.isEmpty(); }
     friend bool operator==(const ClipboardAttachment &, const ClipboardAttachment &) = default;
