@@ -7,6 +7,7 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QtConcurrent>
+#include <QtEndian>
 
 #include <cmath>
 
@@ -57,6 +58,24 @@ bool mayHoldAlpha(QImage::Format format)
     }
 }
 
+/// Whether every chunk of a PNG fits in the file. libpng reserves what a chunk claims before it
+/// reads it, so a few hundred damaged bytes can ask for gigabytes.
+bool pngChunksFit(const QByteArray &bytes)
+{
+    if (!bytes.startsWith(QByteArrayView("\x89PNG\r\n\x1a\n", 8)))
+        return true;
+    qint64 at = 8;
+    while (at + 8 <= bytes.size()) {
+        const qint64 length = qFromBigEndian<quint32>(bytes.constData() + at);
+        if (length + 12 > bytes.size() - at)
+            return false;
+        if (QByteArrayView(bytes).sliced(at + 4, 4) == QByteArrayView("IEND"))
+            break;
+        at += length + 12;
+    }
+    return true;
+}
+
 bool allOpaque(const QImage &image)
 {
     if (!image.hasAlphaChannel() && image.format() != QImage::Format_Indexed8 && image.format() != QImage::Format_Mono
@@ -86,7 +105,8 @@ std::optional<QByteArray> QtImageCompress::compressNow(const QByteArray &bytes, 
     if (reader.imageCount() > 1)
         return std::nullopt;
     const QSize stored = reader.size();
-    if (stored.width() <= 0 || stored.height() <= 0 || qint64(stored.width()) * stored.height() > kMaxPixels)
+    if (stored.width() <= 0 || stored.height() <= 0 || qint64(stored.width()) * stored.height() > kMaxPixels
+        || !pngChunksFit(bytes))
         return std::nullopt;
 
     QImage image;

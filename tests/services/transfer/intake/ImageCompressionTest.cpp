@@ -110,6 +110,13 @@ TEST_F(ImageCompressionTest, TheHeaderAloneRefusesAnimationsAndTooManyPixels)
     }
     // The worker's own guard: a header past the pixel limit is refused before decoding.
     EXPECT_EQ(runner::QtImageCompress::compressNow(pngHeaderOnly(30000, 30000), 80, 1920), std::nullopt);
+
+    // A chunk that claims more than the file holds (1.3 GB of text in a small picture) is not
+    // handed to the decoder, which would reserve it all first.
+    const QByteArray png = encodeImage(noise(24, 16), "PNG");
+    ASSERT_TRUE(runner::QtImageCompress::compressNow(png, 80, 1920));
+    const QByteArray claimsMore = png.chopped(12) + QByteArray::fromHex("4e000025") + "tEXtdate:create" + png.right(12);
+    EXPECT_EQ(runner::QtImageCompress::compressNow(claimsMore, 80, 1920), std::nullopt);
 }
 
 TEST_F(ImageCompressionTest, TheLongestSideBecomes1920KeepingTheAspect)
