@@ -13,8 +13,8 @@ foreach(source ${pm_fuzz_sources})
 endforeach()
 
 # pm_fuzz_target(<executable> <name> <driver-source>): the target's harness, the shared support
-# and the real code it drives. The preferences file lives in the platform plug-ins, which only
-# the replay build has as a library; the fuzz build compiles that one source itself.
+# and the real code it drives. The preferences file and the image codec live in the platform
+# plug-ins, which only the replay build has as a library; the fuzz build compiles their sources itself.
 function(pm_fuzz_target exe name driver)
     add_executable(${exe} ${PM_FUZZ_DIR}/targets/${name}.cpp ${PM_FUZZ_DIR}/support/FuzzSupport.cpp
                           ${PM_FUZZ_DIR}/support/FuzzSupport.h ${driver})
@@ -22,11 +22,18 @@ function(pm_fuzz_target exe name driver)
     target_compile_definitions(${exe} PRIVATE
         PM_FUZZ_LSAN_SUPPRESSIONS="${PM_FUZZ_DIR}/../tests/lsan.supp")
     target_link_libraries(${exe} PRIVATE App)
+    set(plugin_sources "")
     if(name STREQUAL "prefs")
+        set(plugin_sources JsonFilePreferences.cpp)
+    elseif(name STREQUAL "image_dimensions")
+        set(plugin_sources QtImageCompress.cpp)
+    endif()
+    if(plugin_sources)
         if(TARGET pellmar_plugins)
             target_link_libraries(${exe} PRIVATE pellmar_plugins)
         else()
-            target_sources(${exe} PRIVATE ${PM_FUZZ_DIR}/../runner/plugins/JsonFilePreferences.cpp)
+            list(TRANSFORM plugin_sources PREPEND ${PM_FUZZ_DIR}/../runner/plugins/)
+            target_sources(${exe} PRIVATE ${plugin_sources})
             target_include_directories(${exe} PRIVATE ${PM_FUZZ_DIR}/../runner)
             set_target_properties(${exe} PROPERTIES AUTOMOC ON)
         endif()

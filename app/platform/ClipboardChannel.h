@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QList>
+#include <QStringList>
 #include <QUrl>
 
 #include <optional>
@@ -31,10 +32,34 @@ struct ClipboardContent {
 
 /// The system clipboard, plus reading dropped data the same way.
 /// Writes answer false when the system did not take the data.
+/// Reading another program's data waits for it, at most kRequestLimitMs per request. An owner that
+/// let a request run out counts as silent: nothing more is asked of it until the clipboard changes,
+/// so one hung program costs one wait, not one per format and paste.
 class ClipboardChannel : public PlatformChannel {
     Q_OBJECT
 public:
     using PlatformChannel::PlatformChannel;
+
+    static constexpr int kRequestLimitMs = 5'000;
+
+    /// The formats on offer, in the owner's order; empty when there are none or the owner is silent.
+    /// (By default the formats of content().)
+    [[nodiscard]] virtual QStringList formats() const
+    {
+        QStringList out;
+        for (const MimePart &part : content().parts)
+            out << part.mimeType;
+        return out;
+    }
+    /// One format's bytes; nullopt when it is not offered, the owner gave none or is silent.
+    [[nodiscard]] virtual std::optional<QByteArray> data(const QString &mimeType) const
+    {
+        for (const MimePart &part : content().parts) {
+            if (part.mimeType == mimeType)
+                return part.data;
+        }
+        return std::nullopt;
+    }
 
     /// nullopt when the clipboard holds no text or cannot be read.
     [[nodiscard]] virtual std::optional<QString> text() const = 0;

@@ -22,11 +22,15 @@ class ImageCompressChannel : public PlatformChannel {
 public:
     using PlatformChannel::PlatformChannel;
 
+    /// The most pixels the codec decodes; a header claiming more is refused before any pixel.
+    static constexpr qint64 kMaxPixels = 40'000'000;
+
     /// Width, height and frame count from the header alone; nullopt when no decoder knows the data.
     [[nodiscard]] virtual std::optional<ImageDimensions> readDimensions(const QByteArray &bytes) const = 0;
     /// On a worker thread: decode a single-frame image, turn it upright by its EXIF orientation,
     /// scale it so its longest side is at most maxLongSide (averaging), and encode it as JPEG at
-    /// quality 1..100. nullopt on any failure, for several frames, or when a pixel is not opaque.
+    /// quality 1..100. nullopt on any failure, for several frames, for more than kMaxPixels, or
+    /// when a pixel of the decoded image is not opaque.
     virtual QCoro::Task<std::optional<QByteArray>> compressToJpeg(QByteArray bytes, int quality, int maxLongSide) = 0;
 };
 

@@ -3,6 +3,8 @@
 
 #include "platform/ClipboardChannel.h"
 
+#include <functional>
+
 namespace pm::runner {
 
 /// The system clipboard through QClipboard (GUI thread only).
@@ -21,6 +23,20 @@ public:
     bool setParts(const QList<platform::MimePart> &parts) override;
     platform::ClipboardContent content() const override;
     platform::ClipboardContent contentOf(const QMimeData &data) const override;
+    QStringList formats() const override;
+    std::optional<QByteArray> data(const QString &mimeType) const override;
+
+private:
+    /// How much sooner than kRequestLimitMs an empty answer still counts as the platform's time-out.
+    static constexpr int kLimitSlackMs = 1'000;
+
+    /// What the clipboard holds now; none while its owner is silent.
+    const QMimeData *current() const;
+    /// Runs one request to the owner, and marks the owner silent when it ran out of time.
+    template <typename Answer>
+    Answer ask(const QString &what, const std::function<Answer()> &request) const;
+
+    mutable bool m_silentOwner = false;
 };
 
 } // namespace pm::runner
