@@ -217,15 +217,17 @@ def check_starts(prefix, program, hide):
         shutil.rmtree(moved, ignore_errors=True)
 
 
-def window_class(display, title):
+def window_class(display, title, pid):
+    """WM_CLASS of the window of that title that the process pid shows; other tests share the display."""
     tree = run(["xwininfo", "-display", display, "-root", "-tree"]).stdout
     for line in tree.splitlines():
         m = re.match(r'\s*(0x[0-9a-f]+) "(.*)":', line)
-        if m and m.group(2) == title:
-            props = run(["xprop", "-display", display, "-id", m.group(1), "WM_CLASS"]).stdout
-            names = re.findall(r'"([^"]*)"', props)
-            if names:
-                return names
+        if not m or m.group(2) != title:
+            continue
+        props = run(["xprop", "-display", display, "-id", m.group(1), "_NET_WM_PID", "WM_CLASS"]).stdout
+        owner = re.search(r"_NET_WM_PID\(CARDINAL\) = (\d+)", props)
+        if owner and int(owner.group(1)) == pid:
+            return re.findall(r'"([^"]*)"', props.split("WM_CLASS", 1)[-1]) or None
     return None
 
 
@@ -242,7 +244,7 @@ def check_window(prefix, app_id, program):
         names = None
         deadline = time.monotonic() + START_SECONDS
         while names is None and proc.poll() is None and time.monotonic() < deadline:
-            names = window_class(display, "Pellmar Client")
+            names = window_class(display, "Pellmar Client", proc.pid)
             time.sleep(0.2)
         if check(names is not None, "the program shows its window on the display"):
             # WM_CLASS holds the instance and the class name; desktops match the class.
@@ -256,24 +258,35 @@ def check_window(prefix, app_id, program):
 # --- the Debian package -------------------------------------------------------------------------
 
 
+def owners(paths):
+    """The package of each file, in one query (usr-merged systems list the /lib form of a /usr/lib path)."""
+    forms = {}
+    for path in paths:
+        forms[path] = path
+        forms[path.replace("/usr/lib/", "/lib/", 1)] = path
+    found = {}
+    for line in run(["dpkg-query", "-S", *forms]).stdout.splitlines():
+        packages, _, listed = line.partition(": ")
+        if listed in forms:
+            found[forms[listed]] = packages.split(",")[0].split(":")[0].strip()
+    return found
+
+
 def needed_packages(root):
     """The Debian packages holding the libraries that the ELF files below root link directly."""
-    packages = {}
+    libs = {}
     for path in elf_files(root):
         needed = re.findall(r"\(NEEDED\).*\[(.*)\]", run(["readelf", "-d", path]).stdout)
         found = dict(re.findall(r"^\s*(\S+) => (/\S+)", run(["ldd", path]).stdout, re.M))
         for name in needed:
             lib = found.get(name)
-            if not check(lib is not None, f"{name} (needed by {os.path.basename(path)}) is found"):
-                continue
-            if lib.startswith(root):
-                continue
-            lib = os.path.realpath(lib)
-            owner = run(["dpkg-query", "-S", lib])
-            if owner.returncode != 0:  # usr-merged systems list /lib paths, ldd may say /usr/lib
-                owner = run(["dpkg-query", "-S", lib.replace("/usr/lib/", "/lib/", 1)])
-            if check(owner.returncode == 0, f"{lib} (needed by {os.path.basename(path)}) comes from a package"):
-                packages.setdefault(owner.stdout.split(":")[0].strip(), name)
+            if check(lib is not None, f"{name} (needed by {os.path.basename(path)}) is found") and not lib.startswith(root):
+                libs.setdefault(os.path.realpath(lib), name)
+    packages = {}
+    by_path = owners(sorted(libs))
+    for lib, name in libs.items():
+        if check(lib in by_path, f"{lib} comes from a package"):
+            packages.setdefault(by_path[lib], name)
     return packages
 
 
@@ -281,7 +294,7 @@ def check_package(build, app_id, program):
     out = tempfile.mkdtemp(prefix="pm-install-deb-")
     try:
         result = run(["cpack", "-G", "DEB", "--config", os.path.join(build, "CPackConfig.cmake"), "-B", out,
-                      "-D", "CPACK_DEBIAN_COMPRESSION_TYPE=gzip"])
+                      "-D", "CPACK_DEBIAN_COMPRESSION_TYPE=zstd"])
         debs = [f for f in os.listdir(out) if f.endswith(".deb")]
         if not check(result.returncode == 0 and len(debs) == 1, f"cpack builds one .deb: {result.stdout}{result.stderr}"):
             return
