@@ -149,7 +149,8 @@ def check_files(prefix, app_id, program):
 
 
 def start_program(program_path, env_extra, hide=()):
-    """Starts the program in a fresh home; None once it drew its first view and kept running, else why not."""
+    """Starts the program in a fresh home: (None once it drew its first view and kept running, else why
+    not; what it printed)."""
     home = tempfile.mkdtemp(prefix="pm-install-home-")
     first_frame = os.path.join(home, "first-frame")
     env = dict(os.environ)
@@ -165,36 +166,42 @@ def start_program(program_path, env_extra, hide=()):
     log_path = os.path.join(home, "output.log")
     with open(log_path, "w") as log:
         proc = subprocess.Popen(args, env=env, stdout=log, stderr=subprocess.STDOUT, start_new_session=True)
+    why = None
     try:
         deadline = time.monotonic() + START_SECONDS
         while not os.path.exists(first_frame) and proc.poll() is None and time.monotonic() < deadline:
             time.sleep(0.1)
         if proc.poll() is not None:
-            return f"it ended with {proc.returncode} before its first view", log_path
-        if not os.path.exists(first_frame):
-            return f"no view was drawn within {START_SECONDS} s", log_path
-        time.sleep(ALIVE_SECONDS)
-        if proc.poll() is not None:
-            return f"it ended with {proc.returncode} within {ALIVE_SECONDS} s of its first view", log_path
-        return None, log_path
+            why = f"it ended with {proc.returncode} before its first view"
+        elif not os.path.exists(first_frame):
+            why = f"no view was drawn within {START_SECONDS} s"
+        else:
+            time.sleep(ALIVE_SECONDS)
+            if proc.poll() is not None:
+                why = f"it ended with {proc.returncode} within {ALIVE_SECONDS} s of its first view"
     finally:
-        if proc.poll() is None:
-            os.killpg(proc.pid, signal.SIGTERM)
-            try:
-                proc.wait(20)
-            except subprocess.TimeoutExpired:
-                os.killpg(proc.pid, signal.SIGKILL)
-                proc.wait()
+        stop(proc)
+        with open(log_path, errors="replace") as f:
+            output = f.read()
+        shutil.rmtree(home, ignore_errors=True)
+    return why, output
 
 
-def check_output(log_path):
-    with open(log_path, errors="replace") as f:
-        output = f.read()
+def stop(proc):
+    if proc.poll() is None:
+        os.killpg(proc.pid, signal.SIGTERM)
+        try:
+            proc.wait(20)
+        except subprocess.TimeoutExpired:
+            os.killpg(proc.pid, signal.SIGKILL)
+            proc.wait()
+
+
+def check_output(output):
     problems = [line for line in output.splitlines()
                 if re.search(r"is not installed|module .* not found|qrc:/.*: |Cannot load library|\.qml:\d+", line)]
     check(not problems, "the program reports no missing module or failing view:\n  " + "\n  ".join(problems[:10]))
     check("Pellmar Client started!" in output, "the program logs its start")
-    return output
 
 
 def link_or_copy(src, dst):
@@ -209,12 +216,12 @@ def check_starts(prefix, program, hide):
     moved = os.path.join(tempfile.mkdtemp(prefix="pm-install-moved-"), "elsewhere")
     shutil.copytree(prefix, moved, symlinks=True, copy_function=link_or_copy)
     try:
-        why, log_path = start_program(os.path.join(moved, "bin", program), {"QT_QPA_PLATFORM": "offscreen"}, hide)
+        why, output = start_program(os.path.join(moved, "bin", program), {"QT_QPA_PLATFORM": "offscreen"}, hide)
         if not check(why is None, f"the moved install starts and runs: {why}"):
-            print(open(log_path, errors="replace").read()[-4000:])
-        check_output(log_path)
+            print(output[-4000:])
+        check_output(output)
     finally:
-        shutil.rmtree(moved, ignore_errors=True)
+        shutil.rmtree(os.path.dirname(moved), ignore_errors=True)
 
 
 def window_class(display, title, pid):
@@ -250,9 +257,8 @@ def check_window(prefix, app_id, program):
             # WM_CLASS holds the instance and the class name; desktops match the class.
             check(names[-1] == entry.get("StartupWMClass"), f"the window's class {names} is the entry's StartupWMClass")
     finally:
-        if proc.poll() is None:
-            os.killpg(proc.pid, signal.SIGTERM)
-            proc.wait(20)
+        stop(proc)
+        shutil.rmtree(home, ignore_errors=True)
 
 
 # --- the Debian package -------------------------------------------------------------------------
@@ -323,9 +329,10 @@ def check_package(build, app_id, program):
             if re.fullmatch(r"lib(asan|ubsan)\d+", pkg):
                 continue
             check(pkg in depends, f"the package depends on {pkg}, which holds {lib}")
-        why, log_path = start_program(os.path.join(root, "usr/bin", program), {"QT_QPA_PLATFORM": "offscreen"})
+        why, output = start_program(os.path.join(root, "usr/bin", program), {"QT_QPA_PLATFORM": "offscreen"})
         if not check(why is None, f"the unpacked package starts and runs: {why}"):
-            print(open(log_path, errors="replace").read()[-4000:])
+            print(output[-4000:])
+        check_output(output)
     finally:
         shutil.rmtree(out, ignore_errors=True)
 
