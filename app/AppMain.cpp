@@ -8,25 +8,45 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QPointer>
 #include <QQmlEngine>
 #include <QQuickView>
+
+#include <dlfcn.h>
 
 namespace pm {
 
 QString appVersion() { return QStringLiteral(PM_VERSION); }
 
+namespace {
+
+const char kAnchor = 0;
+
+// The folder of the file this code was loaded from: the library, or a program linking it whole.
+QString ownFolder()
+{
+    Dl_info info{};
+    if (dladdr(&kAnchor, &info) == 0 || !info.dli_fname)
+        return {};
+    return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).canonicalPath();
+}
+
+} // namespace
+
 QStringList qmlImportDirs()
 {
-    QStringList dirs;
-    const QString besideProgram =
-        QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../qml"));
-    if (QDir(besideProgram).exists(QStringLiteral("Pellmar")))
-        dirs.append(besideProgram);
-    const QString buildDir = QStringLiteral(PM_QML_BUILD_DIR);
-    if (!dirs.contains(buildDir) && QDir(buildDir).exists())
-        dirs.append(buildDir);
-    return dirs;
+    // Installed, the modules lie beside the library (lib/pellmar_client/qml); in a build folder, one
+    // level up from it (build/<preset>/qml), for the program, the tests and the benchmarks alike.
+    const QString own = ownFolder();
+    if (own.isEmpty())
+        return {};
+    for (const QString &candidate : {own + QStringLiteral("/qml"), own + QStringLiteral("/../qml")}) {
+        const QDir dir(candidate);
+        if (dir.exists(QStringLiteral("Pellmar/qmldir")))
+            return {dir.canonicalPath()};
+    }
+    return {};
 }
 
 void addQmlImportDirs(QQmlEngine &engine)

@@ -11,7 +11,8 @@ namespace pm {
 /// The version, defined once in the build.
 [[nodiscard]] QString appVersion();
 
-/// Folders the engine searches for the "Pellmar" module (next to the program, then the build tree).
+/// The folder the engine searches for the "Pellmar" module: beside the library once installed, else
+/// the build folder's, both found from where the library was loaded. Empty when neither holds it.
 [[nodiscard]] QStringList qmlImportDirs();
 void addQmlImportDirs(QQmlEngine &engine);
 

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
+#include <QGuiApplication>
 
 namespace pm::runner {
 
@@ -41,6 +42,9 @@ void nameApplication()
     QCoreApplication::setApplicationName(QStringLiteral("pellmar_client"));
     QCoreApplication::setOrganizationName(QStringLiteral("Pellmar"));
     QCoreApplication::setApplicationVersion(QStringLiteral(PM_VERSION));
+    // Names the installed desktop entry, so the desktop shows the window, its notifications and its
+    // tray icon as this app (the window's class is the application name, its StartupWMClass).
+    QGuiApplication::setDesktopFileName(QStringLiteral(PM_APP_ID));
 }
 
 QString requestedInformation(const CommandLine &options)

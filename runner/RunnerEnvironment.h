@@ -11,7 +11,7 @@ namespace pm::runner {
 /// the profile folder, the on-screen keyboard and the controls style.
 void prepareEnvironment(const QStringList &arguments);
 
-/// The program's name, organisation and version, as the application object carries them.
+/// The program's name, organisation, version and desktop file, as the application object carries them.
 void nameApplication();
 
 /// What `--help` or `--version` asked for, empty when neither was given.

@@ -135,7 +135,7 @@ QCoro::Task<bool> FreedesktopNotifications::show(NotificationRequest request)
 
     QVariantMap hints;
     hints.insert(QStringLiteral("urgency"), QVariant::fromValue(urgencyByte(request.urgency)));
-    hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("pellmar_client"));
+    hints.insert(QStringLiteral("desktop-entry"), QStringLiteral(PM_APP_ID));
     if (!request.category.isEmpty())
         hints.insert(QStringLiteral("category"), request.category);
     if (!request.sound)
