@@ -154,17 +154,17 @@ void ChatDetailState::clearLoading(const QPointer<ChatDetailState> &self,
 
 QCoro::Task<void> ChatDetailState::loadPinned()
 {
-    const QString roomKey = m_roomKey;
-    const std::optional<Credentials> creds = credentials();
-    const std::optional<qint64> gid = groupIdOf(roomKey);
-    if (m_disposed || m_pinnedLoadingRoom == roomKey || !creds || !gid)
+    const std::optional<GroupCall> call = groupCall();
+    if (!call || m_pinnedLoadingRoom == call->roomKey)
         co_return;
+    const QString roomKey = call->roomKey;
     m_pinnedLoadingRoom = roomKey;
     const int generation = m_loadGeneration;
     QPointer self(this);
     std::optional<QList<PinnedMessage>> pins;
     try {
-        QCoro::Task<QList<PinnedMessage>> loading = api::getPinnedMessages(creds->uid, creds->password, *gid);
+        QCoro::Task<QList<PinnedMessage>> loading = api::getPinnedMessages(call->creds.uid, call->creds.password,
+                                                                           call->gid);
         pins = co_await std::move(loading);
     } catch (...) {
         appLogger().warning(QStringLiteral("ChatDetail pinned load failed"), currentFailureText());
@@ -226,17 +226,17 @@ QCoro::Task<void> ChatDetailState::resolvePinnedMessages(QList<PinnedMessage> pi
 
 QCoro::Task<void> ChatDetailState::loadEssenceList()
 {
-    const QString roomKey = m_roomKey;
-    const std::optional<Credentials> creds = credentials();
-    const std::optional<qint64> gid = groupIdOf(roomKey);
-    if (m_disposed || m_essenceLoadingRoom == roomKey || !creds || !gid)
+    const std::optional<GroupCall> call = groupCall();
+    if (!call || m_essenceLoadingRoom == call->roomKey)
         co_return;
+    const QString roomKey = call->roomKey;
     m_essenceLoadingRoom = roomKey;
     const int generation = m_loadGeneration;
     QPointer self(this);
     std::optional<EssenceQueryResult> result;
     try {
-        QCoro::Task<std::optional<EssenceQueryResult>> loading = api::queryEssence(creds->uid, creds->password, *gid);
+        QCoro::Task<std::optional<EssenceQueryResult>> loading = api::queryEssence(call->creds.uid,
+                                                                                   call->creds.password, call->gid);
         result = co_await std::move(loading);
     } catch (...) {
         appLogger().warning(QStringLiteral("ChatDetail essence load failed"), currentFailureText());

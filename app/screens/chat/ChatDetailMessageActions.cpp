@@ -20,6 +20,7 @@
 #include "services/realtime/MessageActionsApi.h"
 #include "shell/alerts/AlertService.h"
 #include "shell/alerts/SnackbarService.h"
+#include "shell/router/AppRouter.h"
 
 #include <QCoreApplication>
 
@@ -245,27 +246,44 @@ QCoro::Task<void> ChatDetailState::viewRecalledOriginal(ChatMessage message)
 
 QCoro::Task<void> ChatDetailState::togglePin(ChatMessage message)
 {
-    const std::optional<Credentials> creds = credentials();
-    const QString roomKey = m_roomKey;
-    const std::optional<qint64> gid = groupIdOf(roomKey);
-    if (m_disposed || !creds || !gid || !message.mid())
+    const std::optional<GroupCall> call = groupCall();
+    if (!call || !message.mid())
         co_return;
     const qint64 mid = *message.mid();
-    QPointer self(this);
     const auto pinned = std::find_if(m_pinnedMessages.cbegin(), m_pinnedMessages.cend(),
                                      [&](const PinnedMessage &p) { return p.messageId == mid; });
     if (pinned == m_pinnedMessages.cend()) {
-        QCoro::Task<bool> pinning = api::pinMessage(creds->uid, creds->password, *gid, mid);
+        QPointer self(this);
+        QCoro::Task<bool> pinning = api::pinMessage(call->creds.uid, call->creds.password, call->gid, mid);
         const bool done = co_await std::move(pinning);
-        if (done && self && !self->m_disposed && self->m_roomKey == roomKey)
+        if (done && showsRoom(self, call->roomKey))
             self->loadPinnedMessages();
         co_return;
     }
-    const qint64 pinId = pinned->pinId;
-    QCoro::Task<bool> unpinning = api::unpinMessage(creds->uid, creds->password, *gid, pinId);
+    QCoro::Task<void> unpinning = unpinPin(*call, pinned->pinId, false);
+    co_await std::move(unpinning);
+}
+
+QCoro::Task<void> ChatDetailState::unpinFromSheet(qint64 pinId)
+{
+    if (const std::optional<GroupCall> call = groupCall()) {
+        QCoro::Task<void> unpinning = unpinPin(*call, pinId, true);
+        co_await std::move(unpinning);
+    }
+}
+
+QCoro::Task<void> ChatDetailState::unpinPin(GroupCall call, qint64 pinId, bool reload)
+{
+    QPointer self(this);
+    QCoro::Task<bool> unpinning = api::unpinMessage(call.creds.uid, call.creds.password, call.gid, pinId);
     const bool done = co_await std::move(unpinning);
-    if (!done || !self || self->m_disposed || self->m_roomKey != roomKey)
+    if (!done || !showsRoom(self, call.roomKey))
         co_return;
+    if (reload) {
+        self->loadPinnedMessages();
+        co_return;
+    }
+    // The bar drops the pin at once; the list is not asked for again.
     QList<PinnedMessage> pins = self->m_pinnedMessages;
     pins.removeIf([&](const PinnedMessage &p) { return p.pinId == pinId; });
     const int count = int(pins.size());
@@ -274,32 +292,16 @@ QCoro::Task<void> ChatDetailState::togglePin(ChatMessage message)
         self->setPinnedIndex(std::max(0, count - 1));
 }
 
-QCoro::Task<void> ChatDetailState::unpinFromSheet(qint64 pinId)
-{
-    const std::optional<Credentials> creds = credentials();
-    const QString roomKey = m_roomKey;
-    const std::optional<qint64> gid = groupIdOf(roomKey);
-    if (m_disposed || !creds || !gid)
-        co_return;
-    QPointer self(this);
-    QCoro::Task<bool> unpinning = api::unpinMessage(creds->uid, creds->password, *gid, pinId);
-    const bool done = co_await std::move(unpinning);
-    if (done && self && !self->m_disposed && self->m_roomKey == roomKey)
-        self->loadPinnedMessages();
-}
-
 QCoro::Task<void> ChatDetailState::toggleEssence(ChatMessage message)
 {
-    const std::optional<Credentials> creds = credentials();
-    const QString roomKey = m_roomKey;
-    const std::optional<qint64> gid = groupIdOf(roomKey);
-    if (m_disposed || !creds || !gid || !message.mid())
+    const std::optional<GroupCall> call = groupCall();
+    if (!call || !message.mid())
         co_return;
     const qint64 mid = *message.mid();
     const bool remove = m_essenceMids.contains(mid);
     QPointer self(this);
-    QCoro::Task<bool> changing = remove ? api::removeEssence(creds->uid, creds->password, *gid, mid)
-                                        : api::addEssence(creds->uid, creds->password, *gid, mid);
+    QCoro::Task<bool> changing = remove ? api::removeEssence(call->creds.uid, call->creds.password, call->gid, mid)
+                                        : api::addEssence(call->creds.uid, call->creds.password, call->gid, mid);
     const bool done = co_await std::move(changing);
     if (!self || self->m_disposed)
         co_return;
@@ -307,7 +309,7 @@ QCoro::Task<void> ChatDetailState::toggleEssence(ChatMessage message)
         SnackbarService::instance().show(text("essenceFailed"));
         co_return;
     }
-    if (self->m_roomKey != roomKey)
+    if (!showsRoom(self, call->roomKey))
         co_return;
     if (remove)
         self->m_essenceMids.removeAll(mid);
@@ -420,6 +422,15 @@ void ChatDetailState::mergeForwardToThisChat()
 }
 
 // --- What the view calls --------------------------------------------------------------------------
+
+void ChatDetailState::forwardMessage(const QString &key, QObject *router)
+{
+    auto *navigator = qobject_cast<router::AppRouter *>(router);
+    const std::optional<ChatMessage> m = messageForKey(key);
+    if (m_disposed || !navigator || !m || !m->mid() || m->isDeleted())
+        return;
+    navigator->push(QStringLiteral("/forward"), QVariant::fromValue(*m));
+}
 
 void ChatDetailState::recall(const QString &key)
 {

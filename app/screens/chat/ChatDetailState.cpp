@@ -257,6 +257,15 @@ std::optional<qint64> ChatDetailState::groupIdOf(const QString &roomKey)
     return isGroupKey(roomKey) ? roomKeyId(roomKey) : std::nullopt;
 }
 
+std::optional<ChatDetailState::GroupCall> ChatDetailState::groupCall() const
+{
+    std::optional<Credentials> creds = credentials();
+    const std::optional<qint64> gid = groupIdOf(m_roomKey);
+    if (m_disposed || !creds || !gid)
+        return std::nullopt;
+    return GroupCall{std::move(*creds), m_roomKey, *gid};
+}
+
 MessageScrollController *ChatDetailState::scrollController() const
 {
     return m_roomState ? m_roomState->scrollController() : nullptr;

@@ -300,6 +300,9 @@ public:
     Q_INVOKABLE [[nodiscard]] QVariantList mergeForwardTargets() const;
     Q_INVOKABLE void mergeForwardTo(const QString &roomKey, const QString &name);
     Q_INVOKABLE void mergeForwardToThisChat();
+    /// Opens the forward picker for the message of this row key, when the server knows it and
+    /// it is not deleted.
+    Q_INVOKABLE void forwardMessage(const QString &key, QObject *router);
     /// The room's message of this row key: its cache key.
     [[nodiscard]] std::optional<ChatMessage> messageForKey(const QString &key) const;
     void updateMessageStatus(const QString &clientMid, MessageStatus status,
@@ -398,6 +401,21 @@ private:
     [[nodiscard]] static std::optional<Credentials> credentials();
     /// The group id of a "G" room key.
     [[nodiscard]] static std::optional<qint64> groupIdOf(const QString &roomKey);
+    /// What a group request needs: the credentials and the open group's id.
+    struct GroupCall {
+        Credentials creds;
+        QString roomKey;
+        qint64 gid = 0;
+    };
+    /// None on a closed screen, without the credentials, or outside a group.
+    [[nodiscard]] std::optional<GroupCall> groupCall() const;
+    /// The screen still stands and shows that room.
+    [[nodiscard]] static bool showsRoom(const QPointer<ChatDetailState> &self, const QString &roomKey)
+    {
+        return self && !self->m_disposed && self->m_roomKey == roomKey;
+    }
+    /// Unpins at the server; then the pin leaves the list, or the list is loaded again.
+    QCoro::Task<void> unpinPin(GroupCall call, qint64 pinId, bool reload);
     /// The room key's group load has ended: its marker goes unless a newer load took it.
     static void clearLoading(const QPointer<ChatDetailState> &self, std::optional<QString> ChatDetailState::*marker,
                              const QString &roomKey);

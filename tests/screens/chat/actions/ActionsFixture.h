@@ -6,8 +6,6 @@
 
 #include "SendingFixture.h"
 #include "endpoints/GroupEndpoints.h"
-#include "platform/PlatformRegistry.h"
-#include "plugins/QtClipboard.h"
 #include "services/realtime/MessageActionsApi.h"
 
 #include <QClipboard>
@@ -49,9 +47,7 @@ protected:
     void SetUp() override
     {
         if (withClipboard())
-            platform::PlatformRegistry::instance()
-                .registrarForPlugin(QStringLiteral("ClipboardPlugin"))
-                .registerChannel(std::make_unique<runner::QtClipboard>(platform::names::kClipboard));
+            registerClipboard();
         SendingTest::SetUp();
         fake::setGroupRole(*fake.server, kGid, peer, QStringLiteral("owner"));
         fake::setGroupRole(*fake.server, kGid, uid(), QStringLiteral("member"));

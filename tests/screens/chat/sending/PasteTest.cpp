@@ -2,8 +2,6 @@
 // Pasting into the chat screen from the system clipboard: files and pictures are sent at once,
 // text goes into the composer over its selection.
 #include "SendingFixture.h"
-#include "platform/PlatformRegistry.h"
-#include "plugins/QtClipboard.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -18,9 +16,7 @@ class PasteTest : public SendingTest {
 protected:
     void SetUp() override
     {
-        platform::PlatformRegistry::instance()
-            .registrarForPlugin(QStringLiteral("ClipboardPlugin"))
-            .registerChannel(std::make_unique<runner::QtClipboard>(platform::names::kClipboard));
+        registerClipboard();
         SendingTest::SetUp();
         QGuiApplication::clipboard()->clear();
         FileService::setUploader([this](UploadRequest request) -> QCoro::Task<std::optional<QString>> {

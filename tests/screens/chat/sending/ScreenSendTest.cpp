@@ -3,8 +3,6 @@
 // composer, a failed message's resend and the bar's "Retry all".
 #include "QmlHarness.h"
 #include "SendingFixture.h"
-#include "platform/PlatformRegistry.h"
-#include "plugins/QtClipboard.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -16,9 +14,7 @@ class ScreenSendTest : public SendingTest {
 protected:
     void SetUp() override
     {
-        platform::PlatformRegistry::instance()
-            .registrarForPlugin(QStringLiteral("ClipboardPlugin"))
-            .registerChannel(std::make_unique<runner::QtClipboard>(platform::names::kClipboard));
+        registerClipboard();
         SendingTest::SetUp();
     }
     /// The screen of the peer's room, its first page in and the socket seen signed in.
