@@ -415,6 +415,12 @@ void ChatDetailState::mergeForwardTo(const QString &roomKey, const QString &name
         runDetached(mergeForward(roomKey, name), QStringLiteral("ChatDetail.mergeForward"));
 }
 
+void ChatDetailState::mergeForwardToPickedTarget()
+{
+    if (!m_disposed)
+        emit mergeTargetRequested();
+}
+
 void ChatDetailState::mergeForwardToThisChat()
 {
     if (m_roomSummary)

@@ -34,6 +34,59 @@ Page {
         chat.dispose()
     }
 
+    // The chats a selection can go to as one merged-forward message.
+    Connections {
+        target: chat
+        function onMergeTargetRequested() { mergeSheet.open() }
+    }
+    AppBottomSheet {
+        id: mergeSheet
+        objectName: "mergeTargetSheet"
+        parent: Overlay.overlay
+        onFinished: result => {
+            if (result)
+                chat.mergeForwardTo(result.roomKey, result.name)
+        }
+        builder: Component {
+            ColumnLayout {
+                id: sheetColumn
+                signal closeRequested(var value)
+                spacing: 0
+                Label {
+                    Layout.margins: AppTheme.spaceL
+                    text: chat.texts.forwardTitle
+                    font.pixelSize: AppTheme.typeSubtitle
+                    font.weight: Font.Medium
+                }
+                ListView {
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: Math.min(contentHeight, screen.height * 0.6)
+                    clip: true
+                    model: chat.mergeForwardTargets()
+                    delegate: ItemDelegate {
+                        id: targetRow
+                        required property var modelData
+                        objectName: "mergeTarget_" + modelData.roomKey
+                        width: ListView.view.width
+                        contentItem: RowLayout {
+                            spacing: AppTheme.spaceM
+                            IconGlyph {
+                                text: targetRow.modelData.isGroup ? MaterialIcons.group : MaterialIcons.person
+                                color: AppTheme.colors.onSurfaceVariant
+                            }
+                            Label {
+                                Layout.fillWidth: true
+                                text: targetRow.modelData.name
+                                elide: Text.ElideRight
+                            }
+                        }
+                        onClicked: sheetColumn.closeRequested(modelData)
+                    }
+                }
+            }
+        }
+    }
+
     header: ToolBar {
         objectName: "chatDetailHeader"
         background: Rectangle { color: AppTheme.colors.surface }

@@ -39,6 +39,7 @@ const LocalizedText kTexts[] = {
     {"retryAll", "Retry all", "全部重发", "全部重送"},
     {"failedOne", "1 message not sent", "1 条未发出", "1 則未送出"},
     {"failedMany", "%1 messages not sent", "%1 条未发出", "%1 則未送出"},
+    {"forwardTitle", "Forward", "转发", "轉發"},
 };
 
 bool isUserKey(const QString &key) { return key.startsWith(u'U'); }

@@ -300,6 +300,9 @@ public:
     Q_INVOKABLE [[nodiscard]] QVariantList mergeForwardTargets() const;
     Q_INVOKABLE void mergeForwardTo(const QString &roomKey, const QString &name);
     Q_INVOKABLE void mergeForwardToThisChat();
+    /// "Merge forward": the view shows the targets (mergeTargetRequested) and hands the chosen
+    /// one to mergeForwardTo; dismissing the sheet does nothing.
+    Q_INVOKABLE void mergeForwardToPickedTarget();
     /// Opens the forward picker for the message of this row key, when the server knows it and
     /// it is not deleted.
     Q_INVOKABLE void forwardMessage(const QString &key, QObject *router);
@@ -371,6 +374,8 @@ signals:
     void composerTextChanged();
     /// The room's message list changed.
     void messagesChanged();
+    /// The view is to offer mergeForwardTargets() for the selection's merged forward.
+    void mergeTargetRequested();
     /// Any of the shown fields changed.
     void changed();
     void textsChanged();

@@ -3,6 +3,7 @@
 // selection with its refusals, against the fake server.
 #include "ActionsFixture.h"
 
+#include "QmlHarness.h"
 #include "screens/chat/ForwardTargets.h"
 
 namespace pm::test {
@@ -199,6 +200,37 @@ TEST_F(CopyAndMergeTest, MergeTargetsAreTheContactsThenTheGroupsEachOnce)
     for (qsizetype i = 0; i < targets.size(); ++i)
         EXPECT_EQ(targets[i], (MergeForwardTarget{forward[i].roomKey, forward[i].name}));
     EXPECT_EQ(state.mergeForwardTargets().size(), targets.size());
+}
+
+TEST_F(CopyAndMergeTest, TheViewOffersTheTargetsAndForwardsToTheOneTapped)
+{
+    chats().setChatList(uid(),
+                        Json::array({fake::ChatRooms::directEntry(peer, QStringLiteral("bob")),
+                                     fake::ChatRooms::groupEntry(kGid, QStringLiteral("crew"))}));
+    ASSERT_TRUE(awaitVoid(data().loadContactsAndRooms(), 20'000));
+    QmlHarness h(QmlHarness::Animations::Off);
+    ASSERT_TRUE(h.loadText("import QtQuick\nimport Pellmar.screens.chat\nItem { width: 420; height: 640\n"
+                           "ChatDetailScreen { anchors.fill: parent; args: ({ roomId: \"G5\" }) } }"))
+        << h.errors().toStdString();
+    auto *state = h.find(QStringLiteral("chatDetailScreen"))->property("chatState").value<ChatDetailState *>();
+    ASSERT_NE(state, nullptr);
+    state->setDialogs(answers.dialogs());
+    ASSERT_TRUE(waitUntil([&] { return !state->loadingMessages() && state->roomStateNotifier(); }, 20'000));
+    const ChatMessageList texts = serverTexts(2);
+    put(texts);
+    select(*state, texts);
+
+    state->mergeForwardToPickedTarget();
+    QQuickItem *group = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (group = h.findVisible(QStringLiteral("mergeTarget_G5"))) != nullptr; }));
+    EXPECT_NE(h.findVisible(QStringLiteral("mergeTarget_U") + QString::number(peer)), nullptr);
+    h.click(group);
+    ASSERT_TRUE(waitUntil([&] { return snackbar() == QStringLiteral("Merged forward sent"); }, 20'000));
+    ASSERT_EQ(answers.mergeQuestions.size(), 1);
+    EXPECT_EQ(answers.mergeQuestions[0], qMakePair(2, QStringLiteral("crew")));
+    const QList<fake::LoggedRequest> calls = fake.server->requestsTo(QStringLiteral("/message/redirect"));
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_EQ(calls[0].inner->at("recipient"), "G5");
 }
 
 } // namespace

@@ -122,8 +122,14 @@ TEST_F(ScreenSendTest, AFailedMessageIsSentAgainFromItsBubbleOrTheBar)
     ASSERT_TRUE(waitUntil([&] { return state->failedCount() == 0; }, 20'000));
     ASSERT_TRUE(h.waitFrames());
     EXPECT_FALSE(h.find(QStringLiteral("failedMessagesBar"))->isVisible());
-    for (const ChatMessage &m : own(room))
-        EXPECT_EQ(m.status(), MessageStatus::sent) << m.text().toStdString();
+    // The socket may be back by now: then the acks decide, a moment later.
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            const QList<ChatMessage> mine = own(room);
+            return std::all_of(mine.cbegin(), mine.cend(),
+                               [](const ChatMessage &m) { return m.status() == MessageStatus::sent; });
+        },
+        20'000));
 }
 
 } // namespace
