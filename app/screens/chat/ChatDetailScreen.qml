@@ -7,7 +7,8 @@ import Pellmar.views
 import Pellmar.screens.chat
 
 // One chat room: the title, the messages newest at the bottom, a retry on a failed load, the
-// back-to-bottom button and the composer's text. The bubbles are plain text for now and say so.
+// back-to-bottom button, the composer's text with its send and file buttons, the resend of failed
+// messages and the merged forward's target sheet. The bubbles are plain text for now and say so.
 Page {
     id: screen
     objectName: "chatDetailScreen"

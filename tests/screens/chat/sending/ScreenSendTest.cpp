@@ -33,6 +33,17 @@ protected:
         EXPECT_TRUE(h.waitFrames());
         return state;
     }
+    /// Every own message of the room has reached the server.
+    static bool waitAllSent(const QString &room)
+    {
+        return waitUntil(
+            [&] {
+                const QList<ChatMessage> mine = own(room);
+                return std::all_of(mine.cbegin(), mine.cend(),
+                                   [](const ChatMessage &m) { return m.status() == MessageStatus::sent; });
+            },
+            20'000);
+    }
     static QList<ChatMessage> own(const QString &room)
     {
         QList<ChatMessage> out;
@@ -68,13 +79,7 @@ TEST_F(ScreenSendTest, EnterAndTheSendButtonSendShiftEnterBreaksTheLine)
     h.click(sendButton);
     ASSERT_TRUE(waitUntil([&] { return own(room).size() == 2; }, 20'000));
     EXPECT_EQ(own(room)[1].text(), QStringLiteral("second"));
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            const QList<ChatMessage> mine = own(room);
-            return std::all_of(mine.cbegin(), mine.cend(),
-                               [](const ChatMessage &m) { return m.status() == MessageStatus::sent; });
-        },
-        20'000));
+    ASSERT_TRUE(waitAllSent(room));
 }
 
 TEST_F(ScreenSendTest, PastingTextGoesOverTheSelectionAndTheCaretFollows)
@@ -123,13 +128,7 @@ TEST_F(ScreenSendTest, AFailedMessageIsSentAgainFromItsBubbleOrTheBar)
     ASSERT_TRUE(h.waitFrames());
     EXPECT_FALSE(h.find(QStringLiteral("failedMessagesBar"))->isVisible());
     // The socket may be back by now: then the acks decide, a moment later.
-    EXPECT_TRUE(waitUntil(
-        [&] {
-            const QList<ChatMessage> mine = own(room);
-            return std::all_of(mine.cbegin(), mine.cend(),
-                               [](const ChatMessage &m) { return m.status() == MessageStatus::sent; });
-        },
-        20'000));
+    EXPECT_TRUE(waitAllSent(room));
 }
 
 } // namespace
