@@ -44,6 +44,9 @@ Page {
         id: mergeSheet
         objectName: "mergeTargetSheet"
         parent: Overlay.overlay
+        // Worked out at each opening: contacts and groups may have come in since.
+        property var targets: []
+        onAboutToShow: targets = chat.mergeForwardTargets()
         onFinished: result => {
             if (result)
                 chat.mergeForwardTo(result.roomKey, result.name)
@@ -63,7 +66,7 @@ Page {
                     Layout.fillWidth: true
                     Layout.preferredHeight: Math.min(contentHeight, screen.height * 0.6)
                     clip: true
-                    model: chat.mergeForwardTargets()
+                    model: mergeSheet.targets
                     delegate: ItemDelegate {
                         id: targetRow
                         required property var modelData

@@ -204,10 +204,6 @@ TEST_F(CopyAndMergeTest, MergeTargetsAreTheContactsThenTheGroupsEachOnce)
 
 TEST_F(CopyAndMergeTest, TheViewOffersTheTargetsAndForwardsToTheOneTapped)
 {
-    chats().setChatList(uid(),
-                        Json::array({fake::ChatRooms::directEntry(peer, QStringLiteral("bob")),
-                                     fake::ChatRooms::groupEntry(kGid, QStringLiteral("crew"))}));
-    ASSERT_TRUE(awaitVoid(data().loadContactsAndRooms(), 20'000));
     QmlHarness h(QmlHarness::Animations::Off);
     ASSERT_TRUE(h.loadText("import QtQuick\nimport Pellmar.screens.chat\nItem { width: 420; height: 640\n"
                            "ChatDetailScreen { anchors.fill: parent; args: ({ roomId: \"G5\" }) } }"))
@@ -219,6 +215,11 @@ TEST_F(CopyAndMergeTest, TheViewOffersTheTargetsAndForwardsToTheOneTapped)
     const ChatMessageList texts = serverTexts(2);
     put(texts);
     select(*state, texts);
+    // The chat list comes in after the screen was built.
+    chats().setChatList(uid(),
+                        Json::array({fake::ChatRooms::directEntry(peer, QStringLiteral("bob")),
+                                     fake::ChatRooms::groupEntry(kGid, QStringLiteral("crew"))}));
+    ASSERT_TRUE(awaitVoid(data().loadContactsAndRooms(), 20'000));
 
     state->mergeForwardToPickedTarget();
     QQuickItem *group = nullptr;
