@@ -44,8 +44,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         break;
     }
 
-    if (const std::optional<Json> recalled = api::readRecallReply(text); recalled && !recalled->is_object())
-        fuzz::fail("a recalled message that is not an object");
+    if (const std::optional<Json> recalled = api::readRecallReply(text)) {
+        if (!recalled->is_object())
+            fuzz::fail("a recalled message that is not an object");
+        if (const std::optional<qint64> at = api::recallDeletedAtMs(*recalled); at && std::abs(*at) > kMaxTimeMs)
+            fuzz::fail("a recall time out of range");
+        (void)api::recallDeletedBy(*recalled);
+    }
 
     (void)api::readPinnedMessages(text);
 

@@ -4,9 +4,12 @@
 #include "ChatDetailState.h"
 
 #include "MessageScrollController.h"
+#include "core/Detached.h"
+#include "core/Errors.h"
 #include "core/Log.h"
 #include "services/api/session/AuthState.h"
 #include "services/realtime/ChatDataService.h"
+#include "services/realtime/MessageActionsApi.h"
 
 namespace pm {
 
@@ -137,14 +140,113 @@ void ChatDetailState::setPinnedMessages(QList<PinnedMessage> pins)
 
 void ChatDetailState::loadPinnedMessages()
 {
-    appLogger().info(QStringLiteral("ChatDetail: pinned messages are not built yet; ") + m_roomKey
-                     + QStringLiteral(" shows none"));
+    runDetached(loadPinned(), QStringLiteral("ChatDetail.loadPinnedMessages"));
 }
 
-void ChatDetailState::loadEssence()
+void ChatDetailState::loadEssence() { runDetached(loadEssenceList(), QStringLiteral("ChatDetail.loadEssence")); }
+
+void ChatDetailState::clearLoading(const QPointer<ChatDetailState> &self,
+                                   std::optional<QString> ChatDetailState::*marker, const QString &roomKey)
 {
-    appLogger().info(QStringLiteral("ChatDetail: essence messages are not built yet; ") + m_roomKey
-                     + QStringLiteral(" shows none"));
+    if (self && (self->*marker) == roomKey)
+        (self->*marker).reset();
+}
+
+QCoro::Task<void> ChatDetailState::loadPinned()
+{
+    const std::optional<GroupCall> call = groupCall();
+    if (!call || m_pinnedLoadingRoom == call->roomKey)
+        co_return;
+    const QString roomKey = call->roomKey;
+    m_pinnedLoadingRoom = roomKey;
+    const int generation = m_loadGeneration;
+    QPointer self(this);
+    std::optional<QList<PinnedMessage>> pins;
+    try {
+        QCoro::Task<QList<PinnedMessage>> loading = api::getPinnedMessages(call->creds.uid, call->creds.password,
+                                                                           call->gid);
+        pins = co_await std::move(loading);
+    } catch (...) {
+        appLogger().warning(QStringLiteral("ChatDetail pinned load failed"), currentFailureText());
+    }
+    clearLoading(self, &ChatDetailState::m_pinnedLoadingRoom, roomKey);
+    if (!self || !pins || !self->stillShows(roomKey, generation))
+        co_return;
+    // The bar keeps the pin it shows when that pin is still there, else it moves to the last one.
+    const QList<PinnedMessage> old = self->m_pinnedMessages;
+    const int at = self->m_roomState ? self->m_roomState->pinnedIndex() : 0;
+    const std::optional<qint64> shown = at >= 0 && at < old.size() ? std::optional(old.at(at).messageId) : std::nullopt;
+    int index = 0;
+    if (!pins->isEmpty()) {
+        index = int(pins->size()) - 1;
+        for (int i = 0; shown && i < pins->size(); ++i)
+            if (pins->at(i).messageId == *shown) {
+                index = i;
+                break;
+            }
+    }
+    self->setPinnedMessages(*pins);
+    self->setPinnedIndex(index);
+    self->afterFrame([self] { self->updatePinnedIndex(); });
+    runDetached(self->resolvePinnedMessages(*pins), QStringLiteral("ChatDetail.resolvePinnedMessages"));
+}
+
+QCoro::Task<void> ChatDetailState::resolvePinnedMessages(QList<PinnedMessage> pins)
+{
+    QPointer self(this);
+    const QString roomKey = m_roomKey;
+    const int generation = m_loadGeneration;
+    const QString findKey = roomKeyForRouteId(m_roomId);
+    for (const PinnedMessage &pin : std::as_const(pins)) {
+        if (!self || !self->stillShows(roomKey, generation))
+            co_return;
+        if (self->m_pinnedMessageCache.contains(pin.messageId))
+            continue;
+        QCoro::Task<std::optional<ChatMessage>> finding = ChatDataService::instance().findMessageByMid(findKey,
+                                                                                                       pin.messageId);
+        const std::optional<ChatMessage> found = co_await std::move(finding);
+        if (!self || !self->stillShows(roomKey, generation))
+            co_return;
+        if (self->m_pinnedMessageCache.contains(pin.messageId) || !found)
+            continue;
+        if (found->isDeleted()) {
+            // Noted as gone, so a server that keeps the pin of a recalled message is asked once,
+            // not again after every reload.
+            self->m_pinnedMessageCache.insert(pin.messageId, std::nullopt);
+            const QList<PinnedMessage> &now = self->m_pinnedMessages;
+            if (std::any_of(now.cbegin(), now.cend(),
+                            [&](const PinnedMessage &p) { return p.messageId == pin.messageId; }))
+                self->loadPinnedMessages();
+            continue;
+        }
+        self->m_pinnedMessageCache.insert(pin.messageId, *found);
+        emit self->changed();
+    }
+}
+
+QCoro::Task<void> ChatDetailState::loadEssenceList()
+{
+    const std::optional<GroupCall> call = groupCall();
+    if (!call || m_essenceLoadingRoom == call->roomKey)
+        co_return;
+    const QString roomKey = call->roomKey;
+    m_essenceLoadingRoom = roomKey;
+    const int generation = m_loadGeneration;
+    QPointer self(this);
+    std::optional<EssenceQueryResult> result;
+    try {
+        QCoro::Task<std::optional<EssenceQueryResult>> loading = api::queryEssence(call->creds.uid,
+                                                                                   call->creds.password, call->gid);
+        result = co_await std::move(loading);
+    } catch (...) {
+        appLogger().warning(QStringLiteral("ChatDetail essence load failed"), currentFailureText());
+    }
+    clearLoading(self, &ChatDetailState::m_essenceLoadingRoom, roomKey);
+    if (!self || !result || !self->stillShows(roomKey, generation))
+        co_return;
+    self->m_essenceMids = result->mids;
+    self->m_essenceEnabled = result->enabled;
+    emit self->changed();
 }
 
 void ChatDetailState::updatePinnedIndex()

@@ -7,7 +7,8 @@ import Pellmar.views
 import Pellmar.screens.chat
 
 // One chat room: the title, the messages newest at the bottom, a retry on a failed load, the
-// back-to-bottom button and the composer's text. The bubbles are plain text for now and say so.
+// back-to-bottom button, the composer's text with its send and file buttons, the resend of failed
+// messages and the merged forward's target sheet. The bubbles are plain text for now and say so.
 Page {
     id: screen
     objectName: "chatDetailScreen"
@@ -32,6 +33,62 @@ Page {
     Component.onDestruction: {
         AppRouteObserver.unsubscribe(screen)
         chat.dispose()
+    }
+
+    // The chats a selection can go to as one merged-forward message.
+    Connections {
+        target: chat
+        function onMergeTargetRequested() { mergeSheet.open() }
+    }
+    AppBottomSheet {
+        id: mergeSheet
+        objectName: "mergeTargetSheet"
+        parent: Overlay.overlay
+        // Worked out at each opening: contacts and groups may have come in since.
+        property var targets: []
+        onAboutToShow: targets = chat.mergeForwardTargets()
+        onFinished: result => {
+            if (result)
+                chat.mergeForwardTo(result.roomKey, result.name)
+        }
+        builder: Component {
+            ColumnLayout {
+                id: sheetColumn
+                signal closeRequested(var value)
+                spacing: 0
+                Label {
+                    Layout.margins: AppTheme.spaceL
+                    text: chat.texts.forwardTitle
+                    font.pixelSize: AppTheme.typeSubtitle
+                    font.weight: Font.Medium
+                }
+                ListView {
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: Math.min(contentHeight, screen.height * 0.6)
+                    clip: true
+                    model: mergeSheet.targets
+                    delegate: ItemDelegate {
+                        id: targetRow
+                        required property var modelData
+                        objectName: "mergeTarget_" + modelData.roomKey
+                        width: ListView.view.width
+                        contentItem: RowLayout {
+                            spacing: AppTheme.spaceM
+                            IconGlyph {
+                                text: targetRow.modelData.isGroup ? MaterialIcons.group : MaterialIcons.person
+                                color: AppTheme.colors.onSurfaceVariant
+                            }
+                            Label {
+                                Layout.fillWidth: true
+                                text: targetRow.modelData.name
+                                elide: Text.ElideRight
+                            }
+                        }
+                        onClicked: sheetColumn.closeRequested(modelData)
+                    }
+                }
+            }
+        }
     }
 
     header: ToolBar {
@@ -137,11 +194,25 @@ Page {
                 delegate: Item {
                     id: row
                     objectName: "messageBubble"
+                    required property string key
                     required property string text
                     required property bool isMe
                     required property var senderName
+                    required property string status
+                    readonly property bool failed: status === "MessageStatus.failed"
                     width: ListView.view.width
                     implicitHeight: bubble.height
+                    // A failed message of ours is sent again from beside its bubble.
+                    ToolButton {
+                        objectName: "resendButton"
+                        anchors.right: bubble.left
+                        anchors.verticalCenter: bubble.verticalCenter
+                        visible: row.failed && row.isMe
+                        contentItem: IconGlyph { text: MaterialIcons.refresh; size: AppTheme.iconXs; color: AppTheme.colors.error }
+                        ToolTip.visible: hovered
+                        ToolTip.text: chat.texts.resend
+                        onClicked: chat.resend(row.key)
+                    }
                     Rectangle {
                         id: bubble
                         anchors.right: row.isMe ? parent.right : undefined
@@ -201,18 +272,85 @@ Page {
             }
         }
 
-        // The composer's text only; the full composer comes with the composer itself.
-        ScrollView {
+        // The room's failed messages, all sent again in list order.
+        Rectangle {
+            objectName: "failedMessagesBar"
             Layout.fillWidth: true
-            Layout.maximumHeight: 160
+            visible: chat.failedCount > 0
+            implicitHeight: failedRow.implicitHeight + 2 * AppTheme.spaceXs
+            color: AppTheme.colors.errorContainer
+            RowLayout {
+                id: failedRow
+                anchors.fill: parent
+                anchors.leftMargin: AppTheme.spaceM
+                anchors.rightMargin: AppTheme.spaceS
+                spacing: AppTheme.spaceS
+                IconGlyph { text: MaterialIcons.error; size: AppTheme.iconXxs; color: AppTheme.colors.onErrorContainer }
+                Label {
+                    Layout.fillWidth: true
+                    text: chat.failedText
+                    elide: Text.ElideRight
+                    color: AppTheme.colors.onErrorContainer
+                }
+                AppButton {
+                    objectName: "retryAllButton"
+                    kind: "text"
+                    text: chat.texts.retryAll
+                    onClicked: chat.retryAll()
+                }
+            }
+        }
+
+        // The composer's text with its file and send buttons; the full composer comes with the
+        // composer itself. Enter sends, Shift+Enter starts a new line.
+        RowLayout {
+            Layout.fillWidth: true
             Layout.margins: AppTheme.spaceS
-            TextArea {
-                id: composer
-                objectName: "composerText"
-                placeholderText: chat.texts.composerHint
-                wrapMode: TextEdit.Wrap
-                text: chat.composerText
-                onTextChanged: if (text !== chat.composerText) chat.composerText = text
+            spacing: AppTheme.spaceXs
+
+            ToolButton {
+                objectName: "attachButton"
+                contentItem: IconGlyph { text: MaterialIcons.attachFile; color: AppTheme.colors.onSurfaceVariant }
+                ToolTip.visible: hovered
+                ToolTip.text: chat.texts.attach
+                onClicked: chat.pickFiles()
+            }
+
+            ScrollView {
+                Layout.fillWidth: true
+                Layout.maximumHeight: 160
+                TextArea {
+                    id: composer
+                    objectName: "composerText"
+                    placeholderText: chat.texts.composerHint
+                    wrapMode: TextEdit.Wrap
+                    text: chat.composerText
+                    onTextChanged: if (text !== chat.composerText) chat.composerText = text
+                    Keys.onPressed: event => {
+                        if (event.matches(StandardKey.Paste)) {
+                            event.accepted = true
+                            const caret = chat.pasteFromClipboard(composer.selectionStart, composer.selectionEnd)
+                            if (caret >= 0)
+                                composer.cursorPosition = caret
+                        } else if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter)
+                                   && !(event.modifiers & Qt.ShiftModifier) && composer.preeditText === "") {
+                            event.accepted = true
+                            chat.send()
+                        }
+                    }
+                }
+            }
+
+            ToolButton {
+                objectName: "sendButton"
+                enabled: chat.composerText.trim() !== ""
+                contentItem: IconGlyph {
+                    text: MaterialIcons.send
+                    color: parent.enabled ? AppTheme.colors.primary : AppTheme.colors.onSurfaceVariant
+                }
+                ToolTip.visible: hovered
+                ToolTip.text: chat.texts.send
+                onClicked: chat.send()
             }
         }
     }

@@ -8,6 +8,7 @@
 #include "models/MimeTable.h"
 #include "platform/Channels.h"
 #include "platform/ClipboardChannel.h"
+#include "platform/FileDialogChannels.h"
 #include "platform/PlatformRegistry.h"
 #include "services/api/PmApiClient.h"
 #include "services/api/info/ServerInfo.h"
@@ -21,8 +22,11 @@
 #include "shell/alerts/SnackbarService.h"
 
 #include <QBuffer>
+#include <QCoro/QCoroFuture>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
 
@@ -72,21 +76,6 @@ QString fileUrl(const QString &fileHash)
 std::optional<QString> optionalText(const QString &text)
 {
     return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
-}
-
-struct Credentials {
-    qint64 uid = 0;
-    QString password;
-};
-
-std::optional<Credentials> credentials()
-{
-    const AuthState &auth = AuthState::instance();
-    const std::optional<qint64> uid = auth.uid();
-    const std::optional<QString> password = auth.password();
-    if (!uid || !password)
-        return std::nullopt;
-    return Credentials{*uid, *password};
 }
 
 bool live(const QPointer<ChatDetailState> &self) { return self && self->isMounted(); }
@@ -487,6 +476,25 @@ void ChatDetailState::sendPickedFile(const QString &path)
                 QStringLiteral("ChatDetail.sendFile"));
 }
 
+void ChatDetailState::pickFiles() { runDetached(pickAndSendFiles(), QStringLiteral("ChatDetail.pickFiles")); }
+
+QCoro::Task<void> ChatDetailState::pickAndSendFiles()
+{
+    auto *selector = platform::channel<platform::FileSelectorChannel>(platform::names::kFileSelector);
+    if (m_disposed || !selector || !selector->isAvailable()) {
+        appLogger().warning(QStringLiteral("ChatDetail: no file dialog"),
+                            selector ? selector->unavailableReason() : QStringLiteral("not registered"));
+        co_return;
+    }
+    QPointer self(this);
+    QCoro::Task<std::optional<QStringList>> asking = selector->openFiles(platform::FileDialogOptions{});
+    const std::optional<QStringList> paths = co_await std::move(asking);
+    if (!self || self->m_disposed || !paths)
+        co_return;
+    for (const QString &path : *paths)
+        self->sendPickedFile(path);
+}
+
 QCoro::Task<void> ChatDetailState::sendVoice(QString path, std::optional<qint64> durationMs)
 {
     if (m_disposed || !holdsCredentials())
@@ -562,10 +570,24 @@ QCoro::Task<void> ChatDetailState::sendServerFile(QVariantMap info, MessageType 
 
 // --- Resending --------------------------------------------------------------------------------------
 
-void ChatDetailState::resend(const QString &clientMid)
+void ChatDetailState::resend(const QString &key)
 {
-    if (const std::optional<ChatMessage> message = messageWithClientMid(roomMessages(), clientMid))
+    if (const std::optional<ChatMessage> message = messageForKey(key))
         runDetached(resendMessage(*message), QStringLiteral("ChatDetail.resend"));
+}
+
+int ChatDetailState::failedCount() const
+{
+    const ChatMessageList list = roomMessages();
+    return int(std::count_if(list.cbegin(), list.cend(), [](const ChatMessage &m) {
+        return m.status() == MessageStatus::failed && m.hasClientMid();
+    }));
+}
+
+QString ChatDetailState::failedText() const
+{
+    const int count = failedCount();
+    return count == 1 ? localText(QStringLiteral("failedOne")) : localText(QStringLiteral("failedMany")).arg(count);
 }
 
 void ChatDetailState::retryAll() { runDetached(retryAllFailed(), QStringLiteral("ChatDetail.retryAll")); }
@@ -660,11 +682,50 @@ QCoro::Task<void> ChatDetailState::retryAllFailed()
 
 // --- Paste ----------------------------------------------------------------------------------------
 
-void ChatDetailState::pasteFromClipboard()
+MessageType ChatDetailState::pastedFileType(const QString &path)
+{
+    // The file's first bytes decide, so a picture without its extension still goes as one.
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    static const QSet<QByteArray> images{"png", "jpeg", "jpg", "gif", "bmp", "svg", "webp"};
+    if (images.contains(reader.format().toLower()))
+        return MessageType::image;
+    return messageTypeForFileName(QFileInfo(path).fileName());
+}
+
+QCoro::Task<void> ChatDetailState::sendPastedImage(platform::ClipboardContent content)
+{
+    QByteArray png;
+    for (const platform::MimePart &part : std::as_const(content.parts))
+        if (part.mimeType == QLatin1String("image/png") && !part.data.isEmpty()) {
+            png = part.data;
+            break;
+        }
+    QPointer self(this);
+    if (png.isEmpty()) {
+        // Encoding a large screenshot takes a while: off the UI thread.
+        QFuture<QByteArray> encoding = QtConcurrent::run([image = content.image] {
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "PNG");
+            return bytes;
+        });
+        png = co_await encoding;
+    }
+    if (!self || self->m_disposed || png.isEmpty())
+        co_return;
+    const QString name = QStringLiteral("image_") + QString::number(nowMs()) + QStringLiteral(".png");
+    QCoro::Task<void> sending = self->sendFile(PickedFile{.name = name, .bytes = png, .size = png.size()},
+                                               MessageType::image);
+    co_await std::move(sending);
+}
+
+int ChatDetailState::pasteFromClipboard(int selectionStart, int selectionEnd)
 {
     auto *clipboard = platform::channel<platform::ClipboardChannel>(platform::names::kClipboard);
     if (m_disposed || !clipboard || !clipboard->isAvailable())
-        return;
+        return -1;
     const platform::ClipboardContent content = clipboard->content();
     QList<QString> files;
     for (const QUrl &url : content.urls)
@@ -673,21 +734,23 @@ void ChatDetailState::pasteFromClipboard()
     if (!files.isEmpty()) {
         // Each send starts at once; none waits for the one before.
         for (const QString &path : std::as_const(files))
-            sendPickedFile(path);
-        return;
+            runDetached(sendFile(PickedFile{.path = path}, pastedFileType(path)),
+                        QStringLiteral("ChatDetail.sendFile"));
+        return -1;
     }
     if (!content.image.isNull()) {
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        content.image.save(&buffer, "PNG");
-        const QString name = QStringLiteral("image_") + QString::number(nowMs()) + QStringLiteral(".png");
-        runDetached(sendFile(PickedFile{.name = name, .bytes = png, .size = png.size()}, MessageType::image),
-                    QStringLiteral("ChatDetail.sendFile"));
-        return;
+        runDetached(sendPastedImage(content), QStringLiteral("ChatDetail.sendPastedImage"));
+        return -1;
     }
-    if (content.text && !content.text->isEmpty())
-        setComposerText(m_composerText + *content.text);
+    if (!content.text || content.text->isEmpty())
+        return -1;
+    // The text replaces the selection; without a valid one it goes at the end.
+    qsizetype from = std::min(selectionStart, selectionEnd);
+    qsizetype to = std::max(selectionStart, selectionEnd);
+    if (from < 0 || to > m_composerText.size())
+        from = to = m_composerText.size();
+    setComposerText(m_composerText.left(from) + *content.text + m_composerText.mid(to));
+    return int(from + content.text->size());
 }
 
 } // namespace pm

@@ -33,6 +33,13 @@ const LocalizedText kTexts[] = {
      "消息暂以纯文本显示：富消息渲染尚未完成", "消息暫以素文示之：富消息之繪尚未成"},
     {"composerHint", "Message", "消息", "消息"},
     {"empty", "No messages yet", "暂无消息", "尚無消息"},
+    {"send", "Send", "发送", "發送"},
+    {"attach", "Send a file", "发送文件", "發送檔案"},
+    {"resend", "Send again", "重新发送", "重發"},
+    {"retryAll", "Retry all", "全部重发", "全部重送"},
+    {"failedOne", "1 message not sent", "1 条未发出", "1 則未送出"},
+    {"failedMany", "%1 messages not sent", "%1 条未发出", "%1 則未送出"},
+    {"forwardTitle", "Forward", "转发", "轉發"},
 };
 
 bool isUserKey(const QString &key) { return key.startsWith(u'U'); }
@@ -236,6 +243,30 @@ bool ChatDetailState::holdsCredentials()
     return auth.uid() && auth.password();
 }
 
+std::optional<ChatDetailState::Credentials> ChatDetailState::credentials()
+{
+    const AuthState &auth = AuthState::instance();
+    const std::optional<qint64> uid = auth.uid();
+    const std::optional<QString> password = auth.password();
+    if (!uid || !password)
+        return std::nullopt;
+    return Credentials{*uid, *password};
+}
+
+std::optional<qint64> ChatDetailState::groupIdOf(const QString &roomKey)
+{
+    return isGroupKey(roomKey) ? roomKeyId(roomKey) : std::nullopt;
+}
+
+std::optional<ChatDetailState::GroupCall> ChatDetailState::groupCall() const
+{
+    std::optional<Credentials> creds = credentials();
+    const std::optional<qint64> gid = groupIdOf(m_roomKey);
+    if (m_disposed || !creds || !gid)
+        return std::nullopt;
+    return GroupCall{std::move(*creds), m_roomKey, *gid};
+}
+
 MessageScrollController *ChatDetailState::scrollController() const
 {
     return m_roomState ? m_roomState->scrollController() : nullptr;
@@ -263,11 +294,13 @@ void ChatDetailState::watchRoom()
             const ChatMessageList &now = m_messages->messages();
             *previousNewest = now.isEmpty() ? std::nullopt : std::optional<QString>(now.last().id());
             markReadIfNewest(before);
+            emit messagesChanged();
         });
     }
     m_messages = std::move(messages);
     m_roomState = std::move(roomState);
     emit roomKeyChanged();
+    emit messagesChanged();
 }
 
 void ChatDetailState::attachScrollListener()

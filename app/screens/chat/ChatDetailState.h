@@ -12,6 +12,7 @@
 #include "models/ChatMessage.h"
 #include "models/RoomRecords.h"
 #include "models/UserProfile.h"
+#include "platform/ClipboardChannel.h"
 #include "services/realtime/ChatDataListeners.h"
 #include "services/realtime/MessageSendApi.h"
 
@@ -44,6 +45,28 @@ struct MentionCandidate {
     QString name;
     std::optional<QString> avatarUrl;
 };
+
+/// A chat a selection can go to as one merged-forward message.
+struct MergeForwardTarget {
+    QString roomKey;
+    QString name;
+
+    bool operator==(const MergeForwardTarget &) const = default;
+};
+
+/// The dialogs the message actions ask; the defaults are the window's alerts.
+struct ChatDetailDialogs {
+    /// "Recall message?": true only for "Recall".
+    std::function<QCoro::Task<bool>()> confirmRecall;
+    /// "Forward n messages to name?": true only for "Confirm".
+    std::function<QCoro::Task<bool>(int, QString)> confirmMergeForward;
+    /// The original of a recalled message: who sent it and what it said.
+    std::function<QCoro::Task<void>(QString, QString)> showOriginal;
+};
+[[nodiscard]] ChatDetailDialogs alertDialogs();
+
+/// The selection key of a message: its client id, else its server id, else its local id.
+[[nodiscard]] QString messageSelectionKey(const ChatMessage &message);
 
 /// A room's messages newest first, for a list drawn from the bottom up.
 class NewestFirstRows : public QSortFilterProxyModel {
@@ -90,6 +113,9 @@ class ChatDetailState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool isGroupManager READ isGroupManager NOTIFY changed)
     Q_PROPERTY(QVariantList mentionCandidates READ mentionCandidateList NOTIFY changed)
     Q_PROPERTY(pm::RemoteTyping *remoteTyping READ remoteTyping CONSTANT)
+    /// The room's failed messages that can be sent again, and what the bar over them says.
+    Q_PROPERTY(int failedCount READ failedCount NOTIFY messagesChanged)
+    Q_PROPERTY(QString failedText READ failedText NOTIFY messagesChanged)
     Q_PROPERTY(QVariantMap texts READ texts NOTIFY textsChanged)
 public:
     static constexpr qint64 kDraftSaveDelayMs = 400;
@@ -201,9 +227,21 @@ public:
     void reportRead(qint64 mid);
     void refreshGroupReadCounts();
     void updatePinnedIndex();
-    /// The pins and the essence ids are not loaded yet; these say so and keep the lists empty.
+    /// The group's pins and essence ids, one load per room at a time; results apply only while
+    /// the screen still shows that room.
     void loadPinnedMessages();
     void loadEssence();
+    QCoro::Task<void> loadPinned();
+    QCoro::Task<void> loadEssenceList();
+    /// Fetches the messages of pins the pinned bar has not got yet, one at a time.
+    QCoro::Task<void> resolvePinnedMessages(QList<PinnedMessage> pins);
+    /// A pinned or essence load of the room runs.
+    [[nodiscard]] bool pinnedLoading() const { return m_pinnedLoadingRoom.has_value(); }
+    [[nodiscard]] bool essenceLoading() const { return m_essenceLoadingRoom.has_value(); }
+    [[nodiscard]] const QHash<qint64, std::optional<ChatMessage>> &pinnedMessageCache() const
+    {
+        return m_pinnedMessageCache;
+    }
 
     void onSocketStateChanged();
     void onDataChanged();
@@ -228,6 +266,48 @@ public:
     void startReply(const ChatMessage &message);
     Q_INVOKABLE void setPinnedIndex(int index);
     [[nodiscard]] bool canRecallMessage(const ChatMessage &message) const;
+
+    // --- Message actions -----------------------------------------------------------------------
+    static constexpr int kMaxMergeForward = 100;
+    void setDialogs(ChatDetailDialogs dialogs) { m_dialogs = std::move(dialogs); }
+    /// Confirmation, recall at the server, then the message marked deleted everywhere.
+    QCoro::Task<void> recallMessage(ChatMessage message);
+    /// The original of a recalled message, for the server's root user (the server decides).
+    QCoro::Task<void> viewRecalledOriginal(ChatMessage message);
+    QCoro::Task<void> togglePin(ChatMessage message);
+    QCoro::Task<void> unpinFromSheet(qint64 pinId);
+    QCoro::Task<void> toggleEssence(ChatMessage message);
+    /// The message's text to the clipboard, told either way.
+    void copyToClipboardWithToast(const ChatMessage &message);
+    /// The selection as lines of text, oldest first.
+    void copySelected();
+    /// The selected messages of the room's list, oldest first.
+    [[nodiscard]] ChatMessageList selectedMessages() const;
+    /// The selection as one merged-forward message to the target; true when it was sent.
+    QCoro::Task<bool> mergeForward(QString roomKey, QString name);
+    /// The contacts, then the group chats, each once.
+    [[nodiscard]] static QList<MergeForwardTarget> mergeForwardCandidates();
+    Q_INVOKABLE void exitSelection();
+    /// For the view: the actions on the message of this row key (the list's "key").
+    Q_INVOKABLE void recall(const QString &key);
+    Q_INVOKABLE void viewOriginal(const QString &key);
+    Q_INVOKABLE void pin(const QString &key);
+    Q_INVOKABLE void unpin(qint64 pinId);
+    Q_INVOKABLE void essence(const QString &key);
+    Q_INVOKABLE void copyMessage(const QString &key);
+    Q_INVOKABLE void copySelection() { copySelected(); }
+    /// {roomKey, name, isGroup} of each merge target.
+    Q_INVOKABLE [[nodiscard]] QVariantList mergeForwardTargets() const;
+    Q_INVOKABLE void mergeForwardTo(const QString &roomKey, const QString &name);
+    Q_INVOKABLE void mergeForwardToThisChat();
+    /// "Merge forward": the view shows the targets (mergeTargetRequested) and hands the chosen
+    /// one to mergeForwardTo; dismissing the sheet does nothing.
+    Q_INVOKABLE void mergeForwardToPickedTarget();
+    /// Opens the forward picker for the message of this row key, when the server knows it and
+    /// it is not deleted.
+    Q_INVOKABLE void forwardMessage(const QString &key, QObject *router);
+    /// The room's message of this row key: its cache key.
+    [[nodiscard]] std::optional<ChatMessage> messageForKey(const QString &key) const;
     void updateMessageStatus(const QString &clientMid, MessageStatus status,
                              const std::optional<QString> &ackError = std::nullopt,
                              std::optional<qint64> mid = std::nullopt);
@@ -263,10 +343,21 @@ public:
     /// For the view: the composer's send action, a failed bubble's resend, the bar's "Retry all",
     /// and the clipboard paste.
     Q_INVOKABLE void send();
-    Q_INVOKABLE void resend(const QString &clientMid);
+    /// The failed message of this row key (the list's "key").
+    Q_INVOKABLE void resend(const QString &key);
     Q_INVOKABLE void retryAll();
     Q_INVOKABLE void sendPickedFile(const QString &path);
-    Q_INVOKABLE void pasteFromClipboard();
+    /// The system's open dialog; each chosen file is sent.
+    Q_INVOKABLE void pickFiles();
+    QCoro::Task<void> pickAndSendFiles();
+    [[nodiscard]] int failedCount() const;
+    [[nodiscard]] QString failedText() const;
+    /// The clipboard's files or image are sent, each at once; else its text replaces the
+    /// composer's selection (at the end without one). The caret's place after the text, or -1
+    /// when the composer was left alone.
+    Q_INVOKABLE int pasteFromClipboard(int selectionStart = -1, int selectionEnd = -1);
+    /// A pasted file's type: an image by its content, else by its name.
+    [[nodiscard]] static MessageType pastedFileType(const QString &path);
 
     // --- Drafts ------------------------------------------------------------------------------
     /// The composer text becomes the open room's chat draft.
@@ -281,6 +372,10 @@ signals:
     void windowChanged();
     void routeCurrentChanged();
     void composerTextChanged();
+    /// The room's message list changed.
+    void messagesChanged();
+    /// The view is to offer mergeForwardTargets() for the selection's merged forward.
+    void mergeTargetRequested();
     /// Any of the shown fields changed.
     void changed();
     void textsChanged();
@@ -303,6 +398,32 @@ private:
     [[nodiscard]] std::optional<qint64> ownUid() const;
     [[nodiscard]] bool signedIn() const;
     [[nodiscard]] static bool holdsCredentials();
+    struct Credentials {
+        qint64 uid = 0;
+        QString password;
+    };
+    /// The signed-in uid and the saved password; none without either.
+    [[nodiscard]] static std::optional<Credentials> credentials();
+    /// The group id of a "G" room key.
+    [[nodiscard]] static std::optional<qint64> groupIdOf(const QString &roomKey);
+    /// What a group request needs: the credentials and the open group's id.
+    struct GroupCall {
+        Credentials creds;
+        QString roomKey;
+        qint64 gid = 0;
+    };
+    /// None on a closed screen, without the credentials, or outside a group.
+    [[nodiscard]] std::optional<GroupCall> groupCall() const;
+    /// The screen still stands and shows that room.
+    [[nodiscard]] static bool showsRoom(const QPointer<ChatDetailState> &self, const QString &roomKey)
+    {
+        return self && !self->m_disposed && self->m_roomKey == roomKey;
+    }
+    /// Unpins at the server; then the pin leaves the list, or the list is loaded again.
+    QCoro::Task<void> unpinPin(GroupCall call, qint64 pinId, bool reload);
+    /// The room key's group load has ended: its marker goes unless a newer load took it.
+    static void clearLoading(const QPointer<ChatDetailState> &self, std::optional<QString> ChatDetailState::*marker,
+                             const QString &roomKey);
     [[nodiscard]] bool stillShows(const QString &key, int generation) const
     {
         return !m_disposed && key == m_roomKey && generation == m_loadGeneration;
@@ -340,6 +461,7 @@ private:
                                               std::optional<qint64> durationMs);
     /// The "File too large" text when the server's limit is known and size is above it.
     [[nodiscard]] static std::optional<QString> uploadLimitText(qint64 size);
+    QCoro::Task<void> sendPastedImage(platform::ClipboardContent content);
     [[nodiscard]] ChatMessage pendingMessage(const QString &clientMid, const QString &text, MessageType type,
                                              std::optional<MessageMedia> media, bool textSend) const;
     [[nodiscard]] qint64 replyQuote() const;
@@ -397,6 +519,7 @@ private:
     QList<qint64> m_essenceMids;
     bool m_essenceEnabled = true;
     std::optional<QString> m_essenceLoadingRoom;
+    ChatDetailDialogs m_dialogs = alertDialogs();
     QHash<QString, Timer *> m_sendTimers;
     QSet<QString> m_httpFallbackSent;
 

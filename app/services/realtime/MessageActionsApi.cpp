@@ -8,6 +8,8 @@
 #include "models/RecordReaders.h"
 #include "services/api/PmApiClient.h"
 
+#include <cmath>
+
 namespace pm::api {
 
 namespace {
@@ -67,6 +69,29 @@ std::optional<Json> readRecallReply(const std::optional<QString> &reply)
     if (!message)
         return std::nullopt;
     return *message;
+}
+
+std::optional<qint64> recallDeletedAtMs(const Json &recalled)
+{
+    const Json *value = recalled.is_object() ? rec::get(recalled, "deleted_at") : nullptr;
+    if (!value)
+        return std::nullopt;
+    if (value->is_number()) {
+        // Whole microseconds first, so a fraction such as .123 is not cut to .122 by its binary form.
+        const double us = std::round(value->get<double>() * 1e6);
+        if (!std::isfinite(us) || std::abs(us) > double(kMaxTimeMs) * 1000.0)
+            return std::nullopt;
+        return qint64(std::floor(us / 1000.0));
+    }
+    if (value->is_string())
+        return tryParseDateTime(QString::fromStdString(value->get<std::string>()));
+    return std::nullopt;
+}
+
+std::optional<qint64> recallDeletedBy(const Json &recalled)
+{
+    const Json *by = recalled.is_object() ? rec::get(recalled, "deleted_by") : nullptr;
+    return by && by->is_number() ? parseLooseInt(*by) : std::nullopt;
 }
 
 QList<PinnedMessage> readPinnedMessages(const std::optional<QString> &reply)

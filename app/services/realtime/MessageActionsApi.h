@@ -19,6 +19,11 @@ namespace pm::api {
 /// The "message" object of a recall reply: the reply must be a JSON object with "success" true
 /// and an object under "message"; anything else is none.
 [[nodiscard]] std::optional<Json> readRecallReply(const std::optional<QString> &reply);
+/// A recalled message's "deleted_at" in milliseconds: a number is seconds (truncated to whole
+/// milliseconds), text a date-time; none when absent or unreadable.
+[[nodiscard]] std::optional<qint64> recallDeletedAtMs(const Json &recalled);
+/// Its "deleted_by" when that is a number, made an integer.
+[[nodiscard]] std::optional<qint64> recallDeletedBy(const Json &recalled);
 /// The pins of a /group/pinned_messages reply; no reply, or one that does not read as a list of
 /// pins (any element included), is an empty list.
 [[nodiscard]] QList<PinnedMessage> readPinnedMessages(const std::optional<QString> &reply);

@@ -44,6 +44,7 @@ class MaterialIcons : public QObject {
     Q_PROPERTY(QString add MEMBER add CONSTANT)
     Q_PROPERTY(QString adminPanelSettings MEMBER adminPanelSettings CONSTANT)
     Q_PROPERTY(QString arrowBack MEMBER arrowBack CONSTANT)
+    Q_PROPERTY(QString attachFile MEMBER attachFile CONSTANT)
     Q_PROPERTY(QString autorenew MEMBER autorenew CONSTANT)
     Q_PROPERTY(QString batteryAlert MEMBER batteryAlert CONSTANT)
     Q_PROPERTY(QString batteryFull MEMBER batteryFull CONSTANT)
@@ -77,6 +78,7 @@ class MaterialIcons : public QObject {
     Q_PROPERTY(QString refresh MEMBER refresh CONSTANT)
     Q_PROPERTY(QString router MEMBER router CONSTANT)
     Q_PROPERTY(QString search MEMBER search CONSTANT)
+    Q_PROPERTY(QString send MEMBER send CONSTANT)
     Q_PROPERTY(QString settings MEMBER settings CONSTANT)
     Q_PROPERTY(QString trash MEMBER trash CONSTANT)
     Q_PROPERTY(QString update MEMBER update CONSTANT)
@@ -96,6 +98,7 @@ public:
     const QString add = icons::glyph(icons::add);
     const QString adminPanelSettings = icons::glyph(icons::adminPanelSettings);
     const QString arrowBack = icons::glyph(icons::arrowBack);
+    const QString attachFile = icons::glyph(icons::attachFile);
     const QString autorenew = icons::glyph(icons::autorenew);
     const QString batteryAlert = icons::glyph(icons::batteryAlert);
     const QString batteryFull = icons::glyph(icons::batteryFull);
@@ -129,6 +132,7 @@ public:
     const QString refresh = icons::glyph(icons::refresh);
     const QString router = icons::glyph(icons::router);
     const QString search = icons::glyph(icons::search);
+    const QString send = icons::glyph(icons::send);
     const QString settings = icons::glyph(icons::settings);
     const QString trash = icons::glyph(icons::trash);
     const QString update = icons::glyph(icons::update);

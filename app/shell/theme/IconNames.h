@@ -11,6 +11,7 @@ namespace pm::icons {
 inline constexpr char16_t add = 0xE145;                // add
 inline constexpr char16_t adminPanelSettings = 0xEF3D; // admin_panel_settings
 inline constexpr char16_t arrowBack = 0xE5C4;          // arrow_back
+inline constexpr char16_t attachFile = 0xE226;         // attach_file
 inline constexpr char16_t autorenew = 0xE863;          // autorenew
 inline constexpr char16_t batteryAlert = 0xE19C;       // battery_alert
 inline constexpr char16_t batteryFull = 0xE1A4;        // battery_full
@@ -44,6 +45,7 @@ inline constexpr char16_t personOutline = 0xE7FF;      // person_outline
 inline constexpr char16_t refresh = 0xE5D5;            // refresh
 inline constexpr char16_t router = 0xE328;             // router
 inline constexpr char16_t search = 0xE8B6;             // search
+inline constexpr char16_t send = 0xE163;               // send
 inline constexpr char16_t settings = 0xE8B8;           // settings
 inline constexpr char16_t trash = 0xE872;              // delete
 inline constexpr char16_t update = 0xE923;             // update

@@ -4,6 +4,7 @@
 #include "ForwardFixture.h"
 #include "ItemTree.h"
 #include "QmlHarness.h"
+#include "screens/chat/ChatDetailState.h"
 #include "shell/alerts/AlertService.h"
 #include "shell/root/ServiceWiring.h"
 #include "shell/router/AppRouter.h"
@@ -177,3 +178,28 @@ TEST_F(ForwardPickerViewTest, GoOpensTheTargetChat)
 }
 
 } // namespace
+
+TEST_F(ForwardPickerViewTest, TheChatScreenOpensThePickerForAMessageTheServerKnows)
+{
+    ChatDetailState *chat = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (chat = h.root()->findChild<ChatDetailState *>()) != nullptr; }));
+    const ChatMessage known = textMessage(901, QStringLiteral("forward me"));
+    ChatMessageData unsentData = textMessage(0, QStringLiteral("not yet")).data();
+    unsentData.mid.reset();
+    unsentData.id = unsentData.clientMid.emplace(QStringLiteral("c9"));
+    const ChatMessage unsent(unsentData);
+    const ChatMessage recalled = textMessage(902).copyWith({.isDeleted = true});
+    data().putRoomMessages(bobKey, {known, unsent, recalled});
+    ASSERT_TRUE(waitUntil([&] { return chat->roomMessages().size() == 3; }));
+
+    for (const ChatMessage &refused : {unsent, recalled}) {
+        chat->forwardMessage(refused.cacheKey(), appRouter.get());
+        EXPECT_EQ(appRouter->location(), QStringLiteral("/chat/") + bobKey) << refused.text().toStdString();
+    }
+    chat->forwardMessage(known.cacheKey(), appRouter.get());
+    ForwardTargetPickerState *picker = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (picker = h.root()->findChild<ForwardTargetPickerState *>()) != nullptr; }));
+    ASSERT_TRUE(picker->message());
+    EXPECT_EQ(picker->message()->mid(), 901);
+    EXPECT_EQ(picker->message()->text(), QStringLiteral("forward me"));
+}

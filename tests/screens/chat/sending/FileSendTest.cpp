@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SendingFixture.h"
+#include "platform/FileDialogChannels.h"
 #include "services/api/PmApiClient.h"
 #include "services/api/info/ServerInfo.h"
 
@@ -211,6 +212,57 @@ TEST_F(FileSendTest, AFailedAckAndTheTimerOfAFileMessageCauseOneHttpSend)
     EXPECT_EQ(center().httpArrivals(cm), 1);
     EXPECT_EQ(center().socketArrivals(cm), 1);
     EXPECT_EQ(center().storedCount(cm), 1);
+}
+
+/// The system's open dialog, answering as the test says.
+class ScriptedSelector : public platform::FileSelectorChannel {
+public:
+    ScriptedSelector() : FileSelectorChannel(platform::names::kFileSelector) {}
+    std::optional<QStringList> chosen;
+    int asked = 0;
+    QCoro::Task<std::optional<QString>> openFile(platform::FileDialogOptions) override { co_return std::nullopt; }
+    QCoro::Task<std::optional<QStringList>> openFiles(platform::FileDialogOptions) override
+    {
+        ++asked;
+        const std::optional<QStringList> answer = chosen;
+        co_return answer;
+    }
+    QCoro::Task<std::optional<QString>> savePath(platform::FileDialogOptions) override { co_return std::nullopt; }
+    QCoro::Task<std::optional<QString>> directoryPath(platform::FileDialogOptions) override { co_return std::nullopt; }
+};
+
+class FileDialogTest : public FileSendTest {
+protected:
+    void SetUp() override
+    {
+        auto channel = std::make_unique<ScriptedSelector>();
+        selector = channel.get();
+        platform::PlatformRegistry::instance()
+            .registrarForPlugin(QStringLiteral("FileSelectorPlugin"))
+            .registerChannel(std::move(channel));
+        FileSendTest::SetUp();
+    }
+    ScriptedSelector *selector = nullptr;
+};
+
+TEST_F(FileDialogTest, EachChosenFileIsSentAndACancelSendsNothing)
+{
+    ChatDetailState &state = openRoom();
+    ASSERT_TRUE(awaitVoid(state.pickAndSendFiles(), 20'000));
+    EXPECT_EQ(selector->asked, 1);
+    processEvents();
+    EXPECT_TRUE(uploads.isEmpty()) << "cancelled";
+
+    selector->chosen = QStringList{makeFile(QStringLiteral("a.pdf"), 10), makeFile(QStringLiteral("b.mp4"), 20)};
+    ASSERT_TRUE(awaitVoid(state.pickAndSendFiles(), 20'000));
+    ASSERT_TRUE(waitUntil([&] { return uploads.size() == 2; }, 20'000));
+    QHash<QString, MessageType> types;
+    for (const UploadRequest &u : std::as_const(uploads)) {
+        ASSERT_TRUE(waitStatus(room, u.clientMid, MessageStatus::sent));
+        types.insert(u.fileName, cached(room, u.clientMid)->type());
+    }
+    EXPECT_EQ(types.value(QStringLiteral("a.pdf")), MessageType::file);
+    EXPECT_EQ(types.value(QStringLiteral("b.mp4")), MessageType::video);
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 
 #include "ChatDetailFixture.h"
 #include "endpoints/MessageCenter.h"
+#include "platform/PlatformRegistry.h"
+#include "plugins/QtClipboard.h"
 #include "services/transfer/FileService.h"
 #include "shell/alerts/SnackbarService.h"
 
@@ -25,6 +27,13 @@ protected:
     }
 
     fake::MessageCenter &center() { return fake::MessageCenter::of(*fake.server); }
+    /// The system clipboard as the runner registers it; call before SetUp.
+    static void registerClipboard()
+    {
+        platform::PlatformRegistry::instance()
+            .registrarForPlugin(QStringLiteral("ClipboardPlugin"))
+            .registerChannel(std::make_unique<runner::QtClipboard>(platform::names::kClipboard));
+    }
 
     /// The composer holds text and the send runs to its end (the socket write or the HTTP reply).
     static bool send(ChatDetailState &state, const QString &text)
