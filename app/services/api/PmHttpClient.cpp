@@ -247,9 +247,13 @@ QCoro::Task<HttpResponse> HttpClient::send(QByteArray method, QUrl url, HttpHead
     if (m_timeouts.connectMs > 0)
         idle.start(m_timeouts.connectMs);
     if (m_timeouts.idleMs > 0) {
-        auto progress = [&idle, ms = m_timeouts.idleMs](qint64, qint64) { idle.start(ms); };
+        // Qt holds progress reports back for 100 ms; headers and body bytes count as movement too.
+        auto moved = [&idle, ms = m_timeouts.idleMs] { idle.start(ms); };
+        auto progress = [moved](qint64, qint64) { moved(); };
         connect(reply, &QNetworkReply::uploadProgress, &idle, progress);
         connect(reply, &QNetworkReply::downloadProgress, &idle, progress);
+        connect(reply, &QNetworkReply::metaDataChanged, &idle, moved);
+        connect(reply, &QNetworkReply::readyRead, &idle, moved);
     }
     QObject streaming; // the connections below end with this frame
     if (onSendProgress) {

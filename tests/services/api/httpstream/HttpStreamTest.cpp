@@ -5,7 +5,7 @@
 #include "TestApp.h"
 #include "services/api/PmHttpClient.h"
 
-#include <QElapsedTimer>
+#include <QCryptographicHash>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -79,17 +79,18 @@ void closeFromServer(QTcpSocket *socket)
     socket->disconnectFromHost();
 }
 
-/// Writes `total` bytes of a counting pattern whenever the socket's own buffer runs low, so the
-/// server only moves as fast as the client takes; the count written so far is in *written.
-void pump(QTcpSocket *socket, qint64 total, std::shared_ptr<qint64> written, bool closeAtEnd)
+/// Writes `total` bytes whenever the socket's own buffer runs low, so the server only moves as
+/// fast as the client takes; the count written so far is in *written, the bytes' hash in *sha.
+void pump(QTcpSocket *socket, qint64 total, std::shared_ptr<qint64> written, bool closeAtEnd,
+          std::shared_ptr<QCryptographicHash> sha = {})
 {
-    auto more = [socket, total, written, closeAtEnd] {
+    auto more = [socket, total, written, closeAtEnd, sha] {
         while (*written < total && socket->bytesToWrite() < 256 * 1024) {
             const qint64 n = std::min<qint64>(64 * 1024, total - *written);
-            QByteArray piece(n, Qt::Uninitialized);
-            for (qint64 i = 0; i < n; ++i)
-                piece[i] = char((*written + i) % 251);
+            const QByteArray piece(n, char(*written / (64 * 1024) % 251));
             socket->write(piece);
+            if (sha)
+                sha->addData(piece);
             *written += n;
         }
         if (*written == total && closeAtEnd && socket->bytesToWrite() == 0)
@@ -127,15 +128,6 @@ QCoro::Task<QByteArray> readAll(HttpStream &stream, qint64 pieceBytes = HttpStre
         all += piece;
     }
     co_return all;
-}
-
-bool isPattern(const QByteArray &bytes, qint64 offset = 0)
-{
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] != char((offset + i) % 251))
-            return false;
-    }
-    return true;
 }
 
 class HttpStreamTest : public AppTest {
@@ -188,27 +180,37 @@ TEST_F(HttpStreamTest, ErrorStatusesAreStreamsWithTheirBody)
 
 TEST_F(HttpStreamTest, AReaderThatDoesNotPullHoldsTheServerBack)
 {
-    constexpr qint64 kTotal = 96LL * 1024 * 1024;
+    constexpr qint64 kTotal = 160LL * 1024 * 1024;
     auto written = std::make_shared<qint64>(0);
+    auto sent = std::make_shared<QCryptographicHash>(QCryptographicHash::Sha256);
     ScriptedServer server([&](QTcpSocket *socket, const QByteArray &) {
         socket->write(head200(kTotal));
-        pump(socket, kTotal, written, true);
+        pump(socket, kTotal, written, true, sent);
     });
     auto stream = awaitTask(client.openStream("GET", server.url(), {}, {}, 128 * 1024));
     ASSERT_TRUE(stream && *stream);
     // Let the server write until it cannot: the kernel's buffers and Qt's bounded one fill up.
     qint64 last = -1;
     for (int stable = 0; stable < 5;) {
-        AppTest::processEvents();
         waitUntil([] { return false; }, 50);
         stable = *written == last ? stable + 1 : 0;
         last = *written;
     }
     EXPECT_LT(*written, kTotal / 3) << "the client read on without a reader";
-    const auto body = awaitTask(readAll(**stream, 1024 * 1024), 60'000);
-    ASSERT_TRUE(body);
-    EXPECT_EQ(body->size(), kTotal);
-    EXPECT_TRUE(isPattern(*body));
+    QCryptographicHash got(QCryptographicHash::Sha256);
+    qint64 size = 0;
+    auto drainFn = [&]() -> QCoro::Task<void> {
+        for (;;) {
+            const QByteArray piece = co_await (*stream)->read(1024 * 1024);
+            if (piece.isEmpty())
+                break;
+            got.addData(piece);
+            size += piece.size();
+        }
+    };
+    ASSERT_TRUE(awaitVoid(drainFn(), 120'000));
+    EXPECT_EQ(size, kTotal);
+    EXPECT_EQ(got.result(), sent->result());
 }
 
 TEST_F(HttpStreamTest, OnlyAWaitingReadIsTimedAndItEndsAfterTheIdleLimit)
