@@ -134,6 +134,27 @@ void checkFinished(QNetworkReply *reply, const QUrl &url, bool aborted, bool tim
     throw HttpFailure(what);
 }
 
+// The Content-Length a body must reach, or -1 where none binds: no body, or an encoded one,
+// which Qt hands out unpacked.
+qint64 declaredLength(const HttpResponse &response, const QByteArray &method)
+{
+    bool known = false;
+    const qint64 declared = response.header("Content-Length").trimmed().toLongLong(&known);
+    const bool bodyless = method == "HEAD" || response.status < 200 || response.status == 204 || response.status == 304;
+    if (!known || declared < 0 || bodyless || !response.header("Content-Encoding").isEmpty())
+        return -1;
+    return declared;
+}
+
+// A connection that closes early can read as a whole reply: the declared length decides.
+void checkWhole(qint64 declared, qint64 received, const QUrl &url)
+{
+    if (declared >= 0 && received != declared)
+        throw NetworkFailure(NetworkFailure::Kind::Socket,
+                             "body ended after " + std::to_string(received) + " of " + std::to_string(declared)
+                                 + " bytes: " + url.toString(QUrl::RemoveQuery).toStdString());
+}
+
 } // namespace
 
 struct HttpAbort::State {
@@ -312,6 +333,7 @@ QCoro::Task<HttpResponse> HttpClient::send(QByteArray method, QUrl url, HttpHead
     received += reply->readAll();
     if (limit > 0 && received.size() > limit)
         refuseBody(limit, url);
+    checkWhole(declaredLength(response, method), received.size(), url);
     response.body = std::move(received);
     co_return response;
 }
@@ -352,6 +374,10 @@ QCoro::Task<std::unique_ptr<HttpStream>> HttpClient::openStream(QByteArray metho
         checkFinished(reply, url, aborted, timedOut);
     stream->m_status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     stream->m_headers = reply->rawHeaderPairs();
+    HttpResponse head;
+    head.status = stream->m_status;
+    head.headers = stream->m_headers;
+    stream->m_declaredLength = declaredLength(head, method);
     co_return stream;
 }
 
@@ -424,6 +450,7 @@ QCoro::Task<QByteArray> HttpStream::read(qint64 maxBytes)
         }
         if (reply->isFinished()) {
             checkFinished(reply, url, false, m_timedOut);
+            checkWhole(m_declaredLength, m_bytesRead, url);
             m_atEnd = true;
             co_return QByteArray();
         }

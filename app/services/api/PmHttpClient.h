@@ -128,6 +128,7 @@ private:
     int m_status = 0;
     HttpHeaders m_headers;
     qint64 m_bytesRead = 0;
+    qint64 m_declaredLength = -1; // Content-Length of a plain body, else -1
     bool m_atEnd = false;
     bool m_closed = false;
     bool m_timedOut = false;
