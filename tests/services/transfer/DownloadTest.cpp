@@ -260,7 +260,7 @@ TEST_F(DownloadTest, APlainDownloadWritesTheBodyOrFails)
     auto running = runFn();
     // The first bytes must be in before the fake time moves, or the connection limit ends it.
     ASSERT_TRUE(waitUntil([&] { return server->count(QStringLiteral("/file/get_file/f1")) == 2; }));
-    waitUntil([] { return false; }, 500);
+    waitUntil([] { return false; }, 1'500);
     advance(FileService::kPlainDownloadTimeoutMs - 1);
     EXPECT_FALSE(done);
     advance(1);

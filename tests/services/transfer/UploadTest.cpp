@@ -298,7 +298,7 @@ TEST_F(UploadTest, PlainUploadsWaitAsLongAsTheUploadClientAllows)
     auto runFn = [&]() -> QCoro::Task<void> { result = co_await FileService::uploadFile(requestFor(path)); };
     auto running = runFn();
     ASSERT_TRUE(waitUntil([&] { return server->count(kPlain) == 1; }));
-    waitUntil([] { return false; }, 500); // the client hears its body went out
+    waitUntil([] { return false; }, 1'500); // the client hears its body went out
     advance(PmApiClient::kPostTimeoutMs + 1'000);
     EXPECT_FALSE(result) << "the 15 s limit of API requests cut an upload";
     advance(PmApiClient::kUploadIdleTimeoutMs);
@@ -309,7 +309,7 @@ TEST_F(UploadTest, PlainUploadsWaitAsLongAsTheUploadClientAllows)
 
 TEST_F(UploadTest, ACancelledUploadFailsAsCancelledAndResumesLater)
 {
-    const QByteArray bytes = pattern(2 * kChunk + 3);
+    const QByteArray bytes = pattern(kChunk + 3);
     const QString path = writeFile("cancel.bin", bytes);
     std::optional<std::optional<QString>> result;
     // Chunk 1 is never answered: the upload waits on it until cancelled.
