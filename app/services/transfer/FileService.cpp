@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QRandomGenerator>
+#include <QSaveFile>
 
 #include <QCoro/QCoroSignal>
 
@@ -438,9 +439,9 @@ QCoro::Task<FileDownloadResult> FileService::downloadToChosenLocation(QString ur
     const HttpResponse response = co_await std::move(getting);
     if (response.status < 200 || response.status > 299)
         co_return FileDownloadResult{FileDownloadStatus::failed, std::nullopt, std::nullopt};
-    QFile out(*chosen);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(response.body) != response.body.size()
-        || !out.flush() || ::fsync(out.handle()) != 0)
+    // Written beside the target and renamed over it once whole, so a failed write leaves nothing half done.
+    QSaveFile out(*chosen);
+    if (!out.open(QIODevice::WriteOnly) || out.write(response.body) != response.body.size() || !out.commit())
         throw std::runtime_error("cannot write " + QFileInfo(*chosen).fileName().toStdString() + ": "
                                  + out.errorString().toStdString());
     co_return FileDownloadResult{FileDownloadStatus::succeeded, *chosen, std::nullopt};

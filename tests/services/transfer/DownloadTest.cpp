@@ -245,8 +245,15 @@ TEST_F(DownloadTest, APlainDownloadWritesTheBodyOrFails)
         FileService::instance().downloadToChosenLocation(url("nope"), QStringLiteral("plain.bin")));
     EXPECT_EQ(missing.status, FileDownloadStatus::failed);
 
+    // A place that cannot be written: the failure reaches the caller and nothing is left.
+    saveDialog->answer = QDir(folder).filePath("gone/plain.bin");
+    EXPECT_THROW((void)await(FileService::instance().downloadToChosenLocation(put("x"), "plain.bin")),
+                 std::runtime_error);
+    EXPECT_EQ(filesIn(folder), QStringList{"plain.bin"});
+
     // Bytes still arriving do not stretch the 120 s.
     fake::setDownloadFault(*server, fake::DownloadFault{.stallAfter = 10});
+    const int gets = server->count(QStringLiteral("/file/get_file/f1"));
     bool threw = false;
     bool done = false;
     auto runFn = [&]() -> QCoro::Task<void> {
@@ -259,7 +266,7 @@ TEST_F(DownloadTest, APlainDownloadWritesTheBodyOrFails)
     };
     auto running = runFn();
     // The first bytes must be in before the fake time moves, or the connection limit ends it.
-    ASSERT_TRUE(waitUntil([&] { return server->count(QStringLiteral("/file/get_file/f1")) == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return server->count(QStringLiteral("/file/get_file/f1")) == gets + 1; }));
     waitUntil([] { return false; }, 1'500);
     advance(FileService::kPlainDownloadTimeoutMs - 1);
     EXPECT_FALSE(done);
