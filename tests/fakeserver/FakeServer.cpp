@@ -85,6 +85,7 @@ private:
         m_buffer.clear();
         m_busy = true; // nothing more is read from this connection
         write(Response::text(why, status), true);
+        m_socket->write(why);
         m_socket->disconnectFromHost();
     }
 
@@ -139,8 +140,18 @@ private:
             fail(400, "bad Content-Length");
             return;
         }
+        if (length > 0 && m_server->m_requestCut) {
+            if (m_cutAt == -2)
+                m_cutAt = m_server->m_requestCut(request);
+            if (m_cutAt >= 0 && m_buffer.size() - end - 4 >= std::min(m_cutAt, length)) {
+                m_busy = true;
+                m_socket->abort();
+                return;
+            }
+        }
         if (m_buffer.size() < end + 4 + length)
             return;
+        m_cutAt = -2;
         request.body = m_buffer.mid(end + 4, length);
         m_buffer.remove(0, end + 4 + length);
         const bool close = request.header("Connection").compare("close", Qt::CaseInsensitive) == 0;
@@ -154,28 +165,79 @@ private:
                 self->m_socket->abort();
                 return;
             }
-            self->write(response, close, head);
-            self->m_busy = false;
-            if (close)
-                self->m_socket->disconnectFromHost();
-            else
-                self->next();
+            self->write(response, close);
+            self->sendBody(response, head, [self, close] {
+                if (!self)
+                    return;
+                self->m_busy = false;
+                if (close)
+                    self->m_socket->disconnectFromHost();
+                else
+                    self->next();
+            });
         });
     }
 
-    void write(const Response &response, bool close, bool head = false)
+    // The body after the head, in pieces as the socket takes them, up to a fault's limit.
+    void sendBody(const Response &response, bool head, std::function<void()> done)
+    {
+        const bool fromFile = !response.bodyFile.isEmpty();
+        const qint64 length = fromFile ? response.bodyLength : response.body.size();
+        qint64 limit = length;
+        if (response.dropAfter >= 0)
+            limit = std::min(limit, response.dropAfter);
+        if (response.stallAfter >= 0)
+            limit = std::min(limit, response.stallAfter);
+        if (head || (limit == length && !fromFile)) {
+            if (!head)
+                m_socket->write(response.body);
+            done();
+            return;
+        }
+        auto file = std::make_shared<QFile>(response.bodyFile);
+        if (fromFile && (!file->open(QIODevice::ReadOnly) || !file->seek(response.bodyOffset))) {
+            m_socket->abort();
+            return;
+        }
+        auto sent = std::make_shared<qint64>(0);
+        auto pump = std::make_shared<QMetaObject::Connection>();
+        const Response r = fromFile ? Response{} : response;
+        const bool cut = response.dropAfter >= 0 && limit == response.dropAfter;
+        const bool stall = !cut && response.stallAfter >= 0 && limit == response.stallAfter;
+        auto more = [this, file, sent, pump, limit, fromFile, r, cut, stall, length, done] {
+            while (*sent < limit && m_socket->bytesToWrite() < 1024 * 1024) {
+                const qint64 n = std::min<qint64>(256 * 1024, limit - *sent);
+                const QByteArray piece = fromFile ? file->read(n) : r.body.mid(*sent, n);
+                if (piece.isEmpty()) {
+                    m_socket->abort();
+                    return;
+                }
+                m_socket->write(piece);
+                *sent += piece.size();
+            }
+            if (*sent < limit || m_socket->bytesToWrite() > 0)
+                return;
+            QObject::disconnect(*pump);
+            if (cut && limit < length)
+                m_socket->abort();
+            else if (!stall)
+                done();
+        };
+        *pump = connect(m_socket, &QTcpSocket::bytesWritten, this, more);
+        more();
+    }
+
+    void write(const Response &response, bool close)
     {
         QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status)
             + "\r\n";
         out += "Content-Type: " + response.contentType + "\r\n";
-        out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+        const qint64 length = response.bodyFile.isEmpty() ? response.body.size() : response.bodyLength;
+        out += "Content-Length: " + QByteArray::number(length) + "\r\n";
         for (const auto &[k, v] : response.extraHeaders)
             out += k + ": " + v + "\r\n";
         out += close ? "Connection: close\r\n" : "Connection: keep-alive\r\n";
         out += "\r\n";
-        // A HEAD answer tells the body's length but sends none.
-        if (!head)
-            out += response.body;
         m_socket->write(out);
     }
 
@@ -183,6 +245,7 @@ private:
     QTcpSocket *m_socket;
     bool m_tls;
     bool m_busy = false;
+    qint64 m_cutAt = -2; // -2: not asked yet for the request being read
     QByteArray m_buffer;
 };
 
@@ -572,6 +635,18 @@ void FakeServer::handle(const Request &request, std::function<void(const Respons
     entry.request = request;
     const Response response = dispatch(request, entry);
     entry.status = response.status;
+    if (m_loggedBodyLimit >= 0 && entry.request.body.size() > m_loggedBodyLimit) {
+        entry.request.body.clear();
+        entry.innerText.clear();
+        if (entry.inner) {
+            for (auto &member : entry.inner->items()) {
+                if (member.value().is_string()
+                    && qsizetype(member.value().get_ref<const std::string &>().size()) > m_loggedBodyLimit)
+                    member.value() = "<" + std::to_string(member.value().get_ref<const std::string &>().size())
+                        + " bytes>";
+            }
+        }
+    }
     m_log.append(entry);
     note(QStringLiteral("%1 %2%3 -> %4%5")
              .arg(QString::fromLatin1(request.method), request.path, request.tls ? QStringLiteral(" (tls)") : QString())

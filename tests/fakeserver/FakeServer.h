@@ -57,6 +57,12 @@ struct Response {
     int delayMs = 0;   // answer after this long (real time)
     bool hang = false; // never answer; the connection stays open
     bool drop = false; // close the connection without an answer
+    // A body sent from a file in place of body: bodyLength bytes from bodyOffset, read as it goes.
+    QString bodyFile;
+    qint64 bodyOffset = 0;
+    qint64 bodyLength = 0;
+    qint64 dropAfter = -1;  // the connection is cut once this many body bytes went out
+    qint64 stallAfter = -1; // sending stops after this many body bytes; the connection stays open
 
     static Response text(const QByteArray &body, int status = 200);
     static Response json(const Json &body, int status = 200);
@@ -213,6 +219,13 @@ public:
     [[nodiscard]] int count(const QString &path) const;
     [[nodiscard]] QList<LoggedRequest> requestsTo(const QString &path) const;
     void clearLog() { m_log.clear(); }
+    /// Logged bodies longer than this are dropped from the log (the inner JSON keeps its members,
+    /// long texts in it shortened), so many large uploads do not fill the memory; -1: keep all.
+    void setLoggedBodyLimit(qsizetype bytes) { m_loggedBodyLimit = bytes; }
+    /// Asked with the head of every request that has a body: a byte offset in the body at which the
+    /// connection is cut before the request is handled, or -1 to let it through.
+    using RequestCut = std::function<qint64(const Request &head)>;
+    void setRequestCut(RequestCut cut) { m_requestCut = std::move(cut); }
     FakeState &state() { return m_state; }
     [[nodiscard]] const FakeState &state() const { return m_state; }
 
@@ -250,6 +263,8 @@ private:
     std::vector<std::pair<std::pair<QByteArray, QString>, Handler>> m_prefixRoutes;
     std::map<QString, SecretHandler> m_secret;
     QList<LoggedRequest> m_log;
+    qsizetype m_loggedBodyLimit = -1;
+    RequestCut m_requestCut;
     FakeState m_state;
     Json m_info;
 };

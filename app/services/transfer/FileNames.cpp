@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FileNames.h"
 
+#include <algorithm>
+
 namespace pm {
 
 namespace {
@@ -30,14 +32,13 @@ std::optional<QString> sanitizeFileName(const QString &name)
 {
     QString clean;
     clean.reserve(name.size());
-    for (const QChar c : name) {
-        if (c == u'/' || c == u'\\')
-            clean += u'_';
-        else if (c.category() != QChar::Other_Control)
-            clean += c;
-    }
+    // What Windows, macOS and Linux file systems refuse or read as a path: each becomes "_".
+    static const QString reserved = QStringLiteral("<>:\"/\\|?*");
+    for (const QChar c : name)
+        clean += reserved.contains(c) || c.category() == QChar::Other_Control ? QChar(u'_') : c;
     clean = clean.trimmed();
-    if (clean.isEmpty() || clean == QLatin1String(".") || clean == QLatin1String(".."))
+    const bool dotsOnly = std::all_of(clean.begin(), clean.end(), [](QChar c) { return c == u'.'; });
+    if (dotsOnly)
         return std::nullopt;
     if (clean.toUtf8().size() <= kMaxFileNameBytes)
         return clean;

@@ -1,15 +1,38 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The file store: GET and HEAD of /file/get_file/<hash> and /file/get_file_info/<hash>.
+// The file store: GET and HEAD of /file/get_file/<hash> and /file/get_file_info/<hash>. The
+// files lie on the server's disk and are streamed from there, so large ones cost no memory.
 #include "FileEndpoints.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QUrl>
+#include <QUuid>
 
 namespace pm::fake {
 
 namespace {
 const QString kFileTable = QStringLiteral("files");
 const QString kInfoTable = QStringLiteral("file_info_replies");
+
+struct Store {
+    QTemporaryDir dir;
+    std::optional<DownloadFault> fault;
+};
+
+Store &storeOf(FakeServer &server)
+{
+    static QHash<const FakeServer *, std::shared_ptr<Store>> all;
+    auto it = all.find(&server);
+    if (it == all.end()) {
+        it = all.insert(&server, std::make_shared<Store>());
+        const FakeServer *key = &server;
+        QObject::connect(&server, &QObject::destroyed, [key] { all.remove(key); });
+    }
+    return **it;
+}
 
 Json &tableOf(FakeServer &server, const QString &name)
 {
@@ -66,13 +89,16 @@ std::optional<std::pair<qint64, qint64>> rangeOf(const QByteArray &header, qint6
     return std::pair{first, last};
 }
 
+QString pathOf(const Json &file) { return QString::fromStdString(file.value("path", std::string())); }
+
 Response serveFile(FakeServer &server, const Request &request)
 {
     const QString hash = hashOf(request, QStringLiteral("/file/get_file/"));
     const Json *file = entry(server, kFileTable, hash);
     if (!file)
         return Response::text("not found", 404);
-    const QByteArray data = QByteArray::fromBase64(QByteArray::fromStdString(file->value("data", std::string())));
+    const QString path = pathOf(*file);
+    const qint64 size = QFileInfo(path).size();
     const QByteArray etag = '"' + hash.toUtf8() + '"';
     Response r;
     r.contentType = QByteArray::fromStdString(file->value("mime", std::string("application/octet-stream")));
@@ -84,23 +110,30 @@ Response serveFile(FakeServer &server, const Request &request)
         r.status = 304;
         return r;
     }
+    r.bodyFile = path;
+    r.bodyLength = size;
     const QByteArray range = request.header("Range");
     const QByteArray ifRange = request.header("If-Range");
-    if (range.isEmpty() || (!ifRange.isEmpty() && ifRange != etag)) {
-        r.body = data;
-        return r;
+    if (!range.isEmpty() && (ifRange.isEmpty() || ifRange == etag)) {
+        const auto span = rangeOf(range, size);
+        if (!span) {
+            r.status = 416;
+            r.bodyFile.clear();
+            r.bodyLength = 0;
+            r.extraHeaders.append({QByteArray("Content-Range"), "bytes */" + QByteArray::number(size)});
+            return r;
+        }
+        r.status = 206;
+        r.bodyOffset = span->first;
+        r.bodyLength = span->second - span->first + 1;
+        r.extraHeaders.append({QByteArray("Content-Range"),
+                               "bytes " + QByteArray::number(span->first) + '-' + QByteArray::number(span->second) + '/'
+                                   + QByteArray::number(size)});
     }
-    const auto span = rangeOf(range, data.size());
-    if (!span) {
-        r.status = 416;
-        r.extraHeaders.append({QByteArray("Content-Range"), "bytes */" + QByteArray::number(data.size())});
-        return r;
+    if (const std::optional<DownloadFault> &fault = storeOf(server).fault; fault && request.method == "GET") {
+        r.dropAfter = fault->dropAfter;
+        r.stallAfter = fault->stallAfter;
     }
-    r.status = 206;
-    r.body = data.mid(span->first, span->second - span->first + 1);
-    r.extraHeaders.append({QByteArray("Content-Range"),
-                           "bytes " + QByteArray::number(span->first) + '-' + QByteArray::number(span->second) + '/'
-                               + QByteArray::number(data.size())});
     return r;
 }
 
@@ -116,20 +149,40 @@ Response serveInfo(FakeServer &server, const Request &request)
     const Json *file = entry(server, kFileTable, hash);
     if (!file)
         return Response::json(Json{{"error", "not_found"}}, 404);
-    const qint64 size = QByteArray::fromBase64(QByteArray::fromStdString(file->value("data", std::string()))).size();
     return Response::json(Json{{"file_name", file->value("name", std::string())},
-                               {"size", size},
+                               {"size", QFileInfo(pathOf(*file)).size()},
                                {"mime_type", file->value("mime", std::string())}});
+}
+
+void record(FakeServer &server, const QString &hash, const QString &path, const QString &name, const QByteArray &mime,
+            DispositionForm disposition)
+{
+    static const char *const forms[] = {"none", "plain", "extended", "both"};
+    Json &files = tableOf(server, kFileTable);
+    if (const auto old = files.find(hash.toStdString()); old != files.end() && pathOf(*old) != path)
+        QFile::remove(pathOf(*old));
+    files[hash.toStdString()] = Json{{"path", path.toStdString()},
+                                     {"name", name.toStdString()},
+                                     {"mime", mime.toStdString()},
+                                     {"disposition", forms[int(disposition)]}};
 }
 } // namespace
 
+QString storeFolder(FakeServer &server) { return storeOf(server).dir.path(); }
+
 void putFile(FakeServer &server, const QString &hash, const StoredFile &file)
 {
-    static const char *const forms[] = {"none", "plain", "extended", "both"};
-    tableOf(server, kFileTable)[hash.toStdString()] = Json{{"data", file.data.toBase64().toStdString()},
-                                                           {"name", file.name.toStdString()},
-                                                           {"mime", file.mimeType.toStdString()},
-                                                           {"disposition", forms[int(file.disposition)]}};
+    const QString path = storeFolder(server) + QStringLiteral("/stored-")
+        + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(file.data) != file.data.size())
+        qFatal("fake server: cannot write a stored file");
+    record(server, hash, path, file.name, file.mimeType, file.disposition);
+}
+
+void adoptFile(FakeServer &server, const QString &hash, const QString &path, const QString &name)
+{
+    record(server, hash, path, name, "application/octet-stream", DispositionForm::plain);
 }
 
 void setFileInfoReply(FakeServer &server, const QString &hash, const QByteArray &body, int status)
@@ -139,9 +192,21 @@ void setFileInfoReply(FakeServer &server, const QString &hash, const QByteArray 
 
 void removeFile(FakeServer &server, const QString &hash)
 {
-    tableOf(server, kFileTable).erase(hash.toStdString());
+    Json &files = tableOf(server, kFileTable);
+    if (const auto it = files.find(hash.toStdString()); it != files.end()) {
+        QFile::remove(pathOf(*it));
+        files.erase(it);
+    }
     tableOf(server, kInfoTable).erase(hash.toStdString());
 }
+
+QString storedFilePath(FakeServer &server, const QString &hash)
+{
+    const Json *file = entry(server, kFileTable, hash);
+    return file ? pathOf(*file) : QString();
+}
+
+void setDownloadFault(FakeServer &server, std::optional<DownloadFault> fault) { storeOf(server).fault = fault; }
 
 } // namespace pm::fake
 
