@@ -13,11 +13,11 @@ struct RangedResource {
     QByteArray data;
     QByteArray contentType = "audio/mpeg";
     QByteArray etag = "\"v1\"";
-    bool ignoreRanges = false;          // answers 200 with the whole body
-    bool starTotal = false;             // "bytes S-E/*"
-    std::optional<qint64> claimedTotal; // a total other than the data's (a huge resource)
+    bool ignoreRanges = false;            // answers 200 with the whole body
+    bool starTotal = false;               // "bytes S-E/*"
+    std::optional<qint64> claimedTotal{}; // a total other than the data's (a huge resource)
     int gets = 0;
-    QList<fake::Headers> requestHeaders;
+    QList<fake::Headers> requestHeaders{};
 };
 
 /// Serves resource at path (GET and HEAD).
@@ -30,8 +30,8 @@ inline std::shared_ptr<RangedResource> serveRanged(fake::FakeServer &server, con
         res.requestHeaders.append(request.headers);
         fake::Response out;
         out.contentType = res.contentType;
-        out.extraHeaders.append({"ETag", res.etag});
-        out.extraHeaders.append({"Accept-Ranges", "bytes"});
+        out.extraHeaders.append(QPair<QByteArray, QByteArray>("ETag", res.etag));
+        out.extraHeaders.append(QPair<QByteArray, QByteArray>("Accept-Ranges", "bytes"));
         const qint64 size = res.data.size();
         const QByteArray range = request.header("Range");
         const QByteArray ifRange = request.header("If-Range");
@@ -44,7 +44,8 @@ inline std::shared_ptr<RangedResource> serveRanged(fake::FakeServer &server, con
             const qint64 end = dash + 1 < spec.size() ? std::min(spec.mid(dash + 1).toLongLong(), size - 1) : size - 1;
             if (start >= size || end < start) {
                 out.status = 416;
-                out.extraHeaders.append({"Content-Range", "bytes */" + QByteArray::number(size)});
+                out.extraHeaders.append(
+                    QPair<QByteArray, QByteArray>("Content-Range", "bytes */" + QByteArray::number(size)));
                 return out;
             }
             out.status = 206;
