@@ -3,11 +3,11 @@
 
 #include "MediaAddressRule.h"
 #include "MediaProxyHttp.h"
-#include "MediaProxyUpstream.h"
 #include "MediaProxyWait.h"
 #include "core/Clock.h"
 #include "core/Detached.h"
 #include "core/Log.h"
+#include "services/api/PmHttpClient.h"
 #include "services/settings/SettingsKeys.h"
 #include "services/settings/SettingsStore.h"
 
@@ -74,11 +74,13 @@ QString errorText(const std::exception_ptr &failure)
     }
 }
 
-std::shared_ptr<MediaUpstream> makeUpstream()
+std::shared_ptr<HttpClient> makeUpstream()
 {
     // The address override of the moment applies to every remote request; the limits hold for
     // every client, the ones made by a reset too.
-    return std::make_shared<MediaUpstream>(MediaProxy::kConnectTimeoutMs, MediaProxy::kUpstreamIdleMs);
+    return std::make_shared<HttpClient>(
+        AppHttpOverrides::current(), QSslConfiguration::defaultConfiguration(),
+        HttpTimeouts{.connectMs = MediaProxy::kConnectTimeoutMs, .idleMs = MediaProxy::kUpstreamIdleMs});
 }
 
 const QByteArrayList &copiedHeaders()
@@ -381,19 +383,26 @@ QCoro::Task<void> MediaProxy::fetch(QPointer<QTcpSocket> socket, const Request &
     }
 
     // The client is held from here until the stream ends; the client a reset replaces goes with it.
-    const std::shared_ptr<MediaUpstream> client = m_upstream;
-    std::unique_ptr<MediaUpstreamStream> stream;
+    const std::shared_ptr<HttpClient> client = m_upstream;
+    std::unique_ptr<HttpStream> stream;
     {
-        QCoro::Task<std::unique_ptr<MediaUpstreamStream>> opening = client->open(
-            head ? QByteArrayLiteral("HEAD") : QByteArrayLiteral("GET"), QUrl(target), upstreamHeaders, kPieceBytes);
-        std::exception_ptr failure;
+        // Bytes as stored: a body decoded on the way would not match its ranges.
+        upstreamHeaders.append(Header("Accept-Encoding", "identity"));
+        QCoro::Task<std::unique_ptr<HttpStream>> opening = client->openStream(
+            head ? QByteArrayLiteral("HEAD") : QByteArrayLiteral("GET"), QUrl(target), upstreamHeaders, QByteArray(),
+            kPieceBytes);
+        QString failure;
         try {
             stream = co_await std::move(opening);
+        } catch (const NetworkFailure &e) {
+            failure = e.kind() == NetworkFailure::Kind::Timeout
+                ? QStringLiteral("Media proxy outbound timeout: ") + target
+                : QString::fromStdString(e.what());
         } catch (...) {
-            failure = std::current_exception();
+            failure = errorText(std::current_exception());
         }
-        if (failure) {
-            appLogger().error(QStringLiteral("Media proxy request failed"), errorText(failure));
+        if (!failure.isEmpty()) {
+            appLogger().error(QStringLiteral("Media proxy request failed"), failure);
             replyStatus(socket, 502);
             co_return;
         }
@@ -403,7 +412,7 @@ QCoro::Task<void> MediaProxy::fetch(QPointer<QTcpSocket> socket, const Request &
         co_return;
     }
     // The client going away ends the remote read at once.
-    MediaUpstreamStream *raw = stream.get();
+    HttpStream *raw = stream.get();
     auto streamAlive = std::make_shared<bool>(true);
     const QMetaObject::Connection onGone = connect(socket, &QAbstractSocket::disconnected, this, [raw, streamAlive] {
         if (*streamAlive)

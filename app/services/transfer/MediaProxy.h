@@ -19,7 +19,7 @@ class QTcpSocket;
 
 namespace pm {
 
-class MediaUpstream;
+class HttpClient;
 namespace mediaproxy {
 struct Request;
 struct ByteRange;
@@ -74,7 +74,7 @@ private:
     void scheduleEviction();
 
     std::unique_ptr<QTcpServer> m_server;
-    std::shared_ptr<MediaUpstream> m_upstream;
+    std::shared_ptr<HttpClient> m_upstream;
     QByteArray m_token;
     MediaProxyCache m_cache;
     QSet<QTcpSocket *> m_sockets;
