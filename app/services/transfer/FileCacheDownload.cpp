@@ -4,9 +4,13 @@
 #include "core/Clock.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QMimeDatabase>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QUrl>
+
+#include <unistd.h>
 
 namespace pm {
 
@@ -53,23 +57,44 @@ qint64 replyValidUntilMs(const HttpResponse &reply, qint64 receivedMs)
     return receivedMs;
 }
 
-QCoro::Task<ImageCacheResponse> ImageCacheFileService::get(QString url, HttpHeaders headers)
+QCoro::Task<ImageCacheResponse> ImageCacheFileService::get(QString url, QString folder, QString baseName,
+                                                           HttpHeaders headers)
 {
     // Made per download, so an address override installed since applies.
     HttpClient client(AppHttpOverrides::current(), QSslConfiguration::defaultConfiguration(),
                       {.connectMs = kConnectTimeoutMs, .idleMs = kIdleTimeoutMs});
-    client.setMaxBodyBytes(kMaxBodyBytes);
     const QUrl target(url);
-    HttpResponse reply = co_await client.send(QByteArrayLiteral("GET"), target, std::move(headers));
+    QCoro::Task<std::unique_ptr<HttpStream>> opening = client.openStream(QByteArrayLiteral("GET"), target, headers);
+    const std::unique_ptr<HttpStream> stream = co_await std::move(opening);
     const qint64 received = Clock::current().nowMs();
     ImageCacheResponse out;
-    out.status = reply.status;
-    out.etag = reply.header("ETag");
-    out.fileExtension = extensionOf(target, reply.header("Content-Type"));
+    out.status = stream->status();
+    out.etag = stream->header("ETag");
+    out.fileExtension = extensionOf(target, stream->header("Content-Type"));
     const qint64 minimum = isCacheableUrl(url) ? kServerFileValidityMs : kOtherValidityMs;
-    out.validUntilMs = std::max(replyValidUntilMs(reply, received), received + minimum);
-    out.body = std::move(reply.body);
-    out.contentLength = out.body.size();
+    HttpResponse head;
+    head.headers = stream->headers();
+    out.validUntilMs = std::max(replyValidUntilMs(head, received), received + minimum);
+    if (out.status != 200)
+        co_return out;
+    const QString path = QDir(folder).filePath(baseName
+                                               + (out.fileExtension.isEmpty() ? QString() : u'.' + out.fileExtension));
+    // Written beside its name and renamed over it at the end: a cut download leaves no file.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw std::runtime_error("cannot write " + path.toStdString() + ": " + file.errorString().toStdString());
+    while (true) {
+        QCoro::Task<QByteArray> reading = stream->read(HttpStream::kDefaultPieceBytes * 4);
+        const QByteArray piece = co_await std::move(reading);
+        if (piece.isEmpty())
+            break;
+        if (file.write(piece) != piece.size())
+            throw std::runtime_error("cannot write " + path.toStdString() + ": " + file.errorString().toStdString());
+        out.contentLength += piece.size();
+    }
+    if (!file.flush() || ::fsync(file.handle()) != 0 || !file.commit())
+        throw std::runtime_error("cannot write " + path.toStdString() + ": " + file.errorString().toStdString());
+    out.file = path;
     co_return out;
 }
 

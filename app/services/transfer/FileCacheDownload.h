@@ -15,7 +15,7 @@ namespace pm {
 /// One download for the file cache, with the time its copy stays fresh.
 struct ImageCacheResponse {
     int status = 0;
-    QByteArray body;
+    QString file; // where a 200 body was written; empty for any other status
     qint64 contentLength = 0;
     QByteArray etag;
     QString fileExtension; // without the dot; empty when unknown
@@ -27,15 +27,14 @@ struct ImageCacheResponse {
 [[nodiscard]] qint64 replyValidUntilMs(const HttpResponse &reply, qint64 receivedMs);
 
 /// The file cache's download service: a GET through an HTTP client made by the process-wide
-/// factory, fresh for at least 365 days for server file URLs and 30 minutes for the rest.
+/// factory, fresh for at least 365 days for server file URLs and 30 minutes for the rest. The
+/// body streams into folder/baseName (plus the extension it shows), written whole or not at all.
 class ImageCacheFileService {
 public:
     static constexpr qint64 kServerFileValidityMs = 365LL * 24 * 3600 * 1000;
     static constexpr qint64 kOtherValidityMs = 30LL * 60 * 1000;
-    /// Larger files are not cached (the body is held in memory once).
-    static constexpr qint64 kMaxBodyBytes = 512LL * 1024 * 1024;
 
-    static QCoro::Task<ImageCacheResponse> get(QString url, HttpHeaders headers = {});
+    static QCoro::Task<ImageCacheResponse> get(QString url, QString folder, QString baseName, HttpHeaders headers = {});
 };
 
 } // namespace pm

@@ -260,29 +260,25 @@ QCoro::Task<QString> FileCacheManager::getFile(QString url, bool anyAge)
 QCoro::Task<QString> FileCacheManager::download(QString url)
 {
     QPointer self(this);
-    QCoro::Task<ImageCacheResponse> fetching = ImageCacheFileService::get(url);
-    ImageCacheResponse reply = co_await std::move(fetching);
-    if (!self)
+    const QString base = fileNameFor(url, QString());
+    QCoro::Task<ImageCacheResponse> fetching = ImageCacheFileService::get(url, m_folder, base);
+    const ImageCacheResponse reply = co_await std::move(fetching);
+    if (!self) {
+        if (!reply.file.isEmpty())
+            QFile::remove(reply.file);
         throw std::runtime_error("the file cache closed");
+    }
     if (reply.status != 200)
         throw HttpFailure("HTTP status " + std::to_string(reply.status));
-    const QString path = QDir(m_folder).filePath(fileNameFor(url, reply.fileExtension));
-    const qint64 size = reply.body.size();
-    auto writing = QtConcurrent::run([path, body = std::move(reply.body)] { return writeFileAtomically(path, body); });
-    const bool written = co_await writing;
-    if (!self)
-        throw std::runtime_error("the file cache closed");
-    if (!written)
-        throw std::runtime_error("cannot write " + path.toStdString());
     FileCacheEntry entry;
     entry.url = url;
-    entry.file = path;
+    entry.file = reply.file;
     entry.validUntilMs = reply.validUntilMs;
     entry.etag = reply.etag;
-    entry.length = size;
+    entry.length = reply.contentLength;
     entry.lastUsedMs = Clock::current().nowMs();
     co_await store(entry);
-    co_return path;
+    co_return reply.file;
 }
 
 QCoro::Task<void> FileCacheManager::store(FileCacheEntry entry)

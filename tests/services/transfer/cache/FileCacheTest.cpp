@@ -129,6 +129,29 @@ TEST_F(FileCacheTest, ConcurrentCallsShareOneDownloadAndFailuresGiveNothing)
 
     EXPECT_FALSE(get(fileUrl("missing")).has_value());
     EXPECT_TRUE(logged(LogLevel::Error, QStringLiteral("Failed to get cached file: ") + fileUrl("missing")));
+    server->route("GET", QStringLiteral("/dropped.png"), [](fake::FakeServer &, const fake::Request &) {
+        fake::Response r;
+        r.drop = true;
+        return r;
+    });
+    EXPECT_FALSE(get(server->httpUrl() + "/dropped.png").has_value());
+}
+
+TEST_F(FileCacheTest, ALargeFileStreamsToDiskWhole)
+{
+    QByteArray big(40 * 1024 * 1024, Qt::Uninitialized);
+    for (qsizetype i = 0; i < big.size(); ++i)
+        big[i] = static_cast<char>(i * 31 + (i >> 12));
+    fake::putFile(*server, "big", {.data = big, .name = QStringLiteral("big.bin")});
+    const auto path = get(fileUrl("big"));
+    ASSERT_TRUE(path.has_value());
+    EXPECT_TRUE(contents(path) == big);
+    // Nothing beside it but the index: no part left from the way it was written.
+    for (const QFileInfo &f : QDir(FileCacheService::fileCacheDirectory()).entryInfoList(QDir::Files)) {
+        if (!f.fileName().startsWith(QStringLiteral("index.sqlite"))) {
+            EXPECT_EQ(f.filePath(), *path);
+        }
+    }
 }
 
 TEST_F(FileCacheTest, TheIndexOutlivesTheProcessAndNamesOnlyItsOwnFiles)
