@@ -8,6 +8,7 @@
 #include "RangedResource.h"
 #include "core/Log.h"
 #include "core/Paths.h"
+#include "endpoints/FileEndpoints.h"
 #include "services/transfer/FileCacheService.h"
 #include "services/transfer/MediaAddressRule.h"
 #include "services/transfer/MediaProxy.h"
@@ -18,6 +19,7 @@
 #include <QEventLoop>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -39,13 +41,18 @@ qint64 option(const QStringList &args, const QString &name, qint64 fallback)
 }
 
 /// curl's own measure of one download (bytes per second), the event loop running meanwhile.
-double curlSpeed(const QString &url, qint64 expectBytes)
+double curlSpeed(const QString &url, qint64 expectBytes, bool ranged = true)
 {
     QProcess curl;
-    curl.start(QStringLiteral("curl"),
-               {QStringLiteral("-s"), QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-H"),
-                QStringLiteral("Range: bytes=0-"), QStringLiteral("-w"),
-                QStringLiteral("%{size_download} %{speed_download}"), url});
+    QStringList args{QStringLiteral("-s"),
+                     QStringLiteral("-o"),
+                     QStringLiteral("/dev/null"),
+                     QStringLiteral("-w"),
+                     QStringLiteral("%{size_download} %{speed_download}"),
+                     url};
+    if (ranged)
+        args << QStringLiteral("-H") << QStringLiteral("Range: bytes=0-");
+    curl.start(QStringLiteral("curl"), args);
     QEventLoop loop;
     QObject::connect(&curl, &QProcess::finished, &loop, &QEventLoop::quit);
     QObject::connect(&curl, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
@@ -69,11 +76,11 @@ void report(const char *name, double value, double goal, bool higherIsBetter)
 void benchProxy(fake::FakeServer &server, qint64 mib)
 {
     const qint64 size = mib * 1024 * 1024;
-    test::serveRanged(server, QStringLiteral("/media/big.mp4"),
-                      {.data = test::patternBytes(size), .contentType = "video/mp4"});
     const QString target = server.httpUrl() + QStringLiteral("/media/big.mp4");
     const double direct = curlSpeed(target, size);
     const QString address = bench::wait(MediaProxy::instance().proxyUrl(target));
+    const double passing = curlSpeed(address, size, false); // no range: passed through uncached
+    std::printf("pass-through %.1f MiB/s\n", passing / 1048576);
     const double caching = curlSpeed(address, size);
     const double cached = curlSpeed(address, size);
     std::printf("%lld MiB: curl direct %.1f MiB/s, caching pass %.1f MiB/s, cached pass %.1f MiB/s\n",
@@ -95,7 +102,7 @@ void benchHits(fake::FakeServer &server, int entries, int hits)
     auto &cache = FileCacheService::instance();
     for (const QString &url : urls) {
         if (!bench::wait(cache.getFile(url))) {
-            std::fprintf(stderr, "could not fill the cache\n");
+            std::fprintf(stderr, "could not fill the cache: %s\n", qPrintable(url));
             return;
         }
     }
@@ -151,14 +158,31 @@ int main(int argc, char **argv)
     QTemporaryDir home;
     paths::setHome(home.path());
     Logger::instance().setEchoToStderr(false);
+    const qint64 mib = option(args, QStringLiteral("mib"), 256);
+    const int entries = static_cast<int>(option(args, QStringLiteral("entries"), 10000));
+    // The server answers from a thread of its own, as a remote one would: the proxy's thread
+    // carries only the proxy.
     fake::FakeServer server;
-    if (!server.start()) {
+    test::serveRanged(server, QStringLiteral("/media/big.mp4"),
+                      {.data = test::patternBytes(mib * 1024 * 1024), .contentType = "video/mp4"});
+    for (int i = 0; i < entries; ++i)
+        fake::putFile(server, QString::number(i), {.data = QByteArray::number(i).repeated(20), .name = {}});
+    QThread serverThread;
+    server.moveToThread(&serverThread);
+    serverThread.start();
+    bool started = false;
+    QMetaObject::invokeMethod(
+        &server, [&] { started = server.start(); }, Qt::BlockingQueuedConnection);
+    if (!started) {
         std::fprintf(stderr, "the fake server did not start\n");
         return 1;
     }
     MediaAddressRule::instance().attach(SessionContext{server.httpUrl(), 1, {}});
-    benchProxy(server, option(args, QStringLiteral("mib"), 256));
-    benchHits(server, static_cast<int>(option(args, QStringLiteral("entries"), 10000)),
-              static_cast<int>(option(args, QStringLiteral("hits"), 200000)));
+    benchProxy(server, mib);
+    benchHits(server, entries, static_cast<int>(option(args, QStringLiteral("hits"), 200000)));
+    QMetaObject::invokeMethod(
+        &server, [&] { server.moveToThread(QCoreApplication::instance()->thread()); }, Qt::BlockingQueuedConnection);
+    serverThread.quit();
+    serverThread.wait();
     return 0;
 }

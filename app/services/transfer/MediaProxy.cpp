@@ -17,9 +17,13 @@
 #include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThreadPool>
 #include <QUrl>
+#include <QtConcurrent>
 
 #include <openssl/crypto.h>
+
+#include <QCoro/QCoroFuture>
 
 #include <vector>
 
@@ -81,6 +85,18 @@ std::shared_ptr<HttpClient> makeUpstream()
     return std::make_shared<HttpClient>(
         AppHttpOverrides::current(), QSslConfiguration::defaultConfiguration(),
         HttpTimeouts{.connectMs = MediaProxy::kConnectTimeoutMs, .idleMs = MediaProxy::kUpstreamIdleMs});
+}
+
+/// The threads that append to the cache files; one transfer's pieces go one after another.
+QThreadPool &writerPool()
+{
+    static QThreadPool pool;
+    static const bool sized = [] {
+        pool.setMaxThreadCount(2);
+        return true;
+    }();
+    (void)sized;
+    return pool;
 }
 
 const QByteArrayList &copiedHeaders()
@@ -390,7 +406,7 @@ QCoro::Task<void> MediaProxy::fetch(QPointer<QTcpSocket> socket, const Request &
         upstreamHeaders.append(Header("Accept-Encoding", "identity"));
         QCoro::Task<std::unique_ptr<HttpStream>> opening = client->openStream(
             head ? QByteArrayLiteral("HEAD") : QByteArrayLiteral("GET"), QUrl(target), upstreamHeaders, QByteArray(),
-            kPieceBytes);
+            kUpstreamBufferBytes);
         QString failure;
         try {
             stream = co_await std::move(opening);
@@ -485,6 +501,18 @@ QCoro::Task<void> MediaProxy::fetch(QPointer<QTcpSocket> socket, const Request &
         replyHeaders.append(Header("accept-ranges", "bytes"));
     }
 
+    // A piece goes to the disk on the writer thread while it goes to the client; the next piece
+    // is written only once the last write is done, so at most one piece waits for the disk.
+    std::optional<QFuture<bool>> writing;
+    auto dropCopy = [&](const QString &why) {
+        if (generation == m_generation) {
+            appLogger().warning(QStringLiteral("Media proxy range cache write failed"), why);
+            m_cache.setWriting(key, false);
+            if (MediaCacheEntry *e = m_cache.entry(target))
+                m_cache.reset(*e); // what was written of the piece is unknown
+        }
+        caching = false;
+    };
     std::exception_ptr failure;
     bool sentAny = false;
     try {
@@ -496,34 +524,40 @@ QCoro::Task<void> MediaProxy::fetch(QPointer<QTcpSocket> socket, const Request &
             const QByteArray piece = co_await std::move(reading);
             if (piece.isEmpty() || !self)
                 break;
-            if (caching && (generation != m_generation || file.write(piece) != piece.size())) {
-                if (generation == m_generation)
-                    appLogger().warning(QStringLiteral("Media proxy range cache write failed"), file.errorString());
-                file.close();
-                caching = false;
-                if (generation == m_generation) {
-                    m_cache.setWriting(key, false);
-                    if (MediaCacheEntry *e = m_cache.entry(target))
-                        m_cache.reset(*e); // what was written of this piece is unknown
-                }
+            if (caching && writing) {
+                const QFuture<bool> last = *std::exchange(writing, std::nullopt);
+                const bool written = co_await last;
+                if (!self)
+                    break;
+                if (!written)
+                    dropCopy(file.errorString());
             }
+            if (caching && generation != m_generation)
+                caching = false;
+            if (caching)
+                writing = QtConcurrent::run(&writerPool(),
+                                            [&file, piece] { return file.write(piece) == piece.size(); });
             QCoro::Task<bool> sending = sendToClient(socket, piece);
             open = co_await std::move(sending);
         }
     } catch (...) {
         failure = std::current_exception();
     }
+    if (writing) {
+        const QFuture<bool> last = *std::exchange(writing, std::nullopt);
+        const bool written = co_await last;
+        if (!written && caching && self)
+            dropCopy(file.errorString());
+    }
     *streamAlive = false;
     disconnect(onGone);
     stream->close();
-    if (caching && self) {
-        file.close();
-        if (generation == m_generation) {
-            m_cache.setWriting(key, false);
-            if (MediaCacheEntry *e = m_cache.entry(target))
-                m_cache.finish(*e);
-            scheduleEviction();
-        }
+    file.close();
+    if (caching && self && generation == m_generation) {
+        m_cache.setWriting(key, false);
+        if (MediaCacheEntry *e = m_cache.entry(target))
+            m_cache.finish(*e);
+        scheduleEviction();
     }
     if (failure) {
         // A client that went away mid-body is no failure of ours.

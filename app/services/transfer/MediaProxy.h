@@ -41,9 +41,12 @@ public:
     static constexpr qint64 kUpstreamIdleMs = 60'000;
     /// A client has this long to send its request head.
     static constexpr qint64 kRequestHeadTimeoutMs = 15'000;
-    static constexpr qint64 kPieceBytes = 256 * 1024;
+    /// What one step reads from the remote or the disk.
+    static constexpr qint64 kPieceBytes = 1024 * 1024;
+    /// Unread remote bytes Qt may hold before the remote is made to wait.
+    static constexpr qint64 kUpstreamBufferBytes = 4 * 1024 * 1024;
     /// Unsent bytes held for a slow client before reading further.
-    static constexpr qint64 kClientBufferBytes = 1024 * 1024;
+    static constexpr qint64 kClientBufferBytes = 4 * 1024 * 1024;
 
     /// The loopback address that serves url, or url itself (proxy off, not http(s), outside the
     /// media address rule, or the server could not start).
