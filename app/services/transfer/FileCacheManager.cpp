@@ -55,6 +55,17 @@ void createSchema(sql::Connection &db)
     db.exec("CREATE INDEX IF NOT EXISTS entries_last_used ON entries (last_used)");
 }
 
+void deleteRows(sql::Connection &db, const QStringList &urls)
+{
+    sql::Transaction tx(db);
+    sql::Statement del = db.prepare("DELETE FROM entries WHERE url = ?");
+    for (const QString &url : urls) {
+        del.bind(1, url).run();
+        del.reset();
+    }
+    tx.commit();
+}
+
 struct LoadedIndex {
     std::shared_ptr<sql::Connection> db;
     std::vector<FileCacheEntry> entries;
@@ -67,7 +78,7 @@ LoadedIndex loadIndex(const QString &folder, qint64 nowMs, qint64 stalePeriodMs)
     sql::Connection &db = *out.db;
     createSchema(db);
     QSet<QString> kept;
-    std::vector<QString> dropped;
+    QStringList dropped;
     {
         sql::Statement rows = db.prepare("SELECT url, file, valid_until, etag, length, last_used FROM entries");
         while (rows.step()) {
@@ -83,22 +94,15 @@ LoadedIndex loadIndex(const QString &folder, qint64 nowMs, qint64 stalePeriodMs)
             e.file = QDir(folder).filePath(name);
             const bool stale = e.lastUsedMs.value_or(0) < nowMs - stalePeriodMs;
             if (!isEntryFileName(name) || stale || !QFileInfo(e.file).isFile()) {
-                dropped.push_back(e.url);
+                dropped.append(e.url);
                 continue;
             }
             kept.insert(name);
             out.entries.push_back(std::move(e));
         }
     }
-    if (!dropped.empty()) {
-        sql::Transaction tx(db);
-        sql::Statement del = db.prepare("DELETE FROM entries WHERE url = ?");
-        for (const QString &url : dropped) {
-            del.bind(1, url).run();
-            del.reset();
-        }
-        tx.commit();
-    }
+    if (!dropped.isEmpty())
+        deleteRows(db, dropped);
     // Files no entry names: dropped entries, and downloads a crash left behind.
     const QDir dir(folder);
     for (const QFileInfo &f : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
@@ -336,13 +340,7 @@ QCoro::Task<void> FileCacheManager::dropEntries(QStringList urls)
         m_entries.erase(it);
     }
     auto job = dbJob([urls, files](sql::Connection &db) {
-        sql::Transaction tx(db);
-        sql::Statement del = db.prepare("DELETE FROM entries WHERE url = ?");
-        for (const QString &url : urls) {
-            del.bind(1, url).run();
-            del.reset();
-        }
-        tx.commit();
+        deleteRows(db, urls);
         for (const QString &file : files)
             QFile::remove(file);
     });

@@ -4,6 +4,7 @@
 #include "FileNames.h"
 #include "core/Clock.h"
 #include "core/Detached.h"
+#include "core/Errors.h"
 #include "core/Log.h"
 #include "core/Paths.h"
 #include "services/l10n/AppLocalizations.h"
@@ -28,17 +29,6 @@
 namespace pm {
 
 namespace {
-
-QString errorText(const std::exception_ptr &failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception &e) {
-        return QString::fromStdString(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
 
 Logger &log() { return appLogger(); }
 
@@ -74,6 +64,21 @@ QString writeNewFile(const QString &folder, const QString &fileName, const std::
                                      + file.errorString().toStdString());
     }
     throw std::runtime_error("no free name for " + name->toStdString());
+}
+
+/// writeNewFile on a worker thread: the path written, or the failure.
+QFuture<std::shared_ptr<DbOutcome<QString>>> writeNewFileAside(QString folder, QString fileName,
+                                                               std::function<bool(QFile &)> fill)
+{
+    return QtConcurrent::run([folder = std::move(folder), fileName = std::move(fileName), fill = std::move(fill)] {
+        auto out = std::make_shared<DbOutcome<QString>>();
+        try {
+            out->value = writeNewFile(folder, fileName, fill);
+        } catch (...) {
+            out->error = std::current_exception();
+        }
+        return out;
+    });
 }
 
 /// The Downloads folder, or none (logged) when the platform has none.
@@ -121,7 +126,7 @@ QCoro::Task<FileCacheManager *> FileCacheService::cacheManager()
         co_return nullptr;
     }
     if (failure) {
-        log().error(QStringLiteral("Failed to initialize FileCacheService"), errorText(failure));
+        log().error(QStringLiteral("Failed to initialize FileCacheService"), describeFailure(failure));
         promise->addResult(false);
         promise->finish();
         co_return nullptr;
@@ -145,7 +150,7 @@ QCoro::Task<std::optional<QString>> FileCacheService::getFile(QString url)
         const QString path = co_await manager->getFile(url, isCacheableUrl(url));
         co_return path;
     } catch (...) {
-        log().error(QStringLiteral("Failed to get cached file: ") + url, errorText(std::current_exception()));
+        log().error(QStringLiteral("Failed to get cached file: ") + url, currentFailureText());
     }
     co_return std::nullopt;
 }
@@ -167,28 +172,20 @@ QCoro::Task<std::optional<QString>> FileCacheService::saveToDownloads(QString ur
     const std::optional<QString> folder = downloadsFolder();
     if (!folder)
         co_return std::nullopt;
-    auto copying = QtConcurrent::run([source = *file, folder = *folder, fileName] {
-        auto out = std::make_shared<DbOutcome<QString>>();
-        try {
-            out->value = writeNewFile(folder, fileName, [&source](QFile &target) {
-                QFile in(source);
-                if (!in.open(QIODevice::ReadOnly))
-                    return false;
-                QByteArray chunk;
-                while (!(chunk = in.read(1 << 20)).isEmpty()) {
-                    if (target.write(chunk) != chunk.size())
-                        return false;
-                }
-                return in.error() == QFileDevice::NoError;
-            });
-        } catch (...) {
-            out->error = std::current_exception();
+    auto copying = writeNewFileAside(*folder, fileName, [source = *file](QFile &target) {
+        QFile in(source);
+        if (!in.open(QIODevice::ReadOnly))
+            return false;
+        QByteArray chunk;
+        while (!(chunk = in.read(1 << 20)).isEmpty()) {
+            if (target.write(chunk) != chunk.size())
+                return false;
         }
-        return out;
+        return in.error() == QFileDevice::NoError;
     });
     const auto copied = co_await copying;
     if (copied->error) {
-        log().error(QStringLiteral("Failed to save file permanently"), errorText(copied->error));
+        log().error(QStringLiteral("Failed to save file permanently"), describeFailure(copied->error));
         co_return std::nullopt;
     }
     log().info(QStringLiteral("FileCacheService: saved permanently to ") + *copied->value);
@@ -200,19 +197,11 @@ QCoro::Task<std::optional<QString>> FileCacheService::saveBytesToDownloads(QByte
     const std::optional<QString> folder = downloadsFolder();
     if (!folder)
         co_return std::nullopt;
-    auto writing = QtConcurrent::run([bytes, folder = *folder, fileName] {
-        auto out = std::make_shared<DbOutcome<QString>>();
-        try {
-            out->value = writeNewFile(folder, fileName,
-                                      [&bytes](QFile &target) { return target.write(bytes) == bytes.size(); });
-        } catch (...) {
-            out->error = std::current_exception();
-        }
-        return out;
-    });
+    auto writing = writeNewFileAside(*folder, fileName,
+                                     [bytes](QFile &target) { return target.write(bytes) == bytes.size(); });
     const auto written = co_await writing;
     if (written->error) {
-        log().error(QStringLiteral("Failed to save bytes permanently"), errorText(written->error));
+        log().error(QStringLiteral("Failed to save bytes permanently"), describeFailure(written->error));
         co_return std::nullopt;
     }
     log().info(QStringLiteral("FileCacheService: saved bytes to ") + *written->value);
@@ -298,7 +287,7 @@ QCoro::Task<void> FileCacheService::enforceOnce()
                            .arg(plan.size())
                            .arg(formatBytes(limit)));
     } catch (...) {
-        log().error(QStringLiteral("Failed to enforce cache size limit"), errorText(std::current_exception()));
+        log().error(QStringLiteral("Failed to enforce cache size limit"), currentFailureText());
     }
 }
 
@@ -326,7 +315,7 @@ QCoro::Task<void> FileCacheService::clear()
         co_await manager->emptyCache();
         log().info(QStringLiteral("FileCacheService: cache cleared"));
     } catch (...) {
-        log().error(QStringLiteral("Failed to clear file cache"), errorText(std::current_exception()));
+        log().error(QStringLiteral("Failed to clear file cache"), currentFailureText());
     }
 }
 

@@ -6,6 +6,7 @@
 #include "MediaProxyWait.h"
 #include "core/Clock.h"
 #include "core/Detached.h"
+#include "core/Errors.h"
 #include "core/Log.h"
 #include "services/api/PmHttpClient.h"
 #include "services/settings/SettingsKeys.h"
@@ -65,17 +66,6 @@ void replyStatus(const QPointer<QTcpSocket> &socket, int status, Headers headers
     headers.append(Header("Content-Length", "0"));
     if (connected(socket))
         socket->write(responseHead(status, headers));
-}
-
-QString errorText(const std::exception_ptr &failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception &e) {
-        return QString::fromStdString(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
 }
 
 std::shared_ptr<HttpClient> makeUpstream()
@@ -143,7 +133,7 @@ QCoro::Task<QString> MediaProxy::proxyUrl(QString url)
     try {
         co_await ensureStarted();
     } catch (...) {
-        appLogger().error(QStringLiteral("Media proxy failed to start"), errorText(std::current_exception()));
+        appLogger().error(QStringLiteral("Media proxy failed to start"), currentFailureText());
         co_return url;
     }
     if (!self || !port())
@@ -258,7 +248,7 @@ QCoro::Task<void> MediaProxy::serve(QPointer<QTcpSocket> socket)
             co_await std::move(handling);
         }
     } catch (...) {
-        appLogger().error(QStringLiteral("Media proxy request failed"), errorText(std::current_exception()));
+        appLogger().error(QStringLiteral("Media proxy request failed"), currentFailureText());
         if (socket)
             socket->abort();
     }
@@ -415,7 +405,7 @@ QCoro::Task<void> MediaProxy::fetch(QPointer<QTcpSocket> socket, const Request &
                 ? QStringLiteral("Media proxy outbound timeout: ") + target
                 : QString::fromStdString(e.what());
         } catch (...) {
-            failure = errorText(std::current_exception());
+            failure = currentFailureText();
         }
         if (!failure.isEmpty()) {
             appLogger().error(QStringLiteral("Media proxy request failed"), failure);
@@ -562,7 +552,7 @@ QCoro::Task<void> MediaProxy::fetch(QPointer<QTcpSocket> socket, const Request &
     if (failure) {
         // A client that went away mid-body is no failure of ours.
         if (connected(socket)) {
-            appLogger().error(QStringLiteral("Media proxy request failed"), errorText(failure));
+            appLogger().error(QStringLiteral("Media proxy request failed"), describeFailure(failure));
             if (!sentAny)
                 replyStatus(socket, 502);
             else if (socket)

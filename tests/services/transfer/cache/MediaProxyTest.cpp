@@ -11,6 +11,7 @@
 #include "services/settings/SettingsStore.h"
 #include "services/transfer/MediaAddressRule.h"
 #include "services/transfer/MediaProxyHttp.h"
+#include "shell/root/ServiceWiring.h"
 
 #include <QDir>
 #include <QFile>
@@ -282,10 +283,31 @@ TEST_F(MediaProxyTest, EvictionKeepsTwoGibibytesOldestFirst)
     EXPECT_EQ(proxy().cache().evict(), 0);
     EXPECT_EQ(await(proxy().cacheSizeBytes()), 2147483648LL);
     sparse(QStringLiteral("cccc"), 1, 100);
+    // The oldest is being appended to: the next oldest goes in its place.
+    proxy().cache().setWriting(QStringLiteral("aaaa"), true);
+    EXPECT_EQ(proxy().cache().evict(), 1);
+    EXPECT_TRUE(QFile::exists(QDir(folder()).filePath(QStringLiteral("aaaa.cache"))));
+    EXPECT_FALSE(QFile::exists(QDir(folder()).filePath(QStringLiteral("bbbb.cache"))));
+    proxy().cache().setWriting(QStringLiteral("aaaa"), false);
+    sparse(QStringLiteral("bbbb"), 1073741824LL, 200);
     EXPECT_EQ(proxy().cache().evict(), 1);
     EXPECT_FALSE(QFile::exists(QDir(folder()).filePath(QStringLiteral("aaaa.cache"))));
     EXPECT_FALSE(QFile::exists(QDir(folder()).filePath(QStringLiteral("aaaa.meta"))));
     EXPECT_TRUE(QFile::exists(QDir(folder()).filePath(QStringLiteral("bbbb.cache"))));
+
+    // An entry whose files eviction took is not served from memory either.
+    const QString target = remote("/media/a.mp3");
+    ASSERT_EQ(get(target, "bytes=0-").status, 206);
+    QFile old(cacheFile(target));
+    ASSERT_TRUE(old.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(old.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime));
+    old.close();
+    sparse(QStringLiteral("dddd"), 1073741824LL, 0);
+    EXPECT_EQ(proxy().cache().evict(), 2); // the day-old copy, then bbbb
+    EXPECT_FALSE(proxy().cache().isServable(*proxy().cache().entry(target)));
+    const int gets = audio->gets;
+    EXPECT_EQ(get(target, "bytes=0-").body, audio->data);
+    EXPECT_EQ(audio->gets, gets + 1);
 
     ASSERT_TRUE(test::awaitVoid(proxy().clearCache()));
     EXPECT_FALSE(QFileInfo::exists(folder()));
@@ -356,10 +378,20 @@ TEST_F(MediaProxyTest, IdleClientsAreClosedAndAResetDropsRemoteRequests)
     ASSERT_TRUE(test::waitUntil([&] { return first.has_value(); }));
     EXPECT_EQ(first->status, 502);
 
+    // A new address override resets it the same way.
+    root::wireConnectionNotices();
+    std::optional<test::RawReply> overridden;
+    auto third = [&]() -> QCoro::Task<void> { overridden = co_await test::rawRequest(*proxy().port(), hang); };
+    auto runningThird = third();
+    ASSERT_TRUE(test::waitUntil([&] { return server->count(QStringLiteral("/hang.mp3")) == 2; }));
+    IpOverrideStore::instance().apply();
+    ASSERT_TRUE(test::waitUntil([&] { return overridden.has_value(); }));
+    EXPECT_EQ(overridden->status, 502);
+
     std::optional<test::RawReply> second;
     auto again = [&]() -> QCoro::Task<void> { second = co_await test::rawRequest(*proxy().port(), hang); };
     auto runningAgain = again();
-    ASSERT_TRUE(test::waitUntil([&] { return server->count(QStringLiteral("/hang.mp3")) == 2; }));
+    ASSERT_TRUE(test::waitUntil([&] { return server->count(QStringLiteral("/hang.mp3")) == 3; }));
     advance(MediaProxy::kConnectTimeoutMs);
     ASSERT_TRUE(test::waitUntil([&] { return second.has_value(); }));
     EXPECT_EQ(second->status, 502);
