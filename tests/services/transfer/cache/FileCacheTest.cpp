@@ -206,16 +206,16 @@ TEST_F(FileCacheTest, SizeCapEvictsTheLeastRecentlyUsed)
 TEST_F(FileCacheTest, TheLimitTimerEnforcesEveryFiveMinutes)
 {
     ASSERT_TRUE(test::awaitVoid(SettingsStore::instance().set(QStringLiteral("fileCacheMaxSizeBytes"), qint64(0))));
-    ASSERT_TRUE(test::awaitVoid(cache().startLimitTimer()));
-    EXPECT_TRUE(logged(LogLevel::Info, QStringLiteral("FileCacheService initialized: limit=unlimited objects=100000")));
     const auto big = get(fileUrl("h2"));
     clock().advance(1000);
     const auto small = get(fileUrl("h1"));
     ASSERT_TRUE(big && small);
+    EXPECT_TRUE(logged(LogLevel::Info, QStringLiteral("FileCacheService initialized: limit=unlimited objects=100000")));
+    ASSERT_TRUE(test::awaitVoid(cache().startLimitTimer()));
     ASSERT_TRUE(test::awaitVoid(SettingsStore::instance().set(QStringLiteral("fileCacheMaxSizeBytes"), qint64(100))));
-    advance(FileCacheService::kLimitIntervalMs - 1000);
+    advance(FileCacheService::kLimitIntervalMs - 1);
     EXPECT_TRUE(QFile::exists(*big));
-    advance(1000);
+    advance(1);
     EXPECT_TRUE(test::waitUntil([&] { return !QFile::exists(*big); }));
     EXPECT_TRUE(QFile::exists(*small));
 }
