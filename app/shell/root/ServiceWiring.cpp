@@ -9,6 +9,7 @@
 #include "platform/Channels.h"
 #include "platform/PlatformRegistry.h"
 #include "platform/SystemInfoChannels.h"
+#include "services/api/IpOverride.h"
 #include "services/api/PmApiClient.h"
 #include "services/api/info/SecurityNotice.h"
 #include "services/api/info/ServerConnectionBanner.h"
@@ -16,6 +17,7 @@
 #include "services/api/session/RsaKeyTrustService.h"
 #include "services/realtime/ChatDataService.h"
 #include "services/store/MessageSyncService.h"
+#include "services/transfer/MediaProxy.h"
 #include "shell/instance/SingleInstanceServer.h"
 #include "shell/router/RouteTable.h"
 #include "shell/window/TrayService.h"
@@ -58,6 +60,12 @@ void wireConnectionNotices()
                                }));
     wired.add(QObject::connect(&client, &PmApiClient::serverStateCleared, &client,
                                [] { SecurityNotice::instance().clearHttpsFallback(); }));
+    // A new address override reaches remote media too; a proxy made later takes it anyway.
+    auto &overrides = IpOverrideStore::instance();
+    wired.add(QObject::connect(&overrides, &IpOverrideStore::clientsReset, &overrides, [] {
+        if (MediaProxy::exists())
+            MediaProxy::instance().resetUpstreamClient();
+    }));
     // The User-Agent names the installed version, as the package information tells it.
     client.setPackageVersionSource([]() -> std::optional<QString> {
         const auto *info = platform::channel<platform::PackageInfoChannel>(platform::names::kPackageInfo);

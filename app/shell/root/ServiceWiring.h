@@ -4,7 +4,7 @@
 namespace pm::root {
 
 /// The API client's notices to the connection banner and the security notice, and the banner's
-/// probe. Before the first request.
+/// probe; the address override's new clients reach the media proxy. Before the first request.
 void wireConnectionNotices();
 /// The API client's ties to the session: server notes, the relogin after an expired token, the
 /// key requests are sealed with, and the checked keys forgotten with the server's state.

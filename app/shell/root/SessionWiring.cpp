@@ -6,6 +6,7 @@
 #include "services/realtime/ChatWsService.h"
 #include "services/realtime/PresenceService.h"
 #include "services/settings/DraftStore.h"
+#include "services/transfer/MediaAddressRule.h"
 
 namespace pm::root {
 
@@ -25,10 +26,11 @@ public:
 
 SessionServices &sessionServices()
 {
-    static ServiceOnDemand<DraftStore> drafts;        // the account its keys belong to
-    static ServiceOnDemand<ChatDataService> chatData; // attachToSession / reset
-    static ServiceOnDemand<PresenceService> presence; // start / clear
-    static ServiceOnDemand<ChatWsService> chatSocket; // connect / disconnect
+    static ServiceOnDemand<DraftStore> drafts;          // the account its keys belong to
+    static ServiceOnDemand<ChatDataService> chatData;   // attachToSession / reset
+    static ServiceOnDemand<PresenceService> presence;   // start / clear
+    static ServiceOnDemand<ChatWsService> chatSocket;   // connect / disconnect
+    static ServiceOnDemand<MediaAddressRule> mediaRule; // the server whose media loads untapped
     static NotBuiltSessionService notifications(QStringLiteral("NotificationService"), QStringLiteral("start"),
                                                 QStringLiteral("stop"));
     static NotBuiltSessionService forumPending(QStringLiteral("ForumPendingService"), QStringLiteral("start"),
@@ -41,10 +43,11 @@ SessionServices &sessionServices()
                                                    QStringLiteral("clear"));
 
     static SessionServices services(SessionServiceOrder{
-        .attachOrder = {&drafts, &chatData, &presence, &chatSocket, &notifications, &forumPending, &ticketInbox},
+        .attachOrder = {&drafts, &mediaRule, &chatData, &presence, &chatSocket, &notifications, &forumPending,
+                        &ticketInbox},
         // The notifications go quiet first, the data they would show goes last.
         .detachOrder = {&notifications, &forumPending, &appNotifications, &presence, &chatSocket, &chatData,
-                        &backgroundBridge, &drafts},
+                        &backgroundBridge, &mediaRule, &drafts},
         // The window going away stops the two pollers.
         .closeOrder = {&notifications, &forumPending},
     });

@@ -18,6 +18,7 @@
 #include "services/l10n/L10n.h"
 #include "services/settings/PrefsKeys.h"
 #include "services/settings/SettingsStore.h"
+#include "services/transfer/FileCacheService.h"
 #include "shell/alerts/AlertService.h"
 #include "shell/alerts/SnackbarService.h"
 #include "shell/instance/SingleInstanceServer.h"
@@ -185,8 +186,7 @@ QCoro::Task<void> DefaultStartupHooks::loadFeatureFlags()
 
 QCoro::Task<void> DefaultStartupHooks::startFileCacheLimit()
 {
-    notBuiltYet(QStringLiteral("FileCacheService"), QStringLiteral("no size limit enforced"));
-    co_return;
+    co_await FileCacheService::instance().startLimitTimer();
 }
 
 QCoro::Task<void> DefaultStartupHooks::initWindowManager()

@@ -75,9 +75,10 @@ TEST_F(StartupWiringTest, ProgramStartsToTheRootViewAtTheFirstRoute)
     ASSERT_TRUE(awaitVoid(guardedRun([this]() { return runStartup(mainWindow(), defaultStartupHooks()); }), 15000));
     EXPECT_TRUE(logged(LogLevel::Info, QStringLiteral("Pellmar Client started!")));
     EXPECT_FALSE(logged(LogLevel::Error, QStringLiteral("Unhandled async error")));
-    // Each service that is not built yet says so in its place.
-    for (const char *service : {"FileCacheService"})
-        EXPECT_TRUE(logged(LogLevel::Info, QString::fromLatin1(service) + QStringLiteral(" not built yet"))) << service;
+    // The file cache's size cap starts without holding up the start.
+    EXPECT_TRUE(test::waitUntil([&] {
+        return logged(LogLevel::Info, QStringLiteral("FileCacheService initialized: limit=500.0 MB objects=100000"));
+    }));
 
     ASSERT_NE(mainWindow().rootObject(), nullptr);
     EXPECT_EQ(mainWindow().rootObject()->objectName(), QStringLiteral("rootView"));
