@@ -4,10 +4,8 @@
 #include "services/api/PmApiClient.h"
 #include "services/api/info/ServerInfo.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
-#include <QImage>
 
 namespace pm::test {
 namespace {
@@ -89,12 +87,7 @@ TEST_F(FileSendTest, APickedFileIsUploadedByPathThenSentOverTheSocket)
 
 TEST_F(FileSendTest, AFileIsAnImageByItsContentElseByItsName)
 {
-    QImage image(2, 2, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
+    const QByteArray png = pngBytes();
     const QString shot = homePath() + QStringLiteral("/shot");
     QFile f(shot);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));

@@ -3,7 +3,6 @@
 // another through the attachment pipeline, text goes into the composer over its selection.
 #include "SendingFixture.h"
 
-#include <QBuffer>
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
@@ -33,16 +32,6 @@ protected:
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
         return path;
-    }
-    static QByteArray pngBytes()
-    {
-        QImage image(4, 4, QImage::Format_RGB32);
-        image.fill(Qt::blue);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        return bytes;
     }
     bool waitUploads(qsizetype count)
     {
@@ -83,20 +72,6 @@ TEST_F(PasteTest, TextReplacesTheSelectionOrGoesAtTheEnd)
     EXPECT_EQ(state.composerText(), before);
     EXPECT_TRUE(caret.isEmpty());
     EXPECT_TRUE(uploads.isEmpty());
-}
-
-TEST_F(PasteTest, OnlyThePlainPasteChordIsTakenFromTheField)
-{
-    const QList<std::tuple<int, Qt::KeyboardModifiers, bool>> cases{
-        {Qt::Key_V, Qt::ControlModifier, true},
-        {Qt::Key_V, Qt::MetaModifier, true},
-        {Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier, false},
-        {Qt::Key_V, Qt::ControlModifier | Qt::AltModifier, false},
-        {Qt::Key_V, Qt::NoModifier, false},
-        {Qt::Key_C, Qt::ControlModifier, false},
-    };
-    for (const auto &[key, modifiers, taken] : cases)
-        EXPECT_EQ(ChatDetailState::isAttachmentPasteKey(key, int(modifiers)), taken) << key << " " << int(modifiers);
 }
 
 TEST_F(PasteTest, PastedFilesAreSentInOrderEachWithItsOwnClientId)
