@@ -326,12 +326,15 @@ Page {
                     wrapMode: TextEdit.Wrap
                     text: chat.composerText
                     onTextChanged: if (text !== chat.composerText) chat.composerText = text
+                    Connections {
+                        target: chat
+                        function onComposerCaretRequested(caret) { composer.cursorPosition = caret }
+                    }
                     Keys.onPressed: event => {
-                        if (event.matches(StandardKey.Paste)) {
+                        if (chat.isAttachmentPasteKey(event.key, event.modifiers)) {
+                            // Files go as attachments; Ctrl+Shift+V and Ctrl+Alt+V stay the field's own.
                             event.accepted = true
-                            const caret = chat.pasteFromClipboard(composer.selectionStart, composer.selectionEnd)
-                            if (caret >= 0)
-                                composer.cursorPosition = caret
+                            chat.pasteFromClipboard(composer.selectionStart, composer.selectionEnd)
                         } else if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter)
                                    && !(event.modifiers & Qt.ShiftModifier) && composer.preeditText === "") {
                             event.accepted = true

@@ -7,36 +7,24 @@
 #include "core/Log.h"
 #include "models/MimeTable.h"
 #include "platform/Channels.h"
-#include "platform/ClipboardChannel.h"
 #include "platform/FileDialogChannels.h"
 #include "platform/PlatformRegistry.h"
 #include "services/api/PmApiClient.h"
-#include "services/api/info/ServerInfo.h"
 #include "services/api/session/AuthState.h"
-#include "services/l10n/L10n.h"
-#include "services/l10n/LocalizedText.h"
 #include "services/realtime/ChatDataService.h"
 #include "services/realtime/ChatWsService.h"
 #include "services/settings/DraftStore.h"
+#include "services/transfer/AttachmentFiles.h"
+#include "services/transfer/AttachmentUpload.h"
 #include "services/transfer/FileService.h"
+#include "services/transfer/FileType.h"
 #include "shell/alerts/SnackbarService.h"
 
-#include <QBuffer>
-#include <QCoro/QCoroFuture>
 #include <QFileInfo>
-#include <QImage>
-#include <QImageReader>
-#include <QtConcurrent/QtConcurrentRun>
-
-#include <cmath>
 
 namespace pm {
 
 namespace {
-
-const LocalizedText kTexts[] = {
-    {"fileTooLarge", "File too large, max %1 MB", "文件过大，最大支持 %1 MB", "檔案過大，最大支援 %1 MB"},
-};
 
 QString sendFailedText() { return sendFailureText(QString()); }
 
@@ -143,15 +131,6 @@ ChatMessage ChatDetailState::pendingMessage(const QString &clientMid, const QStr
         d.quotePreview = preview;
     }
     return ChatMessage(std::move(d));
-}
-
-std::optional<QString> ChatDetailState::uploadLimitText(qint64 size)
-{
-    const std::shared_ptr<const ServerInfo> info = PmApiClient::instance().serverInfo();
-    if (!info || !info->max_file_size || size <= *info->max_file_size)
-        return std::nullopt;
-    const qint64 mb = std::llround(double(*info->max_file_size) / 1048576.0);
-    return lookupText(kTexts, QStringLiteral("fileTooLarge"), L10n::instance().language()).arg(mb);
 }
 
 void ChatDetailState::markSendFailed(const QString &clientMid, const QString &code)
@@ -379,6 +358,21 @@ QCoro::Task<void> ChatDetailState::sendFileOverHttp(QPointer<ChatDetailState> se
     settleHttp(self, roomKey, clientMid, result);
 }
 
+QCoro::Task<void> ChatDetailState::sendUploaded(QPointer<ChatDetailState> self, QString roomKey, QString clientMid,
+                                                MessageMedia uploaded, qint64 quote, qint64 forwarded)
+{
+    const bool onScreen = live(self) && self->m_roomKey == roomKey;
+    if (onScreen)
+        self->updateMessageMedia(clientMid, uploaded);
+    else
+        storeMessageMedia(roomKey, clientMid, uploaded);
+    const QString hash = uploaded.fileHash.value_or(QString());
+    QCoro::Task<void> sending = onScreen
+        ? self->sendFileMessage(roomKey, clientMid, hash, quote, forwarded, uploaded.durationMs)
+        : sendFileOverHttp(self, roomKey, clientMid, hash, quote, forwarded, uploaded.durationMs);
+    co_await std::move(sending);
+}
+
 QCoro::Task<void> ChatDetailState::uploadAndSend(QString roomKey, QString clientMid, MessageMedia media, qint64 quote,
                                                  qint64 forwarded, bool toastOnNoHash, QString failureLog)
 {
@@ -412,14 +406,7 @@ QCoro::Task<void> ChatDetailState::uploadAndSend(QString roomKey, QString client
             uploaded.hasThumb = false;
             if (!uploaded.mimeType)
                 uploaded.mimeType = mimeTypeForFileName(fileName);
-            if (live(self) && self->m_roomKey == roomKey)
-                self->updateMessageMedia(clientMid, uploaded);
-            else
-                storeMessageMedia(roomKey, clientMid, uploaded);
-            const bool onScreen = live(self) && self->m_roomKey == roomKey;
-            QCoro::Task<void> sending = onScreen
-                ? self->sendFileMessage(roomKey, clientMid, *hash, quote, forwarded, media.durationMs)
-                : sendFileOverHttp(self, roomKey, clientMid, *hash, quote, forwarded, media.durationMs);
+            QCoro::Task<void> sending = sendUploaded(self, roomKey, clientMid, uploaded, quote, forwarded);
             co_await std::move(sending);
         }
     } catch (const std::exception &e) {
@@ -436,44 +423,112 @@ QCoro::Task<void> ChatDetailState::uploadAndSend(QString roomKey, QString client
     }
 }
 
-QCoro::Task<void> ChatDetailState::sendFile(PickedFile file, MessageType type)
+// --- Attachments: picked and pasted files go through the intake pipeline -----------------------------
+
+AttachmentUploadCallbacks ChatDetailState::attachmentCallbacks()
 {
-    if (m_disposed || !holdsCredentials())
-        co_return;
-    const qint64 quote = replyQuote();
+    return AttachmentUploadCallbacks{
+        .starting = {},
+        .startingUpload = [this](const ClipboardAttachment &upload) { return startAttachmentMessage(upload); },
+        .uploaded = [this](const FileAttachmentInfo &file,
+                           const UploadTarget &target) { onAttachmentUploaded(file, target); },
+        .failed =
+            [this](const QString &message, const UploadTarget &target) {
+                if (!target.clientMid.isEmpty()) {
+                    // The bubble shows the failure and offers the resend; no snackbar besides.
+                    settleSend(QPointer(this), target.roomKey, target.clientMid, MessageStatus::failed,
+                               QStringLiteral("send.upload"));
+                    return;
+                }
+                if (!m_disposed)
+                    SnackbarService::instance().show(message, SnackbarService::Error);
+            },
+        .uploadingChanged = {},
+        .pasteText =
+            [this](const QString &text) {
+                if (m_disposed)
+                    return;
+                // A selection reaching past the text is no valid one either: the text goes at the end.
+                const auto [start, end] = m_pasteSelection;
+                const bool valid = std::max(start, end) <= m_composerText.size();
+                const PastedText pasted = pasteIntoSelection(m_composerText, valid ? start : -1, valid ? end : -1,
+                                                             text);
+                setComposerText(pasted.text);
+                emit composerCaretRequested(pasted.caret);
+            },
+    };
+}
+
+MessageType ChatDetailState::attachmentMessageType(const ClipboardAttachment &upload)
+{
+    // The content decides, so a picture without its extension still goes as one.
+    const std::optional<QByteArray> head = upload.onDisk() ? readRegularFile(upload.path, kTypeSniffBytes)
+                                                           : std::optional<QByteArray>(upload.bytes);
+    if (head && detectFileType(*head, upload.name) != DetectedFileType::unknown)
+        return MessageType::image;
+    return messageTypeForFileName(upload.name);
+}
+
+UploadTarget ChatDetailState::startAttachmentMessage(const ClipboardAttachment &upload)
+{
     MessageMedia media;
-    if (file.bytes) {
-        media.fileName = file.name;
-        media.path = QStringLiteral("clipboard_") + QString::number(nowMs()) + u'_' + file.name;
-        media.fileSize = file.bytes->size();
-        media.bytes = file.bytes;
+    media.fileName = upload.name;
+    media.fileSize = upload.size;
+    if (upload.onDisk()) {
+        media.path = upload.path;
     } else {
-        const QFileInfo info(file.path.value_or(QString()));
-        if (!info.isFile())
-            co_return;
-        media.path = info.filePath();
-        media.fileName = info.fileName();
-        media.fileSize = info.size();
+        media.path = QStringLiteral("clipboard_") + QString::number(nowMs()) + u'_' + upload.name;
+        media.bytes = upload.bytes;
     }
-    if (const std::optional<QString> tooLarge = uploadLimitText(*media.fileSize)) {
-        SnackbarService::instance().show(*tooLarge, SnackbarService::Error);
-        co_return;
-    }
+    const MessageType type = attachmentMessageType(upload);
     const QString roomKey = m_roomKey;
     const QString clientMid = api::newClientMid();
-    const ChatMessage message = pendingMessage(clientMid, previewText(type, *media.fileName), type, media, false);
+    const ChatMessage message = pendingMessage(clientMid, previewText(type, upload.name), type, media, false);
     setReplyTarget(std::nullopt);
     ChatDataService::instance().addOutgoingMessage(roomKey, message);
     scrollToBottom();
-    QCoro::Task<void> sending = uploadAndSend(roomKey, clientMid, media, quote, -1, false,
-                                              QStringLiteral("ChatDetail file send failed"));
-    co_await std::move(sending);
+    return UploadTarget{roomKey, clientMid};
 }
 
-void ChatDetailState::sendPickedFile(const QString &path)
+void ChatDetailState::onAttachmentUploaded(const FileAttachmentInfo &file, const UploadTarget &target)
 {
-    runDetached(sendFile(PickedFile{.path = path}, messageTypeForFileName(QFileInfo(path).fileName())),
-                QStringLiteral("ChatDetail.sendFile"));
+    if (target.clientMid.isEmpty())
+        return;
+    // The pending message keeps its quote and its bytes; the upload gives the rest.
+    const std::optional<ChatMessage> pending = messageWithClientMid(
+        ChatDataService::instance().messagesFor(target.roomKey), target.clientMid);
+    MessageMedia media = pending && pending->media() ? *pending->media() : MessageMedia();
+    media.path = fileUrl(file.fileHash);
+    media.fileHash = file.fileHash;
+    media.fileName = file.fileName;
+    media.fileSize = file.fileSize;
+    media.mimeType = file.mimeType;
+    media.hasThumb = false;
+    const qint64 quote = pending ? pending->quoteMid().value_or(-1) : -1;
+    runDetached(sendUploadedAttachment(QPointer(this), target.roomKey, target.clientMid, media, quote),
+                QStringLiteral("ChatDetail.sendAttachment"));
+}
+
+QCoro::Task<void> ChatDetailState::sendUploadedAttachment(QPointer<ChatDetailState> self, QString roomKey,
+                                                          QString clientMid, MessageMedia media, qint64 quote)
+{
+    QString error;
+    try {
+        QCoro::Task<void> sending = sendUploaded(self, roomKey, clientMid, media, quote, -1);
+        co_await std::move(sending);
+    } catch (const std::exception &e) {
+        error = errorText(e);
+    }
+    if (!error.isEmpty())
+        failOnNetwork(self, roomKey, clientMid, QStringLiteral("ChatDetail file send failed"), error);
+}
+
+QCoro::Task<void> ChatDetailState::sendAttachments(QList<ClipboardAttachment> attachments)
+{
+    if (m_disposed)
+        co_return;
+    QCoro::Task<void> uploading = m_attachments->uploadAttachments(std::move(attachments));
+    co_await std::move(uploading);
 }
 
 void ChatDetailState::pickFiles() { runDetached(pickAndSendFiles(), QStringLiteral("ChatDetail.pickFiles")); }
@@ -491,8 +546,13 @@ QCoro::Task<void> ChatDetailState::pickAndSendFiles()
     const std::optional<QStringList> paths = co_await std::move(asking);
     if (!self || self->m_disposed || !paths)
         co_return;
-    for (const QString &path : *paths)
-        self->sendPickedFile(path);
+    QList<ClipboardAttachment> picked;
+    for (const QString &path : *paths) {
+        const QFileInfo info(path);
+        picked << ClipboardAttachment{info.fileName(), info.size(), {}, path};
+    }
+    QCoro::Task<void> sending = self->sendAttachments(std::move(picked));
+    co_await std::move(sending);
 }
 
 QCoro::Task<void> ChatDetailState::sendVoice(QString path, std::optional<qint64> durationMs)
@@ -509,8 +569,14 @@ QCoro::Task<void> ChatDetailState::sendVoice(QString path, std::optional<qint64>
     const QString fileName = QStringLiteral("voice_") + QString::number(nowMs()) + u'.' + ext;
     const QString mime = mimeTypeForFileName(fileName).value_or(
         ext == QLatin1String("wav") ? QStringLiteral("audio/wav") : QStringLiteral("audio/mp4"));
-    if (const std::optional<QString> tooLarge = uploadLimitText(info.size())) {
-        SnackbarService::instance().show(*tooLarge, SnackbarService::Error);
+    QPointer self(this);
+    const std::optional<SessionContext> session = AuthState::instance().sessionContext();
+    QCoro::Task<std::optional<qint64>> asking = maxUploadSize(session ? session->baseUrl : QString());
+    const std::optional<qint64> limit = co_await std::move(asking);
+    if (!live(self))
+        co_return;
+    if (limit && info.size() > *limit) {
+        SnackbarService::instance().show(fileTooLargeText(*limit), SnackbarService::Error);
         co_return;
     }
     MessageMedia media;
@@ -682,75 +748,17 @@ QCoro::Task<void> ChatDetailState::retryAllFailed()
 
 // --- Paste ----------------------------------------------------------------------------------------
 
-MessageType ChatDetailState::pastedFileType(const QString &path)
+void ChatDetailState::pasteFromClipboard(int selectionStart, int selectionEnd)
 {
-    // The file's first bytes decide, so a picture without its extension still goes as one.
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
-    static const QSet<QByteArray> images{"png", "jpeg", "jpg", "gif", "bmp", "svg", "webp"};
-    if (images.contains(reader.format().toLower()))
-        return MessageType::image;
-    return messageTypeForFileName(QFileInfo(path).fileName());
+    if (m_disposed)
+        return;
+    m_pasteSelection = {selectionStart, selectionEnd};
+    runDetached(m_attachments->handleClipboardPaste(), QStringLiteral("ChatDetail.paste"));
 }
 
-QCoro::Task<void> ChatDetailState::sendPastedImage(platform::ClipboardContent content)
+bool ChatDetailState::isAttachmentPasteKey(int key, int modifiers)
 {
-    QByteArray png;
-    for (const platform::MimePart &part : std::as_const(content.parts))
-        if (part.mimeType == QLatin1String("image/png") && !part.data.isEmpty()) {
-            png = part.data;
-            break;
-        }
-    QPointer self(this);
-    if (png.isEmpty()) {
-        // Encoding a large screenshot takes a while: off the UI thread.
-        QFuture<QByteArray> encoding = QtConcurrent::run([image = content.image] {
-            QByteArray bytes;
-            QBuffer buffer(&bytes);
-            buffer.open(QIODevice::WriteOnly);
-            image.save(&buffer, "PNG");
-            return bytes;
-        });
-        png = co_await encoding;
-    }
-    if (!self || self->m_disposed || png.isEmpty())
-        co_return;
-    const QString name = QStringLiteral("image_") + QString::number(nowMs()) + QStringLiteral(".png");
-    QCoro::Task<void> sending = self->sendFile(PickedFile{.name = name, .bytes = png, .size = png.size()},
-                                               MessageType::image);
-    co_await std::move(sending);
-}
-
-int ChatDetailState::pasteFromClipboard(int selectionStart, int selectionEnd)
-{
-    auto *clipboard = platform::channel<platform::ClipboardChannel>(platform::names::kClipboard);
-    if (m_disposed || !clipboard || !clipboard->isAvailable())
-        return -1;
-    const platform::ClipboardContent content = clipboard->content();
-    QList<QString> files;
-    for (const QUrl &url : content.urls)
-        if (url.isLocalFile() && QFileInfo(url.toLocalFile()).isFile())
-            files << url.toLocalFile();
-    if (!files.isEmpty()) {
-        // Each send starts at once; none waits for the one before.
-        for (const QString &path : std::as_const(files))
-            runDetached(sendFile(PickedFile{.path = path}, pastedFileType(path)),
-                        QStringLiteral("ChatDetail.sendFile"));
-        return -1;
-    }
-    if (!content.image.isNull()) {
-        runDetached(sendPastedImage(content), QStringLiteral("ChatDetail.sendPastedImage"));
-        return -1;
-    }
-    if (!content.text || content.text->isEmpty())
-        return -1;
-    // The text replaces the selection; without a valid one it goes at the end.
-    qsizetype from = std::min(selectionStart, selectionEnd);
-    qsizetype to = std::max(selectionStart, selectionEnd);
-    if (from < 0 || to > m_composerText.size())
-        from = to = m_composerText.size();
-    setComposerText(m_composerText.left(from) + *content.text + m_composerText.mid(to));
-    return int(from + content.text->size());
+    return pm::isAttachmentPasteKey(key, Qt::KeyboardModifiers(modifiers));
 }
 
 } // namespace pm

@@ -73,6 +73,7 @@ ChatDetailState::ChatDetailState(QObject *parent)
     m_draftSaveTimer.setInterval(kDraftSaveDelayMs);
     connect(&m_draftSaveTimer, &Timer::timeout, this, [this] { saveDraftNow(); });
     connect(&L10n::instance(), &L10n::languageChanged, this, &ChatDetailState::textsChanged);
+    m_attachments = new AttachmentUploader(attachmentCallbacks(), this);
 }
 
 ChatDetailState::~ChatDetailState() { dispose(); }

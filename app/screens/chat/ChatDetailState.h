@@ -12,9 +12,9 @@
 #include "models/ChatMessage.h"
 #include "models/RoomRecords.h"
 #include "models/UserProfile.h"
-#include "platform/ClipboardChannel.h"
 #include "services/realtime/ChatDataListeners.h"
 #include "services/realtime/MessageSendApi.h"
+#include "services/transfer/AttachmentUpload.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
@@ -316,18 +316,17 @@ public:
 
     // --- Sending -------------------------------------------------------------------------------
     static constexpr qint64 kAckTimeoutMs = 15'000;
-    /// A file picked from disk (path) or held in memory (bytes, e.g. pasted).
-    struct PickedFile {
-        std::optional<QString> path = std::nullopt;
-        QString name = {};
-        std::optional<QByteArray> bytes = std::nullopt;
-        qint64 size = 0;
-    };
+    /// How much of a file on disk its type is told from.
+    static constexpr qint64 kTypeSniffBytes = 8192;
     /// The message type a file name stands for, by its extension.
     [[nodiscard]] static MessageType messageTypeForFileName(const QString &fileName);
     /// The composer text, trimmed; nothing for blank text or without the credentials.
     QCoro::Task<void> sendText();
-    QCoro::Task<void> sendFile(PickedFile file, MessageType type);
+    /// Picked or pasted files, one after another through the attachment pipeline (limit,
+    /// compression, upload); each gets its pending message as its upload starts.
+    QCoro::Task<void> sendAttachments(QList<ClipboardAttachment> attachments);
+    /// A file's message type: image when its content is a picture, else by its name.
+    [[nodiscard]] static MessageType attachmentMessageType(const ClipboardAttachment &upload);
     QCoro::Task<void> sendVoice(QString path, std::optional<qint64> durationMs = std::nullopt);
     /// A file already on the server: "hash", "file_name", "size", "mime_type", "download_url".
     QCoro::Task<void> sendServerFile(QVariantMap info, MessageType type);
@@ -346,18 +345,16 @@ public:
     /// The failed message of this row key (the list's "key").
     Q_INVOKABLE void resend(const QString &key);
     Q_INVOKABLE void retryAll();
-    Q_INVOKABLE void sendPickedFile(const QString &path);
     /// The system's open dialog; each chosen file is sent.
     Q_INVOKABLE void pickFiles();
     QCoro::Task<void> pickAndSendFiles();
     [[nodiscard]] int failedCount() const;
     [[nodiscard]] QString failedText() const;
-    /// The clipboard's files or image are sent, each at once; else its text replaces the
-    /// composer's selection (at the end without one). The caret's place after the text, or -1
-    /// when the composer was left alone.
-    Q_INVOKABLE int pasteFromClipboard(int selectionStart = -1, int selectionEnd = -1);
-    /// A pasted file's type: an image by its content, else by its name.
-    [[nodiscard]] static MessageType pastedFileType(const QString &path);
+    /// The clipboard's files are sent; else its text replaces the composer's selection (at the
+    /// end without one) and composerCaretRequested tells where the caret goes.
+    Q_INVOKABLE void pasteFromClipboard(int selectionStart = -1, int selectionEnd = -1);
+    /// The key press the composer's paste takes over from the field.
+    Q_INVOKABLE [[nodiscard]] static bool isAttachmentPasteKey(int key, int modifiers);
 
     // --- Drafts ------------------------------------------------------------------------------
     /// The composer text becomes the open room's chat draft.
@@ -379,6 +376,8 @@ signals:
     /// Any of the shown fields changed.
     void changed();
     void textsChanged();
+    /// A paste put text into the composer: the caret goes to this place.
+    void composerCaretRequested(int caret);
 
 private:
     /// The text of key in the window's language.
@@ -459,9 +458,16 @@ private:
     static QCoro::Task<void> sendFileOverHttp(QPointer<ChatDetailState> self, QString roomKey, QString clientMid,
                                               QString fileHash, qint64 quote, qint64 forwarded,
                                               std::optional<qint64> durationMs);
-    /// The "File too large" text when the server's limit is known and size is above it.
-    [[nodiscard]] static std::optional<QString> uploadLimitText(qint64 size);
-    QCoro::Task<void> sendPastedImage(platform::ClipboardContent content);
+    [[nodiscard]] AttachmentUploadCallbacks attachmentCallbacks();
+    /// The pending message of an attachment whose upload starts.
+    UploadTarget startAttachmentMessage(const ClipboardAttachment &upload);
+    void onAttachmentUploaded(const FileAttachmentInfo &file, const UploadTarget &target);
+    static QCoro::Task<void> sendUploadedAttachment(QPointer<ChatDetailState> self, QString roomKey, QString clientMid,
+                                                    MessageMedia media, qint64 quote);
+    /// An uploaded file's media onto its message, then its file message; for a screen that may
+    /// have gone or moved on meanwhile.
+    static QCoro::Task<void> sendUploaded(QPointer<ChatDetailState> self, QString roomKey, QString clientMid,
+                                          MessageMedia uploaded, qint64 quote, qint64 forwarded);
     [[nodiscard]] ChatMessage pendingMessage(const QString &clientMid, const QString &text, MessageType type,
                                              std::optional<MessageMedia> media, bool textSend) const;
     [[nodiscard]] qint64 replyQuote() const;
@@ -525,6 +531,8 @@ private:
 
     // Composer and drafts
     QString m_composerText;
+    QPair<int, int> m_pasteSelection{-1, -1}; // where pasted text goes
+    AttachmentUploader *m_attachments = nullptr;
     bool m_suppressDraftSave = false;
     Timer m_draftSaveTimer;
     Timer *m_weakNetworkTimer = nullptr;

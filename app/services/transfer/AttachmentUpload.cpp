@@ -19,6 +19,7 @@
 #include <QPointer>
 
 #include <cmath>
+#include <utility>
 
 namespace pm {
 
@@ -134,8 +135,10 @@ QCoro::Task<void> AttachmentUploader::uploadAttachments(QList<ClipboardAttachmen
         co_return;
     QPointer self(this);
     batchStarted();
+    UploadTarget target; // of the file under way, for a failure after it started
     try {
         for (const ClipboardAttachment &attachment : std::as_const(attachments)) {
+            target = {};
             const std::optional<Uploader> who = signedInUploader();
             if (!self || !who)
                 break; // the composer went or the session ended: nothing more starts
@@ -160,8 +163,12 @@ QCoro::Task<void> AttachmentUploader::uploadAttachments(QList<ClipboardAttachmen
             if (!self)
                 break;
             const QString fileName = sanitizeFileName(payload.fileName).value_or(ClipboardAttachmentService::kUnnamed);
-            const UploadTarget target = m_callbacks.starting ? m_callbacks.starting(fileName, payload.size)
-                                                             : UploadTarget();
+            if (m_callbacks.startingUpload)
+                target = m_callbacks.startingUpload(ClipboardAttachment{fileName, payload.size,
+                                                                        payload.bytes.value_or(QByteArray()),
+                                                                        payload.bytes ? QString() : payload.path});
+            else if (m_callbacks.starting)
+                target = m_callbacks.starting(fileName, payload.size);
             QCoro::Task<std::optional<QString>> uploading = FileService::uploadFile(UploadRequest{
                 .bytes = payload.bytes,
                 .clientMid = target.clientMid,
@@ -175,7 +182,7 @@ QCoro::Task<void> AttachmentUploader::uploadAttachments(QList<ClipboardAttachmen
             if (!self)
                 break;
             if (!hash || hash->isEmpty()) {
-                fail(text("uploadFailed"), target);
+                fail(text("uploadFailed"), std::exchange(target, {}));
                 continue;
             }
             FileAttachmentInfo file;
@@ -183,14 +190,15 @@ QCoro::Task<void> AttachmentUploader::uploadAttachments(QList<ClipboardAttachmen
             file.fileName = fileName;
             file.fileSize = payload.size;
             file.mimeType = mimeTypeForFileName(fileName);
+            const UploadTarget done = std::exchange(target, {}); // settled: a later failure is not this file's
             if (m_callbacks.uploaded)
-                m_callbacks.uploaded(file, target);
+                m_callbacks.uploaded(file, done);
         }
     } catch (...) {
         // Whatever broke ends the batch; the files after it are not sent.
         appLogger().error(QStringLiteral("AttachmentUploader.uploadAttachments failed"), currentFailureText());
         if (self)
-            fail(text("uploadFailed"));
+            fail(text("uploadFailed"), target);
     }
     if (self)
         batchEnded();

@@ -33,9 +33,13 @@ struct UploadTarget {
 struct AttachmentUploadCallbacks {
     /// Before a file is uploaded, with the name and size it goes under; may name where it belongs.
     std::function<UploadTarget(const QString &fileName, qint64 size)> starting;
+    /// Used instead of starting when set: also told what goes up (its bytes, or the file on disk by
+    /// path), for a caller that keeps it to try a failed upload again.
+    std::function<UploadTarget(const ClipboardAttachment &upload)> startingUpload = {};
     /// A file is on the server; in the order the files were given.
     std::function<void(const FileAttachmentInfo &file, const UploadTarget &target)> uploaded;
-    /// A text for the user (a snackbar): a file over the limit, an upload that failed, a batch that broke.
+    /// A text for the user (a snackbar): a file over the limit, an upload that failed, a batch that broke;
+    /// target is that of the file under way, if it had started.
     std::function<void(const QString &message, const UploadTarget &target)> failed;
     /// True while at least one batch runs.
     std::function<void(bool uploading)> uploadingChanged;

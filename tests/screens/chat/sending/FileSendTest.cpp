@@ -5,6 +5,7 @@
 #include "services/api/info/ServerInfo.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace pm::test {
 namespace {
@@ -42,6 +43,14 @@ protected:
         f.resize(size);
         return path;
     }
+    /// Files on disk through the screen's attachment pipeline, run to its end.
+    static bool sendFiles(ChatDetailState &state, const QStringList &paths)
+    {
+        QList<ClipboardAttachment> files;
+        for (const QString &path : paths)
+            files << ClipboardAttachment{QFileInfo(path).fileName(), QFileInfo(path).size(), {}, path};
+        return awaitVoid(state.sendAttachments(files), 20'000);
+    }
     static void setUploadLimit(qint64 bytes)
     {
         auto info = std::make_shared<ServerInfo>();
@@ -57,7 +66,7 @@ TEST_F(FileSendTest, APickedFileIsUploadedByPathThenSentOverTheSocket)
 {
     ChatDetailState &state = openRoom();
     const QString path = makeFile(QStringLiteral("report.pdf"), 2'000);
-    ASSERT_TRUE(awaitVoid(state.sendFile({.path = path}, MessageType::file), 20'000));
+    ASSERT_TRUE(sendFiles(state, {path}));
     ASSERT_EQ(uploads.size(), 1);
     EXPECT_FALSE(uploads.at(0).bytes); // the uploader reads the file, not the UI thread
     EXPECT_EQ(uploads.at(0).path, path);
@@ -76,13 +85,33 @@ TEST_F(FileSendTest, APickedFileIsUploadedByPathThenSentOverTheSocket)
     EXPECT_EQ(center().httpArrivals(cm), 0);
 }
 
+TEST_F(FileSendTest, AFileIsAnImageByItsContentElseByItsName)
+{
+    const QByteArray png = pngBytes();
+    const QString shot = homePath() + QStringLiteral("/shot");
+    QFile f(shot);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(png);
+    f.close();
+    const QList<std::tuple<ClipboardAttachment, MessageType>> cases{
+        {{QStringLiteral("shot"), png.size(), {}, shot}, MessageType::image},
+        {{QStringLiteral("song.mp3"), 5, {}, makeFile(QStringLiteral("song.mp3"), 5)}, MessageType::audio},
+        {{QStringLiteral("clip"), png.size(), png, {}}, MessageType::image},
+        {{QStringLiteral("a.txt"), 1, "x", {}}, MessageType::file},
+        {{QStringLiteral("pic.png"), 4, "text", {}}, MessageType::image},
+        {{QStringLiteral("gone.bin"), 1, {}, homePath() + QStringLiteral("/gone.bin")}, MessageType::file},
+    };
+    for (const auto &[file, type] : cases)
+        EXPECT_EQ(ChatDetailState::attachmentMessageType(file), type) << file.name.toStdString();
+}
+
 TEST_F(FileSendTest, AnUploadWithoutHashFailsQuietlyAndAResendWithTheFileGoneSaysSo)
 {
     ChatDetailState &state = openRoom();
     const QString path = makeFile(QStringLiteral("pic.png"), 100);
     nextHash.reset();
     SnackbarService::instance().show(QStringLiteral("untouched"));
-    ASSERT_TRUE(awaitVoid(state.sendFile({.path = path}, MessageType::image), 20'000));
+    ASSERT_TRUE(sendFiles(state, {path}));
     const QString cm = uploads.at(0).clientMid;
     EXPECT_EQ(cached(room, cm)->status(), MessageStatus::failed);
     EXPECT_EQ(cached(room, cm)->ackError(), QStringLiteral("send.upload"));
@@ -101,7 +130,7 @@ TEST_F(FileSendTest, AResendOfAFailedUploadUploadsAgainAndSends)
     ChatDetailState &state = openRoom();
     const QString path = makeFile(QStringLiteral("clip.mp4"), 100);
     nextHash.reset();
-    ASSERT_TRUE(awaitVoid(state.sendFile({.path = path}, MessageType::video), 20'000));
+    ASSERT_TRUE(sendFiles(state, {path}));
     const QString cm = uploads.at(0).clientMid;
     nextHash = QStringLiteral("hash-2");
     ASSERT_TRUE(awaitVoid(state.resendMessage(*cached(room, cm)), 20'000));
@@ -111,19 +140,23 @@ TEST_F(FileSendTest, AResendOfAFailedUploadUploadsAgainAndSends)
     EXPECT_EQ(cached(room, cm)->media()->fileHash, QStringLiteral("hash-2"));
 }
 
-TEST_F(FileSendTest, AnUploadThatThrowsFailsTheMessageAsANetworkFailure)
+TEST_F(FileSendTest, AnUploadThatThrowsFailsItsMessageAndEndsTheBatch)
 {
     ChatDetailState &state = openRoom();
-    FileService::setUploader([](UploadRequest) -> QCoro::Task<std::optional<QString>> {
+    int calls = 0;
+    FileService::setUploader([&calls](UploadRequest) -> QCoro::Task<std::optional<QString>> {
+        ++calls;
         throw std::runtime_error("connection reset");
         co_return std::nullopt;
     });
-    ASSERT_TRUE(awaitVoid(state.sendFile({.path = makeFile(QStringLiteral("a.txt"), 5)}, MessageType::file), 20'000));
+    const qsizetype before = data().messagesFor(room).size();
+    ASSERT_TRUE(sendFiles(state, {makeFile(QStringLiteral("a.txt"), 5), makeFile(QStringLiteral("b.txt"), 5)}));
+    EXPECT_EQ(calls, 1) << "the files after it are not sent";
+    EXPECT_EQ(data().messagesFor(room).size(), before + 1);
     const QString cm = lastClientMid(room);
-    EXPECT_EQ(cached(room, cm)->status(), MessageStatus::failed);
-    EXPECT_EQ(cached(room, cm)->ackError(), QStringLiteral("send.network"));
-    EXPECT_EQ(snackbar(), QStringLiteral("Send failed"));
-    EXPECT_EQ(logged(QStringLiteral("ChatDetail file send failed")).size(), 1);
+    EXPECT_EQ(cached(room, cm)->status(), MessageStatus::failed) << "never left pending";
+    EXPECT_EQ(cached(room, cm)->ackError(), QStringLiteral("send.upload"));
+    EXPECT_EQ(logged(QStringLiteral("AttachmentUploader.uploadAttachments failed")).size(), 1);
 }
 
 TEST_F(FileSendTest, TheServerLimitRefusesLargerFilesOnly)
@@ -131,20 +164,20 @@ TEST_F(FileSendTest, TheServerLimitRefusesLargerFilesOnly)
     ChatDetailState &state = openRoom();
     setUploadLimit(1'572'864); // 1.5 MiB shows as 2 MB
     const qsizetype before = data().messagesFor(room).size();
-    ASSERT_TRUE(
-        awaitVoid(state.sendFile({.path = makeFile(QStringLiteral("big.bin"), 1'572'865)}, MessageType::file), 20'000));
+    ASSERT_TRUE(sendFiles(state, {makeFile(QStringLiteral("big.bin"), 1'572'865)}));
     EXPECT_EQ(snackbar(), QStringLiteral("File too large, max 2 MB"));
     EXPECT_EQ(data().messagesFor(room).size(), before);
     EXPECT_TRUE(uploads.isEmpty());
 
-    ASSERT_TRUE(awaitVoid(
-        state.sendFile({.name = QStringLiteral("exact.bin"), .bytes = QByteArray(1'572'864, 'x'), .size = 1'572'864},
-                       MessageType::file),
-        20'000));
+    ASSERT_TRUE(awaitVoid(state.sendAttachments({ClipboardAttachment{QStringLiteral("exact.bin"), 1'572'864,
+                                                                     QByteArray(1'572'864, 'x'), QString()}}),
+                          20'000));
     ASSERT_EQ(uploads.size(), 1);
     ASSERT_TRUE(uploads.at(0).bytes); // in memory only: handed over as it is
-    EXPECT_TRUE(uploads.at(0).path.startsWith(QStringLiteral("clipboard_")));
-    EXPECT_TRUE(uploads.at(0).path.endsWith(QStringLiteral("_exact.bin")));
+    const ChatMessage m = *cached(room, uploads.at(0).clientMid);
+    ASSERT_TRUE(m.media());
+    ASSERT_TRUE(m.media()->bytes) << "kept for a resend";
+    EXPECT_EQ(m.media()->bytes->size(), 1'572'864);
     PmApiClient::instance().setServerInfo(nullptr);
 }
 
@@ -201,8 +234,7 @@ TEST_F(FileSendTest, AFailedAckAndTheTimerOfAFileMessageCauseOneHttpSend)
 {
     ChatDetailState &state = openRoom();
     center().scriptAck(Ack::failed(QStringLiteral("rate_limited")));
-    ASSERT_TRUE(
-        awaitVoid(state.sendFile({.path = makeFile(QStringLiteral("doc.txt"), 10)}, MessageType::file), 20'000));
+    ASSERT_TRUE(sendFiles(state, {makeFile(QStringLiteral("doc.txt"), 10)}));
     const QString cm = uploads.at(0).clientMid;
     ASSERT_TRUE(waitStatus(room, cm, MessageStatus::sent));
     EXPECT_EQ(center().httpArrivals(cm), 1);

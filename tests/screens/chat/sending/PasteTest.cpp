@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Pasting into the chat screen from the system clipboard: files and pictures are sent at once,
-// text goes into the composer over its selection.
+// Pasting into the chat screen from the system clipboard: files and pictures are sent one after
+// another through the attachment pipeline, text goes into the composer over its selection.
 #include "SendingFixture.h"
 
-#include <QBuffer>
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QSignalSpy>
 
 namespace pm::test {
 namespace {
@@ -33,19 +33,18 @@ protected:
         f.write(bytes);
         return path;
     }
-    static QByteArray pngBytes()
-    {
-        QImage image(4, 4, QImage::Format_RGB32);
-        image.fill(Qt::blue);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        return bytes;
-    }
     bool waitUploads(qsizetype count)
     {
         return waitUntil([&] { return uploads.size() >= count; }, 20'000);
+    }
+    /// Pastes over the selection and waits for the composer to change; the caret it asked for.
+    static std::optional<int> pasteText(ChatDetailState &state, int start, int end)
+    {
+        QSignalSpy caret(&state, &ChatDetailState::composerCaretRequested);
+        state.pasteFromClipboard(start, end);
+        if (!waitUntil([&] { return !caret.isEmpty(); }, 20'000))
+            return std::nullopt;
+        return caret.first().first().toInt();
     }
 
     QList<UploadRequest> uploads;
@@ -56,22 +55,26 @@ TEST_F(PasteTest, TextReplacesTheSelectionOrGoesAtTheEnd)
     ChatDetailState &state = openRoom();
     state.setComposerText(QStringLiteral("hello world"));
     QGuiApplication::clipboard()->setText(QStringLiteral("there"));
-    EXPECT_EQ(state.pasteFromClipboard(6, 11), 11);
+    EXPECT_EQ(pasteText(state, 6, 11), 11);
     EXPECT_EQ(state.composerText(), QStringLiteral("hello there"));
-    EXPECT_EQ(state.pasteFromClipboard(5, 0), 5) << "a selection made backwards";
+    EXPECT_EQ(pasteText(state, 5, 0), 5) << "a selection made backwards";
     EXPECT_EQ(state.composerText(), QStringLiteral("there there"));
-    EXPECT_EQ(state.pasteFromClipboard(-1, -1), 16) << "no selection: at the end";
+    EXPECT_EQ(pasteText(state, -1, -1), 16) << "no selection: at the end";
     EXPECT_EQ(state.composerText(), QStringLiteral("there therethere"));
-    EXPECT_EQ(state.pasteFromClipboard(3, 99), 21) << "a selection past the end: at the end";
+    EXPECT_EQ(pasteText(state, 3, 99), 21) << "a selection past the end: at the end";
     EXPECT_EQ(state.composerText(), QStringLiteral("there theretherethere"));
 
     QGuiApplication::clipboard()->clear();
     const QString before = state.composerText();
-    EXPECT_EQ(state.pasteFromClipboard(0, 0), -1);
+    QSignalSpy caret(&state, &ChatDetailState::composerCaretRequested);
+    state.pasteFromClipboard(0, 0);
+    processEvents();
     EXPECT_EQ(state.composerText(), before);
+    EXPECT_TRUE(caret.isEmpty());
+    EXPECT_TRUE(uploads.isEmpty());
 }
 
-TEST_F(PasteTest, PastedFilesAreSentAtOnceEachWithItsOwnClientId)
+TEST_F(PasteTest, PastedFilesAreSentInOrderEachWithItsOwnClientId)
 {
     ChatDetailState &state = openRoom();
     state.setComposerText(QStringLiteral("typed"));
@@ -83,9 +86,11 @@ TEST_F(PasteTest, PastedFilesAreSentAtOnceEachWithItsOwnClientId)
     mime->setText(QStringLiteral("ignored"));
     QGuiApplication::clipboard()->setMimeData(mime);
 
-    EXPECT_EQ(state.pasteFromClipboard(0, 0), -1);
-    EXPECT_EQ(state.composerText(), QStringLiteral("typed")) << "the clipboard text is ignored";
+    state.pasteFromClipboard(0, 0);
     ASSERT_TRUE(waitUploads(2));
+    EXPECT_EQ(state.composerText(), QStringLiteral("typed")) << "the clipboard text is ignored";
+    EXPECT_EQ(uploads[0].fileName, QStringLiteral("screenshot.png")) << "named for its content";
+    EXPECT_EQ(uploads[1].fileName, QStringLiteral("notes.txt"));
     EXPECT_NE(uploads[0].clientMid, uploads[1].clientMid);
     QHash<QString, MessageType> types;
     for (const UploadRequest &u : std::as_const(uploads)) {
@@ -93,7 +98,7 @@ TEST_F(PasteTest, PastedFilesAreSentAtOnceEachWithItsOwnClientId)
         ASSERT_TRUE(waitStatus(room, u.clientMid, MessageStatus::sent));
         types.insert(u.fileName, cached(room, u.clientMid)->type());
     }
-    EXPECT_EQ(types.value(QStringLiteral("screenshot")), MessageType::image);
+    EXPECT_EQ(types.value(QStringLiteral("screenshot.png")), MessageType::image);
     EXPECT_EQ(types.value(QStringLiteral("notes.txt")), MessageType::file);
 }
 
@@ -103,11 +108,11 @@ TEST_F(PasteTest, APastedPictureIsSentAsAPngImage)
     QImage image(6, 3, QImage::Format_RGB32);
     image.fill(Qt::green);
     QGuiApplication::clipboard()->setImage(image);
-    EXPECT_EQ(state.pasteFromClipboard(), -1);
+    state.pasteFromClipboard();
     ASSERT_TRUE(waitUploads(1));
     const UploadRequest &u = uploads[0];
-    EXPECT_TRUE(u.fileName.startsWith(QStringLiteral("image_")) && u.fileName.endsWith(QStringLiteral(".png")))
-        << u.fileName.toStdString();
+    EXPECT_TRUE(u.fileName.endsWith(QStringLiteral(".png"))) << u.fileName.toStdString();
+    EXPECT_EQ(u.roomKey, room);
     ASSERT_TRUE(u.bytes);
     QImage sent;
     ASSERT_TRUE(sent.loadFromData(*u.bytes, "PNG"));
@@ -116,6 +121,9 @@ TEST_F(PasteTest, APastedPictureIsSentAsAPngImage)
     const ChatMessage m = *cached(room, u.clientMid);
     EXPECT_EQ(m.type(), MessageType::image);
     EXPECT_EQ(m.text(), QStringLiteral("[IMAGE]"));
+    ASSERT_TRUE(m.media());
+    EXPECT_EQ(m.media()->fileHash, QStringLiteral("hash-1"));
+    EXPECT_TRUE(m.media()->bytes) << "kept for a resend";
 }
 
 } // namespace

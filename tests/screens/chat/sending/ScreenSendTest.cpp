@@ -92,8 +92,10 @@ TEST_F(ScreenSendTest, PastingTextGoesOverTheSelectionAndTheCaretFollows)
     ASSERT_TRUE(QMetaObject::invokeMethod(composer, "select", Q_ARG(int, 8), Q_ARG(int, 12)));
     QGuiApplication::clipboard()->setText(QStringLiteral("later"));
     h.keyClick(Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(state->composerText(), QStringLiteral("see you later"));
-    EXPECT_EQ(composer->property("cursorPosition").toInt(), 13);
+    // The clipboard is read asynchronously.
+    EXPECT_TRUE(waitUntil([&] { return state->composerText() == QStringLiteral("see you later"); }, 20'000))
+        << state->composerText().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return composer->property("cursorPosition").toInt() == 13; }, 20'000));
 }
 
 TEST_F(ScreenSendTest, AFailedMessageIsSentAgainFromItsBubbleOrTheBar)

@@ -10,6 +10,9 @@
 #include "services/transfer/FileService.h"
 #include "shell/alerts/SnackbarService.h"
 
+#include <QBuffer>
+#include <QImage>
+
 namespace pm::test {
 
 class SendingTest : public ChatDetailTest {
@@ -64,6 +67,17 @@ protected:
             20'000);
     }
     static QString snackbar() { return SnackbarService::instance().messageText(); }
+    /// A small blue picture as PNG bytes.
+    static QByteArray pngBytes()
+    {
+        QImage image(4, 4, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return bytes;
+    }
 
     /// The socket gone and the screen told so.
     static bool socketDown(ChatDetailState &state)
