@@ -2,6 +2,9 @@
 // The session's wiring: the session-scoped services in the order they attach and detach.
 // A service that is built replaces its stand-in here and nowhere else.
 #include "SessionServices.h"
+#include "services/notifications/AppNotificationService.h"
+#include "services/notifications/InlineReplyService.h"
+#include "services/notifications/NotificationService.h"
 #include "services/realtime/ChatDataService.h"
 #include "services/realtime/ChatWsService.h"
 #include "services/realtime/PresenceService.h"
@@ -29,19 +32,17 @@ SessionServices &sessionServices()
     static ServiceOnDemand<ChatDataService> chatData; // attachToSession / reset
     static ServiceOnDemand<PresenceService> presence; // start / clear
     static ServiceOnDemand<ChatWsService> chatSocket; // connect / disconnect
-    static NotBuiltSessionService notifications(QStringLiteral("NotificationService"), QStringLiteral("start"),
-                                                QStringLiteral("stop"));
+    static ServiceOnDemand<NotificationService> notifications; // start / stop
     static NotBuiltSessionService forumPending(QStringLiteral("ForumPendingService"), QStringLiteral("start"),
                                                QStringLiteral("stop"));
     // Not stopped at sign-out: without a session its refreshes only reset its counters.
     static NotBuiltSessionService ticketInbox(QStringLiteral("TicketInboxService"), QStringLiteral("start"), {});
-    static NotBuiltSessionService appNotifications(QStringLiteral("AppNotificationService"), {},
-                                                   QStringLiteral("clearAll"));
-    static NotBuiltSessionService backgroundBridge(QStringLiteral("BackgroundNotificationBridge"), {},
-                                                   QStringLiteral("clear"));
+    static ServiceOnDemand<AppNotificationService> appNotifications;       // clearAll, withdraws its own
+    static ServiceOnDemand<BackgroundNotificationBridge> backgroundBridge; // clear
 
     static SessionServices services(SessionServiceOrder{
-        .attachOrder = {&drafts, &chatData, &presence, &chatSocket, &notifications, &forumPending, &ticketInbox},
+        .attachOrder = {&drafts, &chatData, &presence, &chatSocket, &appNotifications, &notifications, &forumPending,
+                        &ticketInbox},
         // The notifications go quiet first, the data they would show goes last.
         .detachOrder = {&notifications, &forumPending, &appNotifications, &presence, &chatSocket, &chatData,
                         &backgroundBridge, &drafts},

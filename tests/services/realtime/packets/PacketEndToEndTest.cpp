@@ -6,6 +6,7 @@
 #include "endpoints/ChatRooms.h"
 #include "endpoints/ReadReceiptEndpoints.h"
 #include "endpoints/SyncRooms.h"
+#include "PresentedNotifications.h"
 #include "services/notifications/AppNotificationService.h"
 #include "services/realtime/ChatDataService.h"
 #include "services/store/LocalMessageStore.h"
@@ -25,7 +26,7 @@ protected:
         store.setScope(session().baseUrl, uid());
         ASSERT_TRUE(awaitTask(store.openDatabase(store.scope().serverKey, uid())).value_or(nullptr));
         data().attach(session());
-        AppNotificationService::instance().clearPresented();
+        PresentedNotifications::watch();
     }
     static ChatDataService &data() { return ChatDataService::instance(); }
     fake::ChatRooms &chats() { return fake::ChatRooms::of(*fake.server); }
@@ -109,7 +110,7 @@ TEST_F(PacketEndToEnd, APushedMessageReachesCacheDatabaseListenerAndNotification
     ASSERT_EQ(cached.size(), 1);
     EXPECT_EQ(cached.first().text(), QStringLiteral("over the wire"));
     EXPECT_EQ(calls, 1);
-    EXPECT_EQ(AppNotificationService::instance().presented().size(), 1);
+    EXPECT_EQ(PresentedNotifications::list().size(), 1);
     const auto stored = awaitTask(LocalMessageStore::instance().loadMessages(QStringLiteral("U42")));
     ASSERT_TRUE(stored);
     ASSERT_EQ(stored->size(), 1);

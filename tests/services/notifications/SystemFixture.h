@@ -1,0 +1,97 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// The app notifications with a session on the fake server, the real freedesktop channel on a
+// private bus served by FakeNotificationServer, the host bridge and a router that records.
+
+#include "FakeDBusServers.h"
+#include "PrivateBus.h"
+#include "SocketFixture.h"
+#include "platform/Channels.h"
+#include "platform/PlatformRegistry.h"
+#include "plugins/FreedesktopNotifications.h"
+#include "plugins/HostChannels.h"
+#include "services/notifications/AppNotificationService.h"
+#include "services/notifications/InlineReplyService.h"
+#include "services/settings/SettingsStore.h"
+
+namespace pm::test {
+
+/// Where the notifications took the user.
+class RecordingRouter final : public NotificationRouter {
+public:
+    QString current = QStringLiteral("/");
+    QStringList calls; // "go /x", "push /y"
+    [[nodiscard]] QString location() const override { return current; }
+    void go(const QString &location) override
+    {
+        calls << QStringLiteral("go ") + location;
+        current = location;
+    }
+    void push(const QString &location) override
+    {
+        calls << QStringLiteral("push ") + location;
+        current = location;
+    }
+};
+
+class SystemTest : public SocketTest {
+protected:
+    void SetUp() override
+    {
+        SocketTest::SetUp();
+        ASSERT_TRUE(m_bus.isRunning()) << "dbus-daemon did not start";
+        m_serverBus = m_bus.connect();
+        ASSERT_TRUE(server.serveOn(m_serverBus));
+        auto &registry = platform::PlatformRegistry::instance();
+        auto channel = std::make_unique<runner::FreedesktopNotifications>(platform::names::kLocalNotifications,
+                                                                          m_bus.connect());
+        notifications = channel.get();
+        registry.registrarForPlugin(QStringLiteral("LocalNotificationsPlugin")).registerChannel(std::move(channel));
+        runner::registerHostChannels(registry);
+        ASSERT_TRUE(awaitVoid(SettingsStore::instance().ensureLoaded()));
+        app().attach(session());
+        router = std::make_shared<RecordingRouter>();
+    }
+
+    static AppNotificationService &app() { return AppNotificationService::instance(); }
+    void setFocus(std::optional<bool> focused)
+    {
+        app().setFocusSource([focused] { return focused; });
+    }
+    /// initialize() with the recording router, awaited.
+    bool initialize() { return awaitVoid(app().initialize(router), 20'000) && app().isInitialized(); }
+    static void setSetting(const settings::Setting<bool> &key, bool on)
+    {
+        ASSERT_TRUE(awaitVoid(SettingsStore::instance().set(key.key.toString(), on)));
+    }
+    static NotificationContent content(const QString &id, const QString &kind = QStringLiteral("friend.request"),
+                                       std::optional<QString> room = std::nullopt)
+    {
+        NotificationContent c;
+        c.id = id;
+        c.title = QStringLiteral("Title ") + id;
+        c.body = QStringLiteral("Body");
+        c.kind = kind;
+        c.route = room ? QStringLiteral("/chat/") + *room : QStringLiteral("/account");
+        c.roomId = room;
+        c.threadKey = room;
+        return c;
+    }
+    /// Shown in the background, and the fake server has it.
+    bool showInBackground(const NotificationContent &c)
+    {
+        setFocus(false);
+        const qsizetype before = server.shown.size();
+        app().present(c);
+        return waitUntil([&] { return server.shown.size() == before + 1; }, 20'000);
+    }
+
+    PrivateBus m_bus;
+    QDBusConnection m_serverBus{QString()};
+    FakeNotificationServer server;
+    runner::FreedesktopNotifications *notifications = nullptr;
+    std::shared_ptr<RecordingRouter> router;
+};
+
+} // namespace pm::test
