@@ -27,26 +27,13 @@ Rectangle {
     border.width: 1
     clip: true
 
-    // The drag's last velocity, read when it ends.
-    property point lastVelocity: Qt.point(0, 0)
-
-    TapHandler {
-        objectName: "toastTap"
+    ToastGestureArea {
+        objectName: "toastGestures"
+        anchors.fill: parent
         onTapped: card.stackState.tap(card.toastId)
-    }
-    DragHandler {
-        id: drag
-        target: null
-        onCentroidChanged: {
-            if (active)
-                card.lastVelocity = Qt.point(centroid.velocity.x, centroid.velocity.y)
-        }
-        onActiveChanged: {
-            if (active) {
-                card.lastVelocity = Qt.point(0, 0)
-            } else if (card.stackState.flingDismisses(card.lastVelocity.x, card.lastVelocity.y, card.wide)) {
+        onDragEnded: (velocityX, velocityY) => {
+            if (card.stackState.flingDismisses(velocityX, velocityY, card.wide))
                 card.stackState.dismiss(card.toastId)
-            }
         }
     }
 

@@ -43,13 +43,22 @@ InAppToastStackState::InAppToastStackState(QObject *parent) : QObject(parent)
 
 void InAppToastStackState::reload()
 {
-    // A fixed copy of the queue: what changes during this build waits for the next.
-    const QList<InAppToast> queue = AppNotificationService::instance().toasts();
-    const int before = count();
-    m_toasts.setRows(queue);
-    m_positions.setRows(queue);
-    if (before != count() || !queue.isEmpty())
-        emit changed();
+    // A view may change the queue while the rows change (an exit that ends at once removes its
+    // toast): that change waits for this build to end and then builds again.
+    if (m_reloading) {
+        m_reloadAgain = true;
+        return;
+    }
+    m_reloading = true;
+    do {
+        m_reloadAgain = false;
+        // A fixed copy of the queue: what changes during this build waits for the next.
+        const QList<InAppToast> queue = AppNotificationService::instance().toasts();
+        m_toasts.setRows(queue);
+        m_positions.setRows(queue);
+    } while (m_reloadAgain);
+    m_reloading = false;
+    emit changed();
 }
 
 void InAppToastStackState::setWindowWidth(qreal width)

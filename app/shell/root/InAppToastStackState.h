@@ -75,6 +75,8 @@ private:
     InAppToastModel m_toasts{true};
     InAppToastModel m_positions{false};
     qreal m_windowWidth = 0;
+    bool m_reloading = false;
+    bool m_reloadAgain = false;
 };
 
 } // namespace pm::root
