@@ -461,8 +461,8 @@ void AppNotificationService::rebuildQueue()
     }
     const QStringList running = m_toastTimers.keys();
     for (const QString &id : running) {
-        const bool kept =
-            std::any_of(queue.cbegin(), queue.cend(), [&id](const InAppToast &t) { return t.content.id == id; });
+        const bool kept = std::any_of(queue.cbegin(), queue.cend(),
+                                      [&id](const InAppToast &t) { return t.content.id == id; });
         if (!kept)
             stopToastTimer(id);
     }

@@ -123,8 +123,7 @@ void BackgroundNotificationBridge::registerHandler()
 {
     if (m_registered)
         return;
-    auto *bridge =
-        platform::channel<platform::BackgroundNotificationChannel>(platform::names::kBackgroundNotification);
+    auto *bridge = platform::channel<platform::BackgroundNotificationChannel>(platform::names::kBackgroundNotification);
     if (!bridge) {
         appLogger().warning(QStringLiteral("BackgroundNotificationBridge: no host channel is registered"));
         return;
@@ -144,8 +143,7 @@ void BackgroundNotificationBridge::onCall(const QString &method, const QVariant 
 
 std::optional<QString> BackgroundNotificationBridge::takeLaunchRoute()
 {
-    auto *bridge =
-        platform::channel<platform::BackgroundNotificationChannel>(platform::names::kBackgroundNotification);
+    auto *bridge = platform::channel<platform::BackgroundNotificationChannel>(platform::names::kBackgroundNotification);
     return bridge ? bridge->takeLaunchRoute() : std::nullopt;
 }
 

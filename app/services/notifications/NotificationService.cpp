@@ -131,7 +131,8 @@ void NotificationService::start()
     if (!m_packets)
         m_packets = connect(&socket, &ChatWsService::packetReceived, this, &NotificationService::onPacket);
     if (!m_socketState) {
-        m_socketState = connect(&socket, &ChatWsService::stateChanged, this, &NotificationService::onSocketStateChanged);
+        m_socketState = connect(&socket, &ChatWsService::stateChanged, this,
+                                &NotificationService::onSocketStateChanged);
         m_socketAuthenticated = socket.isAuthenticated();
     }
     runDetached(fetchNotifications(), QStringLiteral("NotificationService.fetchNotifications"));
@@ -464,8 +465,8 @@ QCoro::Task<bool> NotificationService::loadOlder()
     m_isLoadingOlder = true;
     emit changed();
     const std::shared_ptr<bool> alive = m_alive;
-    const std::optional<QList<ServerNotification>> result =
-        co_await api::queryNotificationsBefore(s->uid, s->credential, oldest);
+    const std::optional<QList<ServerNotification>> result = co_await api::queryNotificationsBefore(
+        s->uid, s->credential, oldest);
     if (!*alive)
         co_return false;
     m_isLoadingOlder = false;

@@ -96,6 +96,9 @@ public:
 
     /// One socket packet; only NOTIFICATION.NEW is read.
     void onPacket(const pm::ChatWsPacket &packet);
+    /// An incremental reply taken in: new entries with their side effects, newest 300 kept (what
+    /// a fetch does, and what the benchmark drives).
+    void mergeIncremental(const QList<ServerNotification> &result);
     /// The socket's state as it is now: polling follows it.
     void onSocketStateChanged();
 
@@ -123,7 +126,6 @@ private:
     void rebuildKeys();
     void removeWhere(const std::function<bool(const ServerNotification &)> &match);
     [[nodiscard]] bool sameSnapshot(const QList<ServerNotification> &result) const;
-    void mergeIncremental(const QList<ServerNotification> &result);
     void presentPunishments(const QList<ServerNotification> &received);
     void handToAppNotifications(const ServerNotification &entry);
     void readSavedLastFetchTime();

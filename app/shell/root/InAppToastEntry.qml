@@ -23,7 +23,8 @@ Item {
     property bool settled: false
     readonly property real fullHeight: card.implicitHeight
 
-    height: fullHeight * entrance
+    implicitHeight: fullHeight * entrance
+    height: implicitHeight
     clip: true
 
     InAppToastCard {

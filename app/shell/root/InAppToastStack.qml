@@ -72,7 +72,7 @@ Item {
                 objectName: "toastPlace" + index
                 y: 20 * index
                 width: narrowBox.width
-                height: entryLoader.item ? entryLoader.item.height : 0
+                height: entryLoader.height
                 Loader {
                     id: entryLoader
                     width: parent.width

@@ -85,7 +85,10 @@ bool InAppToastStackState::wide() const
 
 qreal InAppToastStackState::narrowHeightFor(int n) { return n <= 0 ? 0 : (n - 1) * kNarrowStep + kNarrowBaseHeight; }
 
-void InAppToastStackState::dismiss(const QString &contentId) { AppNotificationService::instance().dismissToast(contentId); }
+void InAppToastStackState::dismiss(const QString &contentId)
+{
+    AppNotificationService::instance().dismissToast(contentId);
+}
 
 void InAppToastStackState::tap(const QString &contentId)
 {
@@ -107,6 +110,9 @@ bool InAppToastStackState::flingDismisses(qreal velocityX, qreal velocityY, bool
     return velocityX > kFlingSpeed || (!wide && velocityY < -kFlingSpeed);
 }
 
-void InAppToastStackState::remove(const QString &contentId) { AppNotificationService::instance().removeToast(contentId); }
+void InAppToastStackState::remove(const QString &contentId)
+{
+    AppNotificationService::instance().removeToast(contentId);
+}
 
 } // namespace pm::root

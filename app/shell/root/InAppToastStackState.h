@@ -32,7 +32,7 @@ public:
 class InAppToastStackState : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(pm::ListModelBase *toasts READ toasts CONSTANT)    // by content id (wide column)
+    Q_PROPERTY(pm::ListModelBase *toasts READ toasts CONSTANT)       // by content id (wide column)
     Q_PROPERTY(pm::ListModelBase *positions READ positions CONSTANT) // by place (narrow stack)
     Q_PROPERTY(int count READ count NOTIFY changed)
     Q_PROPERTY(qreal windowWidth READ windowWidth WRITE setWindowWidth NOTIFY layoutChanged)

@@ -5,6 +5,7 @@
 // Calling a function again replaces what it wired before.
 #include "ServiceWiring.h"
 
+#include "core/Detached.h"
 #include "core/Log.h"
 #include "platform/Channels.h"
 #include "platform/PlatformRegistry.h"
@@ -20,11 +21,10 @@
 #include "services/realtime/ChatDataService.h"
 #include "services/store/MessageSyncService.h"
 #include "shell/instance/SingleInstanceServer.h"
-#include "core/Detached.h"
 #include "shell/router/AppRouter.h"
 #include "shell/router/RouteTable.h"
-#include "shell/window/WindowFocusNotifier.h"
 #include "shell/window/TrayService.h"
+#include "shell/window/WindowFocusNotifier.h"
 
 #include <QObject>
 #include <QPointer>

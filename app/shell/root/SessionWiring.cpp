@@ -28,10 +28,10 @@ public:
 
 SessionServices &sessionServices()
 {
-    static ServiceOnDemand<DraftStore> drafts;        // the account its keys belong to
-    static ServiceOnDemand<ChatDataService> chatData; // attachToSession / reset
-    static ServiceOnDemand<PresenceService> presence; // start / clear
-    static ServiceOnDemand<ChatWsService> chatSocket; // connect / disconnect
+    static ServiceOnDemand<DraftStore> drafts;                 // the account its keys belong to
+    static ServiceOnDemand<ChatDataService> chatData;          // attachToSession / reset
+    static ServiceOnDemand<PresenceService> presence;          // start / clear
+    static ServiceOnDemand<ChatWsService> chatSocket;          // connect / disconnect
     static ServiceOnDemand<NotificationService> notifications; // start / stop
     static NotBuiltSessionService forumPending(QStringLiteral("ForumPendingService"), QStringLiteral("start"),
                                                QStringLiteral("stop"));

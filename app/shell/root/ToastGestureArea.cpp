@@ -7,10 +7,7 @@
 
 namespace pm::root {
 
-ToastGestureArea::ToastGestureArea(QQuickItem *parent) : QQuickItem(parent)
-{
-    setAcceptedMouseButtons(Qt::LeftButton);
-}
+ToastGestureArea::ToastGestureArea(QQuickItem *parent) : QQuickItem(parent) { setAcceptedMouseButtons(Qt::LeftButton); }
 
 void ToastGestureArea::sample(QPointF at, quint64 timestamp)
 {

@@ -176,8 +176,8 @@ TEST_F(AppNotificationsTest, NotificationIdsAndPayloads)
     EXPECT_EQ(AppNotificationService::notificationIdFor(longId), h);
     EXPECT_GE(AppNotificationService::notificationIdFor(longId), 0);
 
-    EXPECT_EQ(AppNotificationService::systemPayload(content(QStringLiteral("m"), QStringLiteral("message.private"),
-                                                            QStringLiteral("U5"))),
+    EXPECT_EQ(AppNotificationService::systemPayload(
+                  content(QStringLiteral("m"), QStringLiteral("message.private"), QStringLiteral("U5"))),
               QStringLiteral(R"({"route":"/chat/U5","room_id":"U5"})"));
     EXPECT_EQ(AppNotificationService::systemPayload(content(QStringLiteral("f"))),
               QStringLiteral(R"({"route":"/account"})"));

@@ -66,7 +66,10 @@ protected:
         return waitUntil([] { return !inbox().isLoading(); }, 20'000);
     }
     /// The fetches that ended so far, by their log line.
-    static int fetchesLogged() { return countLoggedStartingWith(LogLevel::Info, QStringLiteral("NotificationService: fetched ")); }
+    static int fetchesLogged()
+    {
+        return countLoggedStartingWith(LogLevel::Info, QStringLiteral("NotificationService: fetched "));
+    }
     static QStringList contents()
     {
         QStringList out;

@@ -47,7 +47,9 @@ protected:
         // what it showed, as it must for a restarted server.
         QDBusConnection probe = m_bus.connect();
         ASSERT_TRUE(waitUntil(
-            [&] { return probe.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.Notifications")).value(); },
+            [&] {
+                return probe.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.Notifications")).value();
+            },
             10'000));
         auto channel = std::make_unique<runner::FreedesktopNotifications>(platform::names::kLocalNotifications,
                                                                           m_bus.connect());

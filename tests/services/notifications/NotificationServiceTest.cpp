@@ -107,8 +107,8 @@ TEST_F(NotificationServiceTest, AnIncrementalFetchKeepsTheNewest300)
     fileMany(310, QStringLiteral("later"));
     const qsizetype after = requests("/notification/query_after");
     advance(NotificationService::kPollIntervalMs);
-    ASSERT_TRUE(waitUntil([&] { return requests("/notification/query_after") == after + 1 && !inbox().isLoading(); },
-                          20'000));
+    ASSERT_TRUE(
+        waitUntil([&] { return requests("/notification/query_after") == after + 1 && !inbox().isLoading(); }, 20'000));
     ASSERT_EQ(inbox().notifications().size(), 300);
     EXPECT_EQ(inbox().notifications().first().content, QStringLiteral("later309"));
     EXPECT_EQ(inbox().notifications().last().content, QStringLiteral("later10"));
@@ -169,9 +169,8 @@ TEST_F(NotificationServiceTest, PunishmentsArePresentedOnceBetweenStops)
     file(QStringLiteral("punishment.mute"), QStringLiteral("muted for a day"), QStringLiteral("system"));
     startSignedIn();
     const auto punished = [] {
-        return std::count_if(app().toasts().cbegin(), app().toasts().cend(), [](const InAppToast &t) {
-            return t.content.kind == QLatin1String("punishment.mute");
-        });
+        return std::count_if(app().toasts().cbegin(), app().toasts().cend(),
+                             [](const InAppToast &t) { return t.content.kind == QLatin1String("punishment.mute"); });
     };
     EXPECT_EQ(punished(), 1); // the start's suppression does not hold punishments back
     app().clearAll();
@@ -232,7 +231,7 @@ TEST_F(NotificationServiceTest, AFailedDeletePutsTheEntryAndItsCountBack)
     const ServerNotification entry = inbox().notifications().last();
     QList<qint64> seenCounts;
     QObject::connect(&inbox(), &NotificationService::changed, &inbox(),
-            [&seenCounts] { seenCounts << inbox().unreadCount(); });
+                     [&seenCounts] { seenCounts << inbox().unreadCount(); });
     EXPECT_FALSE(awaitTask(inbox().deleteNotification(entry), 20'000).value_or(true));
     EXPECT_EQ(contents(), (QStringList{QStringLiteral("newer"), QStringLiteral("keep me")}));
     EXPECT_EQ(inbox().unreadCount(), 2);

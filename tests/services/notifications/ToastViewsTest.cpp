@@ -4,11 +4,11 @@
 #include "ItemTree.h"
 #include "QmlHarness.h"
 #include "TestApp.h"
-#include "services/notifications/AppNotificationService.h"
-#include "shell/root/InAppToastStackState.h"
 #include "platform/Channels.h"
 #include "platform/PlatformRegistry.h"
+#include "services/notifications/AppNotificationService.h"
 #include "services/settings/SettingsStore.h"
+#include "shell/root/InAppToastStackState.h"
 
 #include <QMouseEvent>
 #include <QTcpServer>
@@ -66,7 +66,10 @@ protected:
                           + "; height: 800\n InAppToastStack { objectName: \"stack\"; anchors.fill: parent } }");
     }
     static QList<QQuickItem *> entries(QmlHarness &h) { return h.findAll(QStringLiteral("inAppToastEntry")); }
-    static QPointF centreOf(QQuickItem *item) { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)); }
+    static QPointF centreOf(QQuickItem *item)
+    {
+        return item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    }
 
     /// A drag from the point by (dx, dy) per step over `steps` moves, `msPerStep` apart on the
     /// events' own clock: the handlers measure the velocity from those time stamps.
@@ -177,11 +180,9 @@ TEST_F(ToastViewsTest, FlingsToTheRightDismissInBothLayoutsUpwardsOnlyInTheStack
         bool dismissed;
     };
     const Case cases[] = {
-        {"right fling, wide", 1280, {20, 0}, 10, true},   // 2000 px/s
-        {"right fling, narrow", 500, {20, 0}, 10, true},
-        {"slow right drag", 1280, {4, 0}, 100, false},    // 40 px/s
-        {"left fling", 1280, {-20, 0}, 10, false},
-        {"upward fling, narrow", 500, {0, -20}, 10, true},
+        {"right fling, wide", 1280, {20, 0}, 10, true},                                                   // 2000 px/s
+        {"right fling, narrow", 500, {20, 0}, 10, true},   {"slow right drag", 1280, {4, 0}, 100, false}, // 40 px/s
+        {"left fling", 1280, {-20, 0}, 10, false},         {"upward fling, narrow", 500, {0, -20}, 10, true},
         {"upward fling, wide", 1280, {0, -20}, 10, false},
     };
     // The rule the cards apply at the end of a drag.

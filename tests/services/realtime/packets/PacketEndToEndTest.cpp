@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The fake server's socket and HTTP side against the signed-in chat store.
 #include "LivePacket.h"
+#include "PresentedNotifications.h"
 #include "SocketFixture.h"
 #include "core/Json.h"
 #include "endpoints/ChatRooms.h"
 #include "endpoints/ReadReceiptEndpoints.h"
 #include "endpoints/SyncRooms.h"
-#include "PresentedNotifications.h"
 #include "services/notifications/AppNotificationService.h"
 #include "services/realtime/ChatDataService.h"
 #include "services/store/LocalMessageStore.h"

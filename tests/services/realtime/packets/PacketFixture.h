@@ -2,8 +2,8 @@
 #pragma once
 
 #include "ChatDataFixture.h"
-#include "core/Json.h"
 #include "PresentedNotifications.h"
+#include "core/Json.h"
 #include "services/notifications/AppNotificationService.h"
 #include "services/realtime/ChatWsPacket.h"
 
