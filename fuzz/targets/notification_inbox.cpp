@@ -11,6 +11,7 @@
 #include "services/notifications/NotificationService.h"
 #include "services/realtime/ChatDataService.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -55,6 +56,8 @@ void checkPacket(QByteArrayView bytes)
     if (now.size() > 64) {
         NotificationService::instance().refresh(); // signed out: empties the inbox and returns
         AppNotificationService::instance().clearAll();
+        // No event loop runs here: the toasts' timers go now.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
 

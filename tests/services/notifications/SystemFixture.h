@@ -15,6 +15,8 @@
 #include "services/notifications/InlineReplyService.h"
 #include "services/settings/SettingsStore.h"
 
+#include <QSignalSpy>
+
 namespace pm::test {
 
 /// Where the notifications took the user.
@@ -78,13 +80,14 @@ protected:
         c.threadKey = room;
         return c;
     }
-    /// Shown in the background, and the fake server has it.
+    /// Shown in the background: the fake server has it and the app knows it showed it.
     bool showInBackground(const NotificationContent &c)
     {
         setFocus(false);
         const qsizetype before = server.shown.size();
+        QSignalSpy shown(&app(), &AppNotificationService::systemShown);
         app().present(c);
-        return waitUntil([&] { return server.shown.size() == before + 1; }, 20'000);
+        return waitUntil([&] { return server.shown.size() == before + 1 && shown.count() == 1; }, 20'000);
     }
 
     PrivateBus m_bus;

@@ -65,9 +65,9 @@ TEST_F(CacheKillTest, TheCacheAlwaysLoadsOldOrNew)
             writeRounds(lastSeen + 1, fds[1]);
         }
         ::close(fds[1]);
-        // A few whole rounds, then a kill somewhere inside the next one.
-        const int rounds = 1 + int(random() % 3);
-        qint64 lastWritten = 0;
+        // None or one whole round (one at the first start), then a kill somewhere in the next.
+        const int rounds = attempt == 0 ? 1 : int(random() % 2);
+        qint64 lastWritten = lastSeen;
         for (int r = 0; r < rounds; ++r)
             ASSERT_EQ(::read(fds[0], &lastWritten, sizeof lastWritten), ssize_t(sizeof lastWritten));
         QThread::usleep(random() % 3000);
