@@ -199,11 +199,11 @@ void NotificationService::setInbox(QList<ServerNotification> entries)
 
 void NotificationService::sortInbox() { std::stable_sort(m_notifications.begin(), m_notifications.end(), newerFirst); }
 
-void NotificationService::insertSorted(ServerNotification entry)
+void NotificationService::insertSorted(ServerNotification entry, QString key)
 {
     // After every entry of the same time, as an append and a stable sort would place it.
     const auto at = std::upper_bound(m_notifications.begin(), m_notifications.end(), entry, newerFirst);
-    m_keys.insert(entry.dedupeKey());
+    m_keys.insert(std::move(key));
     m_notifications.insert(at, std::move(entry));
 }
 
@@ -306,7 +306,8 @@ void NotificationService::onPacket(const ChatWsPacket &packet)
         appLogger().debug(QStringLiteral("NotificationService: NOTIFICATION.NEW dropped: ") + why);
         return;
     }
-    if (m_keys.contains(entry->dedupeKey()))
+    QString key = entry->dedupeKey();
+    if (m_keys.contains(key))
         return;
     if (isEssenceEvent(entry->event)) {
         if (const std::optional<qint64> gid = entry->metaGroupId()) {
@@ -315,9 +316,8 @@ void NotificationService::onPacket(const ChatWsPacket &packet)
                 return;
         }
     }
-    const ServerNotification shown = *entry;
-    insertSorted(std::move(*entry));
-    handToAppNotifications(shown);
+    handToAppNotifications(*entry);
+    insertSorted(std::move(*entry), std::move(key));
     ++m_unreadCount;
     emit changed();
 }
@@ -400,14 +400,18 @@ QCoro::Task<void> NotificationService::fetchNotifications()
 void NotificationService::mergeIncremental(const QList<ServerNotification> &result)
 {
     ChatDataService &chat = ChatDataService::instance();
+    QList<ServerNotification> fresh;
+    fresh.reserve(result.size());
     for (const ServerNotification &n : result) {
-        if (m_keys.contains(n.dedupeKey()))
-            continue;
+        QString key = n.dedupeKey();
+        if (m_keys.contains(key))
+            continue; // known, or earlier in this reply
+        m_keys.insert(std::move(key));
         if (isEssenceEvent(n.event)) {
             if (const std::optional<qint64> gid = n.metaGroupId())
                 emit essenceChanges(*gid);
         }
-        appendUnsorted(n);
+        fresh.append(n);
         if (n.event == QLatin1String("friend.accepted") && n.senderUid()) {
             runDetached(chat.addFriendContact(*n.senderUid()), QStringLiteral("ChatDataService.addFriendContact"));
         } else if (reloadsContacts(n.event)) {
@@ -419,11 +423,22 @@ void NotificationService::mergeIncremental(const QList<ServerNotification> &resu
             runDetached(chat.loadContactsAndRooms(), QStringLiteral("ChatDataService.loadContactsAndRooms"));
         }
     }
-    sortInbox();
-    if (m_notifications.size() > kIncrementalCap) {
-        m_notifications.erase(m_notifications.begin() + kIncrementalCap, m_notifications.end());
-        rebuildKeys();
+    // The inbox is in order already: the new entries go in as an append and a stable sort would
+    // put them (after the known ones of the same time), and only the newest 300 stay.
+    std::stable_sort(fresh.begin(), fresh.end(), newerFirst);
+    QList<ServerNotification> merged;
+    merged.reserve(std::min(m_notifications.size() + fresh.size(), kIncrementalCap));
+    auto known = m_notifications.begin();
+    auto added = fresh.begin();
+    while (merged.size() < kIncrementalCap && (known != m_notifications.end() || added != fresh.end())) {
+        const bool takeAdded = known == m_notifications.end() || (added != fresh.end() && newerFirst(*added, *known));
+        merged.append(std::move(takeAdded ? *added++ : *known++));
     }
+    for (; known != m_notifications.end(); ++known)
+        m_keys.remove(known->dedupeKey());
+    for (; added != fresh.end(); ++added)
+        m_keys.remove(added->dedupeKey());
+    m_notifications = std::move(merged);
 }
 
 void NotificationService::presentPunishments(const QList<ServerNotification> &received)
@@ -657,8 +672,8 @@ QCoro::Task<bool> NotificationService::deleteNotification(ServerNotification ent
         co_return deleted;
     if (!deleted && scope == m_scopeGeneration) {
         // The server kept it: so does the inbox, with its unread mark, where it was.
-        if (!m_keys.contains(removed.dedupeKey()))
-            insertSorted(removed);
+        if (QString key = removed.dedupeKey(); !m_keys.contains(key))
+            insertSorted(removed, std::move(key));
         if (countedUnread)
             ++m_unreadCount;
         emit changed();

@@ -120,7 +120,7 @@ private:
     void switchScope(const Signer &s);
     void updatePolling();
     void setInbox(QList<ServerNotification> entries);
-    void insertSorted(ServerNotification entry);
+    void insertSorted(ServerNotification entry, QString key);
     void appendUnsorted(ServerNotification entry);
     void sortInbox();
     void rebuildKeys();

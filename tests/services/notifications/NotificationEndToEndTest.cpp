@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // One message, end to end: the fake server pushes it over the socket, the chat store presents it,
 // and dunst on the test display shows it (./test.sh starts the display, PM_TEST_DISPLAY).
+#include "Dunst.h"
 #include "LivePacket.h"
 #include "PresentedNotifications.h"
 #include "PrivateBus.h"
+#include "RecordingRouter.h"
 #include "SocketFixture.h"
 #include "platform/Channels.h"
 #include "platform/PlatformRegistry.h"
@@ -20,15 +22,6 @@
 
 namespace pm::test {
 namespace {
-
-class Router final : public NotificationRouter {
-public:
-    QString current = QStringLiteral("/");
-    QStringList calls;
-    [[nodiscard]] QString location() const override { return current; }
-    void go(const QString &l) override { calls << QStringLiteral("go ") + l; }
-    void push(const QString &l) override { calls << QStringLiteral("push ") + l; }
-};
 
 class NotificationEndToEnd : public SocketTest {
 protected:
@@ -66,26 +59,14 @@ protected:
         ASSERT_TRUE(connectNow());
         ChatDataService::instance().attach(session());
         AppNotificationService::instance().attach(session());
-        router = std::make_shared<Router>();
+        router = std::make_shared<RecordingRouter>();
         PresentedNotifications::watch();
         ASSERT_TRUE(awaitVoid(AppNotificationService::instance().initialize(router), 20'000));
         ASSERT_TRUE(AppNotificationService::instance().isInitialized());
         peer = fake.server->state().addAccount(QStringLiteral("bob"), QStringLiteral("pw-bob"));
     }
-    QProcessEnvironment env() const
-    {
-        QProcessEnvironment e = m_bus.environment();
-        e.insert(QStringLiteral("DISPLAY"), qEnvironmentVariable("PM_TEST_DISPLAY"));
-        return e;
-    }
-    QString dunstctl(const QStringList &args)
-    {
-        QProcess p;
-        p.setProcessEnvironment(env());
-        p.start(QStringLiteral("dunstctl"), args);
-        p.waitForFinished(10'000);
-        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-    }
+    QProcessEnvironment env() const { return dunstEnvironment(m_bus); }
+    QString dunstctl(const QStringList &args) const { return test::dunstctl(m_bus, args); }
     QString displayed() { return dunstctl({QStringLiteral("count"), QStringLiteral("displayed")}); }
     /// The peer's message stored at the server and pushed to the signed-in socket.
     void peerSends()
@@ -109,7 +90,7 @@ protected:
     }
 
     PrivateBus m_bus;
-    std::shared_ptr<Router> router;
+    std::shared_ptr<RecordingRouter> router;
     qint64 peer = 0;
 };
 

@@ -6,6 +6,7 @@
 
 #include "FakeDBusServers.h"
 #include "PrivateBus.h"
+#include "RecordingRouter.h"
 #include "SocketFixture.h"
 #include "platform/Channels.h"
 #include "platform/PlatformRegistry.h"
@@ -18,24 +19,6 @@
 #include <QSignalSpy>
 
 namespace pm::test {
-
-/// Where the notifications took the user.
-class RecordingRouter final : public NotificationRouter {
-public:
-    QString current = QStringLiteral("/");
-    QStringList calls; // "go /x", "push /y"
-    [[nodiscard]] QString location() const override { return current; }
-    void go(const QString &location) override
-    {
-        calls << QStringLiteral("go ") + location;
-        current = location;
-    }
-    void push(const QString &location) override
-    {
-        calls << QStringLiteral("push ") + location;
-        current = location;
-    }
-};
 
 class SystemTest : public SocketTest {
 protected:

@@ -3,6 +3,7 @@
 #include "AwaitTask.h"
 #include "ItemTree.h"
 #include "QmlHarness.h"
+#include "RecordingRouter.h"
 #include "TestApp.h"
 #include "platform/Channels.h"
 #include "platform/PlatformRegistry.h"
@@ -16,15 +17,6 @@
 
 namespace pm::test {
 namespace {
-
-class Router final : public NotificationRouter {
-public:
-    QString current = QStringLiteral("/");
-    QStringList calls;
-    [[nodiscard]] QString location() const override { return current; }
-    void go(const QString &l) override { calls << QStringLiteral("go ") + l; }
-    void push(const QString &l) override { calls << QStringLiteral("push ") + l; }
-};
 
 class ToastViewsTest : public AppTest {
 protected:
@@ -41,7 +33,7 @@ protected:
     {
         AppTest::SetUp();
         ASSERT_TRUE(awaitVoid(SettingsStore::instance().ensureLoaded()));
-        router = std::make_shared<Router>();
+        router = std::make_shared<RecordingRouter>();
         // The facility stays down; the router is kept.
         ASSERT_TRUE(awaitVoid(app().initialize(router), 20'000));
         app().setFocusSource([] { return std::optional(true); });
@@ -93,7 +85,7 @@ protected:
         send(QEvent::MouseButtonRelease, at, Qt::NoButton);
     }
 
-    std::shared_ptr<Router> router;
+    std::shared_ptr<RecordingRouter> router;
 };
 
 TEST_F(ToastViewsTest, TheNarrowStackGrowsTwentyPerToastWithTheNewestOnTop)
