@@ -86,16 +86,17 @@ TEST_F(InboxFaultsTest, TheInboxIsTheServersAfterEveryFault)
     for (int fault = 0; fault < faults; ++fault) {
         SCOPED_TRACE(fault);
         appLogger().clearRecent();
-        // Entries while signed in come as pushes; those while away come with the catch-up.
-        // The total stays below the 300 an incremental merge keeps.
-        if (fault % 5 == 0)
+        // Entries while signed in come as pushes; those while away come with the catch-up. One
+        // every fifth fault keeps the total (201 at 1,000 faults) below the 300 an incremental
+        // merge keeps.
+        if (fault % 10 == 0)
             fileOne();
         switch (random() % 3) {
         case 0: rt().dropAll(); break;
         case 1: rt().closeAll(); break;
         default: ASSERT_TRUE(fake.server->restart()); break;
         }
-        if (fault % 5 == 2)
+        if (fault % 10 == 5)
             fileOne();
         ASSERT_TRUE(settle()) << describe();
         EXPECT_FALSE(inbox().isPolling()) << "signed in, yet polling";
