@@ -175,3 +175,23 @@ for s in packets:
     put("chat_packets", s)
 
 print("seeds written for", len(literals), "test JSON texts")
+
+# The inbox's outside input: the first byte picks the road (odd: NOTIFICATION.NEW data, even: a
+# notification's payload as the notification server hands it back).
+inbox_entries = [
+    {"id": 5, "time_stamp": 17, "read_at": None, "locked": False,
+     "info": {"event": "friend.request", "title": "bob", "content": "hi", "sender": "U42", "meta": {"uid": 42}}},
+    {"id": 6, "time_stamp": 18.5, "info": {"info": {"event": "group.essence.add", "sender": 7, "meta": {"gid": 5}}}},
+    {"id": "7", "info": {"time_stamp": 19, "event": "punishment.mute", "content": "muted"}},
+    {"id": 8, "time_stamp": 20, "info": {"event": "message.group", "group_id": 9, "mentioned_uids": [1, 2],
+                                         "meta": {"action_uri": "pellmar:///chat/G9", "avatar_url": "/a/1"}}},
+    {"id": 9, "time_stamp": "x", "info": {"event": 5}},
+]
+for e in inbox_entries:
+    put("notification_inbox", b"\x01" + json.dumps(e).encode())
+for s in literals:
+    if '"info"' in s:
+        put("notification_inbox", b"\x01" + s.encode())
+for p in ['{"route":"/chat/U5","room_id":"U5"}', '{"route":"/chat/U5","room_id":""}', '{"route":5}',
+          '{"route":"/x","room_id":"U5/../G1"}', "/announcement", "[1,2]", "", "G12", "U"]:
+    put("notification_inbox", b"\x00" + p.encode())

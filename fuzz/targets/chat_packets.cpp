@@ -11,7 +11,6 @@
 
 #include "core/Json.h"
 #include "models/MessageLists.h"
-#include "services/notifications/AppNotificationService.h"
 #include "services/realtime/ChatDataService.h"
 #include "services/realtime/RealtimeFrames.h"
 
@@ -91,7 +90,6 @@ void prepareStore()
         {cached(100, 1, 42, QStringLiteral("a file"), QStringLiteral("h1")), cached(101, 2, 42, QStringLiteral("hi"))});
     data.addOutgoingMessage(QStringLiteral("U42"), pendingOwn(QStringLiteral("c1"), 1'700'000'200'000));
     data.putRoomMessages(QStringLiteral("G5"), {cached(200, 7, 43, QStringLiteral("group text"))});
-    AppNotificationService::instance().clearPresented();
 }
 
 void checkStore()

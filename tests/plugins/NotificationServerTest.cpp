@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Runs against dunst on the test X display that ./test.sh starts (PM_TEST_DISPLAY).
 #include "AwaitTask.h"
+#include "Dunst.h"
 #include "PrivateBus.h"
 #include "TestApp.h"
 #include "plugins/FreedesktopNotifications.h"
@@ -38,20 +39,8 @@ protected:
         m_channel.reset();
         AppTest::TearDown();
     }
-    QProcessEnvironment env() const
-    {
-        QProcessEnvironment e = m_bus.environment();
-        e.insert(QStringLiteral("DISPLAY"), qEnvironmentVariable("PM_TEST_DISPLAY"));
-        return e;
-    }
-    QString dunstctl(const QStringList &args)
-    {
-        QProcess p;
-        p.setProcessEnvironment(env());
-        p.start(QStringLiteral("dunstctl"), args);
-        p.waitForFinished(10000);
-        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-    }
+    QProcessEnvironment env() const { return test::dunstEnvironment(m_bus); }
+    QString dunstctl(const QStringList &args) const { return test::dunstctl(m_bus, args); }
     NotificationRequest request(int id) const
     {
         NotificationRequest r;

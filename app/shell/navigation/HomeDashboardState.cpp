@@ -2,6 +2,7 @@
 #include "HomeDashboardState.h"
 
 #include "services/l10n/L10n.h"
+#include "services/notifications/NotificationService.h"
 
 namespace pm::shell {
 
@@ -24,6 +25,8 @@ HomeDashboardState::HomeDashboardState(HomeDashboardPorts ports, QObject *parent
 {
     // The tiles' labels and the card's texts follow the window's language.
     connect(&L10n::instance(), &L10n::languageChanged, this, &HomeDashboardState::refresh);
+    // The inbox's counts feed the tiles.
+    connect(&NotificationService::instance(), &NotificationService::changed, this, &HomeDashboardState::refresh);
     syncTiles();
 }
 

@@ -5,6 +5,7 @@
 #include "services/api/info/FeatureFlags.h"
 #include "services/api/session/AuthState.h"
 #include "services/l10n/L10n.h"
+#include "services/notifications/NotificationService.h"
 #include "services/settings/SettingsStore.h"
 #include "shell/router/AppRouter.h"
 
@@ -38,7 +39,14 @@ ShellFacts liveShellFacts()
 
 BadgeCounts liveBadgeCounts()
 {
-    return {}; // no badge service reports counts yet
+    BadgeCounts counts;
+    if (NotificationService::exists()) {
+        const NotificationService &inbox = NotificationService::instance();
+        counts.unreadAnnouncements = inbox.unreadAnnouncementCount();
+        counts.unreadForum = inbox.unreadForumCount();
+        counts.unreadNotifications = inbox.unreadCount();
+    }
+    return counts;
 }
 
 LayoutSettings liveLayoutSettings()
@@ -94,6 +102,7 @@ ShellState::ShellState(ShellPorts ports, QObject *parent)
     connect(&auth, &AuthState::changed, this, &ShellState::changed);
     connect(&auth.listenable(), &AuthStateListenable::changed, this, &ShellState::changed);
     connect(&FeatureFlags::instance(), &FeatureFlags::changed, this, &ShellState::changed);
+    connect(&NotificationService::instance(), &NotificationService::changed, this, &ShellState::changed);
     connect(&L10n::instance(), &L10n::languageChanged, this, &ShellState::changed);
     connect(&SettingsStore::instance(), &SettingsStore::changed, this, [this](const QString &key) {
         if (steersLayout(key))

@@ -52,6 +52,11 @@ ThemeScope {
                 signedIn: root.appState.signedIn
             }
         }
+        // New messages and notifications while the window is in front, over every page.
+        InAppToastStack {
+            anchors.fill: parent
+            visible: !root.locked
+        }
         AlertLayer { visible: !root.locked }
     }
 

@@ -5,6 +5,7 @@
 // Calling a function again replaces what it wired before.
 #include "ServiceWiring.h"
 
+#include "core/Detached.h"
 #include "core/Log.h"
 #include "platform/Channels.h"
 #include "platform/PlatformRegistry.h"
@@ -15,14 +16,20 @@
 #include "services/api/info/ServerConnectionBanner.h"
 #include "services/api/session/AuthState.h"
 #include "services/api/session/RsaKeyTrustService.h"
+#include "services/notifications/AppNotificationService.h"
+#include "services/notifications/InlineReplyService.h"
+#include "services/notifications/NotificationService.h"
 #include "services/realtime/ChatDataService.h"
 #include "services/store/MessageSyncService.h"
 #include "services/transfer/MediaProxy.h"
 #include "shell/instance/SingleInstanceServer.h"
+#include "shell/router/AppRouter.h"
 #include "shell/router/RouteTable.h"
 #include "shell/window/TrayService.h"
+#include "shell/window/WindowFocusNotifier.h"
 
 #include <QObject>
+#include <QPointer>
 
 #include <vector>
 
@@ -43,6 +50,26 @@ public:
 
 private:
     std::vector<QMetaObject::Connection> m_connections;
+};
+
+/// The app router as the notifications drive it; gone with the router.
+class RouterForNotifications final : public NotificationRouter {
+public:
+    explicit RouterForNotifications(router::AppRouter &router) : m_router(&router) {}
+    [[nodiscard]] QString location() const override { return m_router ? m_router->location() : QString(); }
+    void go(const QString &location) override
+    {
+        if (m_router)
+            m_router->go(location);
+    }
+    void push(const QString &location) override
+    {
+        if (m_router)
+            m_router->push(location);
+    }
+
+private:
+    QPointer<router::AppRouter> m_router;
 };
 
 } // namespace
@@ -120,6 +147,24 @@ void wireShowWindow()
         TrayService::instance().show();
         appLogger().info(QStringLiteral("Hand-over from a second copy: window brought to the front"));
     }));
+}
+
+void wireNotifications(router::AppRouter &router)
+{
+    auto &notifications = AppNotificationService::instance();
+    notifications.setFocusSource([]() -> std::optional<bool> {
+        const WindowFocusNotifier &focus = WindowFocusNotifier::instance();
+        if (!focus.isInitialized())
+            return std::nullopt;
+        return focus.value();
+    });
+    NotificationService::instance().setRouteKnown(
+        [](const QString &location) { return router::RouteTable::app().match(location).has_value(); });
+    runDetached(notifications.initialize(std::make_shared<RouterForNotifications>(router)),
+                QStringLiteral("AppNotificationService.initialize"));
+    BackgroundNotificationBridge::instance().registerHandler();
+    if (const std::optional<QString> route = BackgroundNotificationBridge::instance().takeLaunchRoute())
+        notifications.openRoute(*route, true);
 }
 
 } // namespace pm::root

@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+namespace pm::router {
+class AppRouter;
+}
+
 namespace pm::root {
 
 /// The API client's notices to the connection banner and the security notice, and the banner's
@@ -13,5 +17,9 @@ void wireSession();
 void wireChatData();
 /// A second copy's hand-over brings the window to the front.
 void wireShowWindow();
+/// The notifications meet the router and the window: taps open routes, the window's focus decides
+/// between a toast and a system notification. Starts the notification facility and the host
+/// bridge, and opens the route a notification launched the program with.
+void wireNotifications(router::AppRouter &router);
 
 } // namespace pm::root

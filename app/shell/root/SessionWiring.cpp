@@ -2,6 +2,9 @@
 // The session's wiring: the session-scoped services in the order they attach and detach.
 // A service that is built replaces its stand-in here and nowhere else.
 #include "SessionServices.h"
+#include "services/notifications/AppNotificationService.h"
+#include "services/notifications/InlineReplyService.h"
+#include "services/notifications/NotificationService.h"
 #include "services/realtime/ChatDataService.h"
 #include "services/realtime/ChatWsService.h"
 #include "services/realtime/PresenceService.h"
@@ -26,25 +29,22 @@ public:
 
 SessionServices &sessionServices()
 {
-    static ServiceOnDemand<DraftStore> drafts;          // the account its keys belong to
-    static ServiceOnDemand<ChatDataService> chatData;   // attachToSession / reset
-    static ServiceOnDemand<PresenceService> presence;   // start / clear
-    static ServiceOnDemand<ChatWsService> chatSocket;   // connect / disconnect
-    static ServiceOnDemand<MediaAddressRule> mediaRule; // the server whose media loads untapped
-    static NotBuiltSessionService notifications(QStringLiteral("NotificationService"), QStringLiteral("start"),
-                                                QStringLiteral("stop"));
+    static ServiceOnDemand<DraftStore> drafts;                 // the account its keys belong to
+    static ServiceOnDemand<ChatDataService> chatData;          // attachToSession / reset
+    static ServiceOnDemand<PresenceService> presence;          // start / clear
+    static ServiceOnDemand<ChatWsService> chatSocket;          // connect / disconnect
+    static ServiceOnDemand<MediaAddressRule> mediaRule;        // the server whose media loads untapped
+    static ServiceOnDemand<NotificationService> notifications; // start / stop
     static NotBuiltSessionService forumPending(QStringLiteral("ForumPendingService"), QStringLiteral("start"),
                                                QStringLiteral("stop"));
     // Not stopped at sign-out: without a session its refreshes only reset its counters.
     static NotBuiltSessionService ticketInbox(QStringLiteral("TicketInboxService"), QStringLiteral("start"), {});
-    static NotBuiltSessionService appNotifications(QStringLiteral("AppNotificationService"), {},
-                                                   QStringLiteral("clearAll"));
-    static NotBuiltSessionService backgroundBridge(QStringLiteral("BackgroundNotificationBridge"), {},
-                                                   QStringLiteral("clear"));
+    static ServiceOnDemand<AppNotificationService> appNotifications;       // clearAll, withdraws its own
+    static ServiceOnDemand<BackgroundNotificationBridge> backgroundBridge; // clear
 
     static SessionServices services(SessionServiceOrder{
-        .attachOrder = {&drafts, &mediaRule, &chatData, &presence, &chatSocket, &notifications, &forumPending,
-                        &ticketInbox},
+        .attachOrder = {&drafts, &mediaRule, &chatData, &presence, &chatSocket, &appNotifications, &notifications,
+                        &forumPending, &ticketInbox},
         // The notifications go quiet first, the data they would show goes last.
         .detachOrder = {&notifications, &forumPending, &appNotifications, &presence, &chatSocket, &chatData,
                         &backgroundBridge, &mediaRule, &drafts},

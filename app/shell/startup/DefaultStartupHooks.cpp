@@ -248,6 +248,7 @@ void DefaultStartupHooks::mountRootView(QQuickView &view, ClientApp *app)
             }(text),
             QStringLiteral("AlertService.showInfoAlert"));
     });
+    root::wireNotifications(*state->router());
     view.setInitialProperties({{QStringLiteral("appState"), QVariant::fromValue(state)}});
     view.setSource(QUrl(kRootViewUrl));
     if (view.status() == QQuickView::Error) {

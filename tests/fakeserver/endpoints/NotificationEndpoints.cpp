@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Inside the envelope, /notification/: each user's own inbox, which the server's group and
-// friend endpoints fill (a friend request files "friend.request" for its target).
+// friend endpoints fill (a friend request files "friend.request" for its target). Every entry
+// filed is pushed as NOTIFICATION.NEW to the user's signed-in sockets.
 //   query_all                   every entry, newest first
 //   query_after {time_stamp}    the entries newer than it, newest first
 //   query_before {time_stamp, limit}
@@ -98,6 +99,8 @@ Json fileNotification(FakeServer &server, qint64 uid, const QString &event, cons
                          {"sender", sender.toStdString()},
                          {"meta", meta}};
     inboxOf(server, uid).push_back(entry);
+    // Each new entry also goes to the user's signed-in sockets, as the server's own pushes do.
+    server.realtime().push(uid, Json{{"type", "NOTIFICATION.NEW"}, {"notification", entry}});
     return entry;
 }
 

@@ -51,15 +51,27 @@ TEST_F(ClientAppStateTest, RestoreThenServicesStartInOrderAndStopInOrder)
     EXPECT_TRUE(steps().isEmpty()); // nobody signed in yet
     advance(1000);
     EXPECT_EQ(app->overlay(), QString());
-    EXPECT_EQ(steps(),
-              (QStringList{"NotificationService.start", "ForumPendingService.start", "TicketInboxService.start"}));
+    EXPECT_EQ(steps(), (QStringList{"ForumPendingService.start", "TicketInboxService.start"}));
     ASSERT_TRUE(test::awaitVoid(session.logout()));
-    EXPECT_EQ(steps(),
-              (QStringList{"NotificationService.stop", "ForumPendingService.stop", "AppNotificationService.clearAll",
-                           "BackgroundNotificationBridge.clear"}));
+    EXPECT_EQ(steps(), (QStringList{"ForumPendingService.stop"}));
     EXPECT_EQ(app->router()->location(), QStringLiteral("/login"));
     app.reset(); // the window goes: the pollers stop
-    EXPECT_EQ(steps(), (QStringList{"NotificationService.stop", "ForumPendingService.stop"}));
+    EXPECT_EQ(steps(), (QStringList{"ForumPendingService.stop"}));
+
+    // The built services stand in the same lists, in their places.
+    const auto names = [](const std::vector<SessionScoped *> &list) {
+        QStringList out;
+        for (const SessionScoped *s : list)
+            out << s->name();
+        return out;
+    };
+    const SessionServiceOrder &order = sessionServices().order();
+    EXPECT_EQ(names(order.attachOrder).mid(4, 3),
+              (QStringList{"AppNotificationService", "NotificationService", "ForumPendingService"}));
+    EXPECT_EQ(names(order.detachOrder),
+              (QStringList{"NotificationService", "ForumPendingService", "AppNotificationService", "PresenceService",
+                           "ChatWsService", "ChatDataService", "BackgroundNotificationBridge", "DraftStore"}));
+    EXPECT_EQ(names(order.closeOrder), (QStringList{"NotificationService", "ForumPendingService"}));
 }
 
 TEST_F(ClientAppStateTest, EachSessionHandsOnItsOwnContext)

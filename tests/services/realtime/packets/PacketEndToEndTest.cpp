@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The fake server's socket and HTTP side against the signed-in chat store.
 #include "LivePacket.h"
+#include "PresentedNotifications.h"
 #include "SocketFixture.h"
 #include "core/Json.h"
 #include "endpoints/ChatRooms.h"
@@ -25,7 +26,7 @@ protected:
         store.setScope(session().baseUrl, uid());
         ASSERT_TRUE(awaitTask(store.openDatabase(store.scope().serverKey, uid())).value_or(nullptr));
         data().attach(session());
-        AppNotificationService::instance().clearPresented();
+        PresentedNotifications::watch();
     }
     static ChatDataService &data() { return ChatDataService::instance(); }
     fake::ChatRooms &chats() { return fake::ChatRooms::of(*fake.server); }
@@ -109,7 +110,7 @@ TEST_F(PacketEndToEnd, APushedMessageReachesCacheDatabaseListenerAndNotification
     ASSERT_EQ(cached.size(), 1);
     EXPECT_EQ(cached.first().text(), QStringLiteral("over the wire"));
     EXPECT_EQ(calls, 1);
-    EXPECT_EQ(AppNotificationService::instance().presented().size(), 1);
+    EXPECT_EQ(PresentedNotifications::list().size(), 1);
     const auto stored = awaitTask(LocalMessageStore::instance().loadMessages(QStringLiteral("U42")));
     ASSERT_TRUE(stored);
     ASSERT_EQ(stored->size(), 1);

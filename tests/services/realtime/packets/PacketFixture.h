@@ -2,6 +2,7 @@
 #pragma once
 
 #include "ChatDataFixture.h"
+#include "PresentedNotifications.h"
 #include "core/Json.h"
 #include "services/notifications/AppNotificationService.h"
 #include "services/realtime/ChatWsPacket.h"
@@ -14,7 +15,7 @@ protected:
     void SetUp() override
     {
         ChatDataTest::SetUp();
-        AppNotificationService::instance().clearPresented();
+        PresentedNotifications::watch();
     }
 
     static void packet(const QString &type, const Json &body) { data().handlePacket(ChatWsPacket{type, body}); }
@@ -42,7 +43,7 @@ protected:
         return counter.get();
     }
 
-    static qsizetype presented() { return AppNotificationService::instance().presented().size(); }
+    static qsizetype presented() { return PresentedNotifications::list().size(); }
     static qint64 unread(const QString &key)
     {
         const ChatRoomSummary *r = listed(key);

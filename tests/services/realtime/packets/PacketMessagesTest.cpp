@@ -21,7 +21,7 @@ TEST_F(MessagesTest, NewMessageIsCachedStoredListedAndNotifiedOnce)
     EXPECT_EQ(listed(QStringLiteral("U42"))->lastMid, 100);
     EXPECT_EQ(MessageSyncService::instance().lastSeqFor(QStringLiteral("U42")), 1);
     ASSERT_EQ(presented(), 1);
-    const NotificationContent &n = AppNotificationService::instance().presented().first();
+    const NotificationContent &n = PresentedNotifications::list().first();
     EXPECT_EQ(n.id, QStringLiteral("U42:100"));
     EXPECT_EQ(n.route, QStringLiteral("/chat/U42"));
     EXPECT_EQ(n.kind, QStringLiteral("message.private"));
@@ -60,7 +60,7 @@ TEST_F(MessagesTest, AlertFollowsLevelHintAndChatKindSetting)
         SCOPED_TRACE(c.name);
         data().reset();
         data().attach(context(kMe));
-        AppNotificationService::instance().clearPresented();
+        PresentedNotifications::watch();
         setSetting(settings::groupChat.key.toString(), c.groupChat);
         RoomMeta meta;
         meta.notifyLevel = c.level;
