@@ -127,7 +127,7 @@ public:
     QCoro::Task<int> importSnapshot(Json backup);
 
 private:
-    /// Queues work for the store thread. Callers keep the future in a local before awaiting
+    /// Queues work for the store thread. Callers keep the task in a local before awaiting
     /// it: GCC 12 destroys some temporaries of a co_await expression twice.
     template <typename Fn>
     auto dbJob(Fn fn) -> QCoro::Task<std::shared_ptr<DbOutcome<std::invoke_result_t<Fn &>>>>;
