@@ -9,8 +9,10 @@ namespace pm {
 /// The program itself never frees a service: logout calls each service's reset().
 class ServiceRegistry {
 public:
-    static void track(std::function<void()> destroy);
-    /// Test-only: destroys every service created so far, newest first.
+    /// `settle`, if given, finishes the service's background work so nothing resumes into it once freed.
+    static void track(std::function<void()> destroy, std::function<void()> settle = {});
+    /// Test-only: settles every service's pending work, then destroys every service created so far,
+    /// newest first.
     static void destroyAllForTests();
 };
 
@@ -24,10 +26,15 @@ public:
     {
         if (!s_instance) {
             s_instance = new T();
-            ServiceRegistry::track([] {
-                delete s_instance;
-                s_instance = nullptr;
-            });
+            std::function<void()> settle;
+            if constexpr (requires(T & t) { t.settleForTests(); })
+                settle = [] { s_instance->settleForTests(); };
+            ServiceRegistry::track(
+                [] {
+                    delete s_instance;
+                    s_instance = nullptr;
+                },
+                std::move(settle));
         }
         return *s_instance;
     }

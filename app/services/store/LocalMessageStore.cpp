@@ -6,6 +6,8 @@
 #include "core/Paths.h"
 #include "models/RecordReaders.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -144,6 +146,23 @@ LocalMessageStore::~LocalMessageStore()
     m_searchConnections.reset();
 }
 
+void LocalMessageStore::settleForTests()
+{
+    // A round lets the threads finish, then delivers what they posted; the operations it resumes
+    // may queue more, so go on until none waits. A job stuck this long would resume into a freed
+    // store: stop loudly instead.
+    const QDeadlineTimer deadline(std::chrono::seconds(30));
+    while (m_awaitedWork > 0) {
+        if (deadline.hasExpired())
+            qFatal("LocalMessageStore: %d operations still wait on the store's threads", m_awaitedWork);
+        const int ms = int(deadline.remainingTime());
+        m_searchPool.waitForDone(ms);
+        m_dbPool.waitForDone(ms);
+        m_decodePool.waitForDone(ms);
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+}
+
 void LocalMessageStore::setScope(const QString &baseUrl, qint64 uid)
 {
     m_scope = Scope{store::normalizeServerKey(baseUrl), uid};
@@ -197,7 +216,7 @@ QCoro::Task<sql::Connection *> LocalMessageStore::openDatabase(QString serverKey
         }
         pending = m_pendingOpens.insert(key, settled);
     }
-    const QFuture<std::shared_ptr<OpenOutcome>> waiting = *pending;
+    auto waiting = awaitWork(*pending);
     const std::shared_ptr<OpenOutcome> out = co_await waiting;
     if (out->error)
         std::rethrow_exception(out->error);
@@ -520,17 +539,19 @@ QCoro::Task<QList<MessageSearchHit>> LocalMessageStore::searchMessages(QString q
         }
         return hits;
     };
-    auto worker = QtConcurrent::run(&m_searchPool, [connections = m_searchConnections.get(), path, s, trimmed, decode] {
-        WorkerResult r;
-        try {
-            r.hits = decode(
-                [&](const store::RowSink &sink) { return connections->run(path, s.serverKey, s.uid, trimmed, sink); });
-        } catch (const std::exception &e) {
-            r.failed = true;
-            r.error = errorText(e);
-        }
-        return r;
-    });
+    auto worker = awaitWork(
+        QtConcurrent::run(&m_searchPool, [connections = m_searchConnections.get(), path, s, trimmed, decode] {
+            WorkerResult r;
+            try {
+                r.hits = decode([&](const store::RowSink &sink) {
+                    return connections->run(path, s.serverKey, s.uid, trimmed, sink);
+                });
+            } catch (const std::exception &e) {
+                r.failed = true;
+                r.error = errorText(e);
+            }
+            return r;
+        }));
     WorkerResult result = co_await worker;
     if (result.failed) {
         appLogger().warning(QStringLiteral("LocalMessageStore: isolate search failed, falling back: ") + result.error);

@@ -15,6 +15,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QScopeGuard>
 #include <QSet>
 #include <QString>
 #include <QThreadPool>
@@ -116,16 +117,23 @@ public:
     /// At most 200 hits, newest first.
     QCoro::Task<QList<MessageSearchHit>> searchMessages(QString query);
 
+    /// Test-only: runs the store's threads and queued events until no operation still waits on
+    /// them, so freeing the store cannot resume one into it.
+    void settleForTests();
+
     /// {server, uid, messages: [{roomId, messageKey, timestamp, payload}]}, oldest first.
     QCoro::Task<Json> exportSnapshot();
     /// All or nothing; returns how many messages were written.
     QCoro::Task<int> importSnapshot(Json backup);
 
 private:
-    /// Queues work for the store thread. Callers keep the future in a local before awaiting
+    /// Queues work for the store thread. Callers keep the task in a local before awaiting
     /// it: GCC 12 destroys some temporaries of a co_await expression twice.
     template <typename Fn>
-    auto dbJob(Fn fn) -> QFuture<std::shared_ptr<DbOutcome<std::invoke_result_t<Fn &>>>>;
+    auto dbJob(Fn fn) -> QCoro::Task<std::shared_ptr<DbOutcome<std::invoke_result_t<Fn &>>>>;
+    /// Awaits a result of the store's threads, counted while it is out.
+    template <typename T>
+    QCoro::Task<T> awaitWork(QFuture<T> future);
 
     QCoro::Task<void> saveBatch(QString roomId, QList<ChatMessage> messages, const char *logText);
     QCoro::Task<void> deleteWhere(std::string_view condition, QString roomId, QString messageKey);
@@ -142,13 +150,22 @@ private:
     QThreadPool m_searchPool; // the search thread, with connections of its own
     QThreadPool m_decodePool; // turns search rows into messages
     std::unique_ptr<store::SearchWorkerConnections> m_searchConnections;
+    int m_awaitedWork = 0; // operations suspended on the threads above
 };
 
+template <typename T>
+QCoro::Task<T> LocalMessageStore::awaitWork(QFuture<T> future)
+{
+    ++m_awaitedWork;
+    const auto done = qScopeGuard([this] { --m_awaitedWork; });
+    co_return co_await future;
+}
+
 template <typename Fn>
-auto LocalMessageStore::dbJob(Fn fn) -> QFuture<std::shared_ptr<DbOutcome<std::invoke_result_t<Fn &>>>>
+auto LocalMessageStore::dbJob(Fn fn) -> QCoro::Task<std::shared_ptr<DbOutcome<std::invoke_result_t<Fn &>>>>
 {
     using R = std::invoke_result_t<Fn &>;
-    return QtConcurrent::run(&m_dbPool, [fn = std::move(fn)]() mutable {
+    return awaitWork(QtConcurrent::run(&m_dbPool, [fn = std::move(fn)]() mutable {
         auto out = std::make_shared<DbOutcome<R>>();
         try {
             if constexpr (std::is_void_v<R>)
@@ -159,7 +176,7 @@ auto LocalMessageStore::dbJob(Fn fn) -> QFuture<std::shared_ptr<DbOutcome<std::i
             out->error = std::current_exception();
         }
         return out;
-    });
+    }));
 }
 
 } // namespace pm

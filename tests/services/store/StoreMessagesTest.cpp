@@ -202,5 +202,42 @@ TEST_F(StoreMessages, EveryOperationNeedsAScope)
     EXPECT_EQ(probe->count("SELECT COUNT(*) FROM messages"), 1);
 }
 
+// As when a test ends during sign-in: the chain below still waits on the store's threads when the
+// services go, and must neither resume into the freed store nor be left hanging.
+using StoreTeardown = StoreTest;
+
+TEST_F(StoreTeardown, WorkStillPendingWhenServicesGoFinishesFirst)
+{
+    for (const bool alreadyOpen : {true, false}) {
+        SCOPED_TRACE(alreadyOpen ? "file already open" : "file still opening");
+        store().setScope(kBaseUrl, kUid);
+        if (alreadyOpen)
+            await(store().openDatabase(kServerKey, kUid));
+        bool finished = false;
+        QSet<QString> rooms;
+        QList<MessageSearchHit> hits;
+        const QString room = QStringLiteral("G1");
+        const QList<ChatMessage> messages{makeMessage("10", 1000, "hello there")};
+        const auto chain = [&]() -> QCoro::Task<void> {
+            auto save = store().saveMessages(room, messages);
+            co_await save;
+            auto mark = store().markSyncEnabled(room);
+            co_await mark;
+            auto load = store().loadSyncEnabledRooms();
+            rooms = co_await load;
+            auto search = store().searchMessages(QStringLiteral("hello"));
+            hits = co_await search;
+            finished = true;
+        };
+        auto task = chain();
+        ASSERT_FALSE(finished);
+        ServiceRegistry::destroyAllForTests();
+        EXPECT_TRUE(finished);
+        EXPECT_EQ(rooms, QSet<QString>{room});
+        ASSERT_EQ(hits.size(), 1);
+        EXPECT_EQ(hits[0].roomId, room);
+    }
+}
+
 } // namespace
 } // namespace pm::test
