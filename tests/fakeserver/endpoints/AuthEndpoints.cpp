@@ -38,7 +38,15 @@ std::optional<std::string> textField(const Json &in, const char *key)
     return it->get<std::string>();
 }
 
-Json &captcha(FakeServer &s) { return s.state().table(QStringLiteral("captcha")); }
+Json &objectTable(FakeServer &s, const QString &name)
+{
+    Json &t = s.state().table(name);
+    if (!t.is_object())
+        t = Json::object();
+    return t;
+}
+
+Json &captcha(FakeServer &s) { return objectTable(s, QStringLiteral("captcha")); }
 
 /// Whether the registration carries a captcha answer this server accepts (each is used up).
 bool captchaPasses(FakeServer &s, const Json &in)
@@ -103,11 +111,11 @@ PM_FAKE_ENDPOINTS(auth)
 
     server.secretRoute(QStringLiteral("/auth/external/login"), [](const SecretCall &call) {
         FakeServer &s = call.server;
-        const Json &forced = s.state().table(QStringLiteral("externallogin"));
+        const Json &forced = objectTable(s, QStringLiteral("externallogin"));
         if (const auto it = forced.find("error"); it != forced.end() && it->is_string())
             return SecretReply::error(QString::fromStdString(it->get<std::string>()));
         const auto token = textField(call.inner, "external_token");
-        const Json &tokens = s.state().table(QStringLiteral("external_tokens"));
+        const Json &tokens = objectTable(s, QStringLiteral("external_tokens"));
         if (!token || !tokens.is_object() || !tokens.contains(*token))
             return SecretReply::error(QStringLiteral("EXTERNAL_TOKEN_INVALID"));
         const Account *account = s.state().account(tokens[*token].get<qint64>());
@@ -137,12 +145,12 @@ PM_FAKE_ENDPOINTS(auth)
             return SecretReply::error(QStringLiteral("EMAIL_REQUIRED"));
         const qint64 uid = s.state().addAccount(QString::fromStdString(*username), QString::fromStdString(*password));
         if (activation)
-            s.state().table(QStringLiteral("activation"))[std::to_string(uid)] = 12345; // mailed as "012345"
+            objectTable(s, QStringLiteral("activation"))[std::to_string(uid)] = 12345; // mailed as "012345"
         return SecretReply::plain("True");
     });
 
     server.secretRoute(QStringLiteral("/auth/activate"), [](const SecretCall &call) {
-        Json &codes = call.server.state().table(QStringLiteral("activation"));
+        Json &codes = objectTable(call.server, QStringLiteral("activation"));
         const auto uid = call.inner.find("uid");
         const auto code = call.inner.find("activate_code");
         if (uid == call.inner.end() || !uid->is_number_integer() || code == call.inner.end()

@@ -20,7 +20,15 @@ namespace {
 
 using namespace pm::fake;
 
-Json &platform(FakeServer &s) { return s.state().table(QStringLiteral("authplatform")); }
+Json &objectTable(FakeServer &s, const QString &name)
+{
+    Json &t = s.state().table(name);
+    if (!t.is_object())
+        t = Json::object();
+    return t;
+}
+
+Json &platform(FakeServer &s) { return objectTable(s, QStringLiteral("authplatform")); }
 
 std::string text(const Json &table, const char *key, const std::string &fallback = {})
 {
@@ -203,7 +211,7 @@ PM_FAKE_ENDPOINTS(authplatform)
             if (!isVerifier(verifier) || s256(verifier) != challenge)
                 return Response::json({{"error", "invalid_grant"}}, 400);
         }
-        Json &external = s.state().table(QStringLiteral("external_tokens"));
+        Json &external = objectTable(s, QStringLiteral("external_tokens"));
         const std::string token = "ext-" + ticket;
         external[token] = entry["uid"];
         return Response::json({{"external_token", token}});
