@@ -312,7 +312,7 @@ Page {
             webSheet.open()
         }
         function onManualEntryRequested(withOpenAction) {
-            manualDialog.openAction = withOpenAction ? function() { return login.openAuthorizationPage() } : null
+            manualDialog.openAction = withOpenAction ? login : null
             manualDialog.open()
         }
     }

@@ -36,7 +36,7 @@ ColumnLayout {
     }
     WebHostBridge {
         id: bridge
-        WebChannel.id: "pellmarHost"
+        WebChannel.id: "pellmarHost" // qmllint disable
         allowedOrigin: page.url
         handlers: ["pellmarAuthDone"]
         onHandlerCalled: function(name, argument) { pageState.onTicketMessage(argument) }
@@ -105,9 +105,9 @@ ColumnLayout {
             objectName: "externalAuthWebView"
             anchors.fill: parent
             visible: pageState.loadError === ""
-            profile: WebSheetSupport.profile
+            profile: WebSheetSupport.profile // qmllint disable
             webChannel: WebChannel { registeredObjects: [bridge] }
-            webChannelWorld: WebSheetSupport.hostWorld
+            webChannelWorld: WebSheetSupport.hostWorld // qmllint disable
             settings.javascriptCanOpenWindows: false
             onNavigationRequested: function(request) {
                 if (!pageState.allowNavigation(request.url, request.isMainFrame))
@@ -120,7 +120,7 @@ ColumnLayout {
                     pageState.setMainFrameLoadFailed(info.errorString)
             }
             Component.onCompleted: {
-                userScripts.collection = WebSheetSupport.hostScripts(["pellmarAuthDone"])
+                userScripts.collection = WebSheetSupport.hostScripts(["pellmarAuthDone"]) // qmllint disable
                 url = page.url
             }
         }

@@ -13,7 +13,8 @@ Dialog {
     id: dialog
     objectName: "manualTicketDialog"
     required property var texts
-    /// Opens the authorization page; answers whether it was opened. Null: no such action.
+    /// What opens the authorization page: an object whose openAuthorizationPage() answers whether
+    /// the page was opened. Null: no such action.
     property var openAction: null
     property bool opening: false
     property bool openFailed: false
@@ -65,7 +66,7 @@ Dialog {
         opening = true
         let opened = false
         try {
-            opened = openAction()
+            opened = openAction.openAuthorizationPage()
         } catch (e) {
             opened = false
         }

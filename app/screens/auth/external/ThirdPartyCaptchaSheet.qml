@@ -40,7 +40,7 @@ Popup {
     }
     WebHostBridge {
         id: bridge
-        WebChannel.id: "pellmarHost"
+        WebChannel.id: "pellmarHost" // qmllint disable
         allowedOrigin: sheet.url
         handlers: ["captchaDone"]
         onHandlerCalled: function(name, argument) { captchaState.onCaptchaDone(argument) }
@@ -79,15 +79,15 @@ Popup {
             objectName: "captchaWebView"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            profile: WebSheetSupport.profile
+            profile: WebSheetSupport.profile // qmllint disable
             webChannel: WebChannel { registeredObjects: [bridge] }
-            webChannelWorld: WebSheetSupport.hostWorld
+            webChannelWorld: WebSheetSupport.hostWorld // qmllint disable
             onLoadingChanged: function(info) {
                 if (info.status === WebEngineView.LoadFailedStatus && info.errorDomain !== WebEngineView.NoErrorDomain)
                     captchaState.setMainFrameLoadFailed(info.errorString)
             }
             Component.onCompleted: {
-                userScripts.collection = WebSheetSupport.hostScripts(["captchaDone"])
+                userScripts.collection = WebSheetSupport.hostScripts(["captchaDone"]) // qmllint disable
                 url = sheet.url
             }
         }

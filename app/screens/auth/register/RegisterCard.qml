@@ -9,7 +9,7 @@ import Pellmar.shell.theme
 Page {
     id: frame
     property string barTitle
-    property string title
+    property string heading
     property string subtitle
     property bool showBar: true
     default property alias content: body.data
@@ -58,7 +58,7 @@ Page {
                 width: parent.width
                 spacing: 0
                 Rectangle {
-                    visible: frame.title !== ""
+                    visible: frame.heading !== ""
                     Layout.alignment: Qt.AlignHCenter
                     implicitWidth: 64
                     implicitHeight: 64
@@ -72,10 +72,10 @@ Page {
                     }
                 }
                 Label {
-                    visible: frame.title !== ""
+                    visible: frame.heading !== ""
                     Layout.alignment: Qt.AlignHCenter
                     Layout.topMargin: AppTheme.spaceL
-                    text: frame.title
+                    text: frame.heading
                     font.weight: Font.Bold
                     font.pixelSize: AppTheme.typeTitleSmall
                 }

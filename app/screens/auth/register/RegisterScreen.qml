@@ -18,7 +18,7 @@ RegisterCard {
     // The registration's success green (the theme has no role for it).
     readonly property color successGreen: "#2E7D32"
     barTitle: reg.texts.register
-    title: reg.texts.createTitle
+    heading: reg.texts.createTitle
     subtitle: reg.texts.createSubtitle
     onBackRequested: reg.back()
 

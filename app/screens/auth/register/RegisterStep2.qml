@@ -17,7 +17,7 @@ RegisterCard {
     property string location
 
     barTitle: step.texts.register
-    title: step.texts.createTitle
+    heading: step.texts.createTitle
     subtitle: step.requiresEmail ? step.texts.enterEmail : step.texts.confirmDetails
     onBackRequested: step.back()
 

@@ -16,7 +16,7 @@ RegisterCard {
     property string location
 
     barTitle: step.texts.register
-    title: step.texts.createTitle
+    heading: step.texts.createTitle
     subtitle: step.texts.enterCode
     onBackRequested: step.back()
 
