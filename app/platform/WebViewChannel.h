@@ -18,7 +18,7 @@ class WebViewChannel : public PlatformChannel {
 public:
     using PlatformChannel::PlatformChannel;
 
-    /// The sheets' profile, to be set as the view's profile.
+    /// The sheets' profile, to be set as the view's profile; a new one after every wipe.
     [[nodiscard]] virtual QObject *sheetProfile() = 0;
     /// The user scripts a sheet's view installs so its page can call the named handlers: each
     /// handler becomes a function of the page's window, and a call reaches the web channel object

@@ -39,11 +39,6 @@ const char *const kBridge = R"JS(
   var names = %1;
   var host = null;
   var queued = [];
-  new QWebChannel(qt.webChannelTransport, function (channel) {
-    host = channel.objects.pellmarHost;
-    queued.forEach(function (c) { host.call(c[0], c[1], c[2]); });
-    queued = [];
-  });
   window.addEventListener('message', function (e) {
     if (e.source !== window) return;
     var d = e.data;
@@ -52,6 +47,22 @@ const char *const kBridge = R"JS(
     var call = [d.pellmarHostCall, d.arg === undefined ? null : d.arg, e.origin];
     if (host) host.call(call[0], call[1], call[2]); else queued.push(call);
   });
+  // The transport may arrive after the document, and an early hello may go unanswered: ask
+  // again until the host object is there.
+  var attempts = 0;
+  function connect() {
+    if (host || attempts++ > 50) return;
+    if (typeof qt !== 'undefined' && qt.webChannelTransport) {
+      new QWebChannel(qt.webChannelTransport, function (channel) {
+        if (host) return;
+        host = channel.objects.pellmarHost;
+        queued.forEach(function (c) { host.call(c[0], c[1], c[2]); });
+        queued = [];
+      });
+    }
+    setTimeout(connect, 200);
+  }
+  connect();
 })();)JS";
 
 QVariantMap script(const QString &name, const QString &source, QWebEngineScript::ScriptWorldId world)
@@ -77,7 +88,11 @@ void prepareWebEngine()
 
 QtWebViewSheets::QtWebViewSheets(QString name, QObject *parent) : WebViewChannel(std::move(name), parent) {}
 
-QtWebViewSheets::~QtWebViewSheets() { delete m_profile.data(); }
+QtWebViewSheets::~QtWebViewSheets()
+{
+    delete m_profile.data();
+    qDeleteAll(m_retired);
+}
 
 bool QtWebViewSheets::isAvailable() const { return g_prepared; }
 
@@ -130,6 +145,11 @@ void QtWebViewSheets::clearSheetData()
     else
         appLogger().warning(QStringLiteral("rm -rf cookies failed? : "), QStringLiteral("no cookie store"));
     profile->clearHttpCache();
+    // The next sheet gets a profile of its own: the engine clears a cache asynchronously and
+    // requests of the cleared profile may stall meanwhile. The wiped one stays until the end,
+    // since the view that used it may not be gone yet.
+    m_retired.append(profile);
+    m_profile.clear();
 }
 
 } // namespace pm::runner

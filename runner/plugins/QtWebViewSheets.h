@@ -3,6 +3,7 @@
 
 #include "platform/WebViewChannel.h"
 
+#include <QList>
 #include <QPointer>
 
 class QQuickWebEngineProfile;
@@ -30,6 +31,7 @@ public:
 
 private:
     QPointer<QQuickWebEngineProfile> m_profile;
+    QList<QQuickWebEngineProfile *> m_retired;
 };
 
 } // namespace pm::runner

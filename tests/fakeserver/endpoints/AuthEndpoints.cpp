@@ -7,7 +7,7 @@
 // Tables: "externallogin" {"error": a refusal code every external login gets}; "external_tokens"
 // (filled by the platform's ticket endpoint); "captcha" {"stamps": stamp -> code, "tokens": the
 // web tokens handed out, "reply": raw {"status", "body"} for GET /auth/captcha, "page": "auto",
-// "twice", "empty" or "none" for the page}; "activation" {uid: code}.
+// "twice", "empty" (unusable calls first) or "none" for the page}; "activation" {uid: code}.
 #include "FakeServer.h"
 
 #include <QUrl>
@@ -198,7 +198,7 @@ PM_FAKE_ENDPOINTS(auth)
             script += "call('" + QByteArray::fromStdString(first) + "'); call('" + QByteArray::fromStdString(second)
                 + "');";
         else if (mode == "empty")
-            script += "call(''); call(null); document.title = 'tried';";
+            script += "call(''); call(null); call('" + QByteArray::fromStdString(first) + "');";
         script += "} go();";
         Response page = Response::text("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>captcha</title>"
                                        "</head><body><p>captcha</p><script>"

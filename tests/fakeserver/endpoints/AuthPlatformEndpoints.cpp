@@ -8,7 +8,10 @@
 // Table "authplatform": "uid" (who signs in; the first account when absent), and knobs for
 // the redirect: "callback_state" (sent instead of the request's state), "callback_ticket"
 // (sent instead of a fresh ticket; "" sends an empty one), "bridge_script" ("auto" calls the
-// handler on load, "iframe" lets a frame of another origin try it, "none" only shows the ticket).
+// handler on load, "junk_first" calls it with unusable
+// arguments before the real one, "iframe" lets a frame of another origin try it before the page
+// itself hands "main-" and the ticket back, "custom_scheme" leaves for a non-web address, "none"
+// only shows the ticket). The page sets the cookie platform_session.
 // Table "external_tokens": token -> uid, read by /auth/external/login.
 #include "FakeServer.h"
 
@@ -85,20 +88,30 @@ Response bridgePage(FakeServer &s, const QString &ticket, const QString &state)
                       "<p>Your one-time ticket:</p><p id=\"ticket\">"
         + htmlEscape(ticket) + "</p>";
     const QByteArray call = "var m = " + QByteArray::fromStdString(message.dump()) + ";";
+    const QByteArray go =
+        "function go(t){ if (window.pellmarAuthDone) t(); else setTimeout(function(){ go(t); }, 20); }";
     if (script == "auto") {
-        body += "<script>" + call
-            + "function go(){ if (window.pellmarAuthDone) window.pellmarAuthDone(m); else setTimeout(go, 20); }"
-              "go();</script>";
+        body += "<script>" + call + go + "go(function(){ window.pellmarAuthDone(m); });</script>";
+    } else if (script == "junk_first") {
+        body += "<script>" + call + go
+            + "go(function(){ window.pellmarAuthDone('text'); window.pellmarAuthDone({ticket: ''});"
+              " window.pellmarAuthDone(42); window.pellmarAuthDone(null); window.pellmarAuthDone({ticket: 7});"
+              " window.pellmarAuthDone(m); });</script>";
     } else if (script == "iframe") {
         // The same server under another host name is another origin.
         const QString other = s.httpUrl(QStringLiteral("localhost")) + QStringLiteral("/authorize/frame?ticket=")
             + QString::fromLatin1(QUrl::toPercentEncoding(ticket)) + QStringLiteral("&state=")
             + QString::fromLatin1(QUrl::toPercentEncoding(state));
-        body += "<iframe id=\"frame\" src=\"" + htmlEscape(other) + "\"></iframe>";
+        body += "<iframe id=\"frame\" src=\"" + htmlEscape(other) + "\"></iframe><script>" + call + go
+            + "document.getElementById('frame').onload = function(){ setTimeout(function(){ go(function(){"
+              " window.pellmarAuthDone({ticket: 'main-' + m.ticket, state: m.state}); }); }, 300); };</script>";
+    } else if (script == "custom_scheme") {
+        body += "<script>setTimeout(function(){ location.href = 'pellmar-test://open?x=1'; }, 50);</script>";
     }
     body += "</body></html>";
     Response r = Response::text(body);
     r.contentType = "text/html; charset=utf-8";
+    r.extraHeaders.append({QByteArray("Set-Cookie"), QByteArray("platform_session=signed-in; Path=/")});
     return r;
 }
 

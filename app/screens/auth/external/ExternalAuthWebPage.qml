@@ -109,6 +109,9 @@ ColumnLayout {
             webChannel: WebChannel { registeredObjects: [bridge] }
             webChannelWorld: WebSheetSupport.hostWorld // qmllint disable
             settings.javascriptCanOpenWindows: false
+            // Every address of another scheme is put to the navigation rules (and refused there),
+            // with or without a click.
+            settings.unknownUrlSchemePolicy: WebEngineSettings.AllowAllUnknownUrlSchemes
             onNavigationRequested: function(request) {
                 if (!pageState.allowNavigation(request.url, request.isMainFrame))
                     request.reject()
@@ -116,8 +119,8 @@ ColumnLayout {
             onNewWindowRequested: function(request) { request.openIn(view) }
             onUrlChanged: pageState.setCurrentUrl(url)
             onLoadingChanged: function(info) {
-                if (info.status === WebEngineView.LoadFailedStatus && info.errorDomain !== WebEngineView.NoErrorDomain)
-                    pageState.setMainFrameLoadFailed(info.errorString)
+                if (info.status === WebEngineView.LoadFailedStatus)
+                    pageState.loadFailed(info.url, info.errorCode, info.errorString)
             }
             Component.onCompleted: {
                 userScripts.collection = WebSheetSupport.hostScripts(["pellmarAuthDone"]) // qmllint disable

@@ -83,8 +83,8 @@ Popup {
             webChannel: WebChannel { registeredObjects: [bridge] }
             webChannelWorld: WebSheetSupport.hostWorld // qmllint disable
             onLoadingChanged: function(info) {
-                if (info.status === WebEngineView.LoadFailedStatus && info.errorDomain !== WebEngineView.NoErrorDomain)
-                    captchaState.setMainFrameLoadFailed(info.errorString)
+                if (info.status === WebEngineView.LoadFailedStatus)
+                    captchaState.loadFailed(info.url, info.errorCode, info.errorString)
             }
             Component.onCompleted: {
                 userScripts.collection = WebSheetSupport.hostScripts(["captchaDone"]) // qmllint disable

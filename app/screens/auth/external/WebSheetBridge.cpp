@@ -8,6 +8,10 @@
 #include "platform/WebViewChannel.h"
 
 #include <QDebug>
+#include <QJSValue>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
 
 namespace pm {
 
@@ -19,6 +23,22 @@ int defaultPort(const QString &scheme)
     if (scheme == QLatin1String("http"))
         return 80;
     return -1;
+}
+
+/// A value as plain variants (maps, lists, texts, numbers): what the web channel or the script
+/// engine hands over may be wrapped as JSON or script values.
+QVariant plainVariant(const QVariant &value)
+{
+    const QMetaType type = value.metaType();
+    if (type == QMetaType::fromType<QJSValue>())
+        return plainVariant(value.value<QJSValue>().toVariant());
+    if (type == QMetaType::fromType<QJsonValue>())
+        return value.toJsonValue().toVariant();
+    if (type == QMetaType::fromType<QJsonObject>())
+        return value.toJsonObject().toVariantMap();
+    if (type == QMetaType::fromType<QJsonArray>())
+        return value.toJsonArray().toVariantList();
+    return value;
 }
 
 platform::WebViewChannel *webView() { return platform::channel<platform::WebViewChannel>(platform::names::kWebView); }
@@ -38,6 +58,12 @@ bool isWebAddress(const QUrl &url)
     const QString scheme = url.scheme().toLower();
     return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
         && !url.host().isEmpty();
+}
+
+bool isShownLoadFailure(const QUrl &url, int errorCode)
+{
+    constexpr int kAborted = -3; // net::ERR_ABORTED
+    return errorCode != kAborted && (url.isEmpty() || isWebAddress(url));
 }
 
 // --- WebHostBridge -------------------------------------------------------------------------------
@@ -63,7 +89,7 @@ void WebHostBridge::call(const QString &name, const QVariant &argument, const QS
         appLogger().info(QStringLiteral("WebHostBridge: ") + name + QStringLiteral(" ignored from another origin"));
         return;
     }
-    emit handlerCalled(name, argument);
+    emit handlerCalled(name, plainVariant(argument));
 }
 
 // --- WebSheetSupport -----------------------------------------------------------------------------
@@ -192,8 +218,15 @@ void ExternalAuthPageState::setMainFrameLoadFailed(const QString &description)
     emit changed();
 }
 
-void ExternalAuthPageState::onTicketMessage(const QVariant &argument)
+void ExternalAuthPageState::loadFailed(const QUrl &url, int errorCode, const QString &description)
 {
+    if (isShownLoadFailure(url, errorCode))
+        setMainFrameLoadFailed(description);
+}
+
+void ExternalAuthPageState::onTicketMessage(const QVariant &value)
+{
+    const QVariant argument = plainVariant(value);
     if (m_closed || argument.metaType().id() != QMetaType::QVariantMap)
         return;
     const QVariantMap message = argument.toMap();
@@ -207,8 +240,9 @@ void ExternalAuthPageState::onTicketMessage(const QVariant &argument)
 
 // --- CaptchaSheetState -----------------------------------------------------------------------------
 
-void CaptchaSheetState::onCaptchaDone(const QVariant &argument)
+void CaptchaSheetState::onCaptchaDone(const QVariant &value)
 {
+    const QVariant argument = plainVariant(value);
     if (m_closed || !argument.isValid() || argument.isNull())
         return;
     const QString token = argument.toString();
@@ -216,6 +250,12 @@ void CaptchaSheetState::onCaptchaDone(const QVariant &argument)
         return;
     m_closed = true;
     emit tokenReceived(token);
+}
+
+void CaptchaSheetState::loadFailed(const QUrl &url, int errorCode, const QString &description)
+{
+    if (isShownLoadFailure(url, errorCode))
+        setMainFrameLoadFailed(description);
 }
 
 void CaptchaSheetState::setMainFrameLoadFailed(const QString &description)

@@ -14,6 +14,9 @@ namespace pm {
 [[nodiscard]] bool isSameOrigin(const QUrl &a, const QUrl &b);
 /// http and https addresses with a host: the only ones a sheet or the browser is given.
 [[nodiscard]] bool isWebAddress(const QUrl &url);
+/// Whether a failed load is one to show: not a navigation the view refused or stopped
+/// (net::ERR_ABORTED), not an address of another scheme.
+[[nodiscard]] bool isShownLoadFailure(const QUrl &url, int errorCode);
 
 /// The host object a sheet's page reaches over the web channel ("pellmarHost"). A call counts
 /// only for one of the sheet's handlers and only from a frame of the allowed origin (the origin
@@ -98,6 +101,8 @@ public:
     /// The view's address changed: the header shows its host.
     Q_INVOKABLE void setCurrentUrl(const QUrl &url);
     Q_INVOKABLE void setMainFrameLoadFailed(const QString &description);
+    /// A failed main-frame load as the view reports it; a refused or stopped navigation is none.
+    Q_INVOKABLE void loadFailed(const QUrl &url, int errorCode, const QString &description);
     /// A handler call that passed the bridge: a usable ticket closes the page (once).
     Q_INVOKABLE void onTicketMessage(const QVariant &argument);
     /// The page closed by other means: later calls change nothing.
@@ -127,6 +132,7 @@ public:
     [[nodiscard]] QString errorText() const { return m_errorText; }
     Q_INVOKABLE void onCaptchaDone(const QVariant &argument);
     Q_INVOKABLE void setMainFrameLoadFailed(const QString &description);
+    Q_INVOKABLE void loadFailed(const QUrl &url, int errorCode, const QString &description);
     Q_INVOKABLE void markClosed() { m_closed = true; }
 
 signals:
