@@ -2,6 +2,7 @@
 #include "RunnerEnvironment.h"
 
 #include "core/Paths.h"
+#include "plugins/QtWebViewSheets.h"
 #include "shell/startup/StartupServices.h"
 
 #include <QByteArray>
@@ -35,6 +36,7 @@ void prepareEnvironment(const QStringList &arguments)
     }
     if (qEnvironmentVariableIsEmpty("QT_QUICK_CONTROLS_STYLE"))
         qputenv("QT_QUICK_CONTROLS_STYLE", "Material");
+    prepareWebEngine();
 }
 
 void nameApplication()

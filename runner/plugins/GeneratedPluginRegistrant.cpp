@@ -11,6 +11,7 @@
 #include "QtLaunchers.h"
 #include "QtSystemInfo.h"
 #include "QtTray.h"
+#include "QtWebViewSheets.h"
 #include "QtWindowManager.h"
 #include "SmallServices.h"
 
@@ -77,7 +78,7 @@ void registerGeneratedPlugins(PlatformRegistry &registry, QQuickView &mainWindow
     reg(4).registerChannel(std::make_unique<QtFilePicker>(names::kFilePicker, &mainWindow));
     reg(5).registerChannel(std::make_unique<QtFileSelector>(names::kFileSelector, &mainWindow));
     reg(6).registerChannel(std::make_unique<QtImageCompress>(names::kImageCompress));
-    placeholder(reg(7), names::kWebView, QStringLiteral("the embedded web view is not part of this build yet"));
+    reg(7).registerChannel(std::make_unique<QtWebViewSheets>(names::kWebView));
     reg(8).registerChannel(std::make_unique<FreedesktopNotifications>(names::kLocalNotifications));
     reg(9).registerChannel(std::make_unique<QtKeychainSecureStorage>(names::kSecureStorage));
     placeholder(reg(10), names::kWebRtc,

@@ -14,6 +14,7 @@
 #include "platform/SecureStorageChannel.h"
 #include "platform/SqliteChannel.h"
 #include "platform/SystemInfoChannels.h"
+#include "platform/WebViewChannel.h"
 #include "platform/WindowChannels.h"
 #include "plugins/HostChannels.h"
 
@@ -34,6 +35,7 @@ TEST_F(RegistrantTest, EveryNameServesItsInterface)
         {names::kFilePicker, [](auto *c) { return qobject_cast<FilePickerChannel *>(c); }},
         {names::kFileSelector, [](auto *c) { return qobject_cast<FileSelectorChannel *>(c); }},
         {names::kImageCompress, [](auto *c) { return qobject_cast<ImageCompressChannel *>(c); }},
+        {names::kWebView, [](auto *c) { return qobject_cast<WebViewChannel *>(c); }},
         {names::kLocalNotifications, [](auto *c) { return qobject_cast<LocalNotificationsChannel *>(c); }},
         {names::kSecureStorage, [](auto *c) { return qobject_cast<SecureStorageChannel *>(c); }},
         {names::kEngineContext, [](auto *c) { return qobject_cast<EngineContextChannel *>(c); }},
@@ -60,8 +62,8 @@ TEST_F(RegistrantTest, EveryNameServesItsInterface)
 
 TEST_F(RegistrantTest, PlaceholdersAndMissingServicesSayWhy)
 {
-    for (const QString &name : {names::kWebView, names::kWebRtc, names::kVideoOutput, names::kAudioRecorder,
-                                names::kLocalAuth, names::kVolume, names::kEmojiPicker, names::kShare}) {
+    for (const QString &name : {names::kWebRtc, names::kVideoOutput, names::kAudioRecorder, names::kLocalAuth,
+                                names::kVolume, names::kEmojiPicker, names::kShare}) {
         PlatformChannel *ch = PlatformRegistry::instance().channel(name);
         ASSERT_NE(ch, nullptr) << name.toStdString();
         EXPECT_FALSE(ch->isAvailable()) << name.toStdString();

@@ -2,6 +2,7 @@
 // Test main: a real QApplication (offscreen unless told otherwise) around GoogleTest.
 #include "core/Log.h"
 #include "core/Paths.h"
+#include "plugins/QtWebViewSheets.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -10,13 +11,38 @@
 
 #include <dlfcn.h>
 
-// Sanitizer settings live in the binary so every way of starting a test gets them.
-extern "C" const char *__asan_default_options() { return "detect_leaks=1:detect_odr_violation=0"; }
+// NAME=VALUE lines given to pm_add_test(... ENV ...), generated per test binary.
+// An array, not a pointer: read before the program is relocated (by the sanitizer's set-up).
+extern "C" const char pm_test_extra_env[];
+
+// Sanitizer settings live in the binary so every way of starting a test gets them. The web
+// engine's own code frees some objects through a base of another size; only its suites allow that.
+namespace {
+// Runs before the sanitizer is set up: no library call and no checked memory access.
+__attribute__((no_sanitize("address", "undefined"))) bool extraEnvHas(const char *needle)
+{
+    for (const char *h = pm_test_extra_env; *h; ++h) {
+        const char *a = h;
+        const char *b = needle;
+        while (*a && *b && *a == *b) {
+            ++a;
+            ++b;
+        }
+        if (!*b)
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+extern "C" const char *__asan_default_options()
+{
+    if (extraEnvHas("PM_TEST_WANTS_WEBENGINE=1"))
+        return "detect_leaks=1:detect_odr_violation=0:new_delete_type_mismatch=0";
+    return "detect_leaks=1:detect_odr_violation=0";
+}
 extern "C" const char *__ubsan_default_options() { return "print_stacktrace=1:halt_on_error=1"; }
 extern "C" const char *__lsan_default_options() { return "suppressions=" PM_LSAN_SUPPRESSIONS ":print_suppressions=0"; }
-
-// NAME=VALUE lines given to pm_add_test(... ENV ...), generated per test binary.
-extern "C" const char *const pm_test_extra_env;
 
 namespace {
 void applyTestEnvironment()
@@ -63,6 +89,9 @@ int main(int argc, char **argv)
     QTemporaryDir home;
     pm::paths::setHome(home.path());
 
+    // Suites with web views set the engine up as the program does, before the application.
+    if (!qEnvironmentVariableIsEmpty("PM_TEST_WANTS_WEBENGINE"))
+        pm::runner::prepareWebEngine();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("pellmar_client_tests"));
     QApplication::setQuitOnLastWindowClosed(false);

@@ -210,7 +210,7 @@ Page {
                         Layout.preferredHeight: 48
                         enabled: login.waitingForBrowser || !login.isLoading
                         text: login.texts[login.waitingForBrowser ? "manualTicket" : "externalSignIn"]
-                        onClicked: login.waitingForBrowser ? login.cancelBrowserWait() : login.startExternalSignIn("")
+                        onClicked: login.waitingForBrowser ? login.enterTicketDuringWait() : login.startExternalSignIn("")
                     }
                     RowLayout {
                         visible: login.waitingForBrowser
@@ -224,7 +224,11 @@ Page {
                             color: AppTheme.colors.onSurfaceVariant
                             wrapMode: Text.Wrap
                         }
-                        AppButton { text: login.texts.cancel; onClicked: login.cancelBrowserWait() }
+                        AppButton {
+                            objectName: "cancelBrowserWaitButton"
+                            text: login.texts.cancel
+                            onClicked: login.cancelBrowserWait()
+                        }
                     }
                     ColumnLayout {
                         visible: login.providers.count > 0
@@ -294,6 +298,66 @@ Page {
         font.pixelSize: AppTheme.iconM
         Material.foreground: login.hasInternet ? AppTheme.colors.primary : AppTheme.colors.error
         onClicked: networkSheet.open()
+    }
+
+    // The external sign-in's sheets, opened when the flow asks; each answers the flow once.
+    Connections {
+        target: login
+        function onChannelPickerRequested() { channelSheet.open() }
+        function onWebPageRequested(url, allowedHosts, title) {
+            webSheet.pageUrl = url
+            webSheet.pageHosts = allowedHosts
+            webSheet.pageTitle = title
+            webSheet.builder = webPageComponent // a fresh page (and web view) for every sign-in
+            webSheet.open()
+        }
+        function onManualEntryRequested(withOpenAction) {
+            manualDialog.openAction = withOpenAction ? login : null
+            manualDialog.open()
+        }
+    }
+    AppBottomSheet {
+        id: channelSheet
+        objectName: "channelPickerSheet"
+        parent: Overlay.overlay
+        builder: Component {
+            ExternalAuthChannelPicker {
+                texts: login.texts
+                loopbackSupported: login.loopbackSupported
+            }
+        }
+        onFinished: function(result) { login.answerChannelPicker(result === undefined ? -1 : result) }
+    }
+    AppBottomSheet {
+        id: webSheet
+        objectName: "externalAuthSheet"
+        parent: Overlay.overlay
+        property url pageUrl
+        property var pageHosts: []
+        property string pageTitle
+        interactive: false
+        onFinished: function(result) {
+            builder = null
+            if (result && result.ticket)
+                login.answerWebPage(result.ticket, result.state)
+            else
+                login.answerWebPage("", undefined)
+        }
+    }
+    Component {
+        id: webPageComponent
+        ExternalAuthWebPage {
+            texts: login.texts
+            url: webSheet.pageUrl
+            allowedHosts: webSheet.pageHosts
+            title: webSheet.pageTitle
+        }
+    }
+    ManualTicketEntryPage {
+        id: manualDialog
+        parent: Overlay.overlay
+        texts: login.texts
+        onFinished: function(ticket) { login.answerManualEntry(ticket) }
     }
 
     AppBottomSheet {

@@ -5,6 +5,7 @@
 #include "core/Detached.h"
 #include "core/Errors.h"
 #include "core/Log.h"
+#include "external/ExternalSignInTexts.h"
 #include "platform/Channels.h"
 #include "platform/PlatformRegistry.h"
 #include "platform/SystemInfoChannels.h"
@@ -53,7 +54,7 @@ const LocalizedText kLabels[] = {
 };
 
 // The key prompts' texts are the session's own (its dialogs say the same).
-QString label(const QString &key) { return lookupText({kLabels, serverKeyTexts()}, key); }
+QString label(const QString &key) { return lookupText({kLabels, serverKeyTexts(), externalSignInTexts()}, key); }
 
 platform::ConnectivityChannel *connectivityChannel()
 {
@@ -123,7 +124,18 @@ LoginState::LoginState(LoginPorts ports, QObject *parent)
     syncProviders();
 }
 
-LoginState::~LoginState() = default;
+LoginState::~LoginState()
+{
+    // Suspended flows resume with none and find the screen gone.
+    if (m_channelAnswer)
+        m_channelAnswer->complete(std::nullopt);
+    if (m_webPageAnswer)
+        m_webPageAnswer->complete(std::nullopt);
+    if (m_manualAnswer)
+        m_manualAnswer->complete(std::nullopt);
+    if (m_receiver)
+        m_receiver->close();
+}
 
 void LoginState::setRouter(router::AppRouter *router)
 {
@@ -207,7 +219,10 @@ void LoginState::syncProviders() { m_providers.setRows(AuthConfigService::instan
 
 QString LoginState::text(const QString &key) const { return label(key); }
 
-QVariantMap LoginState::texts() const { return L10n::instance().texts({kLabels, serverKeyTexts()}); }
+QVariantMap LoginState::texts() const
+{
+    return L10n::instance().texts({kLabels, serverKeyTexts(), externalSignInTexts()});
+}
 
 QString LoginState::messageFor(SignInError error) { return signInErrorText(error, L10n::instance().language()); }
 
@@ -340,20 +355,6 @@ void LoginState::navigate(const QString &location, bool replace, const QVariant 
 void LoginState::openRegister() { navigate(QStringLiteral("/register"), false, registerExtra()); }
 void LoginState::openForgotPassword() { navigate(QStringLiteral("/forgot-password"), false); }
 void LoginState::openSettings() { navigate(QStringLiteral("/settings"), false); }
-
-void LoginState::startExternalSignIn(const QString &providerId)
-{
-    appLogger().info(
-        QStringLiteral("LoginState.startExternalSignIn: external sign-in not built yet")
-        + (providerId.isEmpty() ? QString() : QStringLiteral(" (provider ") + providerId + QLatin1Char(')')));
-}
-
-void LoginState::cancelBrowserWait()
-{
-    ++m_browserWaitGeneration;
-    m_waitingForBrowser = false;
-    emit changed();
-}
 
 // --- Sign-in -------------------------------------------------------------------------------------
 

@@ -2,9 +2,13 @@
 #pragma once
 
 #include "core/RecordListModel.h"
+#include "screens/auth/external/ExternalAuthTypes.h"
+#include "screens/auth/external/LoopbackReceiver.h"
+#include "services/api/authconfig/AuthConfig.h"
 #include "services/api/info/ServerInfo.h"
 #include "services/api/session/RsaKeyTrust.h"
 #include "services/api/session/SignInError.h"
+#include "services/realtime/OneShot.h"
 #include "shell/router/AppRouter.h"
 
 #include <QCoro/QCoroTask>
@@ -30,6 +34,8 @@ struct LoginPorts {
     std::function<QCoro::Task<RsaFirstConnectChoice>(LoginState *, QString fingerprint)> firstConnect =
         &askFirstConnectByAlert;
     std::function<QCoro::Task<bool>(LoginState *, QString liveFp, QString savedFp)> keyChanged = &askKeyChangedByAlert;
+    /// Where the system-browser sign-in's receiver may listen, in order.
+    QList<quint16> loopbackPorts = LoopbackReceiver::defaultPorts();
 };
 
 /// The server's external sign-in providers.
@@ -59,6 +65,8 @@ class LoginState : public QObject {
     Q_PROPERTY(bool showExternalSection READ showExternalSection NOTIFY changed)
     Q_PROPERTY(pm::ListModelBase *providers READ providers CONSTANT)
     Q_PROPERTY(bool waitingForBrowser READ waitingForBrowser NOTIFY changed)
+    /// The channel picker's system-browser row: the platform can hand the result back by itself.
+    Q_PROPERTY(bool loopbackSupported READ loopbackSupported NOTIFY changed)
     // The two key dialogs: their bodies come from the view, the fingerprints from here.
     Q_PROPERTY(QQmlComponent *firstConnectContent READ firstConnectContent WRITE setFirstConnectContent NOTIFY changed)
     Q_PROPERTY(QQmlComponent *keyChangedContent READ keyChangedContent WRITE setKeyChangedContent NOTIFY changed)
@@ -90,6 +98,12 @@ public:
     [[nodiscard]] bool showExternalSection() const;
     [[nodiscard]] SignInProviderModel *providers() { return &m_providers; }
     [[nodiscard]] bool waitingForBrowser() const { return m_waitingForBrowser; }
+    [[nodiscard]] bool loopbackSupported() const;
+    [[nodiscard]] qint64 browserWaitGeneration() const { return m_browserWaitGeneration; }
+    [[nodiscard]] const std::optional<QString> &pendingWaitState() const { return m_pendingWaitState; }
+    [[nodiscard]] const std::optional<QString> &pendingWaitProvider() const { return m_pendingWaitProvider; }
+    /// The receiver of the latest system-browser wait while it is open.
+    [[nodiscard]] LoopbackReceiver *loopbackReceiver() const { return m_receiver; }
     [[nodiscard]] QQmlComponent *firstConnectContent() const { return m_firstConnectContent; }
     void setFirstConnectContent(QQmlComponent *c)
     {
@@ -116,11 +130,31 @@ public:
     Q_INVOKABLE void openSettings();
     Q_INVOKABLE void startExternalSignIn(const QString &providerId = {});
     Q_INVOKABLE void cancelBrowserWait();
+    /// The waiting row's "Enter ticket manually": the manual entry for the wait's state.
+    Q_INVOKABLE void enterTicketDuringWait();
+
+    // The external sign-in's sheets: the flow asks through a signal, the view answers here.
+    /// The channel picker closed: a channel, or none (-1).
+    Q_INVOKABLE void answerChannelPicker(int channel);
+    /// The web page closed: with a non-empty ticket, or without one (an empty ticket).
+    Q_INVOKABLE void answerWebPage(const QString &ticket, const QVariant &state);
+    /// The manual ticket dialog closed: its text, or none (an empty text).
+    Q_INVOKABLE void answerManualEntry(const QString &ticket);
+    /// The manual dialog's "Open authorization page"; false when the page was not opened.
+    Q_INVOKABLE bool openAuthorizationPage();
     /// One label in the window's language; views bind `texts.key`, which follows the language.
     [[nodiscard]] QString text(const QString &key) const;
     [[nodiscard]] QVariantMap texts() const;
 
     QCoro::Task<void> runSubmit();
+    QCoro::Task<void> runExternalSignIn(QString providerId);
+    QCoro::Task<void> inAppFlow(QString baseUrl, AuthConfig config, QString providerId);
+    QCoro::Task<void> systemBrowserFlow(QString baseUrl, QString providerId);
+    QCoro::Task<void> manualFlow(QString baseUrl, QString providerId);
+    QCoro::Task<void> manualTicketFlow(QString baseUrl, QString providerId, QString state);
+    /// The authorization page in bridge mode in the system browser; false when not opened.
+    bool openInSystemBrowser(const QString &baseUrl, const QString &providerId, const QString &state);
+    QCoro::Task<void> finishExternalLogin(QString baseUrl, QString externalToken);
     QCoro::Task<void> runReloadAuthOptions();
     QCoro::Task<bool> verifyBeforeLogin(QString baseUrl);
     QCoro::Task<bool> confirmChangedKey(RsaKeyCheckResult result);
@@ -138,6 +172,10 @@ public:
 signals:
     void changed();
     void textsChanged();
+    /// The external sign-in asks the view to show a sheet; its answer comes back through answer*.
+    void channelPickerRequested();
+    void webPageRequested(const QUrl &url, const QStringList &allowedHosts, const QString &title);
+    void manualEntryRequested(bool withOpenAction);
 
 private:
     void checkConnectivity();
@@ -148,6 +186,17 @@ private:
     void navigate(const QString &location, bool replace, const QVariant &extra = {});
 
     void syncProviders();
+    void endBrowserWait();
+    /// An address of the configuration that may be opened (http or https with a host); logs others.
+    [[nodiscard]] static bool isOpenable(const std::optional<QUrl> &url, const char *what);
+    bool launchExternally(const QUrl &url);
+    std::optional<QUrl> authorizationUrl(const QString &providerId, const QString &state, const QString &baseUrl,
+                                         const std::optional<QString> &redirect = {},
+                                         const std::optional<QString> &challenge = {}) const;
+    QCoro::Task<std::optional<ExternalAuthChannel>> pickChannel();
+    QCoro::Task<std::optional<ExternalAuthTicket>> showWebPage(QUrl url, QStringList hosts, QString title);
+    QCoro::Task<std::optional<QString>> enterTicket(bool withOpenAction);
+    void showExternalMessage(const QString &key);
 
     LoginPorts m_ports;
     SignInProviderModel m_providers;
@@ -159,6 +208,20 @@ private:
     bool m_isLoading = false;
     bool m_waitingForBrowser = false;
     qint64 m_browserWaitGeneration = 0;
+    std::optional<QString> m_pendingWaitState;
+    std::optional<QString> m_pendingWaitBaseUrl;
+    std::optional<QString> m_pendingWaitProvider;
+    QPointer<LoopbackReceiver> m_receiver;
+    // The open sheets' answers; the destructor answers them none so no flow stays suspended.
+    std::optional<realtime::OneShot<std::optional<ExternalAuthChannel>>> m_channelAnswer;
+    std::optional<realtime::OneShot<std::optional<ExternalAuthTicket>>> m_webPageAnswer;
+    std::optional<realtime::OneShot<std::optional<QString>>> m_manualAnswer;
+    struct ManualOpen {
+        QString baseUrl;
+        QString providerId;
+        QString state;
+    };
+    std::optional<ManualOpen> m_manualOpen;
     QList<int> m_connectivity;
     std::optional<bool> m_allowRegister;
     bool m_opened = false;

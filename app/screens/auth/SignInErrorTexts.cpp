@@ -21,6 +21,14 @@ const LocalizedText kTexts[] = {
     {"server", "Server error, please try again later", "服务器错误，请稍后重试", "伺服器錯誤，請稍後重試"},
     {"serverKeyRejected", "The server's encryption key is refused: it must be an RSA key of at least 2048 bits",
      "服务器的加密密钥被拒绝：须为至少 2048 位的 RSA 密钥", "伺服器之加密密鑰見拒：須為至少 2048 位之 RSA 密鑰"},
+    {"externalNotLinked",
+     "This platform account is not linked to a Pellmar account, and auto-creation is disabled on the server.",
+     "该平台账号尚未绑定到 Pellmar 账号，且服务器未开启自动创建", "帳未繫於 Pellmar 之帳，且服器未啟自建"},
+    {"externalTokenInvalid",
+     "The token issued by the auth platform was rejected: check that the server trusts that platform "
+     "(jwt_external_issuers).",
+     "平台签发的登录凭证无效：请确认服务器已信任该认证平台（jwt_external_issuers）",
+     "發之符見拒：請核伺服器是否信此認證平臺（jwt_external_issuers）"},
     {"jwtDowngraded", "This server does not support JWT auth. Automatically fell back to legacy login (UID + PASSWORD)",
      "该服务器不支持 JWT 认证，已自动降级为兼容登录（UID + PASSWORD）",
      "此伺服器不支援 JWT 認證，已自動降級為相容登入（UID + PASSWORD）"},
@@ -38,6 +46,8 @@ const char *keyOf(SignInError error)
     case SignInError::duplicateSession: return "duplicateSession";
     case SignInError::serverKeyRejected: return "serverKeyRejected";
     case SignInError::network: return "network";
+    case SignInError::externalNotLinked: return "externalNotLinked";
+    case SignInError::externalTokenInvalid: return "externalTokenInvalid";
     // The user said "Disconnect from Server": the screen says nothing, this is only a fallback.
     case SignInError::keyDeclined:
     case SignInError::server: break;
@@ -50,6 +60,20 @@ const char *keyOf(SignInError error)
 QString signInErrorText(SignInError error, const QString &language)
 {
     return lookupText(kTexts, QString::fromLatin1(keyOf(error)), language);
+}
+
+QString externalSignInErrorText(SignInError error, const QString &language)
+{
+    // The external sign-in names no server fault of its own: anything unnamed is a network error.
+    switch (error) {
+    case SignInError::externalNotLinked:
+    case SignInError::externalTokenInvalid:
+    case SignInError::banned:
+    case SignInError::pendingActivation:
+    case SignInError::sessionLimit:
+    case SignInError::duplicateSession: return signInErrorText(error, language);
+    default: return signInErrorText(SignInError::network, language);
+    }
 }
 
 QString jwtDowngradedText(const QString &language)

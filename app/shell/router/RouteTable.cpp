@@ -54,9 +54,11 @@ QVariant take(const QVariant &extra, const QString &key, bool (*kind)(const QVar
     return kind(v) ? v : QVariant();
 }
 
+// A key that holds none reads as absent: the registration writes its captcha keys also when
+// they are none.
 bool absentOr(const QVariantMap &map, const QString &key, bool (*kind)(const QVariant &))
 {
-    return !map.contains(key) || kind(map.value(key));
+    return !map.value(key).isValid() || kind(map.value(key));
 }
 
 bool isDecimalInteger(const QString &s)

@@ -7,6 +7,10 @@ QtObject {
     // Files rather than components: a screen is compiled when it is first shown, not with the window.
     readonly property var files: ({
         "LoginScreen": "../../screens/auth/LoginScreen.qml",
+        "RegisterScreen": "../../screens/auth/register/RegisterScreen.qml",
+        "RegisterStep2": "../../screens/auth/register/RegisterStep2.qml",
+        "RegisterStep3": "../../screens/auth/register/RegisterStep3.qml",
+        "RegisterSuccessPage": "../../screens/auth/register/RegisterSuccessPage.qml",
         "WelcomeScreen": "../../screens/onboarding/WelcomeScreen.qml",
         "PermissionOnboardingPage": "../../screens/onboarding/PermissionOnboardingPage.qml",
         "BatteryOptimizationPrompt": "../../screens/onboarding/BatteryOptimizationPrompt.qml",

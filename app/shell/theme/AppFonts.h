@@ -75,6 +75,13 @@ class MaterialIcons : public QObject {
     Q_PROPERTY(QString notifications MEMBER notifications CONSTANT)
     Q_PROPERTY(QString person MEMBER person CONSTANT)
     Q_PROPERTY(QString personOutline MEMBER personOutline CONSTANT)
+    Q_PROPERTY(QString confirmationNumber MEMBER confirmationNumber CONSTANT)
+    Q_PROPERTY(QString contentPaste MEMBER contentPaste CONSTANT)
+    Q_PROPERTY(QString keyboard MEMBER keyboard CONSTANT)
+    Q_PROPERTY(QString language MEMBER language CONSTANT)
+    Q_PROPERTY(QString login MEMBER login CONSTANT)
+    Q_PROPERTY(QString openInBrowser MEMBER openInBrowser CONSTANT)
+    Q_PROPERTY(QString openInNew MEMBER openInNew CONSTANT)
     Q_PROPERTY(QString refresh MEMBER refresh CONSTANT)
     Q_PROPERTY(QString router MEMBER router CONSTANT)
     Q_PROPERTY(QString search MEMBER search CONSTANT)
@@ -129,6 +136,13 @@ public:
     const QString notifications = icons::glyph(icons::notifications);
     const QString person = icons::glyph(icons::person);
     const QString personOutline = icons::glyph(icons::personOutline);
+    const QString confirmationNumber = icons::glyph(icons::confirmationNumber);
+    const QString contentPaste = icons::glyph(icons::contentPaste);
+    const QString keyboard = icons::glyph(icons::keyboard);
+    const QString language = icons::glyph(icons::language);
+    const QString login = icons::glyph(icons::login);
+    const QString openInBrowser = icons::glyph(icons::openInBrowser);
+    const QString openInNew = icons::glyph(icons::openInNew);
     const QString refresh = icons::glyph(icons::refresh);
     const QString router = icons::glyph(icons::router);
     const QString search = icons::glyph(icons::search);

@@ -124,6 +124,41 @@ QCoro::Task<std::optional<AuthConfig>> AuthConfigService::fetch(QString baseUrl,
     }
 }
 
+QCoro::Task<std::optional<QString>> AuthConfigService::exchangeTicket(QString ticket,
+                                                                      std::optional<QString> codeVerifier)
+{
+    if (!m_config)
+        co_return std::nullopt;
+    try {
+        const QUrl endpoint(m_config->ticketEndpoint, QUrl::StrictMode);
+        // Straight to the platform, never through the chat server's envelope; only a web address.
+        if (!endpoint.isValid()
+            || (endpoint.scheme() != QLatin1String("http") && endpoint.scheme() != QLatin1String("https"))
+            || endpoint.host().isEmpty())
+            co_return std::nullopt;
+        Json body = Json::object();
+        body["ticket"] = json::toStd(ticket);
+        body["client_id"] = "pellmar";
+        if (codeVerifier)
+            body["code_verifier"] = json::toStd(*codeVerifier);
+        HttpHeaders headers;
+        headers.append({QByteArray("Content-Type"), QByteArray("application/json")});
+        const HttpResponse reply = co_await PmApiClient::instance().httpClient().send(
+            QByteArray("POST"), endpoint, headers, json::dump(body), kTicketTimeoutMs);
+        if (reply.status != 200)
+            co_return std::nullopt;
+        const auto doc = json::parse(QByteArrayView(reply.body));
+        if (!doc || !doc->is_object())
+            co_return std::nullopt;
+        const std::optional<QString> token = json::string(*doc, "external_token");
+        if (!token || token->isEmpty())
+            co_return std::nullopt;
+        co_return token;
+    } catch (...) {
+        co_return std::nullopt; // a failed exchange is only "none": the flow says so
+    }
+}
+
 std::optional<QString> ServerBrandingService::logoUrlFor(const QString &base, const std::optional<ServerInfo> &info,
                                                          qint64 nowMs)
 {

@@ -49,6 +49,11 @@ public:
                                                     const QString &target, const std::optional<QString> &redirect = {},
                                                     const std::optional<QString> &codeChallenge = {}) const;
 
+    static constexpr qint64 kTicketTimeoutMs = 10'000;
+    /// Trades a one-time ticket at the platform's ticket endpoint for an external token; the
+    /// verifier only for a system-browser sign-in. None for any failure; never throws.
+    QCoro::Task<std::optional<QString>> exchangeTicket(QString ticket, std::optional<QString> codeVerifier = {});
+
 signals:
     void changed();
 

@@ -14,11 +14,13 @@ enum class SignInError {
     sessionLimit, // too many devices hold a token of this account
     pendingActivation,
     banned,
-    duplicateSession,  // another copy of the client holds this account on this server
-    serverKeyRejected, // the server's key is not one a password may be sealed with
-    keyDeclined,       // the user chose "Disconnect from Server" at the first key
-    network,           // no answer came
-    server,            // the server answered with something the client cannot use
+    duplicateSession,     // another copy of the client holds this account on this server
+    serverKeyRejected,    // the server's key is not one a password may be sealed with
+    keyDeclined,          // the user chose "Disconnect from Server" at the first key
+    externalNotLinked,    // the platform account has no chat account and none may be created
+    externalTokenInvalid, // the server does not trust the platform's token
+    network,              // no answer came
+    server,               // the server answered with something the client cannot use
 };
 
 } // namespace pm
