@@ -66,11 +66,12 @@ TEST_F(ClientAppStateTest, RestoreThenServicesStartInOrderAndStopInOrder)
         return out;
     };
     const SessionServiceOrder &order = sessionServices().order();
-    EXPECT_EQ(names(order.attachOrder).mid(4, 3),
+    EXPECT_EQ(names(order.attachOrder).mid(5, 3),
               (QStringList{"AppNotificationService", "NotificationService", "ForumPendingService"}));
     EXPECT_EQ(names(order.detachOrder),
               (QStringList{"NotificationService", "ForumPendingService", "AppNotificationService", "PresenceService",
-                           "ChatWsService", "ChatDataService", "BackgroundNotificationBridge", "DraftStore"}));
+                           "ChatWsService", "ChatDataService", "BackgroundNotificationBridge", "MediaAddressRule",
+                           "DraftStore"}));
     EXPECT_EQ(names(order.closeOrder), (QStringList{"NotificationService", "ForumPendingService"}));
 }
 
