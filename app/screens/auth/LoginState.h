@@ -154,6 +154,8 @@ public:
     QCoro::Task<void> manualTicketFlow(QString baseUrl, QString providerId, QString state);
     /// The authorization page in bridge mode in the system browser; false when not opened.
     bool openInSystemBrowser(const QString &baseUrl, const QString &providerId, const QString &state);
+    /// The ticket of the in-app or manual flow, traded for a token that signs in.
+    QCoro::Task<void> exchangeAndFinish(QString baseUrl, QString ticket);
     QCoro::Task<void> finishExternalLogin(QString baseUrl, QString externalToken);
     QCoro::Task<void> runReloadAuthOptions();
     QCoro::Task<bool> verifyBeforeLogin(QString baseUrl);

@@ -202,18 +202,7 @@ QCoro::Task<void> LoginState::inAppFlow(QString baseUrl, AuthConfig config, QStr
         showExternalMessage(QStringLiteral("extNetwork"));
         co_return;
     }
-    m_isLoading = true;
-    emit changed();
-    const std::optional<QString> token = co_await AuthConfigService::instance().exchangeTicket(result->ticket);
-    if (!self)
-        co_return;
-    if (!token) {
-        m_isLoading = false;
-        emit changed();
-        showExternalMessage(QStringLiteral("extExchangeFailed"));
-        co_return;
-    }
-    co_await finishExternalLogin(baseUrl, *token);
+    co_await exchangeAndFinish(baseUrl, result->ticket);
 }
 
 void LoginState::endBrowserWait()
@@ -321,9 +310,15 @@ QCoro::Task<void> LoginState::manualTicketFlow(QString baseUrl, QString provider
     m_manualOpen.reset();
     if (!ticket || ticket->isEmpty())
         co_return;
+    co_await exchangeAndFinish(baseUrl, *ticket);
+}
+
+QCoro::Task<void> LoginState::exchangeAndFinish(QString baseUrl, QString ticket)
+{
+    QPointer self(this);
     m_isLoading = true;
     emit changed();
-    const std::optional<QString> token = co_await AuthConfigService::instance().exchangeTicket(*ticket);
+    const std::optional<QString> token = co_await AuthConfigService::instance().exchangeTicket(ticket);
     if (!self)
         co_return;
     if (!token) {
