@@ -242,19 +242,36 @@ Page {
                             Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: AppTheme.colors.outlineVariant }
                         }
                         Flow {
-                            Layout.fillWidth: true
+                            // As wide as one row of the buttons needs, centred; wider sets wrap.
+                            readonly property real rowWidth: {
+                                let w = 0
+                                for (let i = 0; i < providerRepeater.count; ++i) {
+                                    const button = providerRepeater.itemAt(i)
+                                    if (button)
+                                        w += button.width + (i > 0 ? spacing : 0)
+                                }
+                                return w
+                            }
+                            Layout.alignment: Qt.AlignHCenter
+                            Layout.preferredWidth: Math.min(parent.width, rowWidth)
                             spacing: AppTheme.spaceM
                             Repeater {
+                                id: providerRepeater
                                 model: login.providers
+                                // A provider with a logo gets a round icon button, any other one its name.
                                 OutlinedButton {
-                                    required property var model // id, name
+                                    id: providerButton
+                                    required property var model // id, name, hasIcon
                                     objectName: "providerButton_" + model.id
                                     height: 44
-                                    width: Math.min(260, implicitWidth)
-                                    leftPadding: 18
-                                    rightPadding: 18
+                                    width: model.hasIcon ? 44 : Math.min(260, implicitWidth)
+                                    leftPadding: model.hasIcon ? 0 : 18
+                                    rightPadding: model.hasIcon ? 0 : 18
+                                    topPadding: model.hasIcon ? 0 : undefined
+                                    bottomPadding: model.hasIcon ? 0 : undefined
                                     enabled: !login.isLoading
                                     text: model.name
+                                    iconProvider: model.hasIcon ? model.id : ""
                                     ToolTip.visible: hovered
                                     ToolTip.text: model.name
                                     onClicked: login.startExternalSignIn(model.id)
@@ -410,18 +427,34 @@ Page {
 
     component OutlinedButton: Button {
         id: outlined
+        /// A provider id: the button shows that provider's logo instead of its text.
+        property string iconProvider
         font.capitalization: Font.MixedCase
         font.weight: Font.Medium
-        contentItem: Label {
-            text: outlined.text
-            font: outlined.font
-            color: AppTheme.colors.primary
+        contentItem: Item {
+            readonly property bool showsLogo: outlined.iconProvider.length > 0
+            implicitWidth: showsLogo ? 20 : textLabel.implicitWidth
+            implicitHeight: showsLogo ? 20 : textLabel.implicitHeight
             opacity: outlined.enabled ? 1 : 0.38
-            horizontalAlignment: Text.AlignHCenter
-            verticalAlignment: Text.AlignVCenter
-            elide: Text.ElideRight
-            maximumLineCount: 2
-            wrapMode: Text.Wrap
+            Label {
+                id: textLabel
+                anchors.fill: parent
+                visible: !parent.showsLogo
+                text: outlined.text
+                font: outlined.font
+                color: AppTheme.colors.primary
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                elide: Text.ElideRight
+                maximumLineCount: 2
+                wrapMode: Text.Wrap
+            }
+            ProviderIcon {
+                anchors.centerIn: parent
+                visible: parent.showsLogo
+                providerId: outlined.iconProvider
+                color: AppTheme.colors.onSurface
+            }
         }
         background: Rectangle {
             implicitHeight: 44

@@ -6,6 +6,7 @@
 #include "core/Errors.h"
 #include "core/Log.h"
 #include "external/ExternalSignInTexts.h"
+#include "external/ProviderIcon.h"
 #include "platform/Channels.h"
 #include "platform/PlatformRegistry.h"
 #include "platform/SystemInfoChannels.h"
@@ -107,7 +108,9 @@ QCoro::Task<bool> askKeyChangedByAlert(LoginState *state, QString liveFp, QStrin
 SignInProviderModel::SignInProviderModel(QObject *parent)
     : RecordListModel(
         {{IdRole, "id", [](const ExternalAuthProvider &p) { return QVariant(p.id); }},
-         {NameRole, "name", [](const ExternalAuthProvider &p) { return QVariant(p.name); }}},
+         {NameRole, "name", [](const ExternalAuthProvider &p) { return QVariant(p.name); }},
+         {HasIconRole, "hasIcon",
+          [](const ExternalAuthProvider &p) { return QVariant(provider_icon::hasIcon(p.id)); }}},
         [](const ExternalAuthProvider &p) { return p.id; }, parent)
 {}
 

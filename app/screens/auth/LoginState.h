@@ -41,7 +41,7 @@ struct LoginPorts {
 /// The server's external sign-in providers.
 class SignInProviderModel : public RecordListModel<ExternalAuthProvider> {
 public:
-    enum Role { IdRole = Qt::UserRole + 1, NameRole };
+    enum Role { IdRole = Qt::UserRole + 1, NameRole, HasIconRole };
     explicit SignInProviderModel(QObject *parent = nullptr);
 };
 

@@ -12,7 +12,6 @@
 #include "services/api/session/ExternalLogin.h"
 #include "shell/alerts/SnackbarService.h"
 
-#include <QProcess>
 #include <QRegularExpression>
 
 using namespace pm;
@@ -23,31 +22,6 @@ namespace {
 const QString kNetwork = QStringLiteral("Network error, please try again");
 const QString kExchangeFailed = QStringLiteral("Could not exchange the ticket for a login token. Please retry.");
 const QString kNoLoopback = QStringLiteral("This authorization server cannot hand the result back automatically");
-
-/// A second client process that holds the account on this server in the shared registry.
-class OtherInstance {
-public:
-    OtherInstance(const QString &home, const QString &authority, qint64 uid)
-    {
-        m_process.setProgram(qEnvironmentVariable("PM_BUILD_DIR")
-                             + QStringLiteral("/tests/services/api/session/session_guard_peer"));
-        m_process.setArguments({home});
-        m_process.start();
-        m_process.waitForStarted(10'000);
-        m_process.write(QStringLiteral("acquire %1 %2 alice\n").arg(authority).arg(uid).toUtf8());
-        while (!m_process.canReadLine() && m_process.waitForReadyRead(20'000)) {}
-        granted = m_process.readLine().trimmed() == "granted";
-    }
-    ~OtherInstance()
-    {
-        m_process.kill();
-        m_process.waitForFinished(10'000);
-    }
-    bool granted = false;
-
-private:
-    QProcess m_process;
-};
 
 class ExternalSignInTest : public LoginTest {
 protected:
@@ -439,7 +413,7 @@ TEST_F(ExternalSignInTest, FailureAfterTheNewTokenRestoresTheCredentialsAndRevok
 TEST_F(ExternalSignInTest, DuplicateSessionRefusalRevokesTheNewToken)
 {
     prefs().setValue(QStringLiteral("allowMultipleInstances"), true);
-    OtherInstance other(homePath(), authority(), uid);
+    AccountHolderProcess other(homePath(), authority(), uid);
     ASSERT_TRUE(other.granted);
     channel = int(ExternalAuthChannel::manual);
     const QString ticket = bridgeTicket();

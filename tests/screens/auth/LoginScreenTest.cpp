@@ -232,6 +232,27 @@ TEST_F(LoginScreenTest, LockHidesSnackbarsAlertsAndSheetsUntilUnlocked)
 
 namespace {
 
+TEST_F(LoginScreenTest, ProvidersWithALogoGetARoundIconButtonAndOthersTheirName)
+{
+    server->info()["external_auth_url"] = server->httpUrl().toStdString();
+    server->info()["external_auth_providers"] = Json::array(
+        {{{"id", "Git-Hub"}, {"name", "GitHub"}}, {{"id", "corp"}, {"name", "Corp SSO"}}});
+    ASSERT_TRUE(load());
+    QQuickItem *github = visible("providerButton_Git-Hub");
+    QQuickItem *corp = visible("providerButton_corp");
+    ASSERT_NE(github, nullptr);
+    ASSERT_NE(corp, nullptr);
+    EXPECT_EQ(github->width(), 44);
+    EXPECT_EQ(github->height(), 44);
+    QQuickItem *logo = github->findChild<QQuickItem *>(QStringLiteral("providerLogo"));
+    ASSERT_NE(logo, nullptr);
+    EXPECT_TRUE(logo->isVisible());
+    EXPECT_FALSE(logo->property("failed").toBool());
+    EXPECT_GT(corp->width(), 44);
+    EXPECT_EQ(corp->findChild<QQuickItem *>(QStringLiteral("providerLogo"))->isVisible(), false);
+    EXPECT_EQ(github->property("text").toString(), QStringLiteral("GitHub"));
+}
+
 TEST_F(LoginScreenTest, UnreachableServerMarkSaysWhatItMeans)
 {
     ServerEntry gone = loopbackEntry(*server, QStringLiteral("gone"));

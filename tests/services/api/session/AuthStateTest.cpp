@@ -19,9 +19,6 @@
 #include "shell/alerts/SnackbarService.h"
 #include "shell/root/AuthSessionPort.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QProcess>
 #include <QTcpServer>
 
 using namespace pm;
@@ -115,31 +112,6 @@ protected:
 
     std::unique_ptr<fake::FakeServer> server;
     qint64 uid = 0;
-};
-
-/// A second client process that holds a (server, uid) pair in the shared registry.
-class Holder {
-public:
-    Holder(const QString &home, const QString &authority, qint64 uid)
-    {
-        m_process.setProgram(
-            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("session_guard_peer")));
-        m_process.setArguments({home});
-        m_process.start();
-        m_process.waitForStarted(10'000);
-        m_process.write(QStringLiteral("acquire %1 %2 alice\n").arg(authority).arg(uid).toUtf8());
-        while (!m_process.canReadLine() && m_process.waitForReadyRead(20'000)) {}
-        granted = m_process.readLine().trimmed() == "granted";
-    }
-    ~Holder()
-    {
-        m_process.kill();
-        m_process.waitForFinished(10'000);
-    }
-    bool granted = false;
-
-private:
-    QProcess m_process;
 };
 
 } // namespace
@@ -329,7 +301,7 @@ TEST_F(AuthStateTest, LegacyForcedWhileOnlyATokenIsStored)
 TEST_F(AuthStateTest, AccountHeldByAnotherProcessIsNotRestoredHere)
 {
     prefs().setValue(QStringLiteral("allowMultipleInstances"), true);
-    Holder other(homePath(), authority(), uid);
+    AccountHolderProcess other(homePath(), authority(), uid);
     ASSERT_TRUE(other.granted);
     const auto grant = server->state().issueToken(uid);
     saveSession(grant.token, grant.refreshToken);
@@ -406,7 +378,7 @@ TEST_F(AuthStateTest, ServerWithoutTokensFallsBackToLegacyAndKeepsThePasswordInT
 TEST_F(AuthStateTest, SignInRefusedWhenAnotherProcessHoldsTheAccount)
 {
     prefs().setValue(QStringLiteral("allowMultipleInstances"), true);
-    Holder other(homePath(), authority(), uid);
+    AccountHolderProcess other(homePath(), authority(), uid);
     ASSERT_TRUE(other.granted);
     EXPECT_EQ(signIn(), SignInError::duplicateSession);
     EXPECT_FALSE(auth().uid());

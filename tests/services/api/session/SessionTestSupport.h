@@ -16,11 +16,41 @@
 #include <QDateTime>
 #include <QFile>
 #include <QMap>
+#include <QProcess>
 #include <QString>
 
 #include <gtest/gtest.h>
 
 namespace pm::test {
+
+/// A second client process that holds the account (server, uid) in the shared registry of
+/// instances, as another running client would.
+class AccountHolderProcess {
+public:
+    AccountHolderProcess(const QString &home, const QString &authority, qint64 uid)
+    {
+        m_process.setProgram(qEnvironmentVariable("PM_BUILD_DIR")
+                             + QStringLiteral("/tests/services/api/session/session_guard_peer"));
+        m_process.setArguments({home});
+        m_process.start();
+        m_process.waitForStarted(10'000);
+        m_process.write(QStringLiteral("acquire %1 %2 alice\n").arg(authority).arg(uid).toUtf8());
+        while (!m_process.canReadLine() && m_process.waitForReadyRead(20'000)) {}
+        granted = m_process.readLine().trimmed() == "granted";
+    }
+    ~AccountHolderProcess()
+    {
+        m_process.kill();
+        m_process.waitForFinished(10'000);
+    }
+    AccountHolderProcess(const AccountHolderProcess &) = delete;
+    AccountHolderProcess &operator=(const AccountHolderProcess &) = delete;
+
+    bool granted = false;
+
+private:
+    QProcess m_process;
+};
 
 inline platform::PreferencesChannel &prefs()
 {
