@@ -19,4 +19,9 @@ inline const QString kDefaultDateTimePattern = QStringLiteral("yyyy-MM-dd HH:mm"
 [[nodiscard]] QString formatEpochSeconds(std::optional<double> seconds,
                                          const std::optional<QString> &pattern = std::nullopt);
 
+/// The age of a moment as a short text in a language ("en", "zh" or "och"): "—" below 1 s since
+/// the epoch, then "Just now", "5m ago", "3h ago", "2d ago", "2w ago", "4mo ago", "1y ago".
+/// Units are whole, truncated; a time in the future is "Just now".
+[[nodiscard]] QString formatRelativeTime(const QString &language, qint64 seconds, qint64 nowUs);
+
 } // namespace pm

@@ -305,7 +305,11 @@ SecretReply SecretReply::error(const QString &code, const QString &message, int 
 qint64 FakeState::addAccount(const QString &username, const QString &password)
 {
     const qint64 uid = m_nextUid++;
-    m_accounts[uid] = Account{uid, username, password, false};
+    Account a;
+    a.uid = uid;
+    a.username = username;
+    a.password = password;
+    m_accounts[uid] = a;
     return uid;
 }
 
@@ -319,6 +323,33 @@ void FakeState::setBanned(qint64 uid, bool banned)
 {
     if (const auto it = m_accounts.find(uid); it != m_accounts.end())
         it->second.banned = banned;
+}
+
+void FakeState::setRole(qint64 uid, const QString &role)
+{
+    if (const auto it = m_accounts.find(uid); it != m_accounts.end())
+        it->second.role = role;
+}
+
+void FakeState::setEmail(qint64 uid, const QString &email)
+{
+    if (const auto it = m_accounts.find(uid); it != m_accounts.end())
+        it->second.email = email;
+}
+
+void FakeState::setPassword(qint64 uid, const QString &password)
+{
+    if (const auto it = m_accounts.find(uid); it != m_accounts.end())
+        it->second.password = password;
+}
+
+const Account *FakeState::accountByEmail(const QString &email) const
+{
+    for (const auto &[uid, a] : m_accounts) {
+        if (!email.isEmpty() && a.email.compare(email, Qt::CaseInsensitive) == 0)
+            return &a;
+    }
+    return nullptr;
 }
 
 const Account *FakeState::accountByName(const QString &username) const
@@ -390,7 +421,9 @@ Json FakeState::save() const
         accounts.push_back({{"uid", uid},
                             {"username", a.username.toStdString()},
                             {"password", a.password.toStdString()},
-                            {"banned", a.banned}});
+                            {"banned", a.banned},
+                            {"role", a.role.toStdString()},
+                            {"email", a.email.toStdString()}});
     Json tokens = Json::object();
     for (auto it = m_tokens.cbegin(); it != m_tokens.cend(); ++it)
         tokens[it.key().toStdString()] = {{"uid", it->uid}, {"expired", it->expired}};
@@ -408,9 +441,12 @@ bool FakeState::restore(const Json &saved)
         std::map<qint64, Account> accounts;
         for (const Json &a : saved["accounts"]) {
             const qint64 uid = a.at("uid").get<qint64>();
-            accounts[uid] = Account{uid, QString::fromStdString(a.at("username").get<std::string>()),
+            accounts[uid] = Account{uid,
+                                    QString::fromStdString(a.at("username").get<std::string>()),
                                     QString::fromStdString(a.at("password").get<std::string>()),
-                                    a.value("banned", false)};
+                                    a.value("banned", false),
+                                    QString::fromStdString(a.value("role", std::string("user"))),
+                                    QString::fromStdString(a.value("email", std::string()))};
         }
         // Bound first: a range over items() of a temporary would outlive it.
         const Json savedTokens = saved.value("tokens", Json::object());

@@ -82,6 +82,8 @@ struct Account {
     QString username;
     QString password;
     bool banned = false;
+    QString role = QStringLiteral("user"); // "user", "admin" or "root"
+    QString email;
 };
 
 struct TokenGrant {
@@ -98,6 +100,10 @@ public:
     [[nodiscard]] const Account *account(qint64 uid) const;
     [[nodiscard]] const Account *accountByName(const QString &username) const;
     void setBanned(qint64 uid, bool banned);
+    void setRole(qint64 uid, const QString &role);
+    void setEmail(qint64 uid, const QString &email);
+    void setPassword(qint64 uid, const QString &password);
+    [[nodiscard]] const Account *accountByEmail(const QString &email) const;
 
     /// Tokens live this long (seconds, from the state's clock); 3600 unless a test shortens it.
     void setTokenLifetime(qint64 seconds) { m_tokenLifetimeS = seconds; }

@@ -16,7 +16,10 @@ QtObject {
         "BatteryOptimizationPrompt": "../../screens/onboarding/BatteryOptimizationPrompt.qml",
         "UpdateOptInScreen": "../../screens/onboarding/UpdateOptInScreen.qml",
         "ChatDetailScreen": "../../screens/chat/ChatDetailScreen.qml",
-        "ForwardTargetPicker": "../../screens/chat/ForwardTargetPicker.qml"
+        "ForwardTargetPicker": "../../screens/chat/ForwardTargetPicker.qml",
+        "SessionDevicesScreen": "../../screens/auth/account/SessionDevicesScreen.qml",
+        "ForgotPassword": "../../screens/auth/account/ForgotPasswordScreen.qml",
+        "ChangePassword": "../../screens/auth/account/ChangePasswordScreen.qml"
     })
     property var built: ({})
 

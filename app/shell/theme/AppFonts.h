@@ -71,6 +71,7 @@ class MaterialIcons : public QObject {
     Q_PROPERTY(QString info MEMBER info CONSTANT)
     Q_PROPERTY(QString keyboardHide MEMBER keyboardHide CONSTANT)
     Q_PROPERTY(QString lock MEMBER lock CONSTANT)
+    Q_PROPERTY(QString mail MEMBER mail CONSTANT)
     Q_PROPERTY(QString mic MEMBER mic CONSTANT)
     Q_PROPERTY(QString notifications MEMBER notifications CONSTANT)
     Q_PROPERTY(QString person MEMBER person CONSTANT)
@@ -132,6 +133,7 @@ public:
     const QString info = icons::glyph(icons::info);
     const QString keyboardHide = icons::glyph(icons::keyboardHide);
     const QString lock = icons::glyph(icons::lock);
+    const QString mail = icons::glyph(icons::mail);
     const QString mic = icons::glyph(icons::mic);
     const QString notifications = icons::glyph(icons::notifications);
     const QString person = icons::glyph(icons::person);

@@ -38,6 +38,7 @@ inline constexpr char16_t inbox = 0xE156;              // inbox
 inline constexpr char16_t info = 0xE88E;               // info
 inline constexpr char16_t keyboardHide = 0xE31A;       // keyboard_hide
 inline constexpr char16_t lock = 0xE897;               // lock
+inline constexpr char16_t mail = 0xE158;               // mail
 inline constexpr char16_t mic = 0xE029;                // mic
 inline constexpr char16_t notifications = 0xE7F4;      // notifications
 inline constexpr char16_t person = 0xE7FD;             // person
@@ -65,6 +66,15 @@ inline constexpr char16_t windowClose = 0xE5CD;        // close
 inline constexpr char16_t windowMaximize = 0xE3C6;     // crop_square
 inline constexpr char16_t windowMinimize = 0xE15B;     // remove
 inline constexpr char16_t windowRestore = 0xE3E0;      // filter_none
+
+// The platforms a session or device signed in from.
+inline constexpr char16_t platformWindows = 0xE30C; // desktop_windows
+inline constexpr char16_t platformMac = 0xE30B;     // desktop_mac
+inline constexpr char16_t platformLinux = 0xE30A;   // computer
+inline constexpr char16_t platformAndroid = 0xE324; // phone_android
+inline constexpr char16_t platformIos = 0xE325;     // phone_iphone
+inline constexpr char16_t platformWeb = 0xE051;     // web
+inline constexpr char16_t platformGeneric = 0xE337; // devices_other
 
 /// The glyph as text, for a state that hands an icon to a view.
 [[nodiscard]] inline QString glyph(char16_t codePoint) { return QString(QChar(codePoint)); }

@@ -12,8 +12,8 @@ Json profileJson(const Account &account)
     Json p = Json::object();
     p["uid"] = account.uid;
     p["username"] = account.username.toStdString();
-    p["email"] = "";
-    p["stat"] = "user";
+    p["email"] = account.email.toStdString();
+    p["stat"] = account.banned ? std::string("banned") : account.role.toStdString();
     p["create_time"] = "2026-01-01 00:00:00";
     p["personal_sign"] = "";
     p["introduction"] = "";

@@ -477,6 +477,22 @@ QCoro::Task<void> AuthState::retryPendingRemoval()
     appLogger().info(QStringLiteral("AuthState: the secrets of a signed-out session were removed from the keychain"));
 }
 
+QCoro::Task<void> AuthState::adoptChangedPassword(QString newPassword)
+{
+    if (!m_uid || m_credentials.mode != PmAuthMode::legacy)
+        co_return;
+    QPointer self(this);
+    const qint64 g = m_generation;
+    m_password = newPassword;
+    if (!m_savedPassword)
+        co_return; // never saved: nothing to rewrite
+    m_savedPassword = newPassword;
+    const bool secure = co_await SecureCredentials::instance().probe();
+    if (!self || m_generation != g)
+        co_return;
+    co_await storeSecret(SecureCredentials::kPassword, newPassword, secure);
+}
+
 QCoro::Task<void> AuthState::storeSecret(QString key, QString value, bool secure)
 {
     bool written = false;

@@ -101,6 +101,9 @@ public:
                                 bool completed);
 
     QCoro::Task<void> logout();
+    /// The server took a new password: a password session signs with it from now on and keeps it
+    /// in the secure store; a token session is left as it is.
+    QCoro::Task<void> adoptChangedPassword(QString newPassword);
     void expireSession() override;
     Q_INVOKABLE void clearSessionExpired();
     /// The root view's "OK" on a failed restore: back to idle.
