@@ -129,4 +129,22 @@ Item {
             }
         }
     }
+
+    // Ctrl+K / Cmd+K: the command palette, while the setting allows it.
+    CommandPaletteState {
+        id: paletteState
+        objectName: "commandPaletteState"
+        router: shell.shellState.router
+    }
+    Shortcut {
+        enabled: paletteState.enabled
+        sequences: ["Ctrl+K", "Meta+K"]
+        context: Qt.WindowShortcut
+        autoRepeat: true
+        onActivated: if (!paletteState.isOpen && paletteState.open()) paletteView.open()
+    }
+    CommandPalette {
+        id: paletteView
+        paletteState: paletteState
+    }
 }

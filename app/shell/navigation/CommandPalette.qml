@@ -1,0 +1,168 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Pellmar.shell.theme
+import Pellmar.views
+import Pellmar.shell
+
+// The jump list: a search field over the matching pages and rooms, near the top of the window.
+Popup {
+    id: paletteView
+    objectName: "commandPalette"
+    required property CommandPaletteState paletteState
+
+    parent: Overlay.overlay
+    modal: true
+    focus: true
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    x: parent ? (parent.width - width) / 2 : 0
+    y: parent ? parent.height * 0.16 : 0
+    width: parent ? Math.min(560, parent.width - 32) : 560
+    height: Math.min(480, implicitHeight)
+    padding: 0
+    font.family: AppTheme.fontFamily
+    Material.theme: AppTheme.dark ? Material.Dark : Material.Light
+    Material.accent: AppTheme.colors.primary
+    Material.foreground: AppTheme.colors.onSurface
+    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 138 / 255) }
+    background: Rectangle { radius: 20; color: AppTheme.colors.surfaceContainerHigh }
+
+    enter: Transition {
+        NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 160; easing.type: Easing.OutCubic }
+        NumberAnimation { property: "scale"; from: 0.96; to: 1; duration: 160; easing.type: Easing.OutCubic }
+    }
+    exit: Transition {
+        NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 160; easing.type: Easing.InCubic }
+        NumberAnimation { property: "scale"; from: 1; to: 0.96; duration: 160; easing.type: Easing.InCubic }
+    }
+
+    /// Closes first, then goes where the entry leads.
+    function activate(row) {
+        paletteView.close()
+        paletteView.paletteState.activate(row)
+    }
+
+    onOpened: queryField.forceActiveFocus()
+    onClosed: paletteState.close()
+    Connections {
+        target: paletteView.paletteState
+        function onChanged() {
+            if (!paletteView.paletteState.isOpen && paletteView.opened)
+                paletteView.close()
+        }
+    }
+
+    contentItem: ColumnLayout {
+        spacing: 0
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            Layout.topMargin: 12
+            Layout.bottomMargin: 8
+            spacing: 12
+            IconGlyph { text: MaterialIcons.search; color: AppTheme.colors.onSurfaceVariant }
+            TextField {
+                id: queryField
+                objectName: "commandPaletteQuery"
+                Layout.fillWidth: true
+                placeholderText: paletteView.paletteState.texts.hint
+                background: null
+                inputMethodHints: Qt.ImhNoPredictiveText
+                text: paletteView.paletteState.query
+                onTextEdited: paletteView.paletteState.query = text
+                onAccepted: if (paletteView.paletteState.selectedIndex >= 0) paletteView.activate(paletteView.paletteState.selectedIndex)
+                Keys.onDownPressed: paletteView.paletteState.moveSelection(1)
+                Keys.onUpPressed: paletteView.paletteState.moveSelection(-1)
+            }
+            Label {
+                text: "Esc"
+                leftPadding: 6
+                rightPadding: 6
+                topPadding: 2
+                bottomPadding: 2
+                font.pixelSize: AppTheme.typeSmall
+                color: AppTheme.colors.onSurfaceVariant
+                background: Rectangle { radius: 4; color: "transparent"; border.color: AppTheme.colors.outlineVariant }
+            }
+        }
+        Rectangle {
+            visible: list.count > 0 || paletteView.paletteState.showNoResults
+            Layout.fillWidth: true
+            implicitHeight: 1
+            color: AppTheme.colors.outlineVariant
+        }
+        ListView {
+            id: list
+            objectName: "commandPaletteList"
+            visible: count > 0
+            Layout.fillWidth: true
+            Layout.preferredHeight: Math.min(contentHeight + 8, 400)
+            topMargin: 4
+            bottomMargin: 4
+            clip: true
+            model: paletteView.paletteState.results
+            currentIndex: paletteView.paletteState.selectedIndex
+            onCurrentIndexChanged: positionViewAtIndex(currentIndex, ListView.Contain)
+            delegate: ItemDelegate {
+                id: entry
+                required property int index
+                required property var model // icon, title, subtitle
+                objectName: "commandPaletteRow_" + index
+                width: ListView.view.width
+                hoverEnabled: true
+                onHoveredChanged: if (hovered) paletteView.paletteState.select(index)
+                onClicked: paletteView.activate(index)
+                background: Rectangle {
+                    color: entry.index === paletteView.paletteState.selectedIndex
+                        ? AppTheme.colors.surfaceContainerHighest : "transparent"
+                }
+                HoverHandler { cursorShape: Qt.PointingHandCursor }
+                contentItem: RowLayout {
+                    spacing: 12
+                    Rectangle {
+                        implicitWidth: 32
+                        implicitHeight: 32
+                        radius: 16
+                        color: AppTheme.colors.secondaryContainer
+                        IconGlyph {
+                            anchors.centerIn: parent
+                            text: entry.model.icon
+                            size: 20
+                            color: AppTheme.colors.onSecondaryContainer
+                        }
+                    }
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        spacing: 0
+                        Label {
+                            objectName: "commandPaletteTitle"
+                            Layout.fillWidth: true
+                            text: entry.model.title
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                        }
+                        Label {
+                            visible: entry.model.subtitle !== ""
+                            Layout.fillWidth: true
+                            text: entry.model.subtitle
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                            font.pixelSize: AppTheme.typeSmall
+                            color: AppTheme.colors.onSurfaceVariant
+                        }
+                    }
+                }
+            }
+        }
+        Label {
+            objectName: "commandPaletteNoResults"
+            visible: paletteView.paletteState.showNoResults
+            Layout.fillWidth: true
+            padding: 24
+            text: paletteView.paletteState.texts.noResults
+            color: AppTheme.colors.onSurfaceVariant
+        }
+    }
+}
