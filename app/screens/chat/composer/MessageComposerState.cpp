@@ -331,11 +331,10 @@ bool MessageComposerState::handleKey(int key, int modifiers, bool autoRepeat, in
             send();
         return true;
     }
-    if (!ctrlEnterMode && command) {
-        insertNewline(selectionStart, selectionEnd);
-        return true;
-    }
-    return false;
+    // Every other Enter breaks the line here rather than in the field, which would put a line
+    // separator for Shift+Enter and nothing for Alt+Enter.
+    insertNewline(selectionStart, selectionEnd);
+    return true;
 }
 
 void MessageComposerState::applyEdit(const QString &text, int caret)

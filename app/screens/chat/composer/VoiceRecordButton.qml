@@ -54,7 +54,6 @@ Rectangle {
                 objectName: "voiceTime"
                 text: face.recorder.timeText
                 font.bold: true
-                font.features: { "tnum": 1 }
                 color: face.ink
             }
         }
