@@ -57,6 +57,10 @@ protected:
         };
         callbacks.paste = [this](int start, int end) { pastes << qMakePair(start, end); };
         callbacks.cancelReply = [this] { ++cancelledReplies; };
+        callbacks.sendVoice = [this](QString path, qint64 durationMs) -> QCoro::Task<void> {
+            if (onVoice)
+                co_await onVoice(std::move(path), durationMs);
+        };
         callbacks.sendTyping = [this](const QString &room, bool started) {
             typing << (room + (started ? QStringLiteral(":start") : QStringLiteral(":stop")));
         };
@@ -88,6 +92,8 @@ protected:
     QList<QPair<int, int>> pastes;
     QStringList typing;
     int cancelledReplies = 0;
+    /// The voice recorder's hand-over of a finished recording.
+    std::function<QCoro::Task<void>(QString, qint64)> onVoice;
 };
 
 } // namespace pm::test
