@@ -4,18 +4,12 @@
 
 #include "core/Detached.h"
 #include "core/Errors.h"
-#include "core/Json.h"
 #include "core/Log.h"
-#include "models/DateTimeFormat.h"
-#include "models/FileAttachmentInfo.h"
 #include "services/api/session/AuthState.h"
-#include "services/l10n/AppLocalizations.h"
 #include "services/l10n/L10n.h"
 
 #include <QPointer>
-#include <QUrl>
 
-#include <cmath>
 #include <exception>
 
 namespace pm {
@@ -31,41 +25,6 @@ const LocalizedText kTexts[] = {
     {"close", "Close", "关闭", "關閉"},
 };
 
-QString nameOf(const QVariantMap &record)
-{
-    const QVariant name = record.value(QStringLiteral("file_name"));
-    return name.typeId() == QMetaType::QString ? name.toString() : QStringLiteral("Unknown");
-}
-
-qint64 sizeOf(const QVariantMap &record)
-{
-    bool ok = false;
-    const double size = record.value(QStringLiteral("size")).toDouble(&ok);
-    return ok && std::isfinite(size) && size >= 0 && size < 9e18 ? static_cast<qint64>(size) : 0;
-}
-
-std::optional<double> uploadTimeOf(const QVariantMap &record)
-{
-    const QVariant time = record.value(QStringLiteral("upload_time"));
-    bool ok = false;
-    const double seconds = time.toDouble(&ok);
-    if (!time.isValid() || !ok)
-        return std::nullopt;
-    return seconds;
-}
-
-/// The plain thumbnail address of an image file; empty for other files.
-QString thumbnailUrlOf(const QVariantMap &record)
-{
-    const FileAttachmentInfo info = FileAttachmentInfo::fromJson(json::fromVariant(record));
-    if (!info.effectiveMimeType().startsWith(QLatin1String("image/")) || !info.hasThumb || info.fileHash.isEmpty())
-        return {};
-    const std::optional<SessionContext> session = AuthState::instance().sessionContext();
-    if (!session)
-        return {};
-    return session->baseUrl + QStringLiteral("/file/get_thumbnail/")
-        + QString::fromLatin1(QUrl::toPercentEncoding(info.fileHash));
-}
 } // namespace
 
 PickFromServerState::PickFromServerState(QObject *parent) : QObject(parent)
@@ -92,19 +51,13 @@ void PickFromServerState::refilter()
 
 QVariantList PickFromServerState::rows() const
 {
+    const std::optional<SessionContext> session = AuthState::instance().sessionContext();
+    const QString base = session ? session->baseUrl : QString();
     QVariantList out;
     for (qsizetype i = 0; i < m_shown.size(); ++i) {
-        const QVariantMap &record = m_shown.at(i);
-        const QString name = nameOf(record);
-        out << QVariantMap{
-            {QStringLiteral("index"), static_cast<int>(i)},
-            {QStringLiteral("name"), name},
-            {QStringLiteral("subtitle"),
-             formatBytes(sizeOf(record)) + QStringLiteral("  •  ") + formatEpochSeconds(uploadTimeOf(record))},
-            {QStringLiteral("icon"), fileIconForName(name)},
-            {QStringLiteral("accent"), fileAccentForName(name)},
-            {QStringLiteral("thumbnailUrl"), thumbnailUrlOf(record)},
-        };
+        QVariantMap row = serverFileRow(m_shown.at(i), base);
+        row.insert(QStringLiteral("index"), static_cast<int>(i));
+        out << row;
     }
     return out;
 }

@@ -3,8 +3,15 @@
 
 #include "core/Json.h"
 #include "core/Log.h"
+#include "models/DateTimeFormat.h"
+#include "models/FileAttachmentInfo.h"
 #include "services/api/PmApiClient.h"
 #include "services/api/session/AuthState.h"
+#include "services/l10n/AppLocalizations.h"
+
+#include <QUrl>
+
+#include <cmath>
 
 namespace pm {
 
@@ -23,6 +30,39 @@ QString byEnding(const QString &name, std::initializer_list<EndingGroup> groups,
                 return QString::fromLatin1(group.value);
     }
     return QString::fromLatin1(fallback);
+}
+QString nameOf(const QVariantMap &record)
+{
+    const QVariant name = record.value(QStringLiteral("file_name"));
+    return name.typeId() == QMetaType::QString ? name.toString() : QStringLiteral("Unknown");
+}
+
+qint64 sizeOf(const QVariantMap &record)
+{
+    bool ok = false;
+    const double size = record.value(QStringLiteral("size")).toDouble(&ok);
+    return ok && std::isfinite(size) && size >= 0 && size < 9e18 ? static_cast<qint64>(size) : 0;
+}
+
+std::optional<double> uploadTimeOf(const QVariantMap &record)
+{
+    const QVariant time = record.value(QStringLiteral("upload_time"));
+    bool ok = false;
+    const double seconds = time.toDouble(&ok);
+    if (!time.isValid() || !ok)
+        return std::nullopt;
+    return seconds;
+}
+
+/// The plain thumbnail address of an image file; empty for other files.
+QString thumbnailUrlOf(const QVariantMap &record, const QString &baseUrl)
+{
+    const FileAttachmentInfo info = FileAttachmentInfo::fromJson(json::fromVariant(record));
+    if (baseUrl.isEmpty() || !info.effectiveMimeType().startsWith(QLatin1String("image/")) || !info.hasThumb
+        || info.fileHash.isEmpty())
+        return {};
+    return baseUrl + QStringLiteral("/file/get_thumbnail/")
+        + QString::fromLatin1(QUrl::toPercentEncoding(info.fileHash));
 }
 } // namespace
 
@@ -86,6 +126,19 @@ QString fileAccentForName(const QString &name)
                      {{".pdf"}, "error"},
                      {{".zip", ".rar", ".7z"}, "primary"}},
                     "muted");
+}
+
+QVariantMap serverFileRow(const QVariantMap &record, const QString &baseUrl)
+{
+    const QString name = nameOf(record);
+    return {
+        {QStringLiteral("name"), name},
+        {QStringLiteral("subtitle"),
+         formatBytes(sizeOf(record)) + QStringLiteral("  •  ") + formatEpochSeconds(uploadTimeOf(record))},
+        {QStringLiteral("icon"), fileIconForName(name)},
+        {QStringLiteral("accent"), fileAccentForName(name)},
+        {QStringLiteral("thumbnailUrl"), thumbnailUrlOf(record, baseUrl)},
+    };
 }
 
 QList<QVariantMap> filterServerFiles(const QList<QVariantMap> &records, const QString &query)

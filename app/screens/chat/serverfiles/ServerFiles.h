@@ -32,6 +32,10 @@ QCoro::Task<QList<QVariantMap>> loadMyServerFiles();
 /// The accent of a file by its ending: "tertiary", "error", "secondary", "primary" or "muted".
 [[nodiscard]] QString fileAccentForName(const QString &name);
 
+/// What a row of the picker shows of a record: "name" ("Unknown" without one), "subtitle" (size
+/// and upload time), "icon", "accent" and "thumbnailUrl" (images with a thumbnail, below baseUrl).
+[[nodiscard]] QVariantMap serverFileRow(const QVariantMap &record, const QString &baseUrl);
+
 /// The records whose "file_name" contains the trimmed, lower-cased query, in order; all for an
 /// empty query.
 [[nodiscard]] QList<QVariantMap> filterServerFiles(const QList<QVariantMap> &records, const QString &query);
