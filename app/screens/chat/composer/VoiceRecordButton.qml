@@ -90,18 +90,24 @@ Rectangle {
                         width: 2.2 + 1.5
                         height: 16
                         Rectangle {
-                            property real grown: 0
+                            id: levelBar
+                            property real grown
                             readonly property real m: Math.max(0.16, Math.min(1, Math.abs(parent.modelData) / 60))
                             anchors.centerIn: parent
                             width: 2.2
                             height: Math.max(4, Math.min(14, 10 * m * grown + 4))
                             radius: AppTheme.radiusXs
                             color: Qt.rgba(face.ink.r, face.ink.g, face.ink.b, 0.9)
-                            NumberAnimation on grown {
+                            // Each bar grows in as it enters.
+                            NumberAnimation {
+                                id: growIn
+                                target: levelBar
+                                property: "grown"
                                 from: 0
                                 to: 1
                                 duration: AppTheme.animationsEnabled ? 150 : 0
                             }
+                            Component.onCompleted: growIn.start()
                         }
                     }
                 }
