@@ -18,7 +18,8 @@ QList<pm::MentionCandidate> members(int count)
     QList<pm::MentionCandidate> out;
     out.reserve(count);
     for (int i = 0; i < count; ++i)
-        out << pm::MentionCandidate{QString::number(1000 + i), QStringLiteral("Member %1 Ålesund").arg(i), std::nullopt};
+        out << pm::MentionCandidate{QString::number(1000 + i), QStringLiteral("Member %1 Ålesund").arg(i),
+                                    std::nullopt};
     return out;
 }
 

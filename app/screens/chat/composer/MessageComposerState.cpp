@@ -15,7 +15,6 @@
 #include "services/settings/SettingsKeys.h"
 #include "services/settings/SettingsStore.h"
 #include "services/transfer/AttachmentUpload.h"
-#include "services/transfer/FileType.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -317,10 +316,11 @@ bool MessageComposerState::handleKey(int key, int modifiers, bool autoRepeat, in
     const bool ctrlEnterMode = sendMode() == QLatin1String("ctrlEnter");
     const bool sendChord = isEnterKey(key) && (ctrlEnterMode ? command : !command) && !shift && !alt;
     if (autoRepeat) {
-        // A held send chord sends once; its repeats must not break lines into the emptied field.
-        return sendChord && !composing;
+        // A held send chord sends once; its repeats must not break lines into the emptied field,
+        // nor may a held paste chord reach the field's own paste.
+        return (sendChord && !composing) || isAttachmentPasteKey(key, mods);
     }
-    if (key == Qt::Key_V && command && !shift && !alt) {
+    if (isAttachmentPasteKey(key, mods)) {
         paste(selectionStart, selectionEnd);
         return true;
     }

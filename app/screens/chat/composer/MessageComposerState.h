@@ -68,7 +68,6 @@ class MessageComposerState : public QObject {
     Q_PROPERTY(QVariantMap texts READ texts NOTIFY textsChanged)
 public:
     static constexpr qint64 kTypingIdleMs = 6'000;
-    static constexpr qint64 kSniffBytes = 8'192;
 
     explicit MessageComposerState(QObject *parent = nullptr);
     ~MessageComposerState() override;

@@ -8,9 +8,13 @@
 #include "plugins/GstAudioRecorder.h"
 #include "screens/chat/composer/MessageComposerState.h"
 
+#include <QClipboard>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QSignalSpy>
+#include <QUrl>
 
 namespace pm::test {
 namespace {
@@ -150,6 +154,50 @@ TEST_F(ComposerChatTest, ARecordedVoiceMessageGoesOutAndItsRecordingIsGone)
     EXPECT_EQ(*sent.media()->durationMs, 8 * VoiceRecorderState::kTickMs);
     ASSERT_TRUE(waitUntil([&] { return !voice.sending(); }));
     EXPECT_FALSE(QFileInfo::exists(path));
+}
+
+class ComposerPasteTest : public ComposerChatTest {
+protected:
+    void SetUp() override
+    {
+        registerClipboard();
+        ComposerChatTest::SetUp();
+        QGuiApplication::clipboard()->clear();
+    }
+};
+
+TEST_F(ComposerPasteTest, CommandVSendsTheClipboardsFilesOrPutsItsTextOverTheSelection)
+{
+    ChatDetailState &state = openRoom();
+    QList<UploadRequest> uploads;
+    FileService::setUploader([&](UploadRequest request) -> QCoro::Task<std::optional<QString>> {
+        uploads << request;
+        co_return QStringLiteral("pasted-hash");
+    });
+    MessageComposerState composer;
+    composer.setChat(&state);
+    QSignalSpy edits(&composer, &MessageComposerState::editRequested);
+    composer.setText(QStringLiteral("hello world"));
+
+    const QString notes = homePath() + QStringLiteral("/notes.txt");
+    QFile file(notes);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("some notes");
+    file.close();
+    auto *mime = new QMimeData;
+    mime->setUrls({QUrl::fromLocalFile(notes)});
+    QGuiApplication::clipboard()->setMimeData(mime);
+    ASSERT_TRUE(composer.handleKey(Qt::Key_V, Qt::ControlModifier, false, 6, 11, false));
+    ASSERT_TRUE(waitUntil([&] { return !uploads.isEmpty(); }, 20'000));
+    EXPECT_EQ(uploads.first().fileName, QStringLiteral("notes.txt"));
+    EXPECT_EQ(composer.text(), QStringLiteral("hello world")) << "files go as attachments, not as text";
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("there"));
+    ASSERT_TRUE(composer.handleKey(Qt::Key_V, Qt::MetaModifier, false, 6, 11, false));
+    ASSERT_TRUE(waitUntil([&] { return !edits.isEmpty(); }, 20'000));
+    EXPECT_EQ(composer.text(), QStringLiteral("hello there"));
+    EXPECT_EQ(edits.last().at(1).toInt(), 11) << "the caret after the pasted text";
+    EXPECT_EQ(uploads.size(), 1);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // recorder channel and the stopwatch on the fake clock.
 #include "ComposerFixture.h"
 #include "GstReadBack.h"
+#include "TestLog.h"
 
 #include "core/Log.h"
 #include "core/Paths.h"
@@ -203,12 +204,8 @@ TEST_F(VoiceRecorderTest, AFailedSendIsLoggedAndItsFileStillGoes)
     ASSERT_TRUE(pressAndRecord(voice));
     ASSERT_TRUE(record(voice, 600, 600));
     releaseAt(centre());
-    ASSERT_TRUE(waitUntil([&] {
-        for (const LogEntry &e : Logger::instance().recent())
-            if (e.message == QLatin1String("VoiceRecorder send failed"))
-                return true;
-        return false;
-    }));
+    ASSERT_TRUE(
+        waitUntil([] { return countLogged(LogLevel::Error, QStringLiteral("VoiceRecorder send failed")) == 1; }));
     ASSERT_TRUE(waitUntil([&] { return !voice.sending(); }));
     EXPECT_TRUE(voiceFiles().isEmpty());
 }
@@ -220,11 +217,8 @@ TEST_F(VoiceRecorderTest, WithoutAMicrophoneItSaysSoAndNothingChanges)
     voice.setRecorder(&none);
     Logger::instance().clearRecent();
     QTest::mousePress(&harness->view(), Qt::LeftButton, {}, centre());
-    ASSERT_TRUE(waitUntil([&] {
-        for (const LogEntry &e : Logger::instance().recent())
-            if (e.message == QLatin1String("VoiceRecorder: microphone permission denied"))
-                return true;
-        return false;
+    ASSERT_TRUE(waitUntil([] {
+        return countLogged(LogLevel::Warning, QStringLiteral("VoiceRecorder: microphone permission denied")) == 1;
     }));
     releaseAt(centre());
     processEvents();

@@ -4,6 +4,7 @@
 #include "screens/chat/serverfiles/ServerFiles.h"
 #include "QmlHarness.h"
 #include "SocketFixture.h"
+#include "TestLog.h"
 #include "endpoints/UserFileEndpoints.h"
 #include "models/DateTimeFormat.h"
 #include "screens/chat/serverfiles/PickFromServerState.h"
@@ -28,13 +29,6 @@ protected:
         for (const QVariant &row : state.rows())
             out << row.toMap().value("name").toString();
         return out;
-    }
-    static bool logged(const QString &message)
-    {
-        for (const LogEntry &e : Logger::instance().recent())
-            if (e.message == message)
-                return true;
-        return false;
     }
     static Json sample()
     {
@@ -114,7 +108,7 @@ TEST_F(ServerFilesTest, AFailedLoadOffersRetryAndOddRepliesAreAnEmptyList)
     state.open();
     ASSERT_TRUE(waitLoaded(state));
     EXPECT_EQ(state.status(), QStringLiteral("failed"));
-    EXPECT_TRUE(logged(QStringLiteral("getUserFiles failed")));
+    EXPECT_EQ(countLogged(LogLevel::Error, QStringLiteral("getUserFiles failed")), 1);
     state.retry();
     EXPECT_EQ(state.status(), QStringLiteral("loading"));
     ASSERT_TRUE(waitLoaded(state));
@@ -130,7 +124,7 @@ TEST_F(ServerFilesTest, AFailedLoadOffersRetryAndOddRepliesAreAnEmptyList)
         EXPECT_TRUE(names(state).isEmpty());
         EXPECT_EQ(state.emptyText(), QStringLiteral("No uploaded files yet"));
     }
-    EXPECT_TRUE(logged(QStringLiteral("getUserFiles parse failed")));
+    EXPECT_EQ(countLogged(LogLevel::Error, QStringLiteral("getUserFiles parse failed")), 1);
 }
 
 TEST_F(ServerFilesTest, TheSheetHandsBackTheTappedRecordAndNothingWhenClosed)
