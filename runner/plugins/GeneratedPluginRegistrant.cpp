@@ -2,6 +2,7 @@
 #include "GeneratedPluginRegistrant.h"
 
 #include "FreedesktopNotifications.h"
+#include "GstAudioRecorder.h"
 #include "JsonFilePreferences.h"
 #include "QtClipboard.h"
 #include "QtDisplayInfo.h"
@@ -90,7 +91,7 @@ void registerGeneratedPlugins(PlatformRegistry &registry, QQuickView &mainWindow
                 QStringLiteral("video output of the media player is not part of this build yet"));
     reg(15).registerChannel(std::make_unique<QtOpenFile>(names::kOpenFile));
     reg(16).registerChannel(std::make_unique<BuildPackageInfo>(names::kPackageInfo));
-    placeholder(reg(17), names::kAudioRecorder, QStringLiteral("the audio recorder is not part of this build yet"));
+    reg(17).registerChannel(std::make_unique<GstAudioRecorder>(names::kAudioRecorder));
     reg(18).registerChannel(std::make_unique<QtDisplayInfo>(names::kDisplayInfo));
     reg(19).registerChannel(std::make_unique<NoShareSheet>(names::kShare));
     reg(20).registerChannel(std::make_unique<JsonFilePreferences>(names::kPreferences));

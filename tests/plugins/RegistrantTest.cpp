@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AwaitTask.h"
 #include "TestApp.h"
+#include "platform/AudioRecorderChannel.h"
 #include "platform/Channels.h"
 #include "platform/ClipboardChannel.h"
 #include "platform/DeviceServiceChannels.h"
@@ -47,6 +48,7 @@ TEST_F(RegistrantTest, EveryNameServesItsInterface)
         {names::kPreferences, [](auto *c) { return qobject_cast<PreferencesChannel *>(c); }},
         {names::kSqlite, [](auto *c) { return qobject_cast<SqliteChannel *>(c); }},
         {names::kClipboard, [](auto *c) { return qobject_cast<ClipboardChannel *>(c); }},
+        {names::kAudioRecorder, [](auto *c) { return qobject_cast<AudioRecorderChannel *>(c); }},
         {names::kTray, [](auto *c) { return qobject_cast<TrayChannel *>(c); }},
         {names::kUrlLauncher, [](auto *c) { return qobject_cast<UrlLauncherChannel *>(c); }},
         {names::kVolume, [](auto *c) { return qobject_cast<VolumeChannel *>(c); }},
@@ -62,8 +64,8 @@ TEST_F(RegistrantTest, EveryNameServesItsInterface)
 
 TEST_F(RegistrantTest, PlaceholdersAndMissingServicesSayWhy)
 {
-    for (const QString &name : {names::kWebRtc, names::kVideoOutput, names::kAudioRecorder, names::kLocalAuth,
-                                names::kVolume, names::kEmojiPicker, names::kShare}) {
+    for (const QString &name :
+         {names::kWebRtc, names::kVideoOutput, names::kLocalAuth, names::kVolume, names::kEmojiPicker, names::kShare}) {
         PlatformChannel *ch = PlatformRegistry::instance().channel(name);
         ASSERT_NE(ch, nullptr) << name.toStdString();
         EXPECT_FALSE(ch->isAvailable()) << name.toStdString();

@@ -13,9 +13,9 @@
 
 namespace pm {
 
-std::variant<QString, FolderRefused> privateCacheFolder(const QString &name)
+namespace {
+std::variant<QString, FolderRefused> privateFolderBelow(const QString &parent, const QString &name)
 {
-    const QString parent = paths::cacheDir();
     if (parent.isEmpty() || !QDir().mkpath(parent))
         return FolderRefused{QStringLiteral("cannot create ") + parent};
     const QString path = QDir(parent).filePath(name);
@@ -36,6 +36,17 @@ std::variant<QString, FolderRefused> privateCacheFolder(const QString &name)
         return FolderRefused{
             QStringLiteral("cannot restrict %1: %2").arg(path, QString::fromLocal8Bit(strerror(errno)))};
     return path;
+}
+} // namespace
+
+std::variant<QString, FolderRefused> privateCacheFolder(const QString &name)
+{
+    return privateFolderBelow(paths::cacheDir(), name);
+}
+
+std::variant<QString, FolderRefused> privateTempFolder(const QString &name)
+{
+    return privateFolderBelow(paths::tempDir(), name);
 }
 
 bool writeFileAtomically(const QString &path, const QByteArray &data)

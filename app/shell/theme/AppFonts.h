@@ -99,6 +99,20 @@ class MaterialIcons : public QObject {
     Q_PROPERTY(QString windowMaximize MEMBER windowMaximize CONSTANT)
     Q_PROPERTY(QString windowMinimize MEMBER windowMinimize CONSTANT)
     Q_PROPERTY(QString windowRestore MEMBER windowRestore CONSTANT)
+    Q_PROPERTY(QString archive MEMBER archive CONSTANT)
+    Q_PROPERTY(QString audiotrack MEMBER audiotrack CONSTANT)
+    Q_PROPERTY(QString description MEMBER description CONSTANT)
+    Q_PROPERTY(QString expandLess MEMBER expandLess CONSTANT)
+    Q_PROPERTY(QString image MEMBER image CONSTANT)
+    Q_PROPERTY(QString insertDriveFile MEMBER insertDriveFile CONSTANT)
+    Q_PROPERTY(QString insertEmoticon MEMBER insertEmoticon CONSTANT)
+    Q_PROPERTY(QString movie MEMBER movie CONSTANT)
+    Q_PROPERTY(QString pictureAsPdf MEMBER pictureAsPdf CONSTANT)
+    Q_PROPERTY(QString reply MEMBER reply CONSTANT)
+    Q_PROPERTY(QString slideshow MEMBER slideshow CONSTANT)
+    Q_PROPERTY(QString stars MEMBER stars CONSTANT)
+    Q_PROPERTY(QString tableChart MEMBER tableChart CONSTANT)
+    Q_PROPERTY(QString cloudDownload MEMBER cloudDownload CONSTANT)
 public:
     explicit MaterialIcons(QObject *parent = nullptr);
     [[nodiscard]] QString family() const { return QString::fromLatin1(fonts::kIconFamily); }
@@ -161,6 +175,20 @@ public:
     const QString windowMaximize = icons::glyph(icons::windowMaximize);
     const QString windowMinimize = icons::glyph(icons::windowMinimize);
     const QString windowRestore = icons::glyph(icons::windowRestore);
+    const QString archive = icons::glyph(icons::archive);
+    const QString audiotrack = icons::glyph(icons::audiotrack);
+    const QString description = icons::glyph(icons::description);
+    const QString expandLess = icons::glyph(icons::expandLess);
+    const QString image = icons::glyph(icons::image);
+    const QString insertDriveFile = icons::glyph(icons::insertDriveFile);
+    const QString insertEmoticon = icons::glyph(icons::insertEmoticon);
+    const QString movie = icons::glyph(icons::movie);
+    const QString pictureAsPdf = icons::glyph(icons::pictureAsPdf);
+    const QString reply = icons::glyph(icons::reply);
+    const QString slideshow = icons::glyph(icons::slideshow);
+    const QString stars = icons::glyph(icons::stars);
+    const QString tableChart = icons::glyph(icons::tableChart);
+    const QString cloudDownload = icons::glyph(icons::cloudDownload);
 };
 
 } // namespace pm

@@ -66,6 +66,21 @@ inline constexpr char16_t windowClose = 0xE5CD;        // close
 inline constexpr char16_t windowMaximize = 0xE3C6;     // crop_square
 inline constexpr char16_t windowMinimize = 0xE15B;     // remove
 inline constexpr char16_t windowRestore = 0xE3E0;      // filter_none
+// The composer, its panel and the server-file picker
+inline constexpr char16_t archive = 0xE149;         // archive
+inline constexpr char16_t audiotrack = 0xE3A1;      // audiotrack
+inline constexpr char16_t description = 0xE873;     // description
+inline constexpr char16_t expandLess = 0xE5CE;      // expand_less
+inline constexpr char16_t image = 0xE3F4;           // image
+inline constexpr char16_t insertDriveFile = 0xE24D; // insert_drive_file
+inline constexpr char16_t insertEmoticon = 0xE24E;  // insert_emoticon
+inline constexpr char16_t movie = 0xE02C;           // movie
+inline constexpr char16_t pictureAsPdf = 0xE415;    // picture_as_pdf
+inline constexpr char16_t reply = 0xE15E;           // reply
+inline constexpr char16_t slideshow = 0xE41B;       // slideshow
+inline constexpr char16_t stars = 0xE8D0;           // stars
+inline constexpr char16_t tableChart = 0xE265;      // table_chart
+inline constexpr char16_t cloudDownload = 0xE2C0;   // cloud_download
 
 // The platforms a session or device signed in from.
 inline constexpr char16_t platformWindows = 0xE30C; // desktop_windows
