@@ -159,6 +159,14 @@ QCoro::Task<void> DomainTrust::refreshServerHost()
         emit changed();
 }
 
+QCoro::Task<void> DomainTrust::resetTrustedDomains()
+{
+    auto alive = m_alive;
+    co_await SettingsStore::instance().remove(settings::trustedDomains.key.toString());
+    if (*alive)
+        emit changed();
+}
+
 bool DomainTrust::imageBlockEnabled() const
 {
     return SettingsStore::instance().get(settings::domainTrustImageBlockEnabled);

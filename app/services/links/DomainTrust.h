@@ -67,6 +67,8 @@ public:
     /// Appends host + "/*" to the list in effect unless the host is trusted already.
     QCoro::Task<void> addTrustedHost(QString host);
     QCoro::Task<void> saveTrustedDomains(QStringList patterns);
+    /// Removes the stored list, so that the built-in one applies again.
+    QCoro::Task<void> resetTrustedDomains();
     /// For the settings page after it removed the setting (back to the built-in list).
     Q_INVOKABLE void notifyChanged() { emit changed(); }
 

@@ -16,7 +16,8 @@ QtObject {
         "BatteryOptimizationPrompt": "../../screens/onboarding/BatteryOptimizationPrompt.qml",
         "UpdateOptInScreen": "../../screens/onboarding/UpdateOptInScreen.qml",
         "ChatDetailScreen": "../../screens/chat/ChatDetailScreen.qml",
-        "ForwardTargetPicker": "../../screens/chat/ForwardTargetPicker.qml"
+        "ForwardTargetPicker": "../../screens/chat/ForwardTargetPicker.qml",
+        "AppSettingsScreen": "../../screens/settings/AppSettingsScreen.qml"
     })
     property var built: ({})
 

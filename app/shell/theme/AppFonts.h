@@ -97,6 +97,9 @@ class MaterialIcons : public QObject {
     Q_PROPERTY(QString windowClose MEMBER windowClose CONSTANT)
     Q_PROPERTY(QString windowMaximize MEMBER windowMaximize CONSTANT)
     Q_PROPERTY(QString windowMinimize MEMBER windowMinimize CONSTANT)
+    Q_PROPERTY(QString brightnessAuto MEMBER brightnessAuto CONSTANT)
+    Q_PROPERTY(QString darkMode MEMBER darkMode CONSTANT)
+    Q_PROPERTY(QString lightMode MEMBER lightMode CONSTANT)
     Q_PROPERTY(QString windowRestore MEMBER windowRestore CONSTANT)
 public:
     explicit MaterialIcons(QObject *parent = nullptr);
@@ -158,6 +161,9 @@ public:
     const QString windowClose = icons::glyph(icons::windowClose);
     const QString windowMaximize = icons::glyph(icons::windowMaximize);
     const QString windowMinimize = icons::glyph(icons::windowMinimize);
+    const QString brightnessAuto = icons::glyph(icons::brightnessAuto);
+    const QString darkMode = icons::glyph(icons::darkMode);
+    const QString lightMode = icons::glyph(icons::lightMode);
     const QString windowRestore = icons::glyph(icons::windowRestore);
 };
 

@@ -1,0 +1,110 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The settings page on screen: wide rail and narrow chooser, the search, and a tile's write.
+#include "QmlHarness.h"
+#include "SettingsTestSupport.h"
+
+#include <QQuickItem>
+
+using namespace pm;
+using namespace pm::test;
+
+namespace {
+
+class AppSettingsScreenTest : public SettingsPageTest {
+protected:
+    bool load(QmlHarness &h, int width, int height = 700)
+    {
+        h.view().resize(width, height);
+        return h.loadText(R"(
+import QtQuick
+import Pellmar
+import Pellmar.screens.settings
+ThemeScope {
+    id: root
+    width: 800; height: 700
+    Binding on width { value: root.Window.width }
+    AppSettingsScreen { objectName: "page"; anchors.fill: parent }
+})");
+    }
+    static AppSettingsState *stateOf(QmlHarness &h)
+    {
+        return qobject_cast<AppSettingsState *>(h.find(u("page"))->property("settings").value<QObject *>());
+    }
+};
+
+TEST_F(AppSettingsScreenTest, TheSelectionSurvivesSwitchingBetweenRailAndChooser)
+{
+    QmlHarness h(QmlHarness::Animations::Off);
+    ASSERT_TRUE(load(h, 900)) << h.errors().toStdString();
+    AppSettingsState *s = stateOf(h);
+    ASSERT_NE(s, nullptr);
+    QQuickItem *rail = h.find(u("settingsRail"));
+    QQuickItem *chooser = h.find(u("settingsCategoryChooser"));
+    ASSERT_TRUE(rail && chooser);
+    ASSERT_TRUE(waitUntil([&] { return rail->isVisible(); }));
+    EXPECT_FALSE(chooser->isVisible());
+    EXPECT_EQ(rail->width(), 240);
+    QQuickItem *connection = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (connection = h.findVisible(u("settingsRail_2"))) != nullptr; }));
+    h.click(connection);
+    ASSERT_TRUE(waitUntil([&] { return s->selectedCategory() == 2; }));
+    EXPECT_NE(h.find(u("settingTile_mediaProxyEnabled")), nullptr);
+
+    h.view().resize(500, 700);
+    ASSERT_TRUE(waitUntil([&] { return chooser->isVisible() && !rail->isVisible(); }));
+    EXPECT_EQ(chooser->property("currentIndex").toInt(), 2);
+    EXPECT_EQ(s->selectedCategory(), 2);
+    EXPECT_NE(h.find(u("settingTile_mediaProxyEnabled")), nullptr);
+
+    // "forceWide" brings the rail back at any width.
+    put(u("layoutMode"), u("forceWide"));
+    EXPECT_TRUE(waitUntil([&] { return rail->isVisible(); }));
+}
+
+TEST_F(AppSettingsScreenTest, SearchShowsHitsAndABlankQueryTheCategory)
+{
+    QmlHarness h(QmlHarness::Animations::Off);
+    ASSERT_TRUE(load(h, 900)) << h.errors().toStdString();
+    AppSettingsState *s = stateOf(h);
+    QQuickItem *tiles = h.find(u("settingsTiles"));
+    QQuickItem *hits = h.find(u("settingsHits"));
+    QQuickItem *field = h.find(u("settingsSearchField"));
+    ASSERT_TRUE(tiles && hits && field);
+    h.click(u("settingsSearchToggle"));
+    ASSERT_TRUE(waitUntil([&] { return field->isVisible(); }));
+    h.typeText(field, u("ipoverride"));
+    ASSERT_TRUE(waitUntil([&] { return hits->property("count").toInt() == 3; }));
+    EXPECT_FALSE(tiles->isVisible());
+    field->setProperty("text", u("   "));
+    ASSERT_TRUE(waitUntil([&] { return tiles->isVisible(); }));
+    EXPECT_TRUE(s->searchMode());
+    field->setProperty("text", u("隐私"));
+    QQuickItem *none = h.find(u("settingsNoMatch"));
+    ASSERT_TRUE(waitUntil([&] { return none->isVisible(); }));
+    field->setProperty("text", u("sticker"));
+    QQuickItem *hit = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (hit = h.findVisible(u("settingsHit_0"))) != nullptr; }));
+    h.click(hit);
+    ASSERT_TRUE(waitUntil([&] { return !s->searchMode(); }));
+    EXPECT_EQ(s->selectedCategory(), 3);
+    EXPECT_EQ(field->property("text").toString(), QString());
+    EXPECT_TRUE(tiles->isVisible());
+}
+
+TEST_F(AppSettingsScreenTest, ASwitchWritesAndAPlaceholderSaysSo)
+{
+    QmlHarness h(QmlHarness::Animations::Off);
+    ASSERT_TRUE(load(h, 900)) << h.errors().toStdString();
+    AppSettingsState *s = stateOf(h);
+    QQuickItem *sw = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (sw = h.findVisible(u("settingSwitch_enableMarkdownRendering"))) != nullptr; }));
+    ASSERT_TRUE(h.waitVisible(sw));
+    h.click(sw);
+    EXPECT_TRUE(storedBecomes(u("enableMarkdownRendering"), false));
+    s->selectCategory(6);
+    QQuickItem *about = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (about = h.findVisible(u("settingPlaceholder_aboutApp"))) != nullptr; }));
+    EXPECT_EQ(about->property("description").toString(), u("Not available in this version yet"));
+}
+
+} // namespace
