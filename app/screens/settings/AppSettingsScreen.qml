@@ -63,7 +63,7 @@ Page {
                 font.pixelSize: AppTheme.iconM
                 text: screen.settings.searchMode ? MaterialIcons.windowClose : MaterialIcons.search
                 ToolTip.visible: hovered
-                ToolTip.text: screen.settings.searchMode ? qsTr("Close") : screen.settings.texts.search
+                ToolTip.text: screen.settings.searchMode ? screen.settings.texts.close : screen.settings.texts.search
                 onClicked: {
                     screen.settings.searchMode = !screen.settings.searchMode
                     if (!screen.settings.searchMode)

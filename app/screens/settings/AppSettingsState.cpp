@@ -35,6 +35,7 @@ namespace {
 const LocalizedText kTexts[] = {
     {"title", "Settings", "设置", "設"},
     {"search", "Search settings", "搜索设置", "搜尋設定"},
+    {"close", "Close", "关闭", "閉"},
     {"noSettings", "No settings", "设置暂无", "無設可置"},
     {"noMatch", "No matching settings", "没有匹配的设置项", "無相符之設定"},
     {"notYet", "Not available in this version yet", "此版本暂未提供", "此版未備"},

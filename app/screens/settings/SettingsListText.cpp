@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SettingsListText.h"
 
+#include "services/links/DomainTrust.h"
+
 #include <QHostAddress>
 #include <QRegularExpression>
 
@@ -35,17 +37,7 @@ std::optional<int> portOf(const QString &text)
 
 } // namespace
 
-QStringList splitListText(const QString &text)
-{
-    static const QRegularExpression separators(QStringLiteral("[\\n,]"));
-    QStringList out;
-    for (const QString &piece : text.split(separators)) {
-        const QString trimmed = piece.trimmed();
-        if (!trimmed.isEmpty())
-            out.append(trimmed);
-    }
-    return out;
-}
+QStringList splitListText(const QString &text) { return DomainTrust::splitPatterns(text); }
 
 std::optional<IpOverrideEntry> parseIpOverrideEntry(const QString &piece)
 {

@@ -81,9 +81,14 @@ QStringList DomainTrust::trustedDomainPatterns() const
     if (stored.trimmed().isEmpty())
         return builtInPatterns();
     // Only separators: nothing is trusted by pattern, and the built-in list does not come back.
+    return splitPatterns(stored);
+}
+
+QStringList DomainTrust::splitPatterns(const QString &text)
+{
     static const QRegularExpression separators(QStringLiteral("[\\r\\n,]"));
     QStringList patterns;
-    for (const QString &piece : stored.split(separators)) {
+    for (const QString &piece : text.split(separators)) {
         const QString p = piece.trimmed();
         if (!p.isEmpty())
             patterns.append(p);

@@ -44,6 +44,8 @@ public:
     [[nodiscard]] static bool matchesPattern(const QString &host, const QString &pattern);
 
     [[nodiscard]] QStringList trustedDomainPatterns() const;
+    /// The pieces of a list typed one per line (commas also separate), trimmed, blanks dropped.
+    [[nodiscard]] static QStringList splitPatterns(const QString &text);
     /// Relative addresses (a path on the server) and http(s) URLs of a trusted host; nothing else.
     QCoro::Task<bool> isTrustedUri(QUrl uri);
     QCoro::Task<bool> isTrustedHost(QString host);

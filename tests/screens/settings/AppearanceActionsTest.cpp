@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The background picture and the theme colours taken from it.
+#include "QmlHarness.h"
 #include "SettingsTestSupport.h"
 #include "screens/settings/FontCatalog.h"
 #include "screens/settings/ThemeExtraction.h"
@@ -8,6 +9,8 @@
 #include <QFontDatabase>
 #include <QImageWriter>
 #include <QPainter>
+#include <QQuickItem>
+#include <QScreen>
 #include <QtEndian>
 
 using namespace pm;
@@ -162,6 +165,23 @@ TEST_F(AppearanceActionsTest, DecodingAppliesTheExifOrientationBeforeItScales)
     const QColor right = image.pixelColor(75, 10);
     EXPECT_GT(right.green(), 200);
     EXPECT_LT(right.red(), 60);
+}
+
+TEST_F(AppearanceActionsTest, TheBackdropDecodesThePictureAtScreenSize)
+{
+    const QString path = writePicture(u("large.jpg"), twoColours(5000, 4000, Qt::darkCyan, Qt::yellow, 100), "JPG");
+    AppSettingsState &s = open();
+    ASSERT_EQ(awaitTask(s.useBackgroundImage(path)), std::optional<bool>(true));
+    QmlHarness h;
+    ASSERT_TRUE(h.loadText("import QtQuick\nimport Pellmar\nItem { AppBackdrop { anchors.fill: parent } }"))
+        << h.errors().toStdString();
+    QQuickItem *picture = h.find(u("appBackdropImage"));
+    ASSERT_NE(picture, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return picture->property("status").toInt() == 1; })); // Image.Ready
+    const QSize screen = h.view().screen()->size() * h.view().screen()->devicePixelRatio();
+    // The decoder may stop at a coarser step above the screen size; never at the picture's own.
+    EXPECT_LE(picture->implicitWidth(), 2 * std::max(screen.width(), screen.height()));
+    EXPECT_LT(picture->implicitWidth(), 5000);
 }
 
 TEST(FontCatalog, ChoicesAreTheThreeFixedOnesThenSortedUniqueFamilies)
