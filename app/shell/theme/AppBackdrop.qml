@@ -23,7 +23,8 @@ Rectangle {
             asynchronous: true
             // Decoded at the size of the screen, never at the picture's own: a camera photo
             // would otherwise sit in memory at full resolution.
-            sourceSize: Qt.size(Screen.width * Screen.devicePixelRatio, Screen.height * Screen.devicePixelRatio)
+            sourceSize.width: Screen.width * Screen.devicePixelRatio
+            sourceSize.height: Screen.height * Screen.devicePixelRatio
             opacity: 0.2
         }
     }
