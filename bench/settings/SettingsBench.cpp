@@ -3,6 +3,7 @@
 //   settings_bench [--rounds=7] [--keystrokes=20000]
 // Goals: the theme extraction of a 24-megapixel JPEG at most 1.2x a bare scaled QImageReader
 // decode of the same file; a search keystroke at most 1.5x a bare substring scan of the same texts.
+#include "core/Json.h"
 #include "screens/settings/SettingsSchema.h"
 #include "screens/settings/SettingsSearch.h"
 #include "screens/settings/ThemeExtraction.h"

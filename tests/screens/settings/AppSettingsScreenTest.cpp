@@ -2,6 +2,10 @@
 // The settings page on screen: wide rail and narrow chooser, the search, and a tile's write.
 #include "QmlHarness.h"
 #include "SettingsTestSupport.h"
+#include "shell/router/AppRouter.h"
+
+#include <QQmlContext>
+#include <QQmlEngine>
 
 #include <QQuickItem>
 
@@ -105,6 +109,27 @@ TEST_F(AppSettingsScreenTest, ASwitchWritesAndAPlaceholderSaysSo)
     QQuickItem *about = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (about = h.findVisible(u("settingPlaceholder_aboutApp"))) != nullptr; }));
     EXPECT_EQ(about->property("description").toString(), u("Not available in this version yet"));
+}
+
+// The route opens the page signed in or not, and its back button leads back.
+TEST_F(AppSettingsScreenTest, TheRouteOpensThePageWithAWayBack)
+{
+    router::RouteEnvironment env;
+    router::AppRouter appRouter(false, false, [&] { return env; });
+    QmlHarness h(QmlHarness::Animations::Off);
+    h.view().resize(900, 700);
+    h.view().engine()->rootContext()->setContextProperty(u("appRouter"), &appRouter);
+    ASSERT_TRUE(
+        h.loadText("import QtQuick\nimport Pellmar\nItem { RouterView { anchors.fill: parent; router: appRouter } }"))
+        << h.errors().toStdString();
+    ASSERT_EQ(appRouter.location(), u("/login"));
+    appRouter.push(u("/settings"));
+    QQuickItem *back = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return h.findVisible(u("appSettingsScreen")) != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return (back = h.findVisible(u("settingsBack"))) != nullptr; }));
+    h.click(back);
+    EXPECT_TRUE(waitUntil([&] { return appRouter.location() == u("/login"); }));
+    h.view().setSource(QUrl());
 }
 
 } // namespace
