@@ -164,7 +164,7 @@ Item {
                     font.family: tile.value === "__custom__" && tile.settings.customFontName !== ""
                                  ? tile.settings.customFontName
                                  : (tile.currentIndex > 2 ? tile.settings.fontValues[tile.currentIndex] : AppTheme.fontFamily)
-                    popup.height: Math.min(320, fonts.delegate ? implicitHeight : 320)
+                    popup.height: Math.min(320, popup.contentItem.implicitHeight + popup.topPadding + popup.bottomPadding)
                     delegate: ItemDelegate {
                         required property int index
                         required property string modelData

@@ -105,6 +105,16 @@ TEST_F(AppSettingsScreenTest, ASwitchWritesAndAPlaceholderSaysSo)
     ASSERT_TRUE(h.waitVisible(sw));
     h.click(sw);
     EXPECT_TRUE(storedBecomes(u("enableMarkdownRendering"), false));
+    // The font list opens at most 320 px high.
+    QQuickItem *fonts = h.findVisible(u("settingFontChooser"));
+    ASSERT_NE(fonts, nullptr);
+    QObject *popup = fonts->property("popup").value<QObject *>();
+    ASSERT_NE(popup, nullptr);
+    QMetaObject::invokeMethod(popup, "open");
+    ASSERT_TRUE(waitUntil([&] { return popup->property("opened").toBool(); }));
+    EXPECT_LE(popup->property("height").toDouble(), 320);
+    EXPECT_GT(popup->property("height").toDouble(), 100);
+    QMetaObject::invokeMethod(popup, "close");
     s->selectCategory(6);
     QQuickItem *about = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (about = h.findVisible(u("settingPlaceholder_aboutApp"))) != nullptr; }));
