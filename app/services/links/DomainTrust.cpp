@@ -81,9 +81,14 @@ QStringList DomainTrust::trustedDomainPatterns() const
     if (stored.trimmed().isEmpty())
         return builtInPatterns();
     // Only separators: nothing is trusted by pattern, and the built-in list does not come back.
+    return splitPatterns(stored);
+}
+
+QStringList DomainTrust::splitPatterns(const QString &text)
+{
     static const QRegularExpression separators(QStringLiteral("[\\r\\n,]"));
     QStringList patterns;
-    for (const QString &piece : stored.split(separators)) {
+    for (const QString &piece : text.split(separators)) {
         const QString p = piece.trimmed();
         if (!p.isEmpty())
             patterns.append(p);
@@ -155,6 +160,14 @@ QCoro::Task<void> DomainTrust::refreshServerHost()
     auto alive = m_alive;
     m_serverHost.reset();
     (void)co_await computeServerHost();
+    if (*alive)
+        emit changed();
+}
+
+QCoro::Task<void> DomainTrust::resetTrustedDomains()
+{
+    auto alive = m_alive;
+    co_await SettingsStore::instance().remove(settings::trustedDomains.key.toString());
     if (*alive)
         emit changed();
 }

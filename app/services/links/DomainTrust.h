@@ -44,6 +44,8 @@ public:
     [[nodiscard]] static bool matchesPattern(const QString &host, const QString &pattern);
 
     [[nodiscard]] QStringList trustedDomainPatterns() const;
+    /// The pieces of a list typed one per line (commas also separate), trimmed, blanks dropped.
+    [[nodiscard]] static QStringList splitPatterns(const QString &text);
     /// Relative addresses (a path on the server) and http(s) URLs of a trusted host; nothing else.
     QCoro::Task<bool> isTrustedUri(QUrl uri);
     QCoro::Task<bool> isTrustedHost(QString host);
@@ -67,6 +69,8 @@ public:
     /// Appends host + "/*" to the list in effect unless the host is trusted already.
     QCoro::Task<void> addTrustedHost(QString host);
     QCoro::Task<void> saveTrustedDomains(QStringList patterns);
+    /// Removes the stored list, so that the built-in one applies again.
+    QCoro::Task<void> resetTrustedDomains();
     /// For the settings page after it removed the setting (back to the built-in list).
     Q_INVOKABLE void notifyChanged() { emit changed(); }
 

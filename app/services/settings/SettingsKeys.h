@@ -18,6 +18,10 @@ struct Setting {
     T fallback;
 };
 
+inline constexpr Setting<QStringView> notificationLevel{u"notificationLevel", u"2"};
+inline constexpr Setting<bool> showOnLockScreen{u"showOnLockScreen", false};
+inline constexpr Setting<QStringView> builtInKeyboardMode{u"builtInKeyboardMode", u"never"};
+inline constexpr Setting<QStringView> linkOpenMode{u"linkOpenMode", u"inapp"};
 inline constexpr Setting<bool> allowMultipleInstances{u"allowMultipleInstances", false};
 inline constexpr Setting<bool> appUpdateAutoCheckEnabled{u"appUpdateAutoCheckEnabled", true};
 inline constexpr Setting<bool> appUpdateSetupHandled{u"appUpdateSetupHandled", false};
@@ -97,6 +101,10 @@ QVariant defaultOf(const Setting<T> &s)
 inline const QList<SettingInfo> &all()
 {
     static const QList<SettingInfo> table{
+        SettingInfo{notificationLevel.key, defaultOf(notificationLevel)},
+        SettingInfo{showOnLockScreen.key, defaultOf(showOnLockScreen)},
+        SettingInfo{builtInKeyboardMode.key, defaultOf(builtInKeyboardMode)},
+        SettingInfo{linkOpenMode.key, defaultOf(linkOpenMode)},
         SettingInfo{allowMultipleInstances.key, defaultOf(allowMultipleInstances)},
         SettingInfo{appUpdateAutoCheckEnabled.key, defaultOf(appUpdateAutoCheckEnabled)},
         SettingInfo{appUpdateSetupHandled.key, defaultOf(appUpdateSetupHandled)},

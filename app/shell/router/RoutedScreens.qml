@@ -19,7 +19,8 @@ QtObject {
         "ForwardTargetPicker": "../../screens/chat/ForwardTargetPicker.qml",
         "SessionDevicesScreen": "../../screens/auth/account/SessionDevicesScreen.qml",
         "ForgotPassword": "../../screens/auth/account/ForgotPasswordScreen.qml",
-        "ChangePassword": "../../screens/auth/account/ChangePasswordScreen.qml"
+        "ChangePassword": "../../screens/auth/account/ChangePasswordScreen.qml",
+        "AppSettingsScreen": "../../screens/settings/AppSettingsScreen.qml"
     })
     property var built: ({})
 

@@ -21,6 +21,10 @@ Rectangle {
             horizontalAlignment: Image.AlignHCenter
             verticalAlignment: Image.AlignVCenter
             asynchronous: true
+            // Decoded at the size of the screen, never at the picture's own: a camera photo
+            // would otherwise sit in memory at full resolution.
+            sourceSize.width: Screen.width * Screen.devicePixelRatio
+            sourceSize.height: Screen.height * Screen.devicePixelRatio
             opacity: 0.2
         }
     }

@@ -98,6 +98,9 @@ class MaterialIcons : public QObject {
     Q_PROPERTY(QString windowClose MEMBER windowClose CONSTANT)
     Q_PROPERTY(QString windowMaximize MEMBER windowMaximize CONSTANT)
     Q_PROPERTY(QString windowMinimize MEMBER windowMinimize CONSTANT)
+    Q_PROPERTY(QString brightnessAuto MEMBER brightnessAuto CONSTANT)
+    Q_PROPERTY(QString darkMode MEMBER darkMode CONSTANT)
+    Q_PROPERTY(QString lightMode MEMBER lightMode CONSTANT)
     Q_PROPERTY(QString windowRestore MEMBER windowRestore CONSTANT)
     Q_PROPERTY(QString archive MEMBER archive CONSTANT)
     Q_PROPERTY(QString audiotrack MEMBER audiotrack CONSTANT)
@@ -174,6 +177,9 @@ public:
     const QString windowClose = icons::glyph(icons::windowClose);
     const QString windowMaximize = icons::glyph(icons::windowMaximize);
     const QString windowMinimize = icons::glyph(icons::windowMinimize);
+    const QString brightnessAuto = icons::glyph(icons::brightnessAuto);
+    const QString darkMode = icons::glyph(icons::darkMode);
+    const QString lightMode = icons::glyph(icons::lightMode);
     const QString windowRestore = icons::glyph(icons::windowRestore);
     const QString archive = icons::glyph(icons::archive);
     const QString audiotrack = icons::glyph(icons::audiotrack);

@@ -91,6 +91,41 @@ inline constexpr char16_t platformIos = 0xE325;     // phone_iphone
 inline constexpr char16_t platformWeb = 0xE051;     // web
 inline constexpr char16_t platformGeneric = 0xE337; // devices_other
 
+// The settings screen
+inline constexpr char16_t apps = 0xE5C3;               // apps
+inline constexpr char16_t brightness6 = 0xE3AB;        // brightness_6
+inline constexpr char16_t brightnessAuto = 0xE1AB;     // brightness_auto
+inline constexpr char16_t code = 0xE86F;               // code
+inline constexpr char16_t colorLens = 0xE3B7;          // color_lens
+inline constexpr char16_t darkMode = 0xE51C;           // dark_mode
+inline constexpr char16_t dataUsage = 0xE1AF;          // data_usage
+inline constexpr char16_t drafts = 0xE151;             // drafts
+inline constexpr char16_t emojiEmotions = 0xEA22;      // emoji_emotions
+inline constexpr char16_t fontDownload = 0xE167;       // font_download
+inline constexpr char16_t history = 0xE889;            // history
+inline constexpr char16_t layers = 0xE53B;             // layers
+inline constexpr char16_t lightMode = 0xE518;          // light_mode
+inline constexpr char16_t link = 0xE157;               // link
+inline constexpr char16_t notifyOn = 0xE7F7;           // notifications_active
+inline constexpr char16_t opacity = 0xE91C;            // opacity
+inline constexpr char16_t palette = 0xE40A;            // palette
+inline constexpr char16_t photo = 0xE410;              // photo
+inline constexpr char16_t photoResize = 0xE433;        // photo_size_select_large
+inline constexpr char16_t security = 0xE32A;           // security
+inline constexpr char16_t slowMotionVideo = 0xE068;    // slow_motion_video
+inline constexpr char16_t storage = 0xE1DB;            // storage
+inline constexpr char16_t swapHoriz = 0xE8D4;          // swap_horiz
+inline constexpr char16_t sync = 0xE627;               // sync
+inline constexpr char16_t timer = 0xE425;              // timer
+inline constexpr char16_t tune = 0xE429;               // tune
+inline constexpr char16_t verifiedUser = 0xE8E8;       // verified_user
+inline constexpr char16_t vibration = 0xE62D;          // vibration
+inline constexpr char16_t viewColumn = 0xE8EC;         // view_column
+inline constexpr char16_t viewQuilt = 0xE8F1;          // view_quilt
+inline constexpr char16_t volumeUp = 0xE050;           // volume_up
+inline constexpr char16_t vpnKey = 0xE0DA;             // vpn_key
+inline constexpr char16_t web = 0xE051;                // web
+
 /// The glyph as text, for a state that hands an icon to a view.
 [[nodiscard]] inline QString glyph(char16_t codePoint) { return QString(QChar(codePoint)); }
 

@@ -48,7 +48,7 @@ TEST(ServerErrorTexts, KnownCodesUseTheClientsWordingInTheActiveLanguage)
 TEST(SettingsTexts, KeysResolveInEachLanguageAndUnknownKeysComeBackAsThemselves)
 {
     const TextTable &t = TextTable::settingsTexts();
-    ASSERT_EQ(t.size(), 182);
+    ASSERT_EQ(t.size(), 190);
     struct Case {
         const char *key;
         const char *en;

@@ -199,7 +199,7 @@ TEST(SettingsTable, KeysAreUniqueAndDefaultsAreOfTheFourTypes)
             << s.key.toString().toStdString();
     }
     EXPECT_EQ(keys.size(), settings::all().size());
-    EXPECT_EQ(keys.size(), 59);
+    EXPECT_EQ(keys.size(), 63);
 }
 
 } // namespace

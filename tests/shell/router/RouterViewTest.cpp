@@ -64,8 +64,8 @@ TEST_F(RouterViewTest, EveryPushedPageHasAWayBack)
         {"Alt+Left", [&] { h.keyClick(Qt::Key_Left, Qt::AltModifier); }},
     };
     for (const Way &way : ways) {
-        appRouter->push(QStringLiteral("/settings"));
-        ASSERT_TRUE(test::waitUntil([&] { return title() == QStringLiteral("AppSettingsScreen"); })) << way.name;
+        appRouter->push(QStringLiteral("/about"));
+        ASSERT_TRUE(test::waitUntil([&] { return title() == QStringLiteral("AboutPage"); })) << way.name;
         QQuickItem *back = h.findVisible(QStringLiteral("pageBackButton"));
         ASSERT_NE(back, nullptr) << way.name;
         EXPECT_EQ(back->property("text").toString(), QStringLiteral("Back"));
@@ -103,8 +103,8 @@ TEST_F(RouterViewTest, EscapeClosesAnOpenAlertAndLeavesThePage)
     ASSERT_TRUE(show(false,
                      "import QtQuick\nimport Pellmar\nItem { RouterView { anchors.fill: parent; router: appRouter }\n"
                      "AlertLayer { } }"));
-    appRouter->push(QStringLiteral("/settings"));
-    ASSERT_TRUE(test::waitUntil([&] { return title() == QStringLiteral("AppSettingsScreen"); }));
+    appRouter->push(QStringLiteral("/about"));
+    ASSERT_TRUE(test::waitUntil([&] { return title() == QStringLiteral("AboutPage"); }));
     auto alert = AlertService::instance().showInfoAlert(QStringLiteral("Saved"));
     // The panel takes the focus once it is up, so Escape reaches it rather than the page.
     ASSERT_TRUE(test::waitUntil([&] {
@@ -113,7 +113,7 @@ TEST_F(RouterViewTest, EscapeClosesAnOpenAlertAndLeavesThePage)
     }));
     h.keyClick(Qt::Key_Escape);
     EXPECT_TRUE(test::waitUntil([&] { return AlertService::instance().openCount() == 0; }));
-    EXPECT_EQ(appRouter->location(), QStringLiteral("/settings"));
+    EXPECT_EQ(appRouter->location(), QStringLiteral("/about"));
 }
 
 TEST_F(RouterViewTest, APageThatFailsToBuildShowsTheRenderingFailedPanel)
@@ -218,8 +218,8 @@ TEST_F(RouterViewTest, ScreensAndTheShellAreBuiltOnlyWhenFirstShown)
     signIn();
     appRouter->go(QStringLiteral("/"));
     EXPECT_TRUE(test::waitUntil([&] { return h.findVisible(QStringLiteral("mainShell")) != nullptr; }));
-    appRouter->push(QStringLiteral("/settings"));
-    EXPECT_TRUE(test::waitUntil([&] { return title() == QStringLiteral("AppSettingsScreen"); }));
+    appRouter->push(QStringLiteral("/about"));
+    EXPECT_TRUE(test::waitUntil([&] { return title() == QStringLiteral("AboutPage"); }));
     ASSERT_NE(h.find(QStringLiteral("mainShell")), nullptr);
     EXPECT_FALSE(h.find(QStringLiteral("mainShell"))->isVisible());
     EXPECT_EQ(built(), QStringList({QStringLiteral("LoginScreen")}));
