@@ -565,6 +565,57 @@ QCoro::Task<QList<MessageSearchHit>> LocalMessageStore::searchMessages(QString q
     co_return result.hits;
 }
 
+QCoro::Task<RoomSearchResult> LocalMessageStore::searchRoomMessages(QString roomId, QString query)
+{
+    const QString trimmed = query.trimmed();
+    if (trimmed.isEmpty())
+        co_return RoomSearchResult();
+    try {
+        const Scope s = scope();
+        sql::Connection *db = co_await openDatabase(s.serverKey, s.uid);
+        const QString path = databaseFilePath(s.serverKey, s.uid);
+        // The index and the scan fold ASCII letters only; the decoded text decides.
+        const auto decode = [uid = s.uid, needle = trimmed.toLower()](const store::RoomSearchRows &found) {
+            RoomSearchResult out;
+            out.roomHasMessages = found.roomHasMessages;
+            for (const store::SearchRow &row : found.rows) {
+                QString ignored;
+                std::optional<ChatMessage> m = decodeStored(row.payload, uid, &ignored);
+                if (m && m->text().toLower().contains(needle))
+                    out.hits.append(std::move(*m));
+            }
+            return out;
+        };
+        struct WorkerResult {
+            RoomSearchResult result;
+            QString error;
+            bool failed = false;
+        };
+        auto worker = awaitWork(QtConcurrent::run(
+            &m_searchPool, [connections = m_searchConnections.get(), path, s, roomId, trimmed, decode] {
+                WorkerResult r;
+                try {
+                    r.result = decode(connections->runInRoom(path, s.serverKey, s.uid, roomId, trimmed));
+                } catch (const std::exception &e) {
+                    r.failed = true;
+                    r.error = errorText(e);
+                }
+                return r;
+            }));
+        WorkerResult done = co_await worker;
+        if (!done.failed)
+            co_return std::move(done.result);
+        appLogger().warning(QStringLiteral("LocalMessageStore: room search failed, falling back: ") + done.error);
+        auto job = dbJob([db, s, roomId, trimmed, decode] {
+            return decode(store::searchRoomOnConnection(*db, s.serverKey, s.uid, roomId, trimmed, false));
+        });
+        co_return takeResult(co_await job);
+    } catch (const std::exception &e) {
+        appLogger().error(QStringLiteral("LocalMessageStore searchRoomMessages error"), errorText(e));
+    }
+    co_return RoomSearchResult();
+}
+
 QCoro::Task<Json> LocalMessageStore::exportSnapshot()
 {
     const Scope s = scope();
