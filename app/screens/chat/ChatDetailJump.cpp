@@ -248,7 +248,10 @@ QCoro::Task<void> ChatDetailState::jumpToMessage(ChatMessage target)
     const auto live = [&] { return self && !self->m_disposed && self->m_loadGeneration == generation; };
     enum class End { quiet, notFound, found };
     End end = End::quiet;
-    setNavigating(true);
+    // The flag belongs to the room the jump started in, whatever the screen shows by its end.
+    const HolderHandle<ChatRoomStateNotifier> roomState = m_roomState;
+    if (roomState)
+        roomState->setNavigating(true);
     try {
         for (int pass = 0; pass < kMaxJumpPages && end == End::quiet; ++pass) {
             if (!live())
@@ -307,16 +310,15 @@ QCoro::Task<void> ChatDetailState::jumpToMessage(ChatMessage target)
                 break;
         }
     } catch (...) {
-        if (self && !self->m_disposed)
-            self->setNavigating(false);
+        if (roomState)
+            roomState->setNavigating(false);
         throw;
     }
-    if (end == End::found || !self || self->m_disposed)
+    if (end == End::found)
         co_return;
-    // Only the room the jump started in: a switch leaves the new room's flag alone.
-    if (self->m_roomKey == key && self->m_loadGeneration == generation)
-        self->setNavigating(false);
-    if (end == End::notFound)
+    if (roomState)
+        roomState->setNavigating(false);
+    if (end == End::notFound && self && !self->m_disposed)
         self->showNoMatchToast();
 }
 
