@@ -52,11 +52,11 @@ void ChatDetailState::cachePinnedFromList()
     if (m_pinnedMessages.isEmpty() || !m_messages)
         return;
     for (const PinnedMessage &pin : std::as_const(m_pinnedMessages)) {
-        const auto it = m_pinnedMessageCache.constFind(pin.messageId);
-        if (it != m_pinnedMessageCache.constEnd() && it.value())
+        // An entry stays: a message, or the note that the server's copy is gone.
+        if (m_pinnedMessageCache.contains(pin.messageId))
             continue;
         for (const ChatMessage &m : m_messages->messages())
-            if (m.mid() == pin.messageId) {
+            if (m.mid() == pin.messageId && !m.isDeleted()) {
                 m_pinnedMessageCache.insert(pin.messageId, m);
                 break;
             }
@@ -73,8 +73,7 @@ QVariantMap ChatDetailState::pinnedBar() const
     const PinnedPreview preview = pinnedPreview(pin);
     QVariantMap bar{{QStringLiteral("index"), index},
                     {QStringLiteral("count"), n},
-                    {QStringLiteral("position"),
-                     n < 2 ? QString() : QStringLiteral(" · %1/%2").arg(index + 1).arg(n)},
+                    {QStringLiteral("position"), n < 2 ? QString() : QStringLiteral(" · %1/%2").arg(index + 1).arg(n)},
                     {QStringLiteral("mid"), pin.messageId},
                     {QStringLiteral("loaded"), preview.message.has_value()},
                     {QStringLiteral("sender"), preview.sender},

@@ -335,8 +335,7 @@ void ChatDetailState::watchRoom()
     if (roomState != m_roomState) {
         if (m_roomState)
             disconnect(m_roomState.get(), nullptr, this, nullptr);
-        connect(roomState.get(), &ChatRoomStateNotifier::pinnedIndexChanged, this,
-                &ChatDetailState::pinnedBarChanged);
+        connect(roomState.get(), &ChatRoomStateNotifier::pinnedIndexChanged, this, &ChatDetailState::pinnedBarChanged);
     }
     m_messages = std::move(messages);
     m_roomState = std::move(roomState);

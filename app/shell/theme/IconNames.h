@@ -66,14 +66,14 @@ inline constexpr char16_t windowMaximize = 0xE3C6;     // crop_square
 inline constexpr char16_t windowMinimize = 0xE15B;     // remove
 inline constexpr char16_t windowRestore = 0xE3E0;      // filter_none
 
-inline constexpr char16_t alternateEmail = 0xE0E6; // alternate_email
-inline constexpr char16_t fileDownload = 0xE2C4; // file_download
+inline constexpr char16_t alternateEmail = 0xE0E6;   // alternate_email
+inline constexpr char16_t fileDownload = 0xE2C4;     // file_download
 inline constexpr char16_t notificationsOff = 0xE7F6; // notifications_off
-inline constexpr char16_t pushPin = 0xF10D; // push_pin
-inline constexpr char16_t searchOff = 0xEA76; // search_off
-inline constexpr char16_t star = 0xE838; // star
-inline constexpr char16_t videocam = 0xE04B; // videocam
-inline constexpr char16_t viewList = 0xE8EF; // view_list
+inline constexpr char16_t pushPin = 0xF10D;          // push_pin
+inline constexpr char16_t searchOff = 0xEA76;        // search_off
+inline constexpr char16_t star = 0xE838;             // star
+inline constexpr char16_t videocam = 0xE04B;         // videocam
+inline constexpr char16_t viewList = 0xE8EF;         // view_list
 
 /// The glyph as text, for a state that hands an icon to a view.
 [[nodiscard]] inline QString glyph(char16_t codePoint) { return QString(QChar(codePoint)); }

@@ -111,7 +111,7 @@ Page {
 
             InfoRow {
                 objectName: "pinRow"
-                icon: MaterialIcons.pushPin
+                glyph: MaterialIcons.pushPin
                 title: info.texts.pinChat
                 subtitle: info.texts.pinChatSubtitle
                 trailing: Switch {
@@ -124,14 +124,14 @@ Page {
             InfoRow {
                 objectName: "groupManagementRow"
                 visible: info.isGroup
-                icon: MaterialIcons.group
+                glyph: MaterialIcons.group
                 title: info.texts.groupManagement
                 chevron: true
                 onClicked: page.showNotBuilt("GroupManagement")
             }
             InfoRow {
                 objectName: "levelRow"
-                icon: MaterialIcons.notifications
+                glyph: MaterialIcons.notifications
                 title: info.texts.notificationLevel
                 subtitle: info.levelLabel
                 chevron: true
@@ -139,7 +139,7 @@ Page {
             }
             InfoRow {
                 objectName: "searchRow"
-                icon: MaterialIcons.search
+                glyph: MaterialIcons.search
                 title: info.texts.searchMessages
                 subtitle: info.texts.searchMessagesSubtitle
                 chevron: true
@@ -147,14 +147,14 @@ Page {
             }
             InfoRow {
                 objectName: "searchAllRow"
-                icon: MaterialIcons.forum
+                glyph: MaterialIcons.forum
                 title: info.texts.searchAll
                 chevron: true
                 onClicked: searchPage.show(globalSearch, {})
             }
             InfoRow {
                 objectName: "exportRow"
-                icon: MaterialIcons.fileDownload
+                glyph: MaterialIcons.fileDownload
                 title: info.texts["export"]
                 chevron: true
                 onClicked: info.exportHistory()
@@ -212,7 +212,7 @@ Page {
                         required property var modelData
                         objectName: "level_" + modelData.level
                         Layout.fillWidth: true
-                        icon: modelData.icon
+                        glyph: modelData.icon
                         title: modelData.title
                         subtitle: modelData.subtitle
                         highlighted: info.notifyLevel === modelData.level
@@ -291,14 +291,14 @@ Page {
                 InfoRow {
                     objectName: "exportJson"
                     Layout.fillWidth: true
-                    icon: MaterialIcons.fileDownload
+                    glyph: MaterialIcons.fileDownload
                     title: info.texts.exportJson
                     onClicked: exportColumn.closeRequested("json")
                 }
                 InfoRow {
                     objectName: "exportCsv"
                     Layout.fillWidth: true
-                    icon: MaterialIcons.fileDownload
+                    glyph: MaterialIcons.fileDownload
                     title: info.texts.exportCsv
                     onClicked: exportColumn.closeRequested("csv")
                 }

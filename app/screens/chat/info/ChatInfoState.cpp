@@ -77,12 +77,9 @@ void ChatInfoState::toast(const QString &key)
 QString ChatInfoState::levelText(int level)
 {
     switch (level) {
-    case 1:
-        return lookupText(kTexts, QStringLiteral("mentionsOnly"));
-    case 2:
-        return lookupText(kTexts, QStringLiteral("mute"));
-    default:
-        return lookupText(kTexts, QStringLiteral("allMessages"));
+    case 1: return lookupText(kTexts, QStringLiteral("mentionsOnly"));
+    case 2: return lookupText(kTexts, QStringLiteral("mute"));
+    default: return lookupText(kTexts, QStringLiteral("allMessages"));
     }
 }
 
@@ -159,10 +156,7 @@ QCoro::Task<void> ChatInfoState::togglePin(bool on)
     toast(QStringLiteral("failed"));
 }
 
-void ChatInfoState::chooseLevel(int level)
-{
-    runDetached(updateLevel(level), QStringLiteral("ChatInfo.updateLevel"));
-}
+void ChatInfoState::chooseLevel(int level) { runDetached(updateLevel(level), QStringLiteral("ChatInfo.updateLevel")); }
 
 QCoro::Task<void> ChatInfoState::updateLevel(int level)
 {
@@ -170,8 +164,7 @@ QCoro::Task<void> ChatInfoState::updateLevel(int level)
     const int before = m_notifyLevel;
     m_notifyLevel = level;
     emit changed();
-    QCoro::Task<bool> updating = ChatDataService::instance().updateRoomPreferences(m_roomKey,
-                                                                                   {.notifyLevel = level});
+    QCoro::Task<bool> updating = ChatDataService::instance().updateRoomPreferences(m_roomKey, {.notifyLevel = level});
     const bool ok = co_await updating;
     if (ok || !self || self->gone())
         co_return;

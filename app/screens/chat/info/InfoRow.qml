@@ -8,7 +8,7 @@ import Pellmar.views
 // control or chevron.
 ItemDelegate {
     id: row
-    property string icon
+    property string glyph
     property string title
     property string subtitle
     property bool chevron: false
@@ -19,7 +19,7 @@ ItemDelegate {
 
     contentItem: RowLayout {
         spacing: AppTheme.spaceL
-        IconGlyph { text: row.icon; color: AppTheme.colors.onSurfaceVariant }
+        IconGlyph { text: row.glyph; color: AppTheme.colors.onSurfaceVariant }
         ColumnLayout {
             Layout.fillWidth: true
             spacing: AppTheme.spaceXxs

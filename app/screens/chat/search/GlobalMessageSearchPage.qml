@@ -93,7 +93,7 @@ Page {
                     id: hit
                     required property int index
                     required property string title
-                    required property string text
+                    required property string messageText
                     objectName: "globalSearchHit"
                     width: ListView.view.width
                     contentItem: RowLayout {
@@ -109,7 +109,7 @@ Page {
                             }
                             Label {
                                 Layout.fillWidth: true
-                                text: hit.text
+                                text: hit.messageText
                                 maximumLineCount: 2
                                 wrapMode: Text.Wrap
                                 elide: Text.ElideRight

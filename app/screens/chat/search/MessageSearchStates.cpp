@@ -83,11 +83,12 @@ void DebouncedSearch::dispose()
 // --- One room ----------------------------------------------------------------------------------
 
 ChatSearchResults::ChatSearchResults(QObject *parent)
-    : RecordListModel({{KeyRole, "key", [](const ChatSearchRow &r) { return QVariant(r.message.cacheKey()); }},
-                       {SenderRole, "sender", [](const ChatSearchRow &r) { return QVariant(r.sender); }},
-                       {SnippetRole, "snippet", [](const ChatSearchRow &r) { return QVariant(r.snippet.toVariant()); }},
-                       {TimeRole, "time", [](const ChatSearchRow &r) { return QVariant(r.time); }}},
-                      [](const ChatSearchRow &r) { return r.message.cacheKey(); }, parent)
+    : RecordListModel(
+        {{KeyRole, "key", [](const ChatSearchRow &r) { return QVariant(r.message.cacheKey()); }},
+         {SenderRole, "sender", [](const ChatSearchRow &r) { return QVariant(r.sender); }},
+         {SnippetRole, "snippet", [](const ChatSearchRow &r) { return QVariant(r.snippet.toVariant()); }},
+         {TimeRole, "time", [](const ChatSearchRow &r) { return QVariant(r.time); }}},
+        [](const ChatSearchRow &r) { return r.message.cacheKey(); }, parent)
 {}
 
 ChatSearchState::ChatSearchState(QObject *parent) : DebouncedSearch(true, parent), m_results(this) {}
@@ -157,7 +158,7 @@ GlobalSearchResults::GlobalSearchResults(QObject *parent)
           [](const GlobalSearchRow &r) { return QVariant(r.hit.roomId + u'/' + r.hit.message.cacheKey()); }},
          {RoomKeyRole, "roomKey", [](const GlobalSearchRow &r) { return QVariant(r.hit.roomId); }},
          {TitleRole, "title", [](const GlobalSearchRow &r) { return QVariant(r.title); }},
-         {TextRole, "text", [](const GlobalSearchRow &r) { return QVariant(r.hit.message.text()); }}},
+         {TextRole, "messageText", [](const GlobalSearchRow &r) { return QVariant(r.hit.message.text()); }}},
         [](const GlobalSearchRow &r) { return r.hit.roomId + u'/' + r.hit.message.cacheKey(); }, parent)
 {}
 

@@ -79,7 +79,7 @@ public:
 
 /// The search over one room's messages: the stored and cached ones, newest first; a hit opens
 /// the message in the chat.
-class ChatSearchState : public DebouncedSearch {
+class ChatSearchState : public pm::DebouncedSearch {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString roomKey READ roomKey WRITE setRoomKey NOTIFY roomKeyChanged)
@@ -124,7 +124,7 @@ public:
 };
 
 /// The search over every room of the account, through the local database's index.
-class GlobalSearchState : public DebouncedSearch {
+class GlobalSearchState : public pm::DebouncedSearch {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(pm::ListModelBase *results READ results CONSTANT)

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The history export's two formats and its file names.
-#include "core/Json.h"
 #include "screens/chat/info/ChatExport.h"
+#include "core/Json.h"
 
 #include <QDateTime>
 
@@ -51,9 +51,9 @@ TEST(ChatExport, CsvFieldsAreQuotedAndNeverReadAsFormulas)
 TEST(ChatExport, CsvHasTheHeaderAndOneLinePerMessageInTheGivenOrder)
 {
     const qint64 ts = QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5, 678)).toMSecsSinceEpoch();
-    const QByteArray csv = chatHistoryCsv({message("2", ts, "He said \"go\"\nthen left", QStringLiteral("bob"),
-                                                   MessageType::mergedForward),
-                                           message("1", ts - 1000, "图片", std::nullopt, MessageType::image)});
+    const QByteArray csv = chatHistoryCsv(
+        {message("2", ts, "He said \"go\"\nthen left", QStringLiteral("bob"), MessageType::mergedForward),
+         message("1", ts - 1000, "图片", std::nullopt, MessageType::image)});
     EXPECT_EQ(QString::fromUtf8(csv).toStdString(),
               "id,timestamp,sender,text,type\n"
               "\"2\",\"2024-01-02T03:04:05.678\",\"bob\",\"He said \"\"go\"\"\nthen left\",\"mergedForward\"\n"

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The chat info page against the fake server: each setting saved there and then locally, the old
 // value back on a refusal, and the history export through the save dialog.
+#include "screens/chat/info/ChatInfoState.h"
 #include "ChatDetailFixture.h"
 #include "endpoints/PreferenceEndpoints.h"
 #include "platform/FileDialogChannels.h"
 #include "platform/PlatformRegistry.h"
-#include "screens/chat/info/ChatInfoState.h"
 #include "shell/alerts/SnackbarService.h"
 
 #include <QFile>
@@ -124,8 +124,7 @@ TEST_F(ChatInfoTest, TheAliasFieldOpensWithTheAliasAndSavingTheDescriptionAloneK
 
     // The sheet saves what its fields hold: the alias field opened empty.
     EXPECT_TRUE(run(info->save(info->alias(), QStringLiteral("  met at work  "))));
-    EXPECT_EQ(prefs().updates().last(),
-              Json({{"room_id", "U42"}, {"alias", ""}, {"description", "met at work"}}));
+    EXPECT_EQ(prefs().updates().last(), Json({{"room_id", "U42"}, {"alias", ""}, {"description", "met at work"}}));
     EXPECT_EQ(data().roomMeta(QStringLiteral("U42")).alias, QString());
     EXPECT_EQ(info->title(), QStringLiteral("bob"));
     EXPECT_EQ(info->description(), QStringLiteral("met at work"));
@@ -200,9 +199,10 @@ TEST_F(ChatInfoTest, TheExportWritesTheStoredHistoryNewestFirstThroughTheSaveDia
     EXPECT_EQ(toast(), QStringLiteral("Chat history exported"));
     QFile csv(*saveDialog->answer);
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
-    EXPECT_EQ(csv.readAll().toStdString(), "id,timestamp,sender,text,type\n"
-                                           "\"2\",\"2024-01-02T03:04:05.679\",\"bob\",\"second\",\"text\"\n"
-                                           "\"1\",\"2024-01-02T03:04:05.678\",\"bob\",\"'=1+1\",\"text\"\n");
+    EXPECT_EQ(csv.readAll().toStdString(),
+              "id,timestamp,sender,text,type\n"
+              "\"2\",\"2024-01-02T03:04:05.679\",\"bob\",\"second\",\"text\"\n"
+              "\"1\",\"2024-01-02T03:04:05.678\",\"bob\",\"'=1+1\",\"text\"\n");
 
     saveDialog->answer = QDir(homePath()).filePath(QStringLiteral("missing/folder/chat.json"));
     EXPECT_FALSE(run(info->writeExport(QStringLiteral("json"))));

@@ -10,12 +10,13 @@ protected:
     void SetUp() override
     {
         StoreTest::SetUp();
-        await(store().saveMessages("G1", {
-                                             makeMessage("1", 1000, "Hello world"),
-                                             makeMessage("2", 2000, "我们明天见面吧"),
-                                             makeMessage("3", 3000, "HELLO again"),
-                                             makeMessage("4", 4000, "say \"hi\" to Bob"),
-                                         }));
+        await(store().saveMessages("G1",
+                                   {
+                                       makeMessage("1", 1000, "Hello world"),
+                                       makeMessage("2", 2000, "我们明天见面吧"),
+                                       makeMessage("3", 3000, "HELLO again"),
+                                       makeMessage("4", 4000, "say \"hi\" to Bob"),
+                                   }));
         await(store().saveMessages("U9", {makeMessage("5", 5000, "hello from elsewhere 明天")}));
     }
     QStringList search(const QString &room, const QString &query)

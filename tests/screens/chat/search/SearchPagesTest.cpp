@@ -76,11 +76,13 @@ TEST_F(SearchPagesTest, ThreeQuickLettersRunOneSearch250msAfterTheLast)
 
 TEST_F(SearchPagesTest, StoredAndCachedHitsMergeNewestFirstAndAHitLeadsBackToItsMessage)
 {
-    save(QStringLiteral("G5"), {stored("11", 1'000, "first note", "bob"), stored("12", 2'000, "second NOTE"),
-                                stored("13", 3'000, "nothing here")});
+    save(QStringLiteral("G5"),
+         {stored("11", 1'000, "first note", "bob"), stored("12", 2'000, "second NOTE"),
+          stored("13", 3'000, "nothing here")});
     // A copy in the cache wins over the stored one.
-    data().putRoomMessages(QStringLiteral("G5"), {stored("12", 2'000, "second NOTE, edited"),
-                                                  stored("14", 4'000, "note only in memory", "carol")});
+    data().putRoomMessages(
+        QStringLiteral("G5"),
+        {stored("12", 2'000, "second NOTE, edited"), stored("14", 4'000, "note only in memory", "carol")});
     ChatSearchState search;
     search.setRoomKey(QStringLiteral("G5"));
     search.setQuery(QStringLiteral("note"));
