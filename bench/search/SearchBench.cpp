@@ -3,6 +3,7 @@
 // store's room search for 1 to 8 characters, awaited as the room's search page awaits it, against
 // the bare query limited to that room (the scan under three characters, else the full-text index).
 //   search_bench [--messages=100000] [--queries=40] [--seed=20261227]
+#include "BenchStats.h"
 #include "BenchWait.h"
 #include "ChatTexts.h"
 #include "core/Log.h"
@@ -27,29 +28,11 @@ const QString kRoom = QStringLiteral("G1");
 constexpr qint64 kUid = 1;
 constexpr int kBatch = 500;
 
+using pm::bench::option;
+using pm::bench::Stats;
+using pm::bench::stats;
 using pm::bench::TextMaker;
 using pm::bench::wait;
-
-struct Stats {
-    double p50 = 0, p95 = 0;
-};
-
-Stats stats(std::vector<double> ms)
-{
-    if (ms.empty())
-        return {};
-    std::sort(ms.begin(), ms.end());
-    const auto at = [&](double q) { return ms[std::min(ms.size() - 1, size_t(q * double(ms.size())))]; };
-    return {at(0.50), at(0.95)};
-}
-
-qint64 option(const QStringList &args, const QString &name, qint64 fallback)
-{
-    for (const QString &a : args)
-        if (a.startsWith(QStringLiteral("--") + name + QLatin1Char('=')))
-            return a.mid(name.size() + 3).toLongLong();
-    return fallback;
-}
 
 // The bare forms of the room's query: the same scope, room, order and limit, rows read, nothing decoded.
 qsizetype bareQuery(pm::sql::Connection &db, const QString &serverKey, const QString &query)

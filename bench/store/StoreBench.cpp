@@ -4,6 +4,7 @@
 //   store_bench [--messages=1000000] [--queries=200] [--seed=20261221] [--dir=PATH] [--reuse]
 // --reuse with --dir: a database filled by an earlier run with the same count and seed is
 // searched again without being written anew.
+#include "BenchStats.h"
 #include "BenchWait.h"
 #include "ChatTexts.h"
 #include "core/Json.h"
@@ -35,6 +36,9 @@ constexpr int kRooms = 200;
 const QString kBaseUrl = QStringLiteral("https://bench.example.com/api");
 constexpr qint64 kUid = 1;
 
+using pm::bench::option;
+using pm::bench::Stats;
+using pm::bench::stats;
 using pm::bench::TextMaker;
 using pm::bench::wait;
 
@@ -72,19 +76,6 @@ std::vector<Batch> makeBatches(qint64 count, quint64 seed, QStringList *texts)
     return batches;
 }
 
-struct Stats {
-    double p50 = 0, p95 = 0;
-};
-
-Stats stats(std::vector<double> ms)
-{
-    if (ms.empty())
-        return {};
-    std::sort(ms.begin(), ms.end());
-    const auto at = [&](double q) { return ms[std::min(ms.size() - 1, size_t(q * double(ms.size())))]; };
-    return {at(0.50), at(0.95)};
-}
-
 // The cheapest bare shape of the same search: the full-text index's own order (newest rowid
 // first) with the same joins, scope and limit, and no sort.
 constexpr std::string_view kBareSearch = "SELECT m.room_id, m.payload FROM message_search_fts f "
@@ -104,15 +95,6 @@ qsizetype bareSearch(pm::sql::Connection &db, const QString &serverKey, const QS
         rows += !payload.isEmpty();
     }
     return rows;
-}
-
-qint64 option(const QStringList &args, const QString &name, qint64 fallback)
-{
-    for (const QString &a : args) {
-        if (a.startsWith(QStringLiteral("--") + name + QLatin1Char('=')))
-            return a.mid(name.size() + 3).toLongLong();
-    }
-    return fallback;
 }
 
 QString textOption(const QStringList &args, const QString &name)

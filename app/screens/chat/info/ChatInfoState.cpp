@@ -137,40 +137,38 @@ void ChatInfoState::initialise()
 
 void ChatInfoState::setPinned(bool on) { runDetached(togglePin(on), QStringLiteral("ChatInfo.togglePin")); }
 
+template <typename T>
+QCoro::Task<bool> ChatInfoState::applyAtOnce(T ChatInfoState::*field, T value, api::RoomPreferenceChanges changes)
+{
+    QPointer self(this);
+    const T before = this->*field;
+    this->*field = value;
+    emit changed();
+    QCoro::Task<bool> updating = ChatDataService::instance().updateRoomPreferences(m_roomKey, changes);
+    const bool ok = co_await updating;
+    if (ok || !self || self->gone())
+        co_return ok;
+    self->*field = before;
+    emit self->changed();
+    toast(QStringLiteral("failed"));
+    co_return false;
+}
+
 QCoro::Task<void> ChatInfoState::togglePin(bool on)
 {
     QPointer self(this);
-    const bool before = m_isPinned;
-    m_isPinned = on;
-    emit changed();
-    QCoro::Task<bool> updating = ChatDataService::instance().updateRoomPreferences(m_roomKey, {.isPinned = on});
-    const bool ok = co_await updating;
-    if (!self || self->gone())
-        co_return;
-    if (ok) {
+    QCoro::Task<bool> applying = applyAtOnce(&ChatInfoState::m_isPinned, on, {.isPinned = on});
+    const bool ok = co_await applying;
+    if (ok && self && !self->gone())
         toast(on ? QStringLiteral("pinned") : QStringLiteral("unpinned"));
-        co_return;
-    }
-    self->m_isPinned = before;
-    emit self->changed();
-    toast(QStringLiteral("failed"));
 }
 
 void ChatInfoState::chooseLevel(int level) { runDetached(updateLevel(level), QStringLiteral("ChatInfo.updateLevel")); }
 
 QCoro::Task<void> ChatInfoState::updateLevel(int level)
 {
-    QPointer self(this);
-    const int before = m_notifyLevel;
-    m_notifyLevel = level;
-    emit changed();
-    QCoro::Task<bool> updating = ChatDataService::instance().updateRoomPreferences(m_roomKey, {.notifyLevel = level});
-    const bool ok = co_await updating;
-    if (ok || !self || self->gone())
-        co_return;
-    self->m_notifyLevel = before;
-    emit self->changed();
-    toast(QStringLiteral("failed"));
+    QCoro::Task<bool> applying = applyAtOnce(&ChatInfoState::m_notifyLevel, level, {.notifyLevel = level});
+    co_await applying;
 }
 
 void ChatInfoState::saveEdit(const QString &alias, const QString &description)

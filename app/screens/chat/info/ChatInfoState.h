@@ -101,6 +101,9 @@ signals:
 
 private:
     [[nodiscard]] bool gone() const { return m_disposed; }
+    /// The page shows the new value at once; a refusal puts the old one back and says so.
+    template <typename T>
+    QCoro::Task<bool> applyAtOnce(T ChatInfoState::*field, T value, api::RoomPreferenceChanges changes);
     static void toast(const QString &key);
 
     QString m_roomKey;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The history export's two formats and its file names.
 #include "screens/chat/info/ChatExport.h"
+#include "SentMessage.h"
 #include "core/Json.h"
 
 #include <QDateTime>
@@ -13,16 +14,9 @@ namespace {
 ChatMessage message(const QString &id, qint64 ts, const QString &text, std::optional<QString> sender,
                     MessageType type = MessageType::text)
 {
-    ChatMessageData d;
-    d.id = id;
-    d.mid = id.toLongLong();
-    d.senderUid = 7;
-    d.status = MessageStatus::sent;
-    d.text = text;
-    d.timestampMs = ts;
-    d.senderName = std::move(sender);
-    d.type = type;
-    return ChatMessage(std::move(d));
+    return SentMessage{
+        .mid = id.toLongLong(), .timestampMs = ts, .text = text, .senderName = std::move(sender), .type = type}
+        .make();
 }
 
 TEST(ChatExport, CsvFieldsAreQuotedAndNeverReadAsFormulas)

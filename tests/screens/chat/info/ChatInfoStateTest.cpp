@@ -3,6 +3,7 @@
 // value back on a refusal, and the history export through the save dialog.
 #include "screens/chat/info/ChatInfoState.h"
 #include "ChatDetailFixture.h"
+#include "SentMessage.h"
 #include "endpoints/PreferenceEndpoints.h"
 #include "platform/FileDialogChannels.h"
 #include "platform/PlatformRegistry.h"
@@ -173,15 +174,8 @@ TEST_F(ChatInfoTest, TheExportWritesTheStoredHistoryNewestFirstThroughTheSaveDia
     EXPECT_EQ(asked.count(), 0);
 
     auto make = [](const QString &id, qint64 ts, const QString &text) {
-        ChatMessageData d;
-        d.id = id;
-        d.mid = id.toLongLong();
-        d.senderUid = 42;
-        d.senderName = QStringLiteral("bob");
-        d.status = MessageStatus::sent;
-        d.text = text;
-        d.timestampMs = ts;
-        return ChatMessage(std::move(d));
+        return SentMessage{.mid = id.toLongLong(), .timestampMs = ts, .text = text, .senderName = QStringLiteral("bob")}
+            .make();
     };
     const qint64 ts = QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5, 678)).toMSecsSinceEpoch();
     run(LocalMessageStore::instance().saveMessages(QStringLiteral("U42"),

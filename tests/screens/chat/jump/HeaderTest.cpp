@@ -2,6 +2,7 @@
 // A group's header bars: what the pinned bar shows, who may unpin from the sheet, the essence
 // strip's count and the enter hint's acknowledgement.
 #include "ChatDetailFixture.h"
+#include "SentMessage.h"
 #include "endpoints/GroupEndpoints.h"
 #include "services/api/session/AuthState.h"
 #include "services/realtime/MessageActionsApi.h"
@@ -31,17 +32,14 @@ protected:
     ChatMessage message(qint64 mid, std::optional<QString> sender, const QString &text, bool mine = false,
                         std::optional<MessageMedia> media = std::nullopt)
     {
-        ChatMessageData d;
-        d.id = QString::number(mid);
-        d.mid = mid;
-        d.senderUid = mine ? uid() : 42;
-        d.isMe = mine;
-        d.senderName = std::move(sender);
-        d.status = MessageStatus::sent;
-        d.text = text;
-        d.timestampMs = 1'000 * mid;
-        d.media = std::move(media);
-        return ChatMessage(std::move(d));
+        return SentMessage{.mid = mid,
+                           .timestampMs = 1'000 * mid,
+                           .text = text,
+                           .senderName = std::move(sender),
+                           .senderUid = mine ? uid() : 42,
+                           .isMe = mine,
+                           .media = std::move(media)}
+            .make();
     }
     static PinnedMessage pin(qint64 pinId, qint64 mid) { return PinnedMessage{pinId, mid, 42, 0}; }
 };

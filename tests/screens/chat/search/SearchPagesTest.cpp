@@ -2,6 +2,7 @@
 // The room search and the search over all chats: the debounce, the newest search winning, and
 // where the hits come from (the store, the cache, else the server's latest page).
 #include "ChatDetailFixture.h"
+#include "SentMessage.h"
 #include "core/Json.h"
 #include "screens/chat/search/MessageSearchStates.h"
 
@@ -12,16 +13,11 @@ class SearchPagesTest : public ChatDetailTest {
 protected:
     static ChatMessage stored(const QString &id, qint64 ts, const QString &text, const QString &sender = {})
     {
-        ChatMessageData d;
-        d.id = id;
-        d.mid = id.toLongLong();
-        d.senderUid = 42;
-        d.status = MessageStatus::sent;
-        d.text = text;
-        d.timestampMs = ts;
-        if (!sender.isEmpty())
-            d.senderName = sender;
-        return ChatMessage(std::move(d));
+        return SentMessage{.mid = id.toLongLong(),
+                           .timestampMs = ts,
+                           .text = text,
+                           .senderName = sender.isEmpty() ? std::nullopt : std::optional(sender)}
+            .make();
     }
     static void save(const QString &room, const QList<ChatMessage> &messages)
     {
