@@ -42,8 +42,8 @@ qsizetype bareQuery(pm::sql::Connection &db, const QString &serverKey, const QSt
         scan ? "SELECT payload FROM messages WHERE server_key = ? AND uid = ? AND room_id = ? "
                "AND instr(lower(COALESCE(json_extract(payload, '$.text'), json_extract(payload, '$.content'), '')), "
                "?) > 0 ORDER BY timestamp DESC LIMIT ?"
-             : "SELECT m.payload FROM message_search_fts f JOIN message_search s ON s.rowid = f.rowid "
-               "JOIN messages m ON m.server_key = s.server_key AND m.uid = s.uid "
+             : "SELECT m.payload FROM message_search_fts f CROSS JOIN message_search s ON s.rowid = f.rowid "
+               "CROSS JOIN messages m ON m.server_key = s.server_key AND m.uid = s.uid "
                "AND m.room_id = s.room_id AND m.message_key = s.message_key "
                "WHERE message_search_fts MATCH ? AND s.server_key = ? AND s.uid = ? AND s.room_id = ? "
                "ORDER BY m.timestamp DESC LIMIT ?");
@@ -76,6 +76,8 @@ int main(int argc, char **argv)
     const QString serverKey = store.scope().serverKey;
     wait(store.openDatabase(serverKey, kUid));
 
+    QElapsedTimer filling;
+    filling.start();
     std::printf("storing %lld messages in one room (seed %llu)\n", static_cast<long long>(count),
                 static_cast<unsigned long long>(seed));
     std::fflush(stdout);
@@ -100,11 +102,13 @@ int main(int argc, char **argv)
         wait(store.saveMessages(kRoom, batch));
     }
 
+    std::printf("stored in %.1f s\n", double(filling.nsecsElapsed()) / 1e9);
     pm::sql::Connection bare(pm::LocalMessageStore::databaseFilePath(serverKey, kUid), pm::sql::OpenMode::ReadWrite);
     bare.exec("PRAGMA busy_timeout = 10000");
     TextMaker cutter(seed + 1);
     std::printf("%-6s %8s %9s %9s %9s %9s %7s %7s\n", "chars", "queries", "room p50", "room p95", "bare p50",
                 "bare p95", "x p50", "x p95");
+    std::fflush(stdout);
     bool withinGoal = true;
     for (int length = 1; length <= 8; ++length) {
         std::vector<double> roomMs, bareMs;

@@ -26,6 +26,8 @@ protected:
     {
         ChatDetailState &state = openLoaded(kGroup);
         EXPECT_TRUE(waitUntil([&] { return !state.mentionCandidates().isEmpty(); }, 20'000));
+        // The pins load after the members: the tests' own pins must not be replaced by them.
+        EXPECT_TRUE(waitUntil([&] { return !state.pinnedLoading() && !state.essenceLoading(); }, 20'000));
         processEvents();
         return state;
     }
