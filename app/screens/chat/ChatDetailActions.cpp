@@ -135,6 +135,7 @@ void ChatDetailState::removeLocalMessage(const ChatMessage &message)
 void ChatDetailState::setPinnedMessages(QList<PinnedMessage> pins)
 {
     m_pinnedMessages = std::move(pins);
+    cachePinnedFromList();
     emit changed();
 }
 

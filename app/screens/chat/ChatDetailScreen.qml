@@ -6,9 +6,11 @@ import Pellmar.shell
 import Pellmar.views
 import Pellmar.screens.chat
 
-// One chat room: the title, the messages newest at the bottom, a retry on a failed load, the
-// back-to-bottom button, the composer's text with its send and file buttons, the resend of failed
-// messages and the merged forward's target sheet. The bubbles are plain text for now and say so.
+// One chat room: the title with its info, call and essence actions, a group's pinned bar, essence
+// strip and enter hint, the messages newest at the bottom (a jump brings one into view and
+// flashes it), a retry on a failed load, the back-to-bottom button, the composer's text with its
+// send and file buttons, the resend of failed messages and the merged forward's target sheet. The
+// bubbles are plain text for now and say so.
 Page {
     id: screen
     objectName: "chatDetailScreen"
@@ -39,6 +41,104 @@ Page {
     Connections {
         target: chat
         function onMergeTargetRequested() { mergeSheet.open() }
+        function onEssenceListRequested(gid, name) {
+            essencePage.gid = gid
+            essencePage.show(essenceNotBuilt, { screenName: "GroupEssence", location: "/group/" + gid + "/essence" })
+        }
+    }
+
+    // The chat info page: a message its search found is jumped to.
+    function openChatInfo() {
+        const summary = chat.roomSummaryMap
+        infoPage.show(chatInfo, { roomKey: chat.roomKey, roomName: summary.name || "",
+                                  roomPinned: !!summary.pinned, router: screen.router })
+    }
+    SidePage {
+        id: infoPage
+        objectName: "chatInfoSidePage"
+        onFinished: result => {
+            if (result)
+                chat.jumpToMessageJson(result)
+            chat.chatInfoClosed()
+        }
+    }
+    Component { id: chatInfo; ChatInfoPage {} }
+    // The group's essence list is a page of the groups part, which is not built yet.
+    SidePage {
+        id: essencePage
+        property var gid: 0
+        onFinished: chat.essenceListClosed(gid)
+    }
+    Component {
+        id: essenceNotBuilt
+        PlaceholderScreen {
+            signal closeRequested(var result)
+            canGoBack: true
+            onBackRequested: closeRequested(undefined)
+        }
+    }
+
+    // Every pin of the group; unpinning only for its owner and admins.
+    AppBottomSheet {
+        id: pinnedSheet
+        objectName: "pinnedSheet"
+        parent: Overlay.overlay
+        property var content: ({ pins: [], mayManage: false })
+        onAboutToShow: content = chat.pinnedSheet()
+        onFinished: result => {
+            if (result !== undefined && result !== null)
+                chat.scrollToMessage(result)
+        }
+        builder: Component {
+            ColumnLayout {
+                id: pinsColumn
+                signal closeRequested(var value)
+                spacing: 0
+                Label {
+                    Layout.margins: AppTheme.spaceL
+                    text: chat.texts.pinned
+                    font.pixelSize: AppTheme.typeSubtitle
+                    font.weight: Font.Medium
+                }
+                ListView {
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: Math.min(contentHeight, screen.height * 0.6)
+                    clip: true
+                    model: pinnedSheet.content.pins
+                    delegate: ItemDelegate {
+                        id: pinRow
+                        required property var modelData
+                        objectName: "pinnedSheetRow"
+                        width: ListView.view.width
+                        contentItem: RowLayout {
+                            spacing: AppTheme.spaceM
+                            IconGlyph { text: MaterialIcons.pushPin; size: AppTheme.iconXxs; color: AppTheme.colors.primary }
+                            Label {
+                                Layout.fillWidth: true
+                                text: pinRow.modelData.loaded
+                                      ? (pinRow.modelData.sender !== "" ? pinRow.modelData.sender + ": " : "") + pinRow.modelData.text
+                                      : "..."
+                                maximumLineCount: 2
+                                wrapMode: Text.Wrap
+                                elide: Text.ElideRight
+                            }
+                            ToolButton {
+                                objectName: "pinnedSheetUnpin"
+                                visible: pinnedSheet.content.mayManage
+                                contentItem: IconGlyph { text: MaterialIcons.windowClose; size: AppTheme.iconXxs; color: AppTheme.colors.onSurfaceVariant }
+                                ToolTip.visible: hovered
+                                ToolTip.text: chat.texts.unpin
+                                onClicked: {
+                                    chat.unpin(pinRow.modelData.pinId)
+                                    pinsColumn.closeRequested(undefined)
+                                }
+                            }
+                        }
+                        onClicked: pinsColumn.closeRequested(modelData.mid)
+                    }
+                }
+            }
+        }
     }
     AppBottomSheet {
         id: mergeSheet
@@ -117,6 +217,29 @@ Page {
                 font.weight: Font.Medium
                 color: AppTheme.colors.onSurface
             }
+            ToolButton {
+                objectName: "chatDetailCall"
+                visible: !chat.isGroup && chat.roomKey.startsWith("U")
+                contentItem: IconGlyph { text: MaterialIcons.videocam; color: AppTheme.colors.onSurfaceVariant }
+                ToolTip.visible: hovered
+                ToolTip.text: chat.texts.call
+                onClicked: chat.startVideoCall(screen.router)
+            }
+            ToolButton {
+                objectName: "chatDetailEssence"
+                visible: chat.isGroup
+                contentItem: IconGlyph { text: MaterialIcons.star; color: AppTheme.colors.onSurfaceVariant }
+                ToolTip.visible: hovered
+                ToolTip.text: chat.texts.essence
+                onClicked: chat.openEssenceList()
+            }
+            ToolButton {
+                objectName: "chatDetailInfo"
+                contentItem: IconGlyph { text: MaterialIcons.info; color: AppTheme.colors.onSurfaceVariant }
+                ToolTip.visible: hovered
+                ToolTip.text: chat.texts.chatInfo
+                onClicked: screen.openChatInfo()
+            }
         }
     }
 
@@ -134,6 +257,29 @@ Page {
             font.pixelSize: AppTheme.typeSmall
             color: AppTheme.colors.onSurfaceVariant
             opacity: 0.7
+        }
+
+        // A group's pinned bar, essence strip and enter hint, each only while it has something.
+        PinnedMessageBar {
+            Layout.fillWidth: true
+            visible: chat.showPinnedBar
+            pin: chat.pinnedBar
+            texts: chat.texts
+            onClicked: chat.openPinnedBarMessage()
+            onViewAllRequested: pinnedSheet.open()
+        }
+        EssenceStrip {
+            Layout.fillWidth: true
+            visible: chat.showEssenceStrip
+            label: chat.essenceText
+            onClicked: chat.openEssenceList()
+        }
+        GroupEnterHintBanner {
+            Layout.fillWidth: true
+            visible: chat.showEnterHintBanner
+            text: chat.groupEnterHint
+            closeLabel: chat.texts.close
+            onDismissed: chat.dismissEnterHint()
         }
 
         Item {
@@ -161,7 +307,21 @@ Page {
                         return
                     controller.maxExtent = contentHeight - height
                     controller.offset = newestY() - contentY
+                    controller.viewportHeight = height
                     controller.hasPosition = true
+                }
+                // A built row in view with its middle at `alignment` of the height from the top.
+                function revealItem(item, alignment, animate) {
+                    const top = originY
+                    const bottom = originY + Math.max(0, contentHeight - height)
+                    const y = Math.max(top, Math.min(bottom, item.y + item.height / 2 - alignment * height))
+                    moveAnimation.stop()
+                    if (animate && AppTheme.animationsEnabled) {
+                        revealAnimation.to = y
+                        revealAnimation.start()
+                    } else {
+                        contentY = y
+                    }
                 }
                 onContentYChanged: report()
                 onContentHeightChanged: report()
@@ -182,6 +342,20 @@ Page {
                         }
                     }
                 }
+                Connections {
+                    target: list.controller
+                    function onRowRevealRequested(row, alignment, animate) {
+                        list.positionViewAtIndex(row, ListView.Center)
+                    }
+                }
+                NumberAnimation {
+                    id: revealAnimation
+                    target: list
+                    property: "contentY"
+                    duration: AppTheme.animationsEnabled ? 250 : 0
+                    easing.type: Easing.BezierSpline
+                    easing.bezierCurve: [0, 0, 0.58, 1, 1, 1]
+                }
                 NumberAnimation {
                     id: moveAnimation
                     target: list
@@ -199,9 +373,30 @@ Page {
                     required property bool isMe
                     required property var senderName
                     required property string status
+                    required property var mid
                     readonly property bool failed: status === "MessageStatus.failed"
+                    readonly property bool flashed: mid !== null && mid !== undefined && chat.highlightedMid === mid
+                    readonly property var rowController: list.controller
                     width: ListView.view.width
                     implicitHeight: bubble.height
+                    // The scroll rules know which rows are built: only those can be brought into view exactly.
+                    Component.onCompleted: if (rowController && mid !== null && mid !== undefined) rowController.rowBuilt(mid)
+                    Component.onDestruction: if (rowController && mid !== null && mid !== undefined) rowController.rowReleased(mid)
+                    Connections {
+                        target: row.rowController
+                        function onRevealRequested(mid, alignment, animate) {
+                            if (mid === row.mid)
+                                list.revealItem(row, alignment, animate)
+                        }
+                    }
+                    // A message a jump brought into view flashes.
+                    Rectangle {
+                        objectName: "messageFlash"
+                        anchors.fill: parent
+                        color: AppTheme.colors.primary
+                        opacity: row.flashed ? 0.15 : 0
+                        Behavior on opacity { enabled: AppTheme.animationsEnabled; NumberAnimation { duration: 200 } }
+                    }
                     // A failed message of ours is sent again from beside its bubble.
                     ToolButton {
                         objectName: "resendButton"

@@ -40,6 +40,13 @@ const LocalizedText kTexts[] = {
     {"failedOne", "1 message not sent", "1 条未发出", "1 則未送出"},
     {"failedMany", "%1 messages not sent", "%1 条未发出", "%1 則未送出"},
     {"forwardTitle", "Forward", "转发", "轉發"},
+    {"pinned", "Pinned", "已置顶", "已置頂"},
+    {"viewAll", "View all", "查看全部", "查看全部"},
+    {"unpin", "Unpin", "取消置顶", "取消置頂"},
+    {"chatInfo", "Chat info", "聊天信息", "聊天之資"},
+    {"call", "Video call", "视频通话", "視訊通話"},
+    {"essence", "Essence", "精华消息", "精華訊息"},
+    {"close", "Close", "关闭", "關閉"},
 };
 
 bool isUserKey(const QString &key) { return key.startsWith(u'U'); }
@@ -74,6 +81,31 @@ ChatDetailState::ChatDetailState(QObject *parent)
     connect(&m_draftSaveTimer, &Timer::timeout, this, [this] { saveDraftNow(); });
     connect(&L10n::instance(), &L10n::languageChanged, this, &ChatDetailState::textsChanged);
     m_attachments = new AttachmentUploader(attachmentCallbacks(), this);
+
+    m_highlightTimer.setSingleShot(true);
+    connect(&m_highlightTimer, &Timer::timeout, this, [this] {
+        if (m_disposed)
+            return;
+        m_highlightedMid.reset();
+        emit highlightChanged();
+    });
+    m_freshKeysTimer.setSingleShot(true);
+    connect(&m_freshKeysTimer, &Timer::timeout, this, [this] {
+        if (m_disposed || !m_isActive)
+            return;
+        m_freshKeys.clear();
+        emit freshKeysChanged();
+    });
+    m_groupRefreshTimer.setSingleShot(true);
+    connect(&m_groupRefreshTimer, &Timer::timeout, this, [this] {
+        if (m_disposed || !m_isActive)
+            return;
+        loadPinnedMessages();
+        loadEssence();
+        refreshGroupReadCounts();
+    });
+    connect(this, &ChatDetailState::changed, this, &ChatDetailState::pinnedBarChanged);
+    connect(this, &ChatDetailState::messagesChanged, this, &ChatDetailState::pinnedBarChanged);
 }
 
 ChatDetailState::~ChatDetailState() { dispose(); }
@@ -168,6 +200,7 @@ void ChatDetailState::dispose()
         return;
     m_disposed = true;
     cancelSendTimers();
+    cancelJumpTimers();
     m_httpFallbackSent.clear();
     if (MessageSyncService::exists() && MessageSyncService::instance().currentRoom() == m_roomKey && m_initialised)
         MessageSyncService::instance().setCurrentRoom(std::nullopt);
@@ -184,6 +217,8 @@ void ChatDetailState::dispose()
     if (m_messages)
         disconnect(m_messages.get(), nullptr, this, nullptr);
     m_messages.reset();
+    if (m_roomState)
+        disconnect(m_roomState.get(), nullptr, this, nullptr);
     m_roomState.reset();
 }
 
@@ -286,17 +321,21 @@ void ChatDetailState::watchRoom()
         m_newestFirst.setSourceModel(messages->model());
         if (m_messages)
             disconnect(m_messages.get(), nullptr, this, nullptr);
-        auto previousNewest = std::make_shared<std::optional<QString>>();
-        if (!messages->messages().isEmpty())
-            *previousNewest = messages->messages().last().id();
-        connect(messages.get(), &RoomMessagesNotifier::messagesChanged, this, [this, previousNewest] {
+        auto previous = std::make_shared<std::optional<ChatMessageList>>(messages->messages());
+        connect(messages.get(), &RoomMessagesNotifier::messagesChanged, this, [this, previous] {
             m_pinnedIndexSource.reset();
-            const std::optional<QString> before = *previousNewest;
-            const ChatMessageList &now = m_messages->messages();
-            *previousNewest = now.isEmpty() ? std::nullopt : std::optional<QString>(now.last().id());
-            markReadIfNewest(before);
+            const std::optional<ChatMessageList> before = *previous;
+            const ChatMessageList now = m_messages->messages();
+            *previous = now;
+            cachePinnedFromList();
+            onMessagesChanged(before, now);
             emit messagesChanged();
         });
+    }
+    if (roomState != m_roomState) {
+        if (m_roomState)
+            disconnect(m_roomState.get(), nullptr, this, nullptr);
+        connect(roomState.get(), &ChatRoomStateNotifier::pinnedIndexChanged, this, &ChatDetailState::pinnedBarChanged);
     }
     m_messages = std::move(messages);
     m_roomState = std::move(roomState);
@@ -348,6 +387,7 @@ void ChatDetailState::cancelWeakNetworkTimer()
 void ChatDetailState::resetForRoom()
 {
     ++m_loadGeneration;
+    cancelJumpTimers();
     watchRoom();
     attachScrollListener();
 

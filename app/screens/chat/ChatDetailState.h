@@ -117,6 +117,18 @@ class ChatDetailState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(int failedCount READ failedCount NOTIFY messagesChanged)
     Q_PROPERTY(QString failedText READ failedText NOTIFY messagesChanged)
     Q_PROPERTY(QVariantMap texts READ texts NOTIFY textsChanged)
+    /// The flashed message's mid, -1 for none.
+    Q_PROPERTY(double highlightedMid READ highlightedMidOrNone NOTIFY highlightChanged)
+    /// Selection keys of messages just appended, for their entrance effect.
+    Q_PROPERTY(QStringList freshKeys READ freshKeyList NOTIFY freshKeysChanged)
+    /// What the pinned bar shows (see pinnedBar()).
+    Q_PROPERTY(QVariantMap pinnedBar READ pinnedBar NOTIFY pinnedBarChanged)
+    Q_PROPERTY(bool showPinnedBar READ showPinnedBar NOTIFY pinnedBarChanged)
+    Q_PROPERTY(bool showEssenceStrip READ showEssenceStrip NOTIFY changed)
+    Q_PROPERTY(QString essenceText READ essenceText NOTIFY changed)
+    Q_PROPERTY(bool showEnterHintBanner READ showEnterHintBanner NOTIFY changed)
+    /// {key, name, pinned, isGroup} of the room, for the chat info page.
+    Q_PROPERTY(QVariantMap roomSummaryMap READ roomSummaryMap NOTIFY changed)
 public:
     static constexpr qint64 kDraftSaveDelayMs = 400;
     static constexpr qint64 kWeakNetworkSyncMs = 30'000;
@@ -356,6 +368,87 @@ public:
     /// The key press the composer's paste takes over from the field.
     Q_INVOKABLE [[nodiscard]] static bool isAttachmentPasteKey(int key, int modifiers);
 
+    // --- Jumping to a message and following the list ------------------------------------------
+    static constexpr double kRevealAlignment = 0.35;
+    static constexpr qint64 kFlashMs = 1600;
+    static constexpr int kMaxAttachFrames = 60;
+    static constexpr int kMaxJumpPages = 30;
+    static constexpr qint64 kLoadIdleWaitMs = 8000;
+    static constexpr qint64 kLoadIdlePollMs = 100;
+    static constexpr int kMaxFreshMessages = 10;
+    static constexpr qint64 kFreshKeysMs = 500;
+    static constexpr qint64 kGroupRefreshMs = 2000;
+    static constexpr double kEstimateStepViewports = 5;
+
+    [[nodiscard]] std::optional<qint64> highlightedMid() const { return m_highlightedMid; }
+    [[nodiscard]] double highlightedMidOrNone() const { return double(m_highlightedMid.value_or(-1)); }
+    [[nodiscard]] const QStringList &freshKeyList() const { return m_freshKeys; }
+    [[nodiscard]] bool hasMessageKey(qint64 mid) const { return m_messageKeys.contains(mid); }
+    /// Brings a loaded message into view (animated) and flashes it.
+    Q_INVOKABLE void scrollToMessage(qint64 mid);
+    /// Flashes the message for 1.6 s; none: nothing.
+    void highlightMessage(std::optional<qint64> mid);
+    /// Creates the row key of a message when missing; true when it did (the row carries it a
+    /// frame later).
+    bool ensureMessageKey(qint64 mid);
+    /// Brings the message at this position of the room's list into view (no animation) and
+    /// flashes it; a row that is not built is reached by the estimated scroll.
+    void scrollToIndex(int position);
+    /// Frame by frame towards a row that is not built, at most 5 viewports a frame.
+    void scheduleEstimatedScroll(int position, std::optional<qint64> mid, int attempt = 0);
+    /// The target's position in the room's list by mid, else id, else client id; -1 when absent.
+    [[nodiscard]] int findMessageIndex(const ChatMessage &target) const;
+    void setNavigating(bool on);
+    /// Finds the message, loading up to 30 older pages, and scrolls to it; a room switch or a
+    /// closed screen ends it quietly.
+    QCoro::Task<void> jumpToMessage(ChatMessage target);
+    /// For the view: the chat info page's result, in the message's local JSON form.
+    Q_INVOKABLE void jumpToMessageJson(const QVariantMap &message);
+    /// Waits up to 8 s for the running load; true when none runs any more.
+    QCoro::Task<bool> waitForLoadIdle();
+    void showNoMatchToast();
+    /// The listener of the room's list: entrance effect, sticking to the newest message, the
+    /// read report and the group refresh. Skips the scrolling and reading while a jump runs.
+    void onMessagesChanged(const std::optional<ChatMessageList> &previous, const ChatMessageList &next);
+    /// The selection keys of at most 10 messages appended after an unchanged previous list.
+    [[nodiscard]] static QStringList newlyAppendedKeys(const ChatMessageList &previous, const ChatMessageList &next);
+    /// Pins, essence and read counts again, 2 s after the last change.
+    void scheduleGroupRefresh();
+    [[nodiscard]] bool groupRefreshPending() const { return m_groupRefreshTimer.isActive(); }
+    /// The chat info page closed: a group's info and essence again.
+    Q_INVOKABLE void chatInfoClosed();
+    /// Direct chats: starts a call and, when it starts, opens the call page through the router.
+    Q_INVOKABLE bool startVideoCall(QObject *router = nullptr);
+    /// Groups: asks the view for the essence page (essenceListRequested).
+    Q_INVOKABLE void openEssenceList();
+    /// The essence page of that group closed: its essence ids again while it is still shown.
+    Q_INVOKABLE void essenceListClosed(qint64 gid);
+
+    // --- Pinned bar, essence strip and enter hint ----------------------------------------------
+    struct PinnedPreview {
+        std::optional<ChatMessage> message;
+        QString sender; // empty: none
+    };
+    /// The pin's message (cached, else the loaded one) and its sender's name.
+    [[nodiscard]] PinnedPreview pinnedPreview(const PinnedMessage &pin) const;
+    /// {index, count, position (" · i/n" or ""), mid, loaded, sender, text, attachment,
+    /// attachmentName}; empty without pins.
+    [[nodiscard]] QVariantMap pinnedBar() const;
+    [[nodiscard]] bool showPinnedBar() const { return isGroup() && !m_pinnedMessages.isEmpty(); }
+    [[nodiscard]] bool showEssenceStrip() const { return isGroup() && m_essenceEnabled && !m_essenceMids.isEmpty(); }
+    /// "1 essence", n + " essences"; Chinese without a singular.
+    [[nodiscard]] QString essenceText() const;
+    [[nodiscard]] bool showEnterHintBanner() const
+    {
+        return isGroup() && !m_groupEnterHint.isEmpty() && m_showEnterHint;
+    }
+    /// Taps on the bar: the shown pin's message.
+    Q_INVOKABLE void openPinnedBarMessage();
+    /// {pinId, mid, sender, text} of every pin, and whether the user may unpin, for the sheet.
+    Q_INVOKABLE [[nodiscard]] QVariantMap pinnedSheet() const;
+    Q_INVOKABLE void dismissEnterHint();
+    [[nodiscard]] QVariantMap roomSummaryMap() const;
+
     // --- Drafts ------------------------------------------------------------------------------
     /// The composer text becomes the open room's chat draft.
     void saveDraftNow();
@@ -378,6 +471,11 @@ signals:
     void textsChanged();
     /// A paste put text into the composer: the caret goes to this place.
     void composerCaretRequested(int caret);
+    void highlightChanged();
+    void freshKeysChanged();
+    void pinnedBarChanged();
+    /// The view is to show the group's essence page; essenceListClosed(gid) when it closes.
+    void essenceListRequested(qint64 gid, const QString &name);
 
 private:
     /// The text of key in the window's language.
@@ -528,6 +626,17 @@ private:
     ChatDetailDialogs m_dialogs = alertDialogs();
     QHash<QString, Timer *> m_sendTimers;
     QSet<QString> m_httpFallbackSent;
+
+    // Jumps and the list listener
+    std::optional<qint64> m_highlightedMid;
+    Timer m_highlightTimer;
+    QSet<qint64> m_messageKeys;
+    QStringList m_freshKeys;
+    Timer m_freshKeysTimer;
+    Timer m_groupRefreshTimer;
+    void cancelJumpTimers();
+    /// Remembers the loaded messages of the pins the bar has not cached yet.
+    void cachePinnedFromList();
 
     // Composer and drafts
     QString m_composerText;

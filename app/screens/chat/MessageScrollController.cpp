@@ -35,4 +35,12 @@ void MessageScrollController::setHasPosition(bool on)
     emit hasPositionChanged();
 }
 
+void MessageScrollController::setViewportHeight(double height)
+{
+    if (height == m_viewportHeight)
+        return;
+    m_viewportHeight = height;
+    emit viewportHeightChanged();
+}
+
 } // namespace pm

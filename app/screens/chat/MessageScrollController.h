@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QObject>
+#include <QSet>
 #include <QtQml/qqmlregistration.h>
 
 namespace pm {
@@ -17,6 +18,7 @@ class MessageScrollController : public QObject {
     Q_PROPERTY(double maxExtent READ maxExtent WRITE setMaxExtent NOTIFY maxExtentChanged)
     Q_PROPERTY(double minExtent READ minExtent WRITE setMinExtent NOTIFY minExtentChanged)
     Q_PROPERTY(bool hasPosition READ hasPosition WRITE setHasPosition NOTIFY hasPositionChanged)
+    Q_PROPERTY(double viewportHeight READ viewportHeight WRITE setViewportHeight NOTIFY viewportHeightChanged)
 public:
     static constexpr int kAnimateMs = 300;
 
@@ -37,18 +39,36 @@ public:
     void animateTo(double offset) { emit moveRequested(offset, true); }
     void jumpTo(double offset) { emit moveRequested(offset, false); }
 
+    /// The list's height in pixels.
+    [[nodiscard]] double viewportHeight() const { return m_viewportHeight; }
+    void setViewportHeight(double height);
+    /// The list's rows say when they are built and when they go; only built rows can be
+    /// brought into view exactly.
+    Q_INVOKABLE void rowBuilt(qint64 mid) { m_builtMids.insert(mid); }
+    Q_INVOKABLE void rowReleased(qint64 mid) { m_builtMids.remove(mid); }
+    [[nodiscard]] bool isRowBuilt(qint64 mid) const { return m_builtMids.contains(mid); }
+    /// Asks the built row of mid to come into view with its middle at alignment of the height.
+    void reveal(qint64 mid, double alignment, bool animate) { emit revealRequested(mid, alignment, animate); }
+    /// Asks the list to bring its row (0 is the newest) into view, building it.
+    void revealRow(int row, double alignment, bool animate) { emit rowRevealRequested(row, alignment, animate); }
+
 signals:
     void minExtentChanged();
     void moveRequested(double offset, bool animate);
     void offsetChanged();
     void maxExtentChanged();
     void hasPositionChanged();
+    void viewportHeightChanged();
+    void revealRequested(qint64 mid, double alignment, bool animate);
+    void rowRevealRequested(int row, double alignment, bool animate);
 
 private:
     double m_offset = 0;
     double m_maxExtent = 0;
     double m_minExtent = 0;
     bool m_hasPosition = false;
+    double m_viewportHeight = 0;
+    QSet<qint64> m_builtMids;
 };
 
 } // namespace pm

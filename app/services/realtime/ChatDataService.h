@@ -2,6 +2,7 @@
 #pragma once
 
 #include "ChatDataListeners.h"
+#include "ChatPreferencesApi.h"
 #include "ChatWsPacket.h"
 #include "FrameCoalescer.h"
 #include "ProfileCache.h"
@@ -173,6 +174,15 @@ public:
     /// Cache, then store, then at most kMaxFindPages server pages; a find is not cached.
     QCoro::Task<std::optional<ChatMessage>> findMessageByMid(QString roomKey, qint64 mid);
     QCoro::Task<QList<MessageSearchHit>> searchMessages(QString query);
+    /// One room's messages whose text holds the query (trimmed, any letter case), newest first:
+    /// the stored hits merged with the cached ones (a cached copy wins). A room with neither
+    /// stored nor cached messages searches the server's latest page instead.
+    QCoro::Task<ChatMessageList> searchRoomMessages(QString roomKey, QString query);
+    /// The given room settings at the server, then in the local room preferences (a notify level
+    /// other than 0 also clears the room's unread count). False, with nothing changed locally,
+    /// without a signed-in user or credential, when the server refuses, or when the session
+    /// moved on meanwhile.
+    QCoro::Task<bool> updateRoomPreferences(QString roomKey, api::RoomPreferenceChanges changes);
     /// The room preferences scope of a server and user: the base URL in URL-safe Base64, ":", the uid.
     [[nodiscard]] static QString roomPrefsScope(const QString &baseUrl, qint64 uid);
     [[nodiscard]] std::optional<qint64> roomLastSeq(const QString &roomKey) const;

@@ -53,6 +53,52 @@ std::optional<ChatMessage> decodeStored(const QByteArray &payload, qint64 uid, Q
     return message;
 }
 
+/// A search's rows with their messages (none for a row that does not decode), in row order.
+struct DecodedRows {
+    QList<store::SearchRow> rows;
+    QList<std::optional<ChatMessage>> messages;
+};
+
+// Rows are decoded on the decode pool, in chunks, while the query is still reading the next
+// ones: turning 200 payloads into messages costs about as much as finding them. Nothing of
+// it runs on the UI thread.
+template <typename Query>
+DecodedRows decodeWhileReading(QThreadPool *pool, qint64 uid, const Query &query)
+{
+    constexpr qsizetype kChunk = 16;
+    using Decoded = QList<std::optional<ChatMessage>>;
+    std::vector<QFuture<Decoded>> chunks;
+    QList<store::SearchRow> open;
+    const auto submit = [&] {
+        if (open.isEmpty())
+            return;
+        chunks.push_back(QtConcurrent::run(pool, [uid, batch = std::exchange(open, {})] {
+            Decoded out;
+            out.reserve(batch.size());
+            for (const store::SearchRow &row : batch) {
+                QString ignored;
+                out.append(decodeStored(row.payload, uid, &ignored));
+            }
+            return out;
+        }));
+    };
+    DecodedRows out;
+    out.rows = query([&](const store::SearchRow &row) {
+        if (row.readIndex == 0) { // a fallback query starts afresh
+            chunks.clear();
+            open.clear();
+        }
+        open.append(row);
+        if (open.size() == kChunk)
+            submit();
+    });
+    submit();
+    out.messages.reserve(out.rows.size());
+    for (const store::SearchRow &row : out.rows)
+        out.messages.append(chunks.at(size_t(row.readIndex / kChunk)).result().at(row.readIndex % kChunk));
+    return out;
+}
+
 void upsertMessage(sql::Connection &db, const store::DbIdentity &id, const QString &roomId, const ChatMessage &m)
 {
     store::upsertMessageRow(db, id, rowOf(roomId, m));
@@ -496,47 +542,13 @@ QCoro::Task<QList<MessageSearchHit>> LocalMessageStore::searchMessages(QString q
         QString error;
         bool failed = false;
     };
-    // Rows are decoded on the decode pool, in chunks, while the query is still reading the next
-    // ones: turning 200 payloads into messages costs about as much as finding them. Nothing of
-    // it runs on the UI thread.
     const auto decode = [pool = &m_decodePool, uid = s.uid](const auto &query) {
-        constexpr qsizetype kChunk = 16;
-        using Decoded = QList<std::optional<MessageSearchHit>>;
-        std::vector<QFuture<Decoded>> chunks;
-        QList<store::SearchRow> open;
-        const auto submit = [&] {
-            if (open.isEmpty())
-                return;
-            chunks.push_back(QtConcurrent::run(pool, [uid, batch = std::exchange(open, {})] {
-                Decoded out;
-                out.reserve(batch.size());
-                for (const store::SearchRow &row : batch) {
-                    QString ignored;
-                    std::optional<MessageSearchHit> hit;
-                    if (auto m = decodeStored(row.payload, uid, &ignored))
-                        hit.emplace(MessageSearchHit{row.roomId, std::move(*m)});
-                    out.append(std::move(hit));
-                }
-                return out;
-            }));
-        };
-        const QList<store::SearchRow> rows = query([&](const store::SearchRow &row) {
-            if (row.readIndex == 0) { // a fallback query starts afresh
-                chunks.clear();
-                open.clear();
-            }
-            open.append(row);
-            if (open.size() == kChunk)
-                submit();
-        });
-        submit();
+        const DecodedRows decoded = decodeWhileReading(pool, uid, query);
         QList<MessageSearchHit> hits;
-        hits.reserve(rows.size());
-        for (const store::SearchRow &row : rows) {
-            const Decoded decoded = chunks.at(size_t(row.readIndex / kChunk)).result();
-            if (const auto &hit = decoded.at(row.readIndex % kChunk))
-                hits.append(*hit);
-        }
+        hits.reserve(decoded.rows.size());
+        for (qsizetype i = 0; i < decoded.rows.size(); ++i)
+            if (const std::optional<ChatMessage> &m = decoded.messages.at(i))
+                hits.append(MessageSearchHit{decoded.rows.at(i).roomId, *m});
         return hits;
     };
     auto worker = awaitWork(
@@ -563,6 +575,62 @@ QCoro::Task<QList<MessageSearchHit>> LocalMessageStore::searchMessages(QString q
         result.hits = takeResult(co_await job);
     }
     co_return result.hits;
+}
+
+QCoro::Task<RoomSearchResult> LocalMessageStore::searchRoomMessages(QString roomId, QString query)
+{
+    const QString trimmed = query.trimmed();
+    if (trimmed.isEmpty())
+        co_return RoomSearchResult();
+    try {
+        const Scope s = scope();
+        sql::Connection *db = co_await openDatabase(s.serverKey, s.uid);
+        const QString path = databaseFilePath(s.serverKey, s.uid);
+        // The index and the scan fold ASCII letters only; the decoded text decides.
+        const auto decode = [pool = &m_decodePool, uid = s.uid, needle = trimmed.toLower()](const auto &query) {
+            RoomSearchResult out;
+            const DecodedRows decoded = decodeWhileReading(pool, uid, [&](const store::RowSink &sink) {
+                store::RoomSearchRows found = query(sink);
+                out.roomHasMessages = found.roomHasMessages;
+                return std::move(found.rows);
+            });
+            for (const std::optional<ChatMessage> &m : decoded.messages)
+                if (m && m->text().toLower().contains(needle))
+                    out.hits.append(*m);
+            return out;
+        };
+        struct WorkerResult {
+            RoomSearchResult result;
+            QString error;
+            bool failed = false;
+        };
+        auto worker = awaitWork(QtConcurrent::run(
+            &m_searchPool, [connections = m_searchConnections.get(), path, s, roomId, trimmed, decode] {
+                WorkerResult r;
+                try {
+                    r.result = decode([&](const store::RowSink &sink) {
+                        return connections->runInRoom(path, s.serverKey, s.uid, roomId, trimmed, sink);
+                    });
+                } catch (const std::exception &e) {
+                    r.failed = true;
+                    r.error = errorText(e);
+                }
+                return r;
+            }));
+        WorkerResult done = co_await worker;
+        if (!done.failed)
+            co_return std::move(done.result);
+        appLogger().warning(QStringLiteral("LocalMessageStore: room search failed, falling back: ") + done.error);
+        auto job = dbJob([db, s, roomId, trimmed, decode] {
+            return decode([&](const store::RowSink &sink) {
+                return store::searchRoomOnConnection(*db, s.serverKey, s.uid, roomId, trimmed, false, sink);
+            });
+        });
+        co_return takeResult(co_await job);
+    } catch (const std::exception &e) {
+        appLogger().error(QStringLiteral("LocalMessageStore searchRoomMessages error"), errorText(e));
+    }
+    co_return RoomSearchResult();
 }
 
 QCoro::Task<Json> LocalMessageStore::exportSnapshot()

@@ -64,6 +64,12 @@ struct RoomStorageUsage {
     bool operator==(const RoomStorageUsage &) const = default;
 };
 
+/// One room's hits of a text search, and whether the room holds any stored message at all.
+struct RoomSearchResult {
+    QList<ChatMessage> hits;
+    bool roomHasMessages = false;
+};
+
 /// Every message the client has seen, in one SQLite file per server and user. All SQL of the
 /// main connection runs, in call order, on one store thread; search runs on a thread of its own
 /// with its own connection. The UI thread only awaits results.
@@ -116,6 +122,11 @@ public:
 
     /// At most 200 hits, newest first.
     QCoro::Task<QList<MessageSearchHit>> searchMessages(QString query);
+
+    /// One room's messages whose text holds the query (trimmed, in any letter case), newest
+    /// first, at most 200; on the search thread, never the room's whole history. Failures are
+    /// logged and give no hits.
+    QCoro::Task<RoomSearchResult> searchRoomMessages(QString roomId, QString query);
 
     /// Test-only: runs the store's threads and queued events until no operation still waits on
     /// them, so freeing the store cannot resume one into it.

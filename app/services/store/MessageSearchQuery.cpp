@@ -114,6 +114,58 @@ QList<SearchRow> searchOnConnection(sql::Connection &db, const QString &serverKe
     }
 }
 
+QList<SearchRow> scanRoomByText(sql::Connection &db, const QString &serverKey, qint64 uid, const QString &roomId,
+                                const QString &query, int limit, const RowSink &sink)
+{
+    auto st = db.cached(
+        "SELECT room_id, payload FROM messages WHERE server_key = ? AND uid = ? AND room_id = ? "
+        "AND instr(lower(COALESCE(json_extract(payload, '$.text'), json_extract(payload, '$.content'), '')), ?) > 0 "
+        "ORDER BY timestamp DESC LIMIT ?");
+    st->bindAll(serverKey, uid, roomId, asciiLower(query), limit);
+    return collect(*st, sink);
+}
+
+QList<SearchRow> ftsSearchRoom(sql::Connection &db, const QString &serverKey, qint64 uid, const QString &roomId,
+                               const QString &query, int limit, const RowSink &sink)
+{
+    // CROSS JOIN keeps the index outermost: with the room's key at hand SQLite would otherwise walk the
+    // room's rows and run the full-text query once for each.
+    auto st = db.cached("SELECT m.room_id, m.payload FROM message_search_fts f "
+                        "CROSS JOIN message_search s ON s.rowid = f.rowid "
+                        "CROSS JOIN messages m ON m.server_key = s.server_key AND m.uid = s.uid "
+                        "AND m.room_id = s.room_id AND m.message_key = s.message_key "
+                        "WHERE message_search_fts MATCH ? AND s.server_key = ? AND s.uid = ? AND s.room_id = ? "
+                        "ORDER BY m.timestamp DESC LIMIT ?");
+    st->bindAll(quoteFtsPhrase(query), serverKey, uid, roomId, limit);
+    return collect(*st, sink);
+}
+
+RoomSearchRows searchRoomOnConnection(sql::Connection &db, const QString &serverKey, qint64 uid, const QString &roomId,
+                                      const QString &query, bool quiet, const RowSink &sink, int limit)
+{
+    RoomSearchRows out;
+    if (query.toUcs4().size() < 3) {
+        out.rows = scanRoomByText(db, serverKey, uid, roomId, query, limit, sink);
+    } else {
+        try {
+            out.rows = ftsSearchRoom(db, serverKey, uid, roomId, query, limit, sink);
+        } catch (const sql::Error &e) {
+            if (!quiet)
+                appLogger().warning(QStringLiteral("LocalMessageStore: FTS search failed, falling back: ")
+                                    + QString::fromUtf8(e.what()));
+            out.rows = scanRoomByText(db, serverKey, uid, roomId, query, limit, sink);
+        }
+    }
+    if (!out.rows.isEmpty()) {
+        out.roomHasMessages = true;
+        return out;
+    }
+    auto any = db.cached("SELECT 1 FROM messages WHERE server_key = ? AND uid = ? AND room_id = ? LIMIT 1");
+    any->bindAll(serverKey, uid, roomId);
+    out.roomHasMessages = any->step();
+    return out;
+}
+
 QList<SearchRow> runSearchQuery(const QString &path, const QString &serverKey, qint64 uid, const QString &query)
 {
     sql::Connection db(path, sql::OpenMode::ReadWrite);
@@ -123,8 +175,7 @@ QList<SearchRow> runSearchQuery(const QString &path, const QString &serverKey, q
 
 SearchWorkerConnections::~SearchWorkerConnections() = default;
 
-QList<SearchRow> SearchWorkerConnections::run(const QString &path, const QString &serverKey, qint64 uid,
-                                              const QString &query, const RowSink &sink)
+sql::Connection &SearchWorkerConnections::connectionFor(const QString &path)
 {
     auto it = m_connections.find(path);
     if (it == m_connections.end()) {
@@ -132,10 +183,30 @@ QList<SearchRow> SearchWorkerConnections::run(const QString &path, const QString
         db->exec("PRAGMA busy_timeout = 10000");
         it = m_connections.emplace(path, std::move(db)).first;
     }
+    return *it->second;
+}
+
+QList<SearchRow> SearchWorkerConnections::run(const QString &path, const QString &serverKey, qint64 uid,
+                                              const QString &query, const RowSink &sink)
+{
+    sql::Connection &db = connectionFor(path);
     try {
-        return searchOnConnection(*it->second, serverKey, uid, query, true, sink);
+        return searchOnConnection(db, serverKey, uid, query, true, sink);
     } catch (...) {
-        m_connections.erase(it); // a broken connection is not used again
+        m_connections.erase(path); // a broken connection is not used again
+        throw;
+    }
+}
+
+RoomSearchRows SearchWorkerConnections::runInRoom(const QString &path, const QString &serverKey, qint64 uid,
+                                                  const QString &roomId, const QString &query, const RowSink &sink,
+                                                  int limit)
+{
+    sql::Connection &db = connectionFor(path);
+    try {
+        return searchRoomOnConnection(db, serverKey, uid, roomId, query, true, sink, limit);
+    } catch (...) {
+        m_connections.erase(path);
         throw;
     }
 }

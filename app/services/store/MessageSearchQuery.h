@@ -41,6 +41,25 @@ using RowSink = std::function<void(const SearchRow &)>;
 [[nodiscard]] QList<SearchRow> searchOnConnection(sql::Connection &db, const QString &serverKey, qint64 uid,
                                                   const QString &query, bool quiet, const RowSink &sink = {});
 
+/// One room's hits, newest first, at most limit, with whether the room holds any stored message
+/// at all (read only when nothing matched).
+struct RoomSearchRows {
+    QList<SearchRow> rows;
+    bool roomHasMessages = false;
+};
+/// Substring scan of one room's payloads, newest first.
+[[nodiscard]] QList<SearchRow> scanRoomByText(sql::Connection &db, const QString &serverKey, qint64 uid,
+                                              const QString &roomId, const QString &query, int limit,
+                                              const RowSink &sink = {});
+/// Full-text query of the trigram index within one room, newest first; throws when the index is missing.
+[[nodiscard]] QList<SearchRow> ftsSearchRoom(sql::Connection &db, const QString &serverKey, qint64 uid,
+                                             const QString &roomId, const QString &query, int limit,
+                                             const RowSink &sink = {});
+/// The room's scan for queries under three code points, else its index with the scan as fallback.
+[[nodiscard]] RoomSearchRows searchRoomOnConnection(sql::Connection &db, const QString &serverKey, qint64 uid,
+                                                    const QString &roomId, const QString &query, bool quiet,
+                                                    const RowSink &sink = {}, int limit = kSearchLimit);
+
 /// The worker's body: its own connection to the file, closed before it returns or throws.
 [[nodiscard]] QList<SearchRow> runSearchQuery(const QString &path, const QString &serverKey, qint64 uid,
                                               const QString &query);
@@ -58,7 +77,13 @@ public:
     [[nodiscard]] QList<SearchRow> run(const QString &path, const QString &serverKey, qint64 uid, const QString &query,
                                        const RowSink &sink = {});
 
+    /// As searchRoomOnConnection, on the kept connection; a connection that fails is closed.
+    [[nodiscard]] RoomSearchRows runInRoom(const QString &path, const QString &serverKey, qint64 uid,
+                                           const QString &roomId, const QString &query, const RowSink &sink = {},
+                                           int limit = kSearchLimit);
+
 private:
+    sql::Connection &connectionFor(const QString &path);
     std::map<QString, std::unique_ptr<sql::Connection>> m_connections;
 };
 

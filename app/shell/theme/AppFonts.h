@@ -86,6 +86,14 @@ class MaterialIcons : public QObject {
     Q_PROPERTY(QString refresh MEMBER refresh CONSTANT)
     Q_PROPERTY(QString router MEMBER router CONSTANT)
     Q_PROPERTY(QString search MEMBER search CONSTANT)
+    Q_PROPERTY(QString alternateEmail MEMBER alternateEmail CONSTANT)
+    Q_PROPERTY(QString fileDownload MEMBER fileDownload CONSTANT)
+    Q_PROPERTY(QString notificationsOff MEMBER notificationsOff CONSTANT)
+    Q_PROPERTY(QString pushPin MEMBER pushPin CONSTANT)
+    Q_PROPERTY(QString searchOff MEMBER searchOff CONSTANT)
+    Q_PROPERTY(QString star MEMBER star CONSTANT)
+    Q_PROPERTY(QString videocam MEMBER videocam CONSTANT)
+    Q_PROPERTY(QString viewList MEMBER viewList CONSTANT)
     Q_PROPERTY(QString send MEMBER send CONSTANT)
     Q_PROPERTY(QString settings MEMBER settings CONSTANT)
     Q_PROPERTY(QString trash MEMBER trash CONSTANT)
@@ -165,6 +173,14 @@ public:
     const QString refresh = icons::glyph(icons::refresh);
     const QString router = icons::glyph(icons::router);
     const QString search = icons::glyph(icons::search);
+    const QString alternateEmail = icons::glyph(icons::alternateEmail);
+    const QString fileDownload = icons::glyph(icons::fileDownload);
+    const QString notificationsOff = icons::glyph(icons::notificationsOff);
+    const QString pushPin = icons::glyph(icons::pushPin);
+    const QString searchOff = icons::glyph(icons::searchOff);
+    const QString star = icons::glyph(icons::star);
+    const QString videocam = icons::glyph(icons::videocam);
+    const QString viewList = icons::glyph(icons::viewList);
     const QString send = icons::glyph(icons::send);
     const QString settings = icons::glyph(icons::settings);
     const QString trash = icons::glyph(icons::trash);

@@ -126,6 +126,15 @@ inline constexpr char16_t volumeUp = 0xE050;        // volume_up
 inline constexpr char16_t vpnKey = 0xE0DA;          // vpn_key
 inline constexpr char16_t web = 0xE051;             // web
 
+inline constexpr char16_t alternateEmail = 0xE0E6;   // alternate_email
+inline constexpr char16_t fileDownload = 0xE2C4;     // file_download
+inline constexpr char16_t notificationsOff = 0xE7F6; // notifications_off
+inline constexpr char16_t pushPin = 0xF10D;          // push_pin
+inline constexpr char16_t searchOff = 0xEA76;        // search_off
+inline constexpr char16_t star = 0xE838;             // star
+inline constexpr char16_t videocam = 0xE04B;         // videocam
+inline constexpr char16_t viewList = 0xE8EF;         // view_list
+
 /// The glyph as text, for a state that hands an icon to a view.
 [[nodiscard]] inline QString glyph(char16_t codePoint) { return QString(QChar(codePoint)); }
 

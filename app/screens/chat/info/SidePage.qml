@@ -1,0 +1,59 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Pellmar.shell.theme
+import Pellmar.views
+
+// A page pushed over the whole window that closes with a result: show(component, properties)
+// builds it, the page's closeRequested(result) closes it, and finished(result) follows (none when
+// it was dismissed with Escape).
+Popup {
+    id: side
+    objectName: "sidePage"
+    property var result
+    property Item page: null
+    signal finished(var result)
+
+    parent: Overlay.overlay
+    x: 0
+    y: 0
+    width: parent ? parent.width : 400
+    height: parent ? parent.height : 600
+    padding: 0
+    modal: true
+    dim: false
+    closePolicy: Popup.CloseOnEscape
+    enter: null
+    exit: null
+    background: null
+
+    function show(component, properties) {
+        if (page)
+            page.destroy()
+        result = undefined
+        page = component.createObject(holder, properties || {})
+        page.anchors.fill = holder
+        if (page.closeRequested)
+            page.closeRequested.connect(side.closeWith)
+        open()
+    }
+    function closeWith(value) {
+        result = value
+        close()
+    }
+    onClosed: {
+        const value = result
+        if (page) {
+            page.destroy()
+            page = null
+        }
+        finished(value)
+    }
+
+    contentItem: ThemeScope {
+        Item {
+            id: holder
+            anchors.fill: parent
+        }
+    }
+}
