@@ -62,8 +62,8 @@ TEST_F(RegistrantTest, EveryNameServesItsInterface)
 
 TEST_F(RegistrantTest, PlaceholdersAndMissingServicesSayWhy)
 {
-    for (const QString &name : {names::kWebRtc, names::kVideoOutput, names::kAudioRecorder, names::kLocalAuth,
-                                names::kVolume, names::kEmojiPicker, names::kShare}) {
+    for (const QString &name : {names::kWebRtc, names::kAudioRecorder, names::kLocalAuth, names::kVolume,
+                                names::kEmojiPicker, names::kShare}) {
         PlatformChannel *ch = PlatformRegistry::instance().channel(name);
         ASSERT_NE(ch, nullptr) << name.toStdString();
         EXPECT_FALSE(ch->isAvailable()) << name.toStdString();

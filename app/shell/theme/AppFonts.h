@@ -98,6 +98,17 @@ class MaterialIcons : public QObject {
     Q_PROPERTY(QString windowMaximize MEMBER windowMaximize CONSTANT)
     Q_PROPERTY(QString windowMinimize MEMBER windowMinimize CONSTANT)
     Q_PROPERTY(QString windowRestore MEMBER windowRestore CONSTANT)
+    Q_PROPERTY(QString brokenImage MEMBER brokenImage CONSTANT)
+    Q_PROPERTY(QString cloudOff MEMBER cloudOff CONSTANT)
+    Q_PROPERTY(QString contentCopy MEMBER contentCopy CONSTANT)
+    Q_PROPERTY(QString fullscreen MEMBER fullscreen CONSTANT)
+    Q_PROPERTY(QString fullscreenExit MEMBER fullscreenExit CONSTANT)
+    Q_PROPERTY(QString pause MEMBER pause CONSTANT)
+    Q_PROPERTY(QString pauseCircle MEMBER pauseCircle CONSTANT)
+    Q_PROPERTY(QString playArrow MEMBER playArrow CONSTANT)
+    Q_PROPERTY(QString playCircle MEMBER playCircle CONSTANT)
+    Q_PROPERTY(QString volumeOff MEMBER volumeOff CONSTANT)
+    Q_PROPERTY(QString volumeUp MEMBER volumeUp CONSTANT)
 public:
     explicit MaterialIcons(QObject *parent = nullptr);
     [[nodiscard]] QString family() const { return QString::fromLatin1(fonts::kIconFamily); }
@@ -159,6 +170,17 @@ public:
     const QString windowMaximize = icons::glyph(icons::windowMaximize);
     const QString windowMinimize = icons::glyph(icons::windowMinimize);
     const QString windowRestore = icons::glyph(icons::windowRestore);
+    const QString brokenImage = icons::glyph(icons::brokenImage);
+    const QString cloudOff = icons::glyph(icons::cloudOff);
+    const QString contentCopy = icons::glyph(icons::contentCopy);
+    const QString fullscreen = icons::glyph(icons::fullscreen);
+    const QString fullscreenExit = icons::glyph(icons::fullscreenExit);
+    const QString pause = icons::glyph(icons::pause);
+    const QString pauseCircle = icons::glyph(icons::pauseCircle);
+    const QString playArrow = icons::glyph(icons::playArrow);
+    const QString playCircle = icons::glyph(icons::playCircle);
+    const QString volumeOff = icons::glyph(icons::volumeOff);
+    const QString volumeUp = icons::glyph(icons::volumeUp);
 };
 
 } // namespace pm
