@@ -81,6 +81,8 @@ MediaPlayer::MediaPlayer(Kind kind, QObject *parent) : QObject(parent), m_kind(k
         option("vid", "no");
     } else {
         option("vo", "libmpv");
+        // Decoded in software, so no GPU interop is probed (and nothing of it loaded).
+        option("gpu-hwdec-interop", "no");
     }
     const int rc = f.initialize(raw);
     if (rc < 0)
@@ -171,7 +173,7 @@ void MediaPlayer::play()
         m_pendingStart = true;
         return;
     }
-    if (m_loaded && m_durationMs > 0 && restartsFromStart(m_positionMs, m_durationMs))
+    if (m_loaded && (m_eof || (m_durationMs > 0 && restartsFromStart(m_positionMs, m_durationMs))))
         seek(0);
     setFlag("pause", false);
 }
@@ -204,6 +206,7 @@ void MediaPlayer::seek(qint64 positionMs)
     m_positionMs = qMax<qint64>(0, positionMs);
     m_eof = false;
     emit positionChanged(m_positionMs);
+    updatePlaying();
 }
 
 void MediaPlayer::setVolume(double volume)
@@ -270,9 +273,21 @@ void MediaPlayer::handleEvent(const mpv_event &event)
             m_eof = eof;
             updatePlaying();
             if (eof) {
-                // A source that broke off mid-way ends early with the stream's complaint logged.
+                // Where it stopped, as it stands now: the last position report may be a while back.
+                double at = 0;
+                if (mpv().getProperty(m_handle->get(), "time-pos", MPV_FORMAT_DOUBLE, &at) >= 0
+                    && toMs(at) != m_positionMs) {
+                    m_positionMs = toMs(at);
+                    emit positionChanged(m_positionMs);
+                }
+                appLogger().debug(QStringLiteral("MediaPlayer end"),
+                                  QStringLiteral("%1 of %2 ms").arg(m_positionMs).arg(m_durationMs));
+                // A source that broke off mid-way ends early with the stream's complaint logged;
+                // one that ends before anything was played held nothing to play.
                 if (!m_streamError.isEmpty())
                     fail(m_streamError);
+                else if (m_durationMs <= 0 && m_positionMs <= 0)
+                    fail(QStringLiteral("The media holds nothing to play"));
                 else if (!m_disposed)
                     emit endReached();
             }

@@ -43,7 +43,9 @@ QCoro::Task<QString> resolveMediaUrl(QString path, std::optional<QString> fileHa
         name = path;
     if (name.isEmpty())
         co_return QString();
-    co_return co_await PmApiClient::instance().fileUrl(name);
+    QCoro::Task<QString> asking = PmApiClient::instance().fileUrl(name);
+    const QString url = co_await std::move(asking);
+    co_return url;
 }
 
 QCoro::Task<PlayableAddress> playableAddress(QString resolved, bool tapped)
@@ -55,7 +57,8 @@ QCoro::Task<PlayableAddress> playableAddress(QString resolved, bool tapped)
         co_return PlayableAddress{Kind::unplayable, resolved};
     if (!MediaAddressRule::instance().allows(QUrl(resolved)))
         co_return PlayableAddress{tapped ? Kind::ready : Kind::needsTap, resolved};
-    const QString proxied = co_await MediaProxy::instance().proxyUrl(resolved);
+    QCoro::Task<QString> proxying = MediaProxy::instance().proxyUrl(resolved);
+    const QString proxied = co_await std::move(proxying);
     co_return PlayableAddress{Kind::ready, proxied};
 }
 

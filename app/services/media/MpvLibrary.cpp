@@ -28,6 +28,7 @@ MpvFunctions load()
     resolve(f.terminateDestroy, "mpv_terminate_destroy");
     resolve(f.setOptionString, "mpv_set_option_string");
     resolve(f.setProperty, "mpv_set_property");
+    resolve(f.getProperty, "mpv_get_property");
     resolve(f.setPropertyString, "mpv_set_property_string");
     resolve(f.command, "mpv_command");
     resolve(f.observeProperty, "mpv_observe_property");

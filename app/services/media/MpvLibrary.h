@@ -14,6 +14,7 @@ struct MpvFunctions {
     decltype(&mpv_terminate_destroy) terminateDestroy;
     decltype(&mpv_set_option_string) setOptionString;
     decltype(&mpv_set_property) setProperty;
+    decltype(&mpv_get_property) getProperty;
     decltype(&mpv_set_property_string) setPropertyString;
     decltype(&mpv_command) command;
     decltype(&mpv_observe_property) observeProperty;

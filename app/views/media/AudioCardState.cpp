@@ -141,10 +141,13 @@ QCoro::Task<void> AudioCardState::openSource(bool tapped, bool start)
     QPointer<MediaPlayer> player(m_player.get());
     m_opening = true;
     m_waitsForTap = false;
-    const QString resolved = co_await media::resolveMediaUrl(m_source, std::nullopt, m_madeHere);
+    // Named tasks: GCC 12 frees temporaries built inside a co_await twice.
+    QCoro::Task<QString> resolving = media::resolveMediaUrl(m_source, std::nullopt, m_madeHere);
+    const QString resolved = co_await std::move(resolving);
     if (!self || !player || player != m_player.get())
         co_return;
-    const media::PlayableAddress playable = co_await media::playableAddress(resolved, tapped);
+    QCoro::Task<media::PlayableAddress> checking = media::playableAddress(resolved, tapped);
+    const media::PlayableAddress playable = co_await std::move(checking);
     // The card may have gone, or a retry made another player, while the address was worked out.
     if (!self || !player || player != m_player.get())
         co_return;

@@ -25,7 +25,7 @@ class AudioCardState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QString source READ source WRITE setSource NOTIFY inputsChanged)
     Q_PROPERTY(QString fileName READ fileName WRITE setFileName NOTIFY inputsChanged)
     /// The known length; below 0 when none is known.
-    Q_PROPERTY(qint64 durationMs READ durationMs WRITE setDurationMs NOTIFY inputsChanged)
+    Q_PROPERTY(double durationMs READ durationMsValue WRITE setDurationMsValue NOTIFY inputsChanged)
     /// The message was made on this device: a local path may be played.
     Q_PROPERTY(bool madeHere READ madeHere WRITE setMadeHere NOTIFY inputsChanged)
     Q_PROPERTY(bool playing READ playing NOTIFY stateChanged)
@@ -52,6 +52,8 @@ public:
     void setFileName(const QString &v);
     [[nodiscard]] qint64 durationMs() const { return m_durationMs; }
     void setDurationMs(qint64 v);
+    [[nodiscard]] double durationMsValue() const { return double(durationMs()); }
+    void setDurationMsValue(double v) { setDurationMs(qint64(v)); }
     [[nodiscard]] bool madeHere() const { return m_madeHere; }
     void setMadeHere(bool v);
 

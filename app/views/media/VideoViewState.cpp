@@ -132,10 +132,13 @@ QCoro::Task<bool> VideoViewState::initPlayer()
         connect(player, signal, this, &VideoViewState::progressChanged);
     emit playerChanged();
 
-    const QString resolved = co_await media::resolveMediaUrl(m_url, std::nullopt, m_madeHere);
+    // Named tasks: GCC 12 frees temporaries built inside a co_await twice.
+    QCoro::Task<QString> resolving = media::resolveMediaUrl(m_url, std::nullopt, m_madeHere);
+    const QString resolved = co_await std::move(resolving);
     if (!self || m_player.get() != player)
         co_return false;
-    const media::PlayableAddress playable = co_await media::playableAddress(resolved, true);
+    QCoro::Task<media::PlayableAddress> checking = media::playableAddress(resolved, true);
+    const media::PlayableAddress playable = co_await std::move(checking);
     if (!self || m_player.get() != player)
         co_return false;
     if (playable.kind != media::PlayableAddress::Kind::ready) {

@@ -141,9 +141,12 @@ QCoro::Task<void> VoiceBubbleState::loadWaveform()
         std::optional<QList<double>> bars;
         if (!m_bytes.isEmpty()) {
             const QByteArray bytes = m_bytes;
-            bars = co_await QtConcurrent::run([bytes] { return media::computeWaveformBars(bytes); });
+            QFuture<QList<double>> computing = QtConcurrent::run([bytes] { return media::computeWaveformBars(bytes); });
+            bars = co_await computing;
         } else {
-            const QString address = co_await media::resolveMediaUrl(m_path, hash(), m_madeHere);
+            // Named tasks: GCC 12 frees temporaries built inside a co_await twice.
+            QCoro::Task<QString> resolving = media::resolveMediaUrl(m_path, hash(), m_madeHere);
+            const QString address = co_await std::move(resolving);
             if (!self)
                 co_return;
             QString file;
@@ -151,14 +154,16 @@ QCoro::Task<void> VoiceBubbleState::loadWaveform()
                 file = address;
             } else if (!address.isEmpty() && MediaAddressRule::instance().allows(QUrl(address))) {
                 // A file of another site is fetched only once the user plays it.
-                const std::optional<QString> cached = co_await FileCacheService::instance().getFile(address);
+                QCoro::Task<std::optional<QString>> fetching = FileCacheService::instance().getFile(address);
+                const std::optional<QString> cached = co_await std::move(fetching);
                 if (!self || !cached)
                     co_return;
                 file = *cached;
             } else {
                 co_return;
             }
-            bars = co_await QtConcurrent::run([file] { return barsOfFile(file); });
+            QFuture<std::optional<QList<double>>> reading = QtConcurrent::run([file] { return barsOfFile(file); });
+            bars = co_await reading;
         }
         if (!self || m_path != source || !bars)
             co_return;
@@ -210,10 +215,12 @@ QCoro::Task<bool> VoiceBubbleState::openPlayer()
     });
     m_opening = true;
     emit stateChanged();
-    const QString address = co_await media::resolveMediaUrl(m_path, hash(), m_madeHere);
+    QCoro::Task<QString> resolving = media::resolveMediaUrl(m_path, hash(), m_madeHere);
+    const QString address = co_await std::move(resolving);
     if (!self)
         co_return false; // the bubble went: its player went with it, unplayed
-    const media::PlayableAddress playable = co_await media::playableAddress(address, true);
+    QCoro::Task<media::PlayableAddress> checking = media::playableAddress(address, true);
+    const media::PlayableAddress playable = co_await std::move(checking);
     if (!self)
         co_return false;
     if (playable.kind != media::PlayableAddress::Kind::ready || m_player.get() != player) {

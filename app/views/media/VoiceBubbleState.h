@@ -24,7 +24,7 @@ class VoiceBubbleState : public QObject, public QQmlParserStatus {
     QML_ELEMENT
     Q_PROPERTY(QString path READ path WRITE setPath NOTIFY inputsChanged)
     Q_PROPERTY(QByteArray bytes READ bytes WRITE setBytes NOTIFY inputsChanged)
-    Q_PROPERTY(qint64 durationMs READ durationMs WRITE setDurationMs NOTIFY inputsChanged)
+    Q_PROPERTY(double durationMs READ durationMsValue WRITE setDurationMsValue NOTIFY inputsChanged)
     Q_PROPERTY(QString fileHash READ fileHash WRITE setFileHash NOTIFY inputsChanged)
     Q_PROPERTY(bool madeHere READ madeHere WRITE setMadeHere NOTIFY inputsChanged)
     Q_PROPERTY(bool playing READ playing NOTIFY stateChanged)
@@ -49,6 +49,8 @@ public:
     void setBytes(const QByteArray &v);
     [[nodiscard]] qint64 durationMs() const { return m_durationMs; }
     void setDurationMs(qint64 v);
+    [[nodiscard]] double durationMsValue() const { return double(durationMs()); }
+    void setDurationMsValue(double v) { setDurationMs(qint64(v)); }
     [[nodiscard]] QString fileHash() const { return m_fileHash; }
     void setFileHash(const QString &v);
     [[nodiscard]] bool madeHere() const { return m_madeHere; }
