@@ -33,9 +33,9 @@ private:
 class MediaPlayer : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool playing READ playing NOTIFY playingChanged)
-    Q_PROPERTY(qint64 position READ position NOTIFY positionChanged)
-    Q_PROPERTY(qint64 duration READ duration NOTIFY durationChanged)
-    Q_PROPERTY(qint64 buffered READ buffered NOTIFY bufferedChanged)
+    Q_PROPERTY(double position READ position NOTIFY positionChanged)
+    Q_PROPERTY(double duration READ duration NOTIFY durationChanged)
+    Q_PROPERTY(double buffered READ buffered NOTIFY bufferedChanged)
 
 public:
     enum class Kind { audio, video };

@@ -21,7 +21,6 @@ Pane {
 
     AudioCardState { id: audio }
 
-    Material.elevation: 1
     leftPadding: AppTheme.spaceXxl
     rightPadding: AppTheme.spaceXxl
     topPadding: AppTheme.spaceL

@@ -13,7 +13,8 @@ Item {
     property alias madeHere: video.madeHere
     property real aspectRatio: 16 / 9
     property string posterUrl
-    property var onFirstPlay: null
+    // Once, the first time playback starts in this view.
+    signal firstPlay()
     readonly property VideoViewState state: video
 
     implicitWidth: 480
@@ -21,7 +22,7 @@ Item {
 
     VideoViewState {
         id: video
-        onFirstPlay: if (typeof view.onFirstPlay === "function") view.onFirstPlay()
+        onFirstPlay: view.firstPlay()
     }
 
     // Hidden or in the tray: playback pauses and does not resume by itself.

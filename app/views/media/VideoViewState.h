@@ -28,9 +28,9 @@ class VideoViewState : public QObject {
     Q_PROPERTY(bool hasError READ hasError NOTIFY stateChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY stateChanged)
     Q_PROPERTY(bool isPlaying READ isPlaying NOTIFY stateChanged)
-    Q_PROPERTY(qint64 position READ position NOTIFY progressChanged)
-    Q_PROPERTY(qint64 duration READ duration NOTIFY progressChanged)
-    Q_PROPERTY(qint64 buffered READ buffered NOTIFY progressChanged)
+    Q_PROPERTY(double position READ position NOTIFY progressChanged)
+    Q_PROPERTY(double duration READ duration NOTIFY progressChanged)
+    Q_PROPERTY(double buffered READ buffered NOTIFY progressChanged)
     Q_PROPERTY(QString positionText READ positionText NOTIFY progressChanged)
     Q_PROPERTY(QVariantMap texts READ texts NOTIFY textsChanged)
 

@@ -99,6 +99,7 @@ TEST_F(VideoViewTest, AWebmFromTheServerRendersFramesIntoTheView)
     EXPECT_GT(coloursIn(harness, surface), 8); // the test picture, not a black box
     EXPECT_TRUE(video->player()->openedAddress().startsWith(QStringLiteral("http://127.0.0.1:")));
     EXPECT_TRUE(media::PlaybackWakeLock::instance().isHeld());
+    QDir().mkpath(test::buildDir() + QStringLiteral("/screenshots"));
     harness.grab(test::buildDir() + QStringLiteral("/screenshots/video_playing.png"));
 }
 
