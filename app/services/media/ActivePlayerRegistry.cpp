@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ActivePlayerRegistry.h"
 
+#include "MediaPlayer.h"
+
 namespace pm::media {
 
 void ActivePlayerRegistry::activate(QObject *owner, std::function<void()> pause)
@@ -30,6 +32,26 @@ void ActivePlayerRegistry::pauseActive()
 {
     if (m_active && m_pauseActive)
         m_pauseActive();
+}
+
+void followActivePlayerRule(MediaPlayer &player)
+{
+    QObject::connect(&player, &MediaPlayer::playingChanged, &player, [target = &player](bool playing) {
+        if (!playing)
+            return;
+        QPointer<MediaPlayer> weak(target);
+        ActivePlayerRegistry::instance().activate(target, [weak] {
+            if (weak)
+                weak->pause();
+        });
+    });
+}
+
+void retirePlayer(MediaPlayer &player, QObject *listener)
+{
+    ActivePlayerRegistry::instance().release(&player);
+    player.disconnect(listener);
+    player.dispose();
 }
 
 } // namespace pm::media

@@ -10,6 +10,8 @@
 
 namespace pm::media {
 
+class MediaPlayer;
+
 /// The one player that plays app-wide: whoever starts playing pauses the one before. An owner is
 /// whatever object the caller names (a player, a video view), compared by identity.
 class ActivePlayerRegistry : public QObject, public Service<ActivePlayerRegistry> {
@@ -31,5 +33,11 @@ private:
     QPointer<QObject> m_active;
     std::function<void()> m_pauseActive;
 };
+
+/// For a player that is its own owner (the audio card, the voice bubble): each time it starts it
+/// becomes the active one, and another that starts pauses it.
+void followActivePlayerRule(MediaPlayer &player);
+/// Lets go of a player for good: out of the registry, no more signals to listener, disposed.
+void retirePlayer(MediaPlayer &player, QObject *listener);
 
 } // namespace pm::media

@@ -71,7 +71,9 @@ MediaPlayer::MediaPlayer(Kind kind, QObject *parent) : QObject(parent), m_kind(k
     // Only files and the web: no other protocol, no reference files or playlists that point elsewhere.
     option("access-references", "no");
     option("load-unsafe-playlists", "no");
-    option("stream-lavf-o", "protocol_whitelist=[file,http,https,tcp,tls]");
+    // A broken-off stream is asked for again (libmpv's own reconnect), but not for long: the source
+    // is nearly always the loopback proxy, and the user waits on the error panel meanwhile.
+    option("stream-lavf-o", "protocol_whitelist=[file,http,https,tcp,tls],reconnect_delay_max=2");
     option("demuxer-lavf-o", "protocol_whitelist=[file,http,https,tcp,tls]");
     option("network-timeout", "30");
     if (!audioOutput().isEmpty())

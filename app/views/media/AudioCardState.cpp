@@ -107,15 +107,9 @@ bool AudioCardState::makePlayer()
         m_duration = ms;
         emit stateChanged();
     });
-    connect(player, &MediaPlayer::playingChanged, this, [this, player](bool playing) {
+    media::followActivePlayerRule(*player);
+    connect(player, &MediaPlayer::playingChanged, this, [this](bool playing) {
         m_playing = playing;
-        if (playing) {
-            QPointer<MediaPlayer> target(player);
-            media::ActivePlayerRegistry::instance().activate(player, [target] {
-                if (target)
-                    target->pause();
-            });
-        }
         emit stateChanged();
     });
     connect(player, &MediaPlayer::errorOccurred, this, [this](const QString &message) { setError(message); });
@@ -126,9 +120,7 @@ void AudioCardState::dropPlayer()
 {
     if (!m_player)
         return;
-    media::ActivePlayerRegistry::instance().release(m_player.get());
-    m_player->disconnect(this);
-    m_player->dispose();
+    media::retirePlayer(*m_player, this);
     m_player.reset();
     m_opened = false;
     m_opening = false;

@@ -40,11 +40,8 @@ VoiceBubbleState::VoiceBubbleState(QObject *parent) : QObject(parent) {}
 
 VoiceBubbleState::~VoiceBubbleState()
 {
-    if (m_player) {
-        media::ActivePlayerRegistry::instance().release(m_player.get());
-        m_player->disconnect(this);
-        m_player->dispose();
-    }
+    if (m_player)
+        media::retirePlayer(*m_player, this);
 }
 
 void VoiceBubbleState::componentComplete()
@@ -198,15 +195,9 @@ QCoro::Task<bool> VoiceBubbleState::openPlayer()
             emit stateChanged();
         }
     });
-    connect(player, &MediaPlayer::playingChanged, this, [this, player](bool playing) {
+    media::followActivePlayerRule(*player);
+    connect(player, &MediaPlayer::playingChanged, this, [this](bool playing) {
         m_playing = playing;
-        if (playing) {
-            QPointer<MediaPlayer> target(player);
-            media::ActivePlayerRegistry::instance().activate(player, [target] {
-                if (target)
-                    target->pause();
-            });
-        }
         emit stateChanged();
     });
     connect(player, &MediaPlayer::errorOccurred, this, [this](const QString &message) {
@@ -237,9 +228,7 @@ QCoro::Task<bool> VoiceBubbleState::openPlayer()
 void VoiceBubbleState::discardPlayer()
 {
     if (m_player) {
-        media::ActivePlayerRegistry::instance().release(m_player.get());
-        m_player->disconnect(this);
-        m_player->dispose();
+        media::retirePlayer(*m_player, this);
         // Deleted from the event loop: this may run inside one of the player's own signals.
         m_player.release()->deleteLater();
     }

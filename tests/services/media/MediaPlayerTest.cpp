@@ -3,8 +3,8 @@
 // the media proxy; the one-active-player rule; where a message's media may be read from.
 #include "services/media/MediaPlayer.h"
 #include "MediaFixtures.h"
+#include "PlaybackTest.h"
 #include "endpoints/FileEndpoints.h"
-#include "services/api/ApiTestSupport.h"
 #include "services/media/ActivePlayerRegistry.h"
 #include "services/media/MediaSource.h"
 #include "services/media/PlaybackWakeLock.h"
@@ -19,15 +19,9 @@ using namespace pm::media;
 
 namespace {
 
-class MediaPlayerTest : public test::ApiTest {
+class MediaPlayerTest : public test::PlaybackTest {
 protected:
-    void SetUp() override
-    {
-        ApiTest::SetUp();
-        MediaPlayer::setAudioOutput("null");
-        selectFakeServer();
-        MediaAddressRule::instance().attach(SessionContext{server->httpUrl(), 1, {}});
-    }
+    void SetUp() override { PlaybackTest::SetUp(); }
     QString file(const QString &name) const { return QDir(homePath()).filePath(name); }
     /// The file stored on the fake server under hash, and the address the player gets for it.
     QString serve(const QString &hash, const QByteArray &data)
@@ -41,7 +35,7 @@ protected:
     static bool waitForError(MediaPlayer &player, QString *message = nullptr)
     {
         QSignalSpy errors(&player, &MediaPlayer::errorOccurred);
-        const bool seen = test::waitUntil([&] { return !errors.isEmpty(); }, 20'000);
+        const bool seen = test::waitUntil([&] { return !errors.isEmpty(); }, 60'000);
         if (seen && message)
             *message = errors.front().front().toString();
         return seen;

@@ -2,10 +2,10 @@
 // The audio card, the voice bubble and the image error view in real (offscreen) windows, playing
 // real files on libmpv without a sound device.
 #include "../../services/media/MediaFixtures.h"
+#include "../../services/media/PlaybackTest.h"
 #include "AwaitTask.h"
 #include "QmlHarness.h"
 #include "endpoints/FileEndpoints.h"
-#include "services/api/ApiTestSupport.h"
 #include "services/media/ActivePlayerRegistry.h"
 #include "services/media/MediaPlayer.h"
 #include "services/transfer/MediaAddressRule.h"
@@ -22,14 +22,11 @@ using media::MediaPlayer;
 
 namespace {
 
-class MediaViewsTest : public test::ApiTest {
+class MediaViewsTest : public test::PlaybackTest {
 protected:
     void SetUp() override
     {
-        ApiTest::SetUp();
-        MediaPlayer::setAudioOutput("null");
-        selectFakeServer();
-        MediaAddressRule::instance().attach(SessionContext{server->httpUrl(), 1, {}});
+        PlaybackTest::SetUp();
         wav = QDir(homePath()).filePath(QStringLiteral("tone.wav"));
         wavBytes = test::makeWav(wav, 2.0);
         ASSERT_FALSE(wavBytes.isEmpty());

@@ -2,10 +2,10 @@
 // The video view on a real libmpv drawing through OpenGL into the window (Xvfb, llvmpipe), its
 // source served by the fake server through the media proxy.
 #include "../../services/media/MediaFixtures.h"
+#include "../../services/media/PlaybackTest.h"
 #include "AwaitTask.h"
 #include "QmlHarness.h"
 #include "endpoints/FileEndpoints.h"
-#include "services/api/ApiTestSupport.h"
 #include "services/media/ActivePlayerRegistry.h"
 #include "services/media/MediaNotices.h"
 #include "services/media/MediaPlayer.h"
@@ -27,15 +27,12 @@ using media::MediaPlayer;
 
 namespace {
 
-class VideoViewTest : public test::ApiTest {
+class VideoViewTest : public test::PlaybackTest {
 protected:
     void SetUp() override
     {
-        ApiTest::SetUp();
+        PlaybackTest::SetUp();
         ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "the video tests need the test session's display";
-        MediaPlayer::setAudioOutput("null");
-        selectFakeServer();
-        MediaAddressRule::instance().attach(SessionContext{server->httpUrl(), 1, {}});
         static const QByteArray webm = test::makeWebm(QDir(homePath()).filePath(QStringLiteral("clip.webm")), 320, 240,
                                                       3.0);
         ASSERT_FALSE(webm.isEmpty());
@@ -122,7 +119,7 @@ TEST_F(VideoViewTest, ADroppedStreamShowsThePanelAndRetryGivesAPausedSurface)
     ASSERT_TRUE(load(harness));
     VideoViewState *video = stateOf(harness);
     video->start();
-    ASSERT_TRUE(test::waitUntil([&] { return video->hasError(); }, 20'000));
+    ASSERT_TRUE(test::waitUntil([&] { return video->hasError(); }, 60'000));
     ASSERT_TRUE(harness.waitFrames());
     EXPECT_TRUE(harness.find(QStringLiteral("videoErrorPanel"))->isVisible());
     EXPECT_FALSE(harness.find(QStringLiteral("videoErrorText"))->property("text").toString().isEmpty());
