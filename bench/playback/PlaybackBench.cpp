@@ -3,7 +3,9 @@
 // server through the media proxy's cache, against libmpv opening the same file from disk, in one
 // run with the rounds interleaved:
 //   playback_bench [--rounds=15]
-// Goal: through the proxy's cache at most 1.5x the disk open, for each file.
+// Goal: through the proxy's cache at most 1.5x the disk open, for each file. The players are audio
+// players (no video output here): the WebM carries a sound track, and what is timed is reaching
+// and demuxing the file, not drawing it.
 #include "BenchWait.h"
 #include "FakeServer.h"
 #include "MediaEncode.h"
@@ -122,7 +124,7 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     QTemporaryDir home;
     paths::setHome(home.path());
-    Logger::instance().setEchoToStderr(false);
+    Logger::instance().setEchoToStderr(qEnvironmentVariableIsSet("PM_BENCH_LOG"));
     MediaPlayer::setAudioOutput("null");
     const int rounds = int(option(args, QStringLiteral("rounds"), 15));
 
@@ -134,7 +136,7 @@ int main(int argc, char **argv)
                QStringLiteral("2"), QStringLiteral("-b"), QStringLiteral("16"), wav, QStringLiteral("synth"),
                QStringLiteral("10"), QStringLiteral("sine"), QStringLiteral("440")});
     if (!sox.waitForFinished(60'000) || sox.exitCode() != 0
-        || !test::encodeTestPicture(webm.toUtf8().constData(), 1280, 720, 5)) {
+        || !test::encodeTestPicture(webm.toUtf8().constData(), 1280, 720, 5, true)) {
         std::fprintf(stderr, "could not make the media files (sox, libmpv's encoder)\n");
         return 1;
     }

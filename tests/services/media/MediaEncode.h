@@ -9,8 +9,8 @@
 
 namespace pm::test {
 
-/// True when out was written whole.
-inline bool encodeTestPicture(const char *out, int width, int height, double seconds)
+/// True when out was written whole. withSound: a 440 Hz tone as an Opus track beside the picture.
+inline bool encodeTestPicture(const char *out, int width, int height, double seconds, bool withSound = false)
 {
     const media::MpvFunctions &f = media::mpv();
     mpv_handle *h = f.create();
@@ -22,11 +22,16 @@ inline bool encodeTestPicture(const char *out, int width, int height, double sec
     f.setOptionString(h, "of", "webm");
     f.setOptionString(h, "ovc", "libvpx");
     f.setOptionString(h, "ovcopts", "b=800k,deadline=realtime,cpu-used=8");
-    f.setOptionString(h, "audio", "no");
+    if (withSound)
+        f.setOptionString(h, "oac", "libopus");
+    else
+        f.setOptionString(h, "audio", "no");
     bool whole = false;
     if (f.initialize(h) >= 0) {
-        const std::string source = "av://lavfi:testsrc=size=" + std::to_string(width) + "x" + std::to_string(height)
+        std::string source = "av://lavfi:testsrc=size=" + std::to_string(width) + "x" + std::to_string(height)
             + ":rate=25:duration=" + std::to_string(seconds);
+        if (withSound)
+            source += "[out0];sine=frequency=440:duration=" + std::to_string(seconds) + "[out1]";
         const char *load[] = {"loadfile", source.c_str(), nullptr};
         if (f.command(h, load) >= 0) {
             for (;;) {
