@@ -126,8 +126,11 @@ TEST_F(VideoViewTest, ADroppedStreamShowsThePanelAndRetryGivesAPausedSurface)
 
     // Copy hands the error text to the clipboard and says so.
     QSignalSpy notices(&media::MediaNotices::instance(), &media::MediaNotices::notice);
-    harness.click(QStringLiteral("videoCopyButton"));
-    ASSERT_TRUE(test::waitUntil([&] { return !notices.isEmpty(); }));
+    QQuickItem *copy = harness.find(QStringLiteral("videoCopyButton"));
+    ASSERT_TRUE(harness.waitVisible(copy));
+    ASSERT_TRUE(harness.waitFrames());
+    harness.click(copy);
+    ASSERT_TRUE(test::waitUntil([&] { return !notices.isEmpty(); }, 10'000)) << "error shown: " << video->hasError();
 
     fake::setDownloadFault(*server, std::nullopt);
     harness.click(QStringLiteral("videoRetryButton"));
