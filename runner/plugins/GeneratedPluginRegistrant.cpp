@@ -4,6 +4,7 @@
 #include "FreedesktopNotifications.h"
 #include "GstAudioRecorder.h"
 #include "JsonFilePreferences.h"
+#include "MpvVideoOutput.h"
 #include "QtClipboard.h"
 #include "QtDisplayInfo.h"
 #include "QtFileDialogs.h"
@@ -87,8 +88,7 @@ void registerGeneratedPlugins(PlatformRegistry &registry, QQuickView &mainWindow
     reg(11).registerChannel(std::make_unique<QuickEngineContext>(names::kEngineContext, mainWindow));
     reg(12).registerChannel(std::make_unique<NoLocalAuth>(names::kLocalAuth));
     reg(13); // native libraries travel with the program; nothing to register
-    placeholder(reg(14), names::kVideoOutput,
-                QStringLiteral("video output of the media player is not part of this build yet"));
+    reg(14).registerChannel(std::make_unique<MpvVideoOutput>(names::kVideoOutput));
     reg(15).registerChannel(std::make_unique<QtOpenFile>(names::kOpenFile));
     reg(16).registerChannel(std::make_unique<BuildPackageInfo>(names::kPackageInfo));
     reg(17).registerChannel(std::make_unique<GstAudioRecorder>(names::kAudioRecorder));

@@ -65,7 +65,7 @@ TEST_F(RegistrantTest, EveryNameServesItsInterface)
 TEST_F(RegistrantTest, PlaceholdersAndMissingServicesSayWhy)
 {
     for (const QString &name :
-         {names::kWebRtc, names::kVideoOutput, names::kLocalAuth, names::kVolume, names::kEmojiPicker, names::kShare}) {
+         {names::kWebRtc, names::kLocalAuth, names::kVolume, names::kEmojiPicker, names::kShare}) {
         PlatformChannel *ch = PlatformRegistry::instance().channel(name);
         ASSERT_NE(ch, nullptr) << name.toStdString();
         EXPECT_FALSE(ch->isAvailable()) << name.toStdString();

@@ -12,6 +12,8 @@
 #include <QQmlEngine>
 #include <QTest>
 
+#include <memory>
+
 namespace pm::test {
 
 QmlHarness::QmlHarness(Animations animations)
@@ -147,13 +149,16 @@ void QmlHarness::keyClick(Qt::Key key, Qt::KeyboardModifiers modifiers)
 
 bool QmlHarness::waitFrames(int n, int deadlineMs)
 {
-    int swapped = 0;
-    const auto connection = QObject::connect(m_view.get(), &QQuickWindow::frameSwapped, m_view.get(), [&] {
-        if (++swapped < n)
-            m_view->update();
+    // frameSwapped comes from the render thread: a call already queued when this returns still runs,
+    // so the count must outlive the wait.
+    auto swapped = std::make_shared<int>(0);
+    QQuickView *view = m_view.get();
+    const auto connection = QObject::connect(view, &QQuickWindow::frameSwapped, view, [swapped, n, view] {
+        if (++*swapped < n)
+            view->update();
     });
     m_view->update();
-    const bool ok = waitUntil([&] { return swapped >= n; }, deadlineMs);
+    const bool ok = waitUntil([&] { return *swapped >= n; }, deadlineMs);
     QObject::disconnect(connection);
     return ok;
 }

@@ -16,12 +16,14 @@
 #include "services/api/info/ServerConnectionBanner.h"
 #include "services/api/session/AuthState.h"
 #include "services/api/session/RsaKeyTrustService.h"
+#include "services/media/MediaNotices.h"
 #include "services/notifications/AppNotificationService.h"
 #include "services/notifications/InlineReplyService.h"
 #include "services/notifications/NotificationService.h"
 #include "services/realtime/ChatDataService.h"
 #include "services/store/MessageSyncService.h"
 #include "services/transfer/MediaProxy.h"
+#include "shell/alerts/SnackbarService.h"
 #include "shell/instance/SingleInstanceServer.h"
 #include "shell/router/AppRouter.h"
 #include "shell/router/RouteTable.h"
@@ -92,6 +94,11 @@ void wireConnectionNotices()
     wired.add(QObject::connect(&overrides, &IpOverrideStore::clientsReset, &overrides, [] {
         if (MediaProxy::exists())
             MediaProxy::instance().resetUpstreamClient();
+    }));
+    // The media views' short messages go to the app's snackbar.
+    auto &media = media::MediaNotices::instance();
+    wired.add(QObject::connect(&media, &media::MediaNotices::notice, &media, [](const QString &text, bool isError) {
+        SnackbarService::instance().show(text, isError ? SnackbarService::Error : SnackbarService::Info);
     }));
     // The User-Agent names the installed version, as the package information tells it.
     client.setPackageVersionSource([]() -> std::optional<QString> {

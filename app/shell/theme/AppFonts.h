@@ -124,6 +124,17 @@ class MaterialIcons : public QObject {
     Q_PROPERTY(QString stars MEMBER stars CONSTANT)
     Q_PROPERTY(QString tableChart MEMBER tableChart CONSTANT)
     Q_PROPERTY(QString cloudDownload MEMBER cloudDownload CONSTANT)
+    Q_PROPERTY(QString brokenImage MEMBER brokenImage CONSTANT)
+    Q_PROPERTY(QString cloudOff MEMBER cloudOff CONSTANT)
+    Q_PROPERTY(QString contentCopy MEMBER contentCopy CONSTANT)
+    Q_PROPERTY(QString fullscreen MEMBER fullscreen CONSTANT)
+    Q_PROPERTY(QString fullscreenExit MEMBER fullscreenExit CONSTANT)
+    Q_PROPERTY(QString pause MEMBER pause CONSTANT)
+    Q_PROPERTY(QString pauseCircle MEMBER pauseCircle CONSTANT)
+    Q_PROPERTY(QString playArrow MEMBER playArrow CONSTANT)
+    Q_PROPERTY(QString playCircle MEMBER playCircle CONSTANT)
+    Q_PROPERTY(QString volumeOff MEMBER volumeOff CONSTANT)
+    Q_PROPERTY(QString volumeUp MEMBER volumeUp CONSTANT)
 public:
     explicit MaterialIcons(QObject *parent = nullptr);
     [[nodiscard]] QString family() const { return QString::fromLatin1(fonts::kIconFamily); }
@@ -211,6 +222,17 @@ public:
     const QString stars = icons::glyph(icons::stars);
     const QString tableChart = icons::glyph(icons::tableChart);
     const QString cloudDownload = icons::glyph(icons::cloudDownload);
+    const QString brokenImage = icons::glyph(icons::brokenImage);
+    const QString cloudOff = icons::glyph(icons::cloudOff);
+    const QString contentCopy = icons::glyph(icons::contentCopy);
+    const QString fullscreen = icons::glyph(icons::fullscreen);
+    const QString fullscreenExit = icons::glyph(icons::fullscreenExit);
+    const QString pause = icons::glyph(icons::pause);
+    const QString pauseCircle = icons::glyph(icons::pauseCircle);
+    const QString playArrow = icons::glyph(icons::playArrow);
+    const QString playCircle = icons::glyph(icons::playCircle);
+    const QString volumeOff = icons::glyph(icons::volumeOff);
+    const QString volumeUp = icons::glyph(icons::volumeUp);
 };
 
 } // namespace pm

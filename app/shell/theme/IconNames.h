@@ -134,6 +134,17 @@ inline constexpr char16_t searchOff = 0xEA76;        // search_off
 inline constexpr char16_t star = 0xE838;             // star
 inline constexpr char16_t videocam = 0xE04B;         // videocam
 inline constexpr char16_t viewList = 0xE8EF;         // view_list
+// Media views
+inline constexpr char16_t brokenImage = 0xE3AD;    // broken_image
+inline constexpr char16_t cloudOff = 0xE2C1;       // cloud_off
+inline constexpr char16_t contentCopy = 0xE14D;    // content_copy
+inline constexpr char16_t fullscreen = 0xE5D0;     // fullscreen
+inline constexpr char16_t fullscreenExit = 0xE5D1; // fullscreen_exit
+inline constexpr char16_t pause = 0xE034;          // pause
+inline constexpr char16_t pauseCircle = 0xE035;    // pause_circle_filled
+inline constexpr char16_t playArrow = 0xE037;      // play_arrow
+inline constexpr char16_t playCircle = 0xE038;     // play_circle_filled
+inline constexpr char16_t volumeOff = 0xE04F;      // volume_off
 
 /// The glyph as text, for a state that hands an icon to a view.
 [[nodiscard]] inline QString glyph(char16_t codePoint) { return QString(QChar(codePoint)); }

@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "core/Service.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+namespace pm::media {
+
+class MediaPlayer;
+
+/// The one player that plays app-wide: whoever starts playing pauses the one before. An owner is
+/// whatever object the caller names (a player, a video view), compared by identity.
+class ActivePlayerRegistry : public QObject, public Service<ActivePlayerRegistry> {
+    Q_OBJECT
+    friend class Service<ActivePlayerRegistry>;
+    ActivePlayerRegistry() = default;
+
+public:
+    /// Makes owner the active one and runs the pause of the one before it (unless that is gone).
+    void activate(QObject *owner, std::function<void()> pause);
+    /// Forgets owner when it is the active one.
+    void release(QObject *owner);
+    /// Pauses whoever plays (the window went away); it stays the active one.
+    void pauseActive();
+    [[nodiscard]] QObject *active() const { return m_active; }
+
+private:
+    const QObject *m_activeIdentity = nullptr;
+    QPointer<QObject> m_active;
+    std::function<void()> m_pauseActive;
+};
+
+/// For a player that is its own owner (the audio card, the voice bubble): each time it starts it
+/// becomes the active one, and another that starts pauses it.
+void followActivePlayerRule(MediaPlayer &player);
+/// Lets go of a player for good: out of the registry, no more signals to listener, disposed.
+void retirePlayer(MediaPlayer &player, QObject *listener);
+
+} // namespace pm::media

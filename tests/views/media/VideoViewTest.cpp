@@ -1,0 +1,164 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The video view on a real libmpv drawing through OpenGL into the window (Xvfb, llvmpipe), its
+// source served by the fake server through the media proxy.
+#include "../../services/media/MediaFixtures.h"
+#include "../../services/media/PlaybackTest.h"
+#include "AwaitTask.h"
+#include "QmlHarness.h"
+#include "endpoints/FileEndpoints.h"
+#include "services/media/ActivePlayerRegistry.h"
+#include "services/media/MediaNotices.h"
+#include "services/media/MediaPlayer.h"
+#include "services/media/PlaybackWakeLock.h"
+#include "services/transfer/MediaAddressRule.h"
+#include "views/media/MpvVideoSurface.h"
+#include "views/media/VideoViewState.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QSet>
+#include <QSignalSpy>
+
+using namespace pm;
+using media::ActivePlayerRegistry;
+using media::MediaPlayer;
+
+namespace {
+
+class VideoViewTest : public test::PlaybackTest {
+protected:
+    void SetUp() override
+    {
+        PlaybackTest::SetUp();
+        ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "the video tests need the test session's display";
+        static const QByteArray webm = test::makeWebm(QDir(homePath()).filePath(QStringLiteral("clip.webm")), 320, 240,
+                                                      3.0);
+        ASSERT_FALSE(webm.isEmpty());
+        fake::putFile(*server, QStringLiteral("cliphash"),
+                      {.data = webm, .name = QStringLiteral("clip.webm"), .mimeType = "video/webm"});
+        clipUrl = server->httpUrl() + QStringLiteral("/file/get_file/cliphash");
+    }
+    /// Loads views of the clip; objectNames v0, v1, ...
+    bool load(test::QmlHarness &harness, int count = 1)
+    {
+        QByteArray qml = "import QtQuick\nimport Pellmar\nColumn { width: 640\n";
+        for (int i = 0; i < count; ++i)
+            qml += "VideoPlayerView { objectName: \"v" + QByteArray::number(i) + "\"; width: 320; height: 240; url: \""
+                + clipUrl.toUtf8() + "\" }\n";
+        qml += "}";
+        if (!harness.loadText(qml))
+            return false;
+        harness.view().resize(640, 480 * count);
+        harness.view().show();
+        return harness.waitVisible(harness.root());
+    }
+    static VideoViewState *stateOf(test::QmlHarness &harness, int i = 0)
+    {
+        return harness.find(QStringLiteral("v%1").arg(i))->property("state").value<VideoViewState *>();
+    }
+    static MpvVideoSurface *surfaceOf(test::QmlHarness &harness, int i = 0)
+    {
+        for (QQuickItem *item : harness.findAll(QStringLiteral("videoSurface"))) {
+            if (item->parentItem() && item->parentItem()->parentItem() == harness.find(QStringLiteral("v%1").arg(i)))
+                return qobject_cast<MpvVideoSurface *>(item);
+        }
+        return nullptr;
+    }
+    /// How many different colours the window shows inside the item.
+    static int coloursIn(test::QmlHarness &harness, QQuickItem *item)
+    {
+        const QImage shot = harness.view().grabWindow();
+        const QRectF box = item->mapRectToScene(item->boundingRect());
+        QSet<QRgb> colours;
+        for (int y = int(box.top()); y < int(box.bottom()); y += 4)
+            for (int x = int(box.left()); x < int(box.right()); x += 4)
+                colours.insert(shot.pixel(x, y));
+        return int(colours.size());
+    }
+    QString clipUrl;
+};
+
+TEST_F(VideoViewTest, AWebmFromTheServerRendersFramesIntoTheView)
+{
+    test::QmlHarness harness(test::QmlHarness::Animations::Off);
+    ASSERT_TRUE(load(harness)) << harness.errors().toStdString();
+    VideoViewState *video = stateOf(harness);
+    EXPECT_TRUE(harness.find(QStringLiteral("videoPoster"))->isVisible());
+    EXPECT_EQ(video->player(), nullptr); // nothing loads before the press
+
+    harness.click(QStringLiteral("videoPlayButton"));
+    ASSERT_TRUE(test::waitUntil([&] { return video->isPlaying(); }, 15'000)) << video->errorText().toStdString();
+    MpvVideoSurface *surface = surfaceOf(harness);
+    ASSERT_NE(surface, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return surface->framesDrawn() > 5; }, 15'000));
+    EXPECT_GT(coloursIn(harness, surface), 8); // the test picture, not a black box
+    EXPECT_TRUE(video->player()->openedAddress().startsWith(QStringLiteral("http://127.0.0.1:")));
+    EXPECT_TRUE(media::PlaybackWakeLock::instance().isHeld());
+    QDir().mkpath(test::buildDir() + QStringLiteral("/screenshots"));
+    harness.grab(test::buildDir() + QStringLiteral("/screenshots/video_playing.png"));
+}
+
+TEST_F(VideoViewTest, TwoQuickPressesMakeOnePlayer)
+{
+    test::QmlHarness harness(test::QmlHarness::Animations::Off);
+    ASSERT_TRUE(load(harness));
+    VideoViewState *video = stateOf(harness);
+    QSignalSpy players(video, &VideoViewState::playerChanged);
+    video->start();
+    video->start();
+    ASSERT_TRUE(test::waitUntil([&] { return video->isPlaying(); }, 15'000));
+    EXPECT_EQ(players.size(), 1);
+}
+
+TEST_F(VideoViewTest, ADroppedStreamShowsThePanelAndRetryGivesAPausedSurface)
+{
+    fake::setDownloadFault(*server, fake::DownloadFault{.dropAfter = 3'000});
+    test::QmlHarness harness(test::QmlHarness::Animations::Off);
+    ASSERT_TRUE(load(harness));
+    VideoViewState *video = stateOf(harness);
+    video->start();
+    ASSERT_TRUE(test::waitUntil([&] { return video->hasError(); }, 60'000));
+    ASSERT_TRUE(harness.waitFrames());
+    EXPECT_TRUE(harness.find(QStringLiteral("videoErrorPanel"))->isVisible());
+    EXPECT_FALSE(harness.find(QStringLiteral("videoErrorText"))->property("text").toString().isEmpty());
+
+    // Copy hands the error text to the clipboard and says so.
+    QSignalSpy notices(&media::MediaNotices::instance(), &media::MediaNotices::notice);
+    QQuickItem *copy = harness.find(QStringLiteral("videoCopyButton"));
+    ASSERT_TRUE(harness.waitVisible(copy));
+    ASSERT_TRUE(harness.waitFrames());
+    harness.click(copy);
+    ASSERT_TRUE(test::waitUntil([&] { return !notices.isEmpty(); }, 10'000)) << "error shown: " << video->hasError();
+
+    fake::setDownloadFault(*server, std::nullopt);
+    harness.click(QStringLiteral("videoRetryButton"));
+    ASSERT_TRUE(test::waitUntil([&] { return !video->hasError() && video->player(); }));
+    MpvVideoSurface *surface = surfaceOf(harness);
+    ASSERT_TRUE(test::waitUntil([&] { return surface && surface->framesDrawn() > 0; }, 15'000))
+        << video->errorText().toStdString();
+    EXPECT_FALSE(video->isPlaying()); // paused: the user plays it from the controls
+    EXPECT_FALSE(video->hasError());
+}
+
+TEST_F(VideoViewTest, ASecondVideoPausesTheFirstAndAGoneViewLetsGo)
+{
+    auto harness = std::make_unique<test::QmlHarness>(test::QmlHarness::Animations::Off);
+    ASSERT_TRUE(load(*harness, 2));
+    VideoViewState *first = stateOf(*harness, 0);
+    VideoViewState *second = stateOf(*harness, 1);
+    first->start();
+    ASSERT_TRUE(test::waitUntil([&] { return first->isPlaying(); }, 15'000));
+    second->start();
+    ASSERT_TRUE(test::waitUntil([&] { return second->isPlaying() && !first->isPlaying(); }, 15'000));
+    EXPECT_NE(first->player(), nullptr); // it keeps its surface
+    EXPECT_EQ(ActivePlayerRegistry::instance().active(), second);
+
+    harness.reset();
+    processEvents();
+    EXPECT_EQ(ActivePlayerRegistry::instance().active(), nullptr);
+    EXPECT_FALSE(media::PlaybackWakeLock::instance().isHeld());
+}
+
+} // namespace
