@@ -16,7 +16,9 @@ QtObject {
         "BatteryOptimizationPrompt": "../../screens/onboarding/BatteryOptimizationPrompt.qml",
         "UpdateOptInScreen": "../../screens/onboarding/UpdateOptInScreen.qml",
         "ChatDetailScreen": "../../screens/chat/ChatDetailScreen.qml",
-        "ForwardTargetPicker": "../../screens/chat/ForwardTargetPicker.qml"
+        "ForwardTargetPicker": "../../screens/chat/ForwardTargetPicker.qml",
+        "BrowserScreen": "../../screens/browser/BrowserScreen.qml",
+        "BrowserLibraryPage": "../../screens/browser/BrowserLibraryPage.qml"
     })
     property var built: ({})
 
