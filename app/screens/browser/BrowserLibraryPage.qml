@@ -13,7 +13,7 @@ Page {
     objectName: "browserLibraryPage"
     property var router: null
     property var args: ({})
-    readonly property alias state: library
+    readonly property alias libraryState: library
     readonly property var texts: library.texts
     property bool searching: false
 

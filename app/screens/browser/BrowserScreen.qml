@@ -14,7 +14,7 @@ Page {
     objectName: "browserScreen"
     property var router: null
     property var args: ({})
-    readonly property alias state: browser
+    readonly property alias browserState: browser
     readonly property var texts: browser.texts
     readonly property bool darkBar: browser.barColor.hslLightness <= 0.5
     readonly property color ink: darkBar ? "white" : Qt.rgba(0, 0, 0, 221 / 255)
@@ -198,9 +198,10 @@ Page {
             implicitHeight: Math.min(contentHeight, 240)
             model: browser.addressBar.suggestions
             delegate: ItemDelegate {
-                required property string text
+                objectName: "suggestion"
                 width: ListView.view.width
-                onClicked: browser.addressBar.chooseSuggestion(text)
+                text: model.text
+                onClicked: browser.addressBar.chooseSuggestion(model.text)
             }
         }
         Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: AppTheme.colors.outlineVariant }
@@ -223,8 +224,10 @@ Page {
                 anchors.fill: parent
                 visible: index === browser.currentIndex
                 property Item view: null
+                property bool built: false
                 function place() {
-                    if (!browser.webSettingsReady)
+                    // Not before every required property is in: they arrive one by one.
+                    if (!built || !browser.webSettingsReady)
                         return
                     view = BrowserViewHost.attachView(keepAliveId, tabViewComponent, slot,
                         { tabId: tabId, viewKey: viewKey, startUrl: url, darkMode: AppTheme.dark })
@@ -232,7 +235,7 @@ Page {
                         view.anchors.fill = slot
                 }
                 onKeepAliveIdChanged: place()
-                Component.onCompleted: place()
+                Component.onCompleted: { built = true; place() }
                 Connections {
                     target: browser
                     function onWebSettingsChanged() { if (!slot.view) slot.place() }

@@ -543,17 +543,22 @@ void BrowserScreenState::onTabStateChanged(int tabId, const QVariant &titleIn, c
         : std::nullopt;
     const bool titleChanged = title && title != tab->title;
     const bool urlChanged = !url.isEmpty() && url != tab->url;
-    if (!titleChanged && !urlChanged && isLoading == tab->isLoading && hasError == tab->hasError)
+    // A tab opened with an address never changes to it: its first finished load records it.
+    QHash<int, QString> &recorded = BrowserViewHost::instance().recordedUrl;
+    const bool firstLoadDone = !isLoading && !hasError && progress == 100 && !isBlank(tab->url)
+        && recorded.value(tab->id()) != tab->url && url == tab->url;
+    if (!titleChanged && !urlChanged && !firstLoadDone && isLoading == tab->isLoading && hasError == tab->hasError)
         return;
     if (title)
         tab->title = title;
-    if (urlChanged) {
+    if (urlChanged || firstLoadDone) {
         tab->url = url;
         refreshBookmarkState();
         if (url != kBlank) {
             const QString shown = title && !title->isEmpty() ? *title
                 : tab->title && !tab->title->isEmpty()       ? *tab->title
                                                              : url;
+            recorded.insert(tab->id(), url);
             try {
                 BrowserStore::instance().addHistoryEntry(url, shown);
             } catch (...) {

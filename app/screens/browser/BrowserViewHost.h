@@ -75,6 +75,8 @@ public:
     /// The library page's pick, for the screen that shows again after it.
     std::optional<QString> libraryPick;
     bool returningFromLibrary = false;
+    /// The address each tab last wrote to the history, by tab id.
+    QHash<int, QString> recordedUrl;
 
 signals:
     void screenChanged();

@@ -113,6 +113,14 @@ TEST_F(BrowserScreenStateTest, HistoryHasOneEntryPerAddressChange)
     loaded(id, QStringLiteral("http://b.test/"));
     EXPECT_EQ(historyUrls(), (QStringList{QStringLiteral("http://b.test/"), QStringLiteral("http://a.test/")}));
     EXPECT_EQ(tab(0)->title, QStringLiteral("A, retitled"));
+    // A tab opened with its address records it when its first load ends, and only then.
+    screen->openInNewTab(QStringLiteral("http://c.test/"));
+    const int opened = screen->currentTabId();
+    loaded(opened, QStringLiteral("http://c.test/"), QStringLiteral("C"));
+    loaded(opened, QStringLiteral("http://c.test/"));
+    EXPECT_EQ(historyUrls(), (QStringList{QStringLiteral("http://c.test/"), QStringLiteral("http://b.test/"),
+                                          QStringLiteral("http://a.test/")}));
+    screen->selectTab(0);
     // A failure keeps the progress and shows the error; the next start clears it.
     screen->onTabStateChanged(id, QVariant(), {}, true, 40, false);
     screen->onTabLoadError(id, QStringLiteral("net::ERR_NAME_NOT_RESOLVED"));
