@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The browser screen with real web views (QtWebEngine) against a loopback server whose host names
 // ("a.test", "b.test", ...) the engine resolves to 127.0.0.1.
+#include "../../../services/links/LinkTestSupport.h"
 #include "../PageServer.h"
 #include "AwaitTask.h"
 #include "QmlHarness.h"
 #include "TestApp.h"
-#include "../../../services/links/LinkTestSupport.h"
 #include "core/Json.h"
 #include "platform/Channels.h"
 #include "platform/PlatformRegistry.h"
@@ -65,12 +65,15 @@ protected:
     {
         auto recording = std::make_unique<RecordingLauncher>();
         launcher = recording.get();
-        platform::PlatformRegistry::instance().registrarForPlugin(QStringLiteral("test")).registerChannel(std::move(recording));
+        platform::PlatformRegistry::instance()
+            .registrarForPlugin(QStringLiteral("test"))
+            .registerChannel(std::move(recording));
         AppTest::SetUp();
         server.addPage(QStringLiteral("/theme"), R"(<html><head><title>x</title>
 <meta name="theme-color" content="#80112233"></head><body><p>Themed page</p>
 <script>document.title = 'bridge:' + (typeof qt) + ':' + (typeof window.pmThemeColor);</script></body></html>)");
-        server.addPage(QStringLiteral("/plain"), "<html><head><title>Plain</title></head><body>cat cat cat</body></html>");
+        server.addPage(QStringLiteral("/plain"),
+                       "<html><head><title>Plain</title></head><body>cat cat cat</body></html>");
     }
     void TearDown() override
     {
@@ -128,7 +131,9 @@ TEST_F(BrowserWebTest, APageLoadsIntoHistoryAndItsThemeColourIsReadWithoutABridg
     ASSERT_TRUE(openScreen(page));
     ASSERT_TRUE(loadedInCurrentTab(page));
     // Neither the web channel nor a handler function exists in the page's world.
-    ASSERT_TRUE(waitUntil([&] { return BrowserTabManager::instance().currentTab()->title.value_or(QString()).startsWith(u'b'); }, 30'000));
+    ASSERT_TRUE(waitUntil(
+        [&] { return BrowserTabManager::instance().currentTab()->title.value_or(QString()).startsWith(u'b'); },
+        30'000));
     EXPECT_EQ(BrowserTabManager::instance().currentTab()->title, QStringLiteral("bridge:undefined:undefined"));
     ASSERT_TRUE(waitUntil([&] { return state()->hasThemeColor(); }, 30'000));
     EXPECT_EQ(state()->barColor().alpha(), 128);
@@ -165,18 +170,22 @@ TEST_F(BrowserWebTest, SwitchingTabsNeverReloadsAndTabsOutliveTheScreen)
 TEST_F(BrowserWebTest, PagesStartNothingOutsideOnTheirOwnAndNeverPassEightTabs)
 {
     // Pop-ups in a loop, scripted navigations to other schemes, a file: link.
-    server.addPage(QStringLiteral("/hostile"), QStringLiteral(R"(<html><body><a id="f" href="file:///etc/passwd">f</a>
+    server.addPage(QStringLiteral("/hostile"),
+                   QStringLiteral(R"(<html><body><a id="f" href="file:///etc/passwd">f</a>
 <script>
 for (var i = 0; i < 20; i++) window.open('http://b.test:%1/plain?' + i);
 setTimeout(function () { location.href = 'mailto:x@a.test'; }, 50);
 setTimeout(function () { location.href = 'pellmar-test://open'; }, 100);
 setTimeout(function () { location.href = 'file:///etc/passwd'; }, 150);
 setTimeout(function () { document.getElementById('f').click(); document.title = 'done'; }, 200);
-</script></body></html>)").arg(server.port()).toUtf8());
+</script></body></html>)")
+                       .arg(server.port())
+                       .toUtf8());
     const QString page = url("a.test", "/hostile");
     ASSERT_TRUE(openScreen(page));
     ASSERT_TRUE(waitUntil([&] { return state()->tabCount() == BrowserScreenState::kMaxTabs; }, 30'000));
-    ASSERT_TRUE(waitUntil([&] { return BrowserTabManager::instance().tabs().front()->title == QStringLiteral("done"); }, 30'000));
+    ASSERT_TRUE(waitUntil([&] { return BrowserTabManager::instance().tabs().front()->title == QStringLiteral("done"); },
+                          30'000));
     QTest::qWait(500);
     EXPECT_EQ(state()->tabCount(), BrowserScreenState::kMaxTabs);
     EXPECT_EQ(state()->message(), QStringLiteral("Too many tabs open. Close a tab first"));
@@ -195,10 +204,15 @@ TEST_F(BrowserWebTest, AKilledRenderProcessIsRetriedInAFreshView)
     ASSERT_FALSE(renderers.isEmpty());
     for (const pid_t pid : renderers)
         ::kill(pid, SIGKILL); // the test's own child processes
-    ASSERT_TRUE(waitUntil([&] { return AlertService::instance().openCount() == 1 && harness->findVisible(QStringLiteral("alertButton_1")); }, 30'000));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return AlertService::instance().openCount() == 1 && harness->findVisible(QStringLiteral("alertButton_1"));
+        },
+        30'000));
     harness->click(harness->findVisible(QStringLiteral("alertButton_1"))); // Retry
     ASSERT_TRUE(waitUntil([&] { return BrowserTabManager::instance().currentTab()->viewKey() != key; }, 30'000));
-    ASSERT_TRUE(waitUntil([&] { return server.count(QStringLiteral("/plain")) == 2 && !state()->currentLoading(); }, 30'000));
+    ASSERT_TRUE(
+        waitUntil([&] { return server.count(QStringLiteral("/plain")) == 2 && !state()->currentLoading(); }, 30'000));
     EXPECT_EQ(state()->tabCount(), 1);
     EXPECT_EQ(BrowserViewHost::instance().liveViews(), 1);
 }
@@ -210,14 +224,13 @@ TEST_F(BrowserWebTest, ClearingCookiesOfTheLastDayTakesEveryCookieOfEachVisitedH
     const QString a = url("a.test", "/set");
     ASSERT_TRUE(openScreen(a));
     ASSERT_TRUE(loadedInCurrentTab(a));
-    // b.test is not in the history: its cookie stays.
-    BrowserStore::instance().clearHistory(std::nullopt);
-    BrowserStore::instance().addHistoryEntry(a, QStringLiteral("a"));
+    // Only a.test is in the history: its subdomain's cookies go with it, b.test's stays.
     state()->loadInCurrentTab(url("www.a.test", "/set"));
     ASSERT_TRUE(loadedInCurrentTab(url("www.a.test", "/set")));
     BrowserStore::instance().removeHistoryEntry(url("www.a.test", "/set"));
     state()->openInNewTab(url("b.test", "/set"));
     ASSERT_TRUE(loadedInCurrentTab(url("b.test", "/set")));
+    BrowserStore::instance().removeHistoryEntry(url("b.test", "/set"));
     auto *web = platform::channel<platform::WebViewChannel>(platform::names::kWebView);
     auto domains = [&] {
         QStringList out;
@@ -229,7 +242,8 @@ TEST_F(BrowserWebTest, ClearingCookiesOfTheLastDayTakesEveryCookieOfEachVisitedH
     ASSERT_TRUE(waitUntil([&] { return domains().size() == 4; }, 30'000)) << domains().join(u' ').toStdString();
     const std::optional<bool> ok = awaitTask(state()->clearBrowsingData(1, false, true, false), 30'000);
     ASSERT_TRUE(ok && *ok);
-    ASSERT_TRUE(waitUntil([&] { return domains().size() == 1; }, 30'000)) << domains().join(u' ').toStdString();
+    const bool settled = waitUntil([&] { return domains().size() == 1; }, 30'000);
+    ASSERT_TRUE(settled) << domains().join(u' ').toStdString();
     EXPECT_EQ(domains(), QStringList{QStringLiteral("plain@b.test")});
 }
 
