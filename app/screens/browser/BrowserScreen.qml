@@ -222,7 +222,10 @@ Page {
                 required property string url
                 objectName: "pageSlot_" + index
                 anchors.fill: parent
-                visible: index === browser.currentIndex
+                // Stacked rather than hidden: the engine crashes when the page process of a hidden
+                // view dies. The current tab lies on top and alone takes input.
+                z: index === browser.currentIndex ? 1 : 0
+                enabled: index === browser.currentIndex
                 property Item view: null
                 property bool built: false
                 function place() {

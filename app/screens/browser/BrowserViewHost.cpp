@@ -81,11 +81,9 @@ QQuickItem *BrowserViewHost::attachView(const QString &keepAliveId, QQmlComponen
 void BrowserViewHost::release(const QString &keepAliveId)
 {
     QPointer<QQuickItem> view = m_views.take(keepAliveId);
-    if (view) {
-        view->setVisible(false);
-        view->setParentItem(nullptr);
+    // Only deleted: the engine crashes when a view whose page process died is hidden or moved first.
+    if (view)
         view->deleteLater();
-    }
 }
 
 QVariantMap BrowserViewHost::navigation(const QUrl &url, bool linkClicked)

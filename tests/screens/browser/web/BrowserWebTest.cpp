@@ -247,4 +247,30 @@ TEST_F(BrowserWebTest, ClearingCookiesOfTheLastDayTakesEveryCookieOfEachVisitedH
     EXPECT_EQ(domains(), QStringList{QStringLiteral("plain@b.test")});
 }
 
+TEST_F(BrowserWebTest, PageDialogsAreTitledWithThePagesHostAndFindCountsMatches)
+{
+    server.addPage(QStringLiteral("/ask"), R"(<html><body>cat cat cat
+<script>setTimeout(function () { confirm('Sure?'); }, 100);</script></body></html>)");
+    const QString page = url("shop.test", "/ask");
+    ASSERT_TRUE(openScreen(page));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return AlertService::instance().openCount() == 1 && harness->findVisible(QStringLiteral("alertButton_0"));
+        },
+        30'000));
+    EXPECT_EQ(harness->findVisible(QStringLiteral("alertTitle"))->property("text").toString(),
+              QStringLiteral("shop.test"));
+    harness->click(harness->findVisible(QStringLiteral("alertButton_0"))); // Cancel
+    ASSERT_TRUE(waitUntil([&] { return AlertService::instance().openCount() == 0; }));
+
+    state()->showFindBar();
+    state()->onFindChanged(QStringLiteral("cat"));
+    ASSERT_TRUE(waitUntil([&] { return state()->findCounter() == QStringLiteral("1/3"); }, 30'000))
+        << state()->findCounter().toStdString();
+    state()->findNext(false);
+    ASSERT_TRUE(waitUntil([&] { return state()->findCounter() == QStringLiteral("2/3"); }, 30'000));
+    state()->onFindChanged(QStringLiteral("dog"));
+    ASSERT_TRUE(waitUntil([&] { return state()->findCounter() == QStringLiteral("No results"); }, 30'000));
+}
+
 } // namespace
