@@ -208,8 +208,9 @@ setTimeout(function () { document.title = 'done ' + n; }, 20);
         const bool settled = waitUntil(
             [&] {
                 answerAlerts();
-                const auto tab = BrowserTabManager::instance().currentTab();
-                return tab && tab->title == QStringLiteral("done %1").arg(n);
+                // The page's own tab: its pop-ups came after it.
+                const auto &tabs = BrowserTabManager::instance().tabs();
+                return !tabs.empty() && tabs.front()->title == QStringLiteral("done %1").arg(n);
             },
             60'000);
         ASSERT_TRUE(settled) << n;

@@ -184,8 +184,10 @@ setTimeout(function () { document.getElementById('f').click(); document.title = 
     const QString page = url("a.test", "/hostile");
     ASSERT_TRUE(openScreen(page));
     ASSERT_TRUE(waitUntil([&] { return state()->tabCount() == BrowserScreenState::kMaxTabs; }, 30'000));
-    ASSERT_TRUE(waitUntil([&] { return BrowserTabManager::instance().tabs().front()->title == QStringLiteral("done"); },
-                          30'000));
+    const bool finished = waitUntil(
+        [&] { return BrowserTabManager::instance().tabs().front()->title == QStringLiteral("done"); }, 30'000);
+    ASSERT_TRUE(finished)
+        << BrowserTabManager::instance().tabs().front()->title.value_or(QStringLiteral("(none)")).toStdString();
     QTest::qWait(500);
     EXPECT_EQ(state()->tabCount(), BrowserScreenState::kMaxTabs);
     EXPECT_EQ(state()->message(), QStringLiteral("Too many tabs open. Close a tab first"));
