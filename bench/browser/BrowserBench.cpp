@@ -4,6 +4,7 @@
 // memory of eight live tabs, the web engine's processes included (x_bare, goal at most 1.15).
 #include "AppMain.h"
 #include "PageServer.h"
+#include "ProcessTree.h"
 #include "core/Paths.h"
 #include "platform/Channels.h"
 #include "platform/PlatformRegistry.h"
@@ -47,39 +48,6 @@ bool spinUntil(const std::function<bool()> &done, int deadlineMs = 30'000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     return true;
-}
-
-/// Resident memory of this process and every process below it, in bytes.
-qint64 treeRss()
-{
-    QHash<pid_t, pid_t> parent;
-    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool ok = false;
-        const pid_t pid = entry.toInt(&ok);
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (ok && stat.open(QIODevice::ReadOnly)) {
-            const QByteArray line = stat.readAll();
-            const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-            if (fields.size() > 1)
-                parent.insert(pid, fields[1].toInt());
-        }
-    }
-    qint64 total = 0;
-    const long page = ::sysconf(_SC_PAGESIZE);
-    for (auto it = parent.cbegin(); it != parent.cend(); ++it) {
-        pid_t p = it.key();
-        while (p > 1 && p != ::getpid())
-            p = parent.value(p, 0);
-        if (p != ::getpid())
-            continue;
-        QFile statm(QStringLiteral("/proc/%1/statm").arg(it.key()));
-        if (statm.open(QIODevice::ReadOnly)) {
-            const QList<QByteArray> f = statm.readAll().split(' ');
-            if (f.size() > 1)
-                total += f[1].toLongLong() * page;
-        }
-    }
-    return total;
 }
 
 QString pageUrl(int n) { return g_server->url(QStringLiteral("/page%1").arg(n)); }
@@ -165,17 +133,17 @@ void BM_EightLiveTabsMemory(benchmark::State &state)
         state.PauseTiming();
         closeAllTabs();
         spinUntil([] { return false; }, 2000); // let the closed pages' processes go
-        const qint64 before = treeRss();
+        const qint64 before = test::treeRss();
         QList<QQuickItem *> views;
         for (int i = 0; i < BrowserScreenState::kMaxTabs; ++i) {
             views.append(bareView(pageUrl(100 + i)));
             spinUntil([&] { return views.last()->property("done").toBool(); });
         }
         spinUntil([] { return false; }, 2000);
-        const qint64 bare = treeRss() - before;
+        const qint64 bare = test::treeRss() - before;
         qDeleteAll(views);
         spinUntil([] { return false; }, 2000);
-        const qint64 before2 = treeRss();
+        const qint64 before2 = test::treeRss();
         state.ResumeTiming();
         for (int i = 0; i < BrowserScreenState::kMaxTabs; ++i) {
             const QString url = pageUrl(200 + i);
@@ -184,7 +152,7 @@ void BM_EightLiveTabsMemory(benchmark::State &state)
         }
         state.PauseTiming();
         spinUntil([] { return false; }, 2000);
-        const qint64 ours = treeRss() - before2;
+        const qint64 ours = test::treeRss() - before2;
         state.counters["x_bare"] = double(ours) / double(std::max<qint64>(bare, 1));
         state.counters["tabs_MiB"] = double(ours) / (1024 * 1024);
         state.counters["bare_MiB"] = double(bare) / (1024 * 1024);

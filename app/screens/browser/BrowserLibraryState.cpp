@@ -24,6 +24,7 @@ LibraryListModel::LibraryListModel(QObject *parent)
 
 BrowserLibraryState::BrowserLibraryState(QObject *parent) : QObject(parent)
 {
+    connect(&m_message, &TimedMessage::changed, this, &BrowserLibraryState::messageChanged);
     connect(&L10n::instance(), &L10n::languageChanged, this, [this] {
         emit textsChanged();
         relist();
@@ -132,19 +133,8 @@ void BrowserLibraryState::remove(const QString &url)
     }
     std::erase_if(m_items, [&](const Json &e) { return BrowserStore::entryUrl(e) == url; });
     relist();
-    if (m_bookmarks) {
-        m_message = browserText("bookmarkRemoved");
-        emit messageChanged();
-        if (!m_messageTimer) {
-            m_messageTimer = new Timer(this);
-            m_messageTimer->setSingleShot(true);
-            connect(m_messageTimer, &Timer::timeout, this, [this] {
-                m_message.clear();
-                emit messageChanged();
-            });
-        }
-        m_messageTimer->start(4000);
-    }
+    if (m_bookmarks)
+        m_message.show(browserText("bookmarkRemoved"));
 }
 
 void BrowserLibraryState::clearHistory()

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "TimedMessage.h"
 #include "core/Json.h"
 #include "core/RecordListModel.h"
 
@@ -55,7 +56,7 @@ public:
     [[nodiscard]] const QList<LibraryRow> &shownRows() const { return m_rows.rows(); }
     [[nodiscard]] int entryCount() const;
     [[nodiscard]] QString query() const { return m_query; }
-    [[nodiscard]] QString message() const { return m_message; }
+    [[nodiscard]] QString message() const { return m_message.text(); }
 
     Q_INVOKABLE void load();
     Q_INVOKABLE void onSearchTextChanged(const QString &text);
@@ -81,9 +82,8 @@ private:
     std::vector<Json> m_items;
     QString m_query;
     QString m_pendingText;
-    QString m_message;
     QPointer<Timer> m_filter;
-    QPointer<Timer> m_messageTimer;
+    TimedMessage m_message{4000};
     LibraryListModel m_rows;
 };
 

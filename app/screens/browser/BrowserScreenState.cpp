@@ -130,6 +130,7 @@ BrowserScreenState::BrowserScreenState(BrowserScreenPorts ports, QObject *parent
         rebuild();
     });
     connect(&m_address, &AddressBarState::loadRequested, this, &BrowserScreenState::loadInCurrentTab);
+    connect(&m_message, &TimedMessage::changed, this, &BrowserScreenState::messageChanged);
     BrowserViewHost::instance().setScreen(this);
 }
 
@@ -1053,19 +1054,6 @@ QCoro::Task<QVariant> BrowserScreenState::ask(AlertOptions options)
     co_return answer;
 }
 
-void BrowserScreenState::showMessage(const QString &value)
-{
-    m_message = value;
-    emit messageChanged();
-    if (!m_messageTimer) {
-        m_messageTimer = new Timer(this);
-        m_messageTimer->setSingleShot(true);
-        connect(m_messageTimer, &Timer::timeout, this, [this] {
-            m_message.clear();
-            emit messageChanged();
-        });
-    }
-    m_messageTimer->start(kMessageMs);
-}
+void BrowserScreenState::showMessage(const QString &value) { m_message.show(value); }
 
 } // namespace pm

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "TimedMessage.h"
 #include "core/RecordListModel.h"
 #include "services/browser/AddressBarState.h"
 #include "services/browser/BrowserTabs.h"
@@ -116,7 +117,7 @@ public:
     [[nodiscard]] bool bookmarked() const { return m_bookmarked.value_or(false); }
     [[nodiscard]] bool webSettingsReady() const;
     [[nodiscard]] bool mixedContentAllowed() const;
-    [[nodiscard]] QString message() const { return m_message; }
+    [[nodiscard]] QString message() const { return m_message.text(); }
     [[nodiscard]] QVariantList recentHistory() const { return m_recent; }
     [[nodiscard]] bool canLeave() const { return m_canLeave; }
 
@@ -225,8 +226,7 @@ private:
     std::optional<int> m_findMatchCount;
     std::optional<bool> m_bookmarked;
     bool m_canLeave = false;
-    QString m_message;
-    QPointer<Timer> m_messageTimer;
+    TimedMessage m_message{kMessageMs};
     QVariantList m_recent;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

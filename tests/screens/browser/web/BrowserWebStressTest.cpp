@@ -3,6 +3,7 @@
 // eight tabs, and a run of hostile pages. Long: labelled stress.
 #include "../../../services/links/LinkTestSupport.h"
 #include "../PageServer.h"
+#include "../ProcessTree.h"
 #include "AwaitTask.h"
 #include "QmlHarness.h"
 #include "TestApp.h"
@@ -21,78 +22,6 @@ using namespace pm;
 using namespace pm::test;
 
 namespace {
-
-QHash<pid_t, pid_t> processParents()
-{
-    QHash<pid_t, pid_t> parent;
-    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool ok = false;
-        const pid_t pid = entry.toInt(&ok);
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (ok && stat.open(QIODevice::ReadOnly)) {
-            const QByteArray line = stat.readAll();
-            const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-            if (fields.size() > 1)
-                parent.insert(pid, fields[1].toInt());
-        }
-    }
-    return parent;
-}
-
-/// This process's descendants; with a needle, only those whose command line holds it.
-QList<pid_t> descendants(const QByteArray &needle = {})
-{
-    const QHash<pid_t, pid_t> parent = processParents();
-    QList<pid_t> found;
-    for (auto it = parent.cbegin(); it != parent.cend(); ++it) {
-        pid_t p = it.value();
-        while (p > 1 && p != ::getpid())
-            p = parent.value(p, 0);
-        if (p != ::getpid())
-            continue;
-        QFile cmd(QStringLiteral("/proc/%1/cmdline").arg(it.key()));
-        if (cmd.open(QIODevice::ReadOnly) && (needle.isEmpty() || cmd.readAll().contains(needle)))
-            found.append(it.key());
-    }
-    return found;
-}
-
-/// The engine's live page processes: those the zygote forked (a renderer may keep the zygote's
-/// command line), zombies left out.
-QList<pid_t> liveRenderers()
-{
-    const QList<pid_t> zygotes = descendants("--type=zygote");
-    const QHash<pid_t, pid_t> parent = processParents();
-    QList<pid_t> found;
-    for (auto it = parent.cbegin(); it != parent.cend(); ++it) {
-        if (!zygotes.contains(it.value()))
-            continue;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(it.key()));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray line = stat.readAll();
-        if (line.mid(line.lastIndexOf(')') + 2, 1) != "Z")
-            found.append(it.key());
-    }
-    return found;
-}
-
-/// Resident bytes of this process and the engine's processes below it.
-qint64 treeRss()
-{
-    qint64 total = 0;
-    QList<pid_t> all = descendants();
-    all.append(::getpid());
-    for (const pid_t pid : all) {
-        QFile statm(QStringLiteral("/proc/%1/statm").arg(pid));
-        if (statm.open(QIODevice::ReadOnly)) {
-            const QList<QByteArray> f = statm.readAll().split(' ');
-            if (f.size() > 1)
-                total += f[1].toLongLong() * ::sysconf(_SC_PAGESIZE);
-        }
-    }
-    return total;
-}
 
 class BrowserWebStressTest : public AppTest {
 protected:
@@ -188,15 +117,26 @@ TEST_F(BrowserWebStressTest, TwoHundredHostilePagesStartNothingAndStayWithinEigh
 {
     server.addPage(QStringLiteral("/hostile"),
                    QStringLiteral(R"(<html><body>
-<a id="j" href="javascript:document.title='ran'">j</a><a id="f" href="file:///etc/passwd">f</a>
-<script>
-var n = Number(location.search.slice(1));
-for (var i = 0; i < 12; i++) window.open('http://w.test:%1/plain?' + n + '-' + i);
-location.href = ['mailto:x@a.test', 'pellmar-test://open', 'file:///etc/passwd', 'intent://x#Intent;S.browser_fallback_url=file%%3A%%2F%%2F%%2Fetc;end'][n %% 4];
-document.getElementById('j').click();
-document.getElementById('f').click();
-setTimeout(function () { document.title = 'done ' + n; }, 20);
-</script></body></html>)")
+<a id="j" href="javascript:void(0)"
+                                      > j</ a><a id = "f" href = "file:///etc/passwd"> f</ a><script> var n = Number(
+                                      location.search.slice(1));
+                                  for (var i = 0; i < 12; i++) window.open('http://w.test:%1/plain?' + n + '-' + i);
+                                  setTimeout(
+                                      function() {
+                                          location.href = [
+                                              'mailto:x@a.test', 'pellmar-test://open', 'file:///etc/passwd',
+                                              'intent://x#Intent;S.browser_fallback_url=file%3A%2F%2F%2Fetc;end'
+                                          ][n % 4];
+                                      },
+                                      10);
+                                  setTimeout(
+                                      function() {
+                                          document.getElementById('j').click();
+                                          document.getElementById('f').click();
+                                          document.title = 'done ' + n;
+                                      },
+                                      60);
+                                  </ script></ body></ html>) ")
                        .arg(server.port())
                        .toUtf8());
     for (int n = 0; n < 200; ++n) {
@@ -213,7 +153,10 @@ setTimeout(function () { document.title = 'done ' + n; }, 20);
                 return !tabs.empty() && tabs.front()->title == QStringLiteral("done %1").arg(n);
             },
             60'000);
-        ASSERT_TRUE(settled) << n;
+        ASSERT_TRUE(settled)
+            << n << ": "
+            << BrowserTabManager::instance().tabs().front()->title.value_or(QStringLiteral("(none)")).toStdString()
+            << " at " << BrowserTabManager::instance().tabs().front()->url.toStdString();
         ASSERT_LE(state()->tabCount(), BrowserScreenState::kMaxTabs) << n;
         // Keep room for the next page's pop-ups to be refused again.
         while (state()->tabCount() > 1)

@@ -3,6 +3,7 @@
 // ("a.test", "b.test", ...) the engine resolves to 127.0.0.1.
 #include "../../../services/links/LinkTestSupport.h"
 #include "../PageServer.h"
+#include "../ProcessTree.h"
 #include "AwaitTask.h"
 #include "QmlHarness.h"
 #include "TestApp.h"
@@ -27,37 +28,6 @@ using namespace pm;
 using namespace pm::test;
 
 namespace {
-
-/// The process ids of this process's descendants whose command line holds the text.
-QList<pid_t> descendants(const QByteArray &needle)
-{
-    QHash<pid_t, pid_t> parent;
-    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool ok = false;
-        const pid_t pid = entry.toInt(&ok);
-        if (!ok)
-            continue;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray line = stat.readAll();
-        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 1)
-            parent.insert(pid, fields[1].toInt());
-    }
-    QList<pid_t> found;
-    for (auto it = parent.cbegin(); it != parent.cend(); ++it) {
-        pid_t p = it.value();
-        while (p > 1 && p != ::getpid())
-            p = parent.value(p, 0);
-        if (p != ::getpid())
-            continue;
-        QFile cmd(QStringLiteral("/proc/%1/cmdline").arg(it.key()));
-        if (cmd.open(QIODevice::ReadOnly) && cmd.readAll().contains(needle))
-            found.append(it.key());
-    }
-    return found;
-}
 
 class BrowserWebTest : public AppTest {
 protected:
@@ -202,7 +172,7 @@ TEST_F(BrowserWebTest, AKilledRenderProcessIsRetriedInAFreshView)
     ASSERT_TRUE(openScreen(page));
     ASSERT_TRUE(loadedInCurrentTab(page));
     const QString key = BrowserTabManager::instance().currentTab()->viewKey();
-    const QList<pid_t> renderers = descendants("--type=renderer");
+    const QList<pid_t> renderers = liveRenderers();
     ASSERT_FALSE(renderers.isEmpty());
     for (const pid_t pid : renderers)
         ::kill(pid, SIGKILL); // the test's own child processes
