@@ -192,7 +192,7 @@ QString BrowserScreenState::currentErrorText() const
     const auto tab = current();
     return tab && tab->errorText ? *tab->errorText : QString();
 }
-QObject *BrowserScreenState::currentProgress() const
+TabProgress *BrowserScreenState::currentProgress() const
 {
     const auto tab = current();
     return tab ? tab->progressNotifier() : nullptr;

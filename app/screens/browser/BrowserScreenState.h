@@ -73,7 +73,7 @@ class BrowserScreenState : public QObject {
     Q_PROPERTY(bool currentLoading READ currentLoading NOTIFY changed)
     Q_PROPERTY(bool currentHasError READ currentHasError NOTIFY changed)
     Q_PROPERTY(QString currentErrorText READ currentErrorText NOTIFY changed)
-    Q_PROPERTY(QObject *currentProgress READ currentProgress NOTIFY changed)
+    Q_PROPERTY(pm::TabProgress *currentProgress READ currentProgress NOTIFY changed)
     Q_PROPERTY(QColor barColor READ barColor NOTIFY changed)
     Q_PROPERTY(bool hasThemeColor READ hasThemeColor NOTIFY changed)
     Q_PROPERTY(bool findBarVisible READ findBarVisible NOTIFY findChanged)
@@ -108,7 +108,7 @@ public:
     [[nodiscard]] bool currentLoading() const;
     [[nodiscard]] bool currentHasError() const;
     [[nodiscard]] QString currentErrorText() const;
-    [[nodiscard]] QObject *currentProgress() const;
+    [[nodiscard]] TabProgress *currentProgress() const;
     [[nodiscard]] QColor barColor() const;
     [[nodiscard]] bool hasThemeColor() const;
     [[nodiscard]] bool findBarVisible() const { return m_findBarVisible; }

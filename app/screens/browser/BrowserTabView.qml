@@ -18,7 +18,6 @@ WebEngineView {
     readonly property var screen: BrowserViewHost.screen
     readonly property var pageTitle: title === "" ? null : title
 
-    profile: BrowserViewHost.profile
     settings.localContentCanAccessFileUrls: false
     settings.localContentCanAccessRemoteUrls: false
     settings.javascriptCanOpenWindows: true
@@ -35,7 +34,7 @@ WebEngineView {
 
     function report(loading, progress, failed) {
         if (screen)
-            screen.onTabStateChanged(tabId, pageTitle, url.toString(), loading, progress, failed)
+            screen.onTabStateChanged(tabId, pageTitle, String(url), loading, progress, failed)
     }
     // The controller's own calls, used by the screen.
     function pmLoad(address) { url = address }
@@ -86,7 +85,7 @@ WebEngineView {
         if (verdict.load !== "")
             url = verdict.load
         else if (verdict.external !== "" && screen)
-            screen.onTabExternalLink(tabId, verdict.external, url.toString())
+            screen.onTabExternalLink(tabId, verdict.external, String(url))
     }
     onNewWindowRequested: function(request) {
         if (screen && request.requestedUrl.toString() !== "")
@@ -122,7 +121,7 @@ WebEngineView {
         const texts = screen ? screen.texts : ({ cancel: "Cancel", confirm: "Confirm" })
         const actions = isConfirm ? [{ label: texts.cancel, value: false }, { label: texts.confirm, value: true, isPrimary: true }]
                                   : [{ label: texts.confirm, value: true }]
-        Alerts.show({ title: BrowserViewHost.pageDialogTitle(url.toString()), message: request.message || " ",
+        Alerts.show({ title: BrowserViewHost.pageDialogTitle(String(url)), message: request.message || " ",
                       actions: actions }).then(function(answer) {
             if (!isConfirm || answer === true)
                 request.dialogAccept()

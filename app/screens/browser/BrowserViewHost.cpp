@@ -60,7 +60,11 @@ QQuickItem *BrowserViewHost::attachView(const QString &keepAliveId, QQmlComponen
     QPointer<QQuickItem> view = m_views.value(keepAliveId);
     if (!view && component) {
         QQmlContext *context = qmlContext(slot) ? qmlContext(slot) : component->creationContext();
-        QObject *made = component->createWithInitialProperties(initial, context);
+        // The browser's own profile, before the page exists: a later change would start it again.
+        QVariantMap properties = initial;
+        if (QObject *own = profile())
+            properties.insert(QStringLiteral("profile"), QVariant::fromValue(own));
+        QObject *made = component->createWithInitialProperties(properties, context);
         view = qobject_cast<QQuickItem *>(made);
         if (!view) {
             appLogger().error(QStringLiteral("BrowserViewHost: the tab view could not be built"),

@@ -118,8 +118,9 @@ TEST_F(BrowserScreenStateTest, HistoryHasOneEntryPerAddressChange)
     const int opened = screen->currentTabId();
     loaded(opened, QStringLiteral("http://c.test/"), QStringLiteral("C"));
     loaded(opened, QStringLiteral("http://c.test/"));
-    EXPECT_EQ(historyUrls(), (QStringList{QStringLiteral("http://c.test/"), QStringLiteral("http://b.test/"),
-                                          QStringLiteral("http://a.test/")}));
+    EXPECT_EQ(historyUrls(),
+              (QStringList{QStringLiteral("http://c.test/"), QStringLiteral("http://b.test/"),
+                           QStringLiteral("http://a.test/")}));
     screen->selectTab(0);
     // A failure keeps the progress and shows the error; the next start clears it.
     screen->onTabStateChanged(id, QVariant(), {}, true, 40, false);

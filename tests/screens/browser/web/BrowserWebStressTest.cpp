@@ -116,27 +116,21 @@ TEST_F(BrowserWebStressTest, EightTabsRecoverFromAHundredRenderProcessKills)
 TEST_F(BrowserWebStressTest, TwoHundredHostilePagesStartNothingAndStayWithinEightTabs)
 {
     server.addPage(QStringLiteral("/hostile"),
-                   QStringLiteral(R"(<html><body>
-<a id="j" href="javascript:void(0)"
-                                      > j</ a><a id = "f" href = "file:///etc/passwd"> f</ a><script> var n = Number(
-                                      location.search.slice(1));
-                                  for (var i = 0; i < 12; i++) window.open('http://w.test:%1/plain?' + n + '-' + i);
-                                  setTimeout(
-                                      function() {
-                                          location.href = [
-                                              'mailto:x@a.test', 'pellmar-test://open', 'file:///etc/passwd',
-                                              'intent://x#Intent;S.browser_fallback_url=file%3A%2F%2F%2Fetc;end'
-                                          ][n % 4];
-                                      },
-                                      10);
-                                  setTimeout(
-                                      function() {
-                                          document.getElementById('j').click();
-                                          document.getElementById('f').click();
-                                          document.title = 'done ' + n;
-                                      },
-                                      60);
-                                  </ script></ body></ html>) ")
+                   QStringLiteral(R"HTML(<html><body>
+<a id="j" href="javascript:void(0)">j</a><a id="f" href="file:///etc/passwd">f</a>
+<script>
+var n = Number(location.search.slice(1));
+document.title = 'done ' + n;
+for (var i = 0; i < 12; i++) window.open('http://w.test:%1/plain?' + n + '-' + i);
+setTimeout(function () {
+  location.href = ['mailto:x@a.test', 'pellmar-test://open', 'file:///etc/passwd',
+                   'intent://x#Intent;S.browser_fallback_url=file%3A%2F%2F%2Fetc;end'][n % 4];
+}, 10);
+setTimeout(function () {
+  document.getElementById('j').click();
+  document.getElementById('f').click();
+}, 60);
+</script></body></html>)HTML")
                        .arg(server.port())
                        .toUtf8());
     for (int n = 0; n < 200; ++n) {
@@ -157,7 +151,9 @@ TEST_F(BrowserWebStressTest, TwoHundredHostilePagesStartNothingAndStayWithinEigh
             << n << ": "
             << BrowserTabManager::instance().tabs().front()->title.value_or(QStringLiteral("(none)")).toStdString()
             << " at " << BrowserTabManager::instance().tabs().front()->url.toStdString();
+        QTest::qWait(150); // the page's navigations are tried meanwhile
         ASSERT_LE(state()->tabCount(), BrowserScreenState::kMaxTabs) << n;
+        ASSERT_EQ(BrowserTabManager::instance().tabs().front()->url, page) << n;
         // Keep room for the next page's pop-ups to be refused again.
         while (state()->tabCount() > 1)
             ASSERT_TRUE(awaitVoid(state()->closeTab(BrowserTabManager::instance().tabs().back()), 30'000));

@@ -143,11 +143,12 @@ TEST_F(BrowserWebTest, PagesStartNothingOutsideOnTheirOwnAndNeverPassEightTabs)
     server.addPage(QStringLiteral("/hostile"),
                    QStringLiteral(R"(<html><body><a id="f" href="file:///etc/passwd">f</a>
 <script>
+document.title = 'done';
 for (var i = 0; i < 20; i++) window.open('http://b.test:%1/plain?' + i);
 setTimeout(function () { location.href = 'mailto:x@a.test'; }, 50);
 setTimeout(function () { location.href = 'pellmar-test://open'; }, 100);
 setTimeout(function () { location.href = 'file:///etc/passwd'; }, 150);
-setTimeout(function () { document.getElementById('f').click(); document.title = 'done'; }, 200);
+setTimeout(function () { document.getElementById('f').click(); }, 200);
 </script></body></html>)")
                        .arg(server.port())
                        .toUtf8());
@@ -158,7 +159,7 @@ setTimeout(function () { document.getElementById('f').click(); document.title = 
         [&] { return BrowserTabManager::instance().tabs().front()->title == QStringLiteral("done"); }, 30'000);
     ASSERT_TRUE(finished)
         << BrowserTabManager::instance().tabs().front()->title.value_or(QStringLiteral("(none)")).toStdString();
-    QTest::qWait(500);
+    QTest::qWait(1000); // the page's navigations are tried meanwhile
     EXPECT_EQ(state()->tabCount(), BrowserScreenState::kMaxTabs);
     EXPECT_EQ(state()->message(), QStringLiteral("Too many tabs open. Close a tab first"));
     EXPECT_TRUE(launcher->launches.isEmpty());
