@@ -59,7 +59,10 @@ QQuickItem *BrowserViewHost::attachView(const QString &keepAliveId, QQmlComponen
 {
     QPointer<QQuickItem> view = m_views.value(keepAliveId);
     if (!view && component) {
-        QQmlContext *context = qmlContext(slot) ? qmlContext(slot) : component->creationContext();
+        // The engine's root context: a view outlives the screen and the slot it was made in, and a
+        // script answer for a view whose context went crashes the engine.
+        QQmlEngine *engine = slot && qmlEngine(slot) ? qmlEngine(slot) : qmlEngine(component);
+        QQmlContext *context = engine ? engine->rootContext() : component->creationContext();
         // The browser's own profile, before the page exists: a later change would start it again.
         QVariantMap properties = initial;
         if (QObject *own = profile())
