@@ -3,6 +3,8 @@
 
 #include "PlatformChannel.h"
 
+#include <QList>
+#include <QNetworkCookie>
 #include <QStringList>
 #include <QVariantList>
 
@@ -29,6 +31,20 @@ public:
     /// Deletes the sheets' cookies and their whole cache; a failing step is logged and the next
     /// one still runs. The page's own storage is cleared by a script in the page.
     virtual void clearSheetData() = 0;
+
+    // The built-in browser: one persistent profile of its own below the app-support folder.
+    /// The browser's profile, to be set as every tab's profile; null without the web engine.
+    [[nodiscard]] virtual QObject *browserProfile() = 0;
+    /// The engine's own user agent, before any the app sets.
+    [[nodiscard]] virtual QString engineUserAgent() = 0;
+    /// The agent every browser tab sends from its next request on; empty: the engine's own.
+    virtual void setBrowserUserAgent(const QString &agent) = 0;
+    /// The cookies the browser's store holds now, as its notices reported them.
+    [[nodiscard]] virtual QList<QNetworkCookie> browserCookies() const = 0;
+    /// False when the store cannot be reached; the deletion itself completes in the engine.
+    virtual bool deleteBrowserCookie(const QNetworkCookie &cookie) = 0;
+    virtual bool deleteAllBrowserCookies() = 0;
+    virtual bool clearBrowserCache() = 0;
 };
 
 } // namespace pm::platform

@@ -2,8 +2,10 @@
 #include "QtWebViewSheets.h"
 
 #include "core/Log.h"
+#include "core/Paths.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -91,6 +93,7 @@ QtWebViewSheets::QtWebViewSheets(QString name, QObject *parent) : WebViewChannel
 QtWebViewSheets::~QtWebViewSheets()
 {
     delete m_profile.data();
+    delete m_browser.data();
     qDeleteAll(m_retired);
 }
 
@@ -150,6 +153,79 @@ void QtWebViewSheets::clearSheetData()
     // since the view that used it may not be gone yet.
     m_retired.append(profile);
     m_profile.clear();
+}
+
+QObject *QtWebViewSheets::browserProfile()
+{
+    if (!g_prepared)
+        return nullptr;
+    if (!m_browser) {
+        const QString root = QDir(paths::appSupportDir()).filePath(QStringLiteral("browser"));
+        QDir().mkpath(root);
+        QFile::setPermissions(root, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        m_browser = new QQuickWebEngineProfile();
+        m_browser->setStorageName(QStringLiteral("browser"));
+        m_browser->setPersistentStoragePath(root);
+        m_browser->setCachePath(QDir(root).filePath(QStringLiteral("cache")));
+        m_browser->setHttpCacheType(QQuickWebEngineProfile::DiskHttpCache);
+        m_browser->setPersistentCookiesPolicy(QQuickWebEngineProfile::AllowPersistentCookies);
+        m_engineAgent = m_browser->httpUserAgent();
+        // The store's notices keep the list: a clearing by host needs every cookie's domain.
+        if (QWebEngineCookieStore *store = m_browser->cookieStore()) {
+            connect(store, &QWebEngineCookieStore::cookieAdded, this, [this](const QNetworkCookie &cookie) {
+                m_cookies.removeIf([&](const QNetworkCookie &c) { return c.hasSameIdentifier(cookie); });
+                m_cookies.append(cookie);
+            });
+            connect(store, &QWebEngineCookieStore::cookieRemoved, this, [this](const QNetworkCookie &cookie) {
+                m_cookies.removeIf([&](const QNetworkCookie &c) { return c.hasSameIdentifier(cookie); });
+            });
+            store->loadAllCookies();
+        }
+    }
+    return m_browser;
+}
+
+QString QtWebViewSheets::engineUserAgent()
+{
+    (void)browserProfile();
+    return m_engineAgent;
+}
+
+void QtWebViewSheets::setBrowserUserAgent(const QString &agent)
+{
+    if (auto *profile = qobject_cast<QQuickWebEngineProfile *>(browserProfile()))
+        profile->setHttpUserAgent(agent.isEmpty() ? m_engineAgent : agent);
+}
+
+QList<QNetworkCookie> QtWebViewSheets::browserCookies() const { return m_cookies; }
+
+bool QtWebViewSheets::deleteBrowserCookie(const QNetworkCookie &cookie)
+{
+    auto *profile = qobject_cast<QQuickWebEngineProfile *>(browserProfile());
+    QWebEngineCookieStore *store = profile ? profile->cookieStore() : nullptr;
+    if (!store)
+        return false;
+    store->deleteCookie(cookie);
+    return true;
+}
+
+bool QtWebViewSheets::deleteAllBrowserCookies()
+{
+    auto *profile = qobject_cast<QQuickWebEngineProfile *>(browserProfile());
+    QWebEngineCookieStore *store = profile ? profile->cookieStore() : nullptr;
+    if (!store)
+        return false;
+    store->deleteAllCookies();
+    return true;
+}
+
+bool QtWebViewSheets::clearBrowserCache()
+{
+    auto *profile = qobject_cast<QQuickWebEngineProfile *>(browserProfile());
+    if (!profile)
+        return false;
+    profile->clearHttpCache();
+    return true;
 }
 
 } // namespace pm::runner

@@ -29,8 +29,19 @@ public:
     [[nodiscard]] int hostWorld() const override;
     void clearSheetData() override;
 
+    QObject *browserProfile() override;
+    [[nodiscard]] QString engineUserAgent() override;
+    void setBrowserUserAgent(const QString &agent) override;
+    [[nodiscard]] QList<QNetworkCookie> browserCookies() const override;
+    bool deleteBrowserCookie(const QNetworkCookie &cookie) override;
+    bool deleteAllBrowserCookies() override;
+    bool clearBrowserCache() override;
+
 private:
     QPointer<QQuickWebEngineProfile> m_profile;
+    QPointer<QQuickWebEngineProfile> m_browser;
+    QString m_engineAgent;
+    QList<QNetworkCookie> m_cookies;
     QList<QQuickWebEngineProfile *> m_retired;
 };
 

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 #include <memory>
@@ -29,6 +30,8 @@ public:
 /// The tab's page progress as a fraction, for a progress bar to bind.
 class TabProgress : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("from a browser tab")
     Q_PROPERTY(double value READ value NOTIFY valueChanged)
 public:
     using QObject::QObject;

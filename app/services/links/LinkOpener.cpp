@@ -11,6 +11,7 @@
 #include "platform/LauncherChannels.h"
 #include "platform/PlatformRegistry.h"
 #include "platform/WindowChannels.h"
+#include "services/browser/BrowserPageRules.h"
 #include "services/browser/BrowserStore.h"
 #include "services/browser/UrlHost.h"
 #include "services/l10n/L10n.h"
@@ -33,15 +34,8 @@ const QString kOpen = QStringLiteral("open");
 
 QString text(const char *key) { return lookupText(linkTexts(), QString::fromLatin1(key)); }
 
-bool isWebScheme(const QString &scheme) { return scheme == QLatin1String("http") || scheme == QLatin1String("https"); }
-
-/// Schemes that would run code or read local data in whatever handles them.
-bool isRefusedScheme(const QString &scheme)
-{
-    static const QStringList refused = {QStringLiteral("file"), QStringLiteral("javascript"), QStringLiteral("data"),
-                                        QStringLiteral("blob")};
-    return refused.contains(scheme);
-}
+using browser::isRefusedScheme;
+using browser::isWebScheme;
 
 /// The address as the dialog shows it and as it is opened: the parsed form, so what the user
 /// reads is what the system gets.

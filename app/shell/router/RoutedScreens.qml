@@ -20,7 +20,9 @@ QtObject {
         "SessionDevicesScreen": "../../screens/auth/account/SessionDevicesScreen.qml",
         "ForgotPassword": "../../screens/auth/account/ForgotPasswordScreen.qml",
         "ChangePassword": "../../screens/auth/account/ChangePasswordScreen.qml",
-        "AppSettingsScreen": "../../screens/settings/AppSettingsScreen.qml"
+        "AppSettingsScreen": "../../screens/settings/AppSettingsScreen.qml",
+        "BrowserScreen": "../../screens/browser/BrowserScreen.qml",
+        "BrowserLibraryPage": "../../screens/browser/BrowserLibraryPage.qml"
     })
     property var built: ({})
 

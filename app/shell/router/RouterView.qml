@@ -27,15 +27,23 @@ Item {
         width: view.width
     }
 
+    // A page with back handling of its own (interceptBack() answers true) uses the gesture up first.
+    property var backInterceptor: null
+    function goBack() {
+        if (backInterceptor && typeof backInterceptor.interceptBack === "function" && backInterceptor.interceptBack())
+            return
+        router.pop()
+    }
+
     // Wired once for every page; not while an alert is open, which takes Escape itself.
     Shortcut {
         objectName: "backShortcut"
         sequences: [StandardKey.Back, "Alt+Left", "Escape"]
         enabled: view.router.canPop && Alerts.openCount === 0
         context: Qt.WindowShortcut
-        onActivated: view.router.pop()
+        onActivated: view.goBack()
         // Where the platform's Back is Alt+Left already, the two entries match the same key.
-        onActivatedAmbiguously: view.router.pop()
+        onActivatedAmbiguously: view.goBack()
     }
 
     Component {
@@ -86,6 +94,7 @@ Item {
                     return
                 if ("router" in item)
                     item.router = view.router
+                view.backInterceptor = typeof item.interceptBack === "function" ? item : null
                 if ("args" in item)
                     item.args = Qt.binding(() => pageLoader.entry.args)
                 if ("location" in item)

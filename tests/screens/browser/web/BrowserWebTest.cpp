@@ -1,0 +1,249 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The browser screen with real web views (QtWebEngine) against a loopback server whose host names
+// ("a.test", "b.test", ...) the engine resolves to 127.0.0.1.
+#include "../../../services/links/LinkTestSupport.h"
+#include "../PageServer.h"
+#include "../ProcessTree.h"
+#include "AwaitTask.h"
+#include "QmlHarness.h"
+#include "TestApp.h"
+#include "core/Json.h"
+#include "platform/Channels.h"
+#include "platform/PlatformRegistry.h"
+#include "platform/WebViewChannel.h"
+#include "screens/browser/BrowserScreenState.h"
+#include "screens/browser/BrowserViewHost.h"
+#include "services/browser/BrowserStore.h"
+#include "shell/alerts/AlertService.h"
+
+#include <QDir>
+#include <QQuickItem>
+#include <QTest>
+
+#include <csignal>
+#include <sys/types.h>
+#include <unistd.h>
+
+using namespace pm;
+using namespace pm::test;
+
+namespace {
+
+class BrowserWebTest : public AppTest {
+protected:
+    void SetUp() override
+    {
+        auto recording = std::make_unique<RecordingLauncher>();
+        launcher = recording.get();
+        platform::PlatformRegistry::instance()
+            .registrarForPlugin(QStringLiteral("test"))
+            .registerChannel(std::move(recording));
+        AppTest::SetUp();
+        server.addPage(QStringLiteral("/theme"), R"(<html><head><title>x</title>
+<meta name="theme-color" content="#80112233"></head><body><p>Themed page</p>
+<script>document.title = 'bridge:' + (typeof qt) + ':' + (typeof window.pmThemeColor);</script></body></html>)");
+        server.addPage(QStringLiteral("/plain"),
+                       "<html><head><title>Plain</title></head><body>cat cat cat</body></html>");
+    }
+    void TearDown() override
+    {
+        harness.reset();
+        (void)awaitVoid(BrowserTabManager::instance().closeAll());
+        processEvents();
+        AppTest::TearDown();
+    }
+    bool openScreen(const QString &initialUrl)
+    {
+        harness = std::make_unique<QmlHarness>(QmlHarness::Animations::Off);
+        const QByteArray qml = R"(
+import QtQuick
+import Pellmar
+ThemeScope {
+    width: 1000; height: 800
+    BrowserScreen { objectName: "screen"; anchors.fill: parent; args: ({ initialUrl: "URL" }) }
+    AlertLayer { }
+})";
+        QByteArray text = qml;
+        text.replace("URL", initialUrl.toUtf8());
+        const bool ok = harness->loadText(text);
+        EXPECT_TRUE(ok) << harness->errors().toStdString();
+        return ok;
+    }
+    BrowserScreenState *state() const
+    {
+        return qvariant_cast<BrowserScreenState *>(harness->find(QStringLiteral("screen"))->property("browserState"));
+    }
+    bool loadedInCurrentTab(const QString &url)
+    {
+        // Until the view's load ends the tab only holds the address it was opened with.
+        const bool done = waitUntil(
+            [&] {
+                const auto tab = BrowserTabManager::instance().currentTab();
+                return tab && tab->url == url && !tab->isLoading && tab->progress == 100;
+            },
+            30'000);
+        EXPECT_FALSE(state()->currentHasError()) << state()->currentErrorText().toStdString();
+        return done && !state()->currentHasError();
+    }
+    QString url(const char *host, const char *path) const
+    {
+        return server.url(QString::fromLatin1(path), QString::fromLatin1(host));
+    }
+
+    PageServer server;
+    RecordingLauncher *launcher = nullptr;
+    std::unique_ptr<QmlHarness> harness;
+};
+
+TEST_F(BrowserWebTest, APageLoadsIntoHistoryAndItsThemeColourIsReadWithoutABridge)
+{
+    const QString page = url("a.test", "/theme");
+    ASSERT_TRUE(openScreen(page));
+    ASSERT_TRUE(loadedInCurrentTab(page));
+    // Neither the web channel nor a handler function exists in the page's world.
+    ASSERT_TRUE(waitUntil(
+        [&] { return BrowserTabManager::instance().currentTab()->title.value_or(QString()).startsWith(u'b'); },
+        30'000));
+    EXPECT_EQ(BrowserTabManager::instance().currentTab()->title, QStringLiteral("bridge:undefined:undefined"));
+    ASSERT_TRUE(waitUntil([&] { return state()->hasThemeColor(); }, 30'000));
+    EXPECT_EQ(state()->barColor().alpha(), 128);
+    EXPECT_EQ(state()->barColor().rgb() & 0xFFFFFF, 0x112233u);
+    const std::vector<Json> history = BrowserStore::instance().loadHistory();
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(BrowserStore::entryUrl(history[0]), page);
+    EXPECT_EQ(state()->currentDisplayUrl(), QStringLiteral("http://a.test/theme"));
+}
+
+TEST_F(BrowserWebTest, SwitchingTabsNeverReloadsAndTabsOutliveTheScreen)
+{
+    const QString a = url("a.test", "/plain");
+    ASSERT_TRUE(openScreen(a));
+    ASSERT_TRUE(loadedInCurrentTab(a));
+    const QString b = url("b.test", "/plain");
+    state()->openInNewTab(b);
+    ASSERT_TRUE(loadedInCurrentTab(b));
+    state()->selectTab(0);
+    state()->selectTab(1);
+    state()->selectTab(0);
+    processEvents();
+    EXPECT_EQ(server.count(QStringLiteral("/plain")), 2);
+    EXPECT_EQ(BrowserViewHost::instance().liveViews(), 2);
+    // The screen goes and comes back: the same pages, still loaded.
+    harness.reset();
+    processEvents();
+    EXPECT_EQ(BrowserViewHost::instance().liveViews(), 2);
+    ASSERT_TRUE(openScreen(QString()));
+    ASSERT_TRUE(waitUntil([&] { return state()->tabCount() == 2; }));
+    EXPECT_EQ(server.count(QStringLiteral("/plain")), 2);
+}
+
+TEST_F(BrowserWebTest, PagesStartNothingOutsideOnTheirOwnAndNeverPassEightTabs)
+{
+    // Pop-ups in a loop, scripted navigations to other schemes, a file: link.
+    server.addPage(QStringLiteral("/hostile"),
+                   QStringLiteral(R"(<html><body><a id="f" href="file:///etc/passwd">f</a>
+<script>
+document.title = 'done';
+for (var i = 0; i < 20; i++) window.open('http://b.test:%1/plain?' + i);
+setTimeout(function () { location.href = 'mailto:x@a.test'; }, 50);
+setTimeout(function () { location.href = 'pellmar-test://open'; }, 100);
+setTimeout(function () { location.href = 'file:///etc/passwd'; }, 150);
+setTimeout(function () { document.getElementById('f').click(); }, 200);
+</script></body></html>)")
+                       .arg(server.port())
+                       .toUtf8());
+    const QString page = url("a.test", "/hostile");
+    ASSERT_TRUE(openScreen(page));
+    ASSERT_TRUE(waitUntil([&] { return state()->tabCount() == BrowserScreenState::kMaxTabs; }, 30'000));
+    const bool finished = waitUntil(
+        [&] { return BrowserTabManager::instance().tabs().front()->title == QStringLiteral("done"); }, 30'000);
+    ASSERT_TRUE(finished)
+        << BrowserTabManager::instance().tabs().front()->title.value_or(QStringLiteral("(none)")).toStdString();
+    QTest::qWait(1000); // the page's navigations are tried meanwhile
+    EXPECT_EQ(state()->tabCount(), BrowserScreenState::kMaxTabs);
+    EXPECT_EQ(state()->message(), QStringLiteral("Too many tabs open. Close a tab first"));
+    EXPECT_TRUE(launcher->launches.isEmpty());
+    EXPECT_EQ(AlertService::instance().openCount(), 0);
+    EXPECT_EQ(BrowserTabManager::instance().tabs().front()->url, page);
+}
+
+TEST_F(BrowserWebTest, AKilledRenderProcessIsRetriedInAFreshView)
+{
+    const QString page = url("a.test", "/plain");
+    ASSERT_TRUE(openScreen(page));
+    ASSERT_TRUE(loadedInCurrentTab(page));
+    const QString key = BrowserTabManager::instance().currentTab()->viewKey();
+    const QList<pid_t> renderers = liveRenderers();
+    ASSERT_FALSE(renderers.isEmpty());
+    for (const pid_t pid : renderers)
+        ::kill(pid, SIGKILL); // the test's own child processes
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return AlertService::instance().openCount() == 1 && harness->findVisible(QStringLiteral("alertButton_1"));
+        },
+        30'000));
+    harness->click(harness->findVisible(QStringLiteral("alertButton_1"))); // Retry
+    ASSERT_TRUE(waitUntil([&] { return BrowserTabManager::instance().currentTab()->viewKey() != key; }, 30'000));
+    ASSERT_TRUE(
+        waitUntil([&] { return server.count(QStringLiteral("/plain")) == 2 && !state()->currentLoading(); }, 30'000));
+    EXPECT_EQ(state()->tabCount(), 1);
+    EXPECT_EQ(BrowserViewHost::instance().liveViews(), 1);
+}
+
+TEST_F(BrowserWebTest, ClearingCookiesOfTheLastDayTakesEveryCookieOfEachVisitedHost)
+{
+    server.addPage(QStringLiteral("/set"), "<html><body>set</body></html>", "text/html",
+                   "Set-Cookie: plain=1; Path=/\r\nSet-Cookie: wide=1; Domain=a.test; Path=/deep\r\n");
+    const QString a = url("a.test", "/set");
+    ASSERT_TRUE(openScreen(a));
+    ASSERT_TRUE(loadedInCurrentTab(a));
+    // Only a.test is in the history: its subdomain's cookies go with it, b.test's stays.
+    state()->loadInCurrentTab(url("www.a.test", "/set"));
+    ASSERT_TRUE(loadedInCurrentTab(url("www.a.test", "/set")));
+    BrowserStore::instance().removeHistoryEntry(url("www.a.test", "/set"));
+    state()->openInNewTab(url("b.test", "/set"));
+    ASSERT_TRUE(loadedInCurrentTab(url("b.test", "/set")));
+    BrowserStore::instance().removeHistoryEntry(url("b.test", "/set"));
+    auto *web = platform::channel<platform::WebViewChannel>(platform::names::kWebView);
+    auto domains = [&] {
+        QStringList out;
+        for (const QNetworkCookie &c : web->browserCookies())
+            out.append(QString::fromUtf8(c.name()) + u'@' + c.domain());
+        out.sort();
+        return out;
+    };
+    ASSERT_TRUE(waitUntil([&] { return domains().size() == 4; }, 30'000)) << domains().join(u' ').toStdString();
+    const std::optional<bool> ok = awaitTask(state()->clearBrowsingData(1, false, true, false), 30'000);
+    ASSERT_TRUE(ok && *ok);
+    const bool settled = waitUntil([&] { return domains().size() == 1; }, 30'000);
+    ASSERT_TRUE(settled) << domains().join(u' ').toStdString();
+    EXPECT_EQ(domains(), QStringList{QStringLiteral("plain@b.test")});
+}
+
+TEST_F(BrowserWebTest, PageDialogsAreTitledWithThePagesHostAndFindCountsMatches)
+{
+    server.addPage(QStringLiteral("/ask"), R"(<html><body>cat cat cat
+<script>setTimeout(function () { confirm('Sure?'); }, 100);</script></body></html>)");
+    const QString page = url("shop.test", "/ask");
+    ASSERT_TRUE(openScreen(page));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return AlertService::instance().openCount() == 1 && harness->findVisible(QStringLiteral("alertButton_0"));
+        },
+        30'000));
+    EXPECT_EQ(harness->findVisible(QStringLiteral("alertTitle"))->property("text").toString(),
+              QStringLiteral("shop.test"));
+    harness->click(harness->findVisible(QStringLiteral("alertButton_0"))); // Cancel
+    ASSERT_TRUE(waitUntil([&] { return AlertService::instance().openCount() == 0; }));
+
+    state()->showFindBar();
+    state()->onFindChanged(QStringLiteral("cat"));
+    ASSERT_TRUE(waitUntil([&] { return state()->findCounter() == QStringLiteral("1/3"); }, 30'000))
+        << state()->findCounter().toStdString();
+    state()->findNext(false);
+    ASSERT_TRUE(waitUntil([&] { return state()->findCounter() == QStringLiteral("2/3"); }, 30'000));
+    state()->onFindChanged(QStringLiteral("dog"));
+    ASSERT_TRUE(waitUntil([&] { return state()->findCounter() == QStringLiteral("No results"); }, 30'000));
+}
+
+} // namespace
