@@ -23,6 +23,7 @@
 #include "services/l10n/L10n.h"
 #include "services/links/DomainTrust.h"
 #include "services/settings/SettingsStore.h"
+#include "services/transfer/FileCacheFolder.h"
 #include "services/transfer/MediaProxy.h"
 #include "shell/theme/AppTheme.h"
 
@@ -36,6 +37,9 @@
 namespace pm {
 
 namespace {
+
+// Images the user saves are fetched into this private folder below the temporary folder.
+const QString kImageFolder = QStringLiteral("browser-images");
 
 const QString kBlank = QStringLiteral("about:blank");
 
@@ -874,10 +878,7 @@ QCoro::Task<void> BrowserScreenState::showImageActions(QString image)
         co_await copyLink(image);
 }
 
-QString BrowserScreenState::privateDownloadDir()
-{
-    return QDir(paths::tempDir()).filePath(QStringLiteral("browser-images"));
-}
+QString BrowserScreenState::privateDownloadDir() { return QDir(paths::tempDir()).filePath(kImageFolder); }
 
 QCoro::Task<bool> BrowserScreenState::writeImage(QUrl url, QString path)
 {
@@ -930,10 +931,10 @@ QCoro::Task<void> BrowserScreenState::downloadImage(QString image)
     try {
         if (!url.isValid() || !browser::isWebScheme(url.scheme()))
             throw std::runtime_error("not a web address");
-        const QString dir = privateDownloadDir();
-        if (!QDir().mkpath(dir)
-            || !QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
-            throw std::runtime_error("no private download folder");
+        const auto folder = privateTempFolder(kImageFolder);
+        if (const auto *refused = std::get_if<FolderRefused>(&folder))
+            throw std::runtime_error("no private download folder: " + refused->reason.toStdString());
+        const QString dir = std::get<QString>(folder);
         const QString name = browser::imageFileName(url);
         const QString path = QDir(dir).filePath(name);
         co_await writeImage(url, path);
