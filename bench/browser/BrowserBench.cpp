@@ -8,6 +8,7 @@
 #include "core/Paths.h"
 #include "platform/Channels.h"
 #include "platform/PlatformRegistry.h"
+#include "plugins/JsonFilePreferences.h"
 #include "plugins/QtWebViewSheets.h"
 #include "screens/browser/BrowserScreenState.h"
 #include "services/browser/BrowserTabs.h"
@@ -172,6 +173,11 @@ int main(int argc, char **argv)
     platform::PlatformRegistry::instance()
         .registrarForPlugin(QStringLiteral("WebViewPlugin"))
         .registerChannel(std::make_unique<runner::QtWebViewSheets>(platform::names::kWebView));
+    // History and bookmarks are written as in the app, so their cost is in the figures.
+    platform::PlatformRegistry::instance()
+        .registrarForPlugin(QStringLiteral("PreferencesPlugin"))
+        .registerChannel(std::make_unique<runner::JsonFilePreferences>(
+            platform::names::kPreferences, QDir(home.path()).filePath(QStringLiteral("shared_preferences.json"))));
     test::PageServer server;
     g_server = &server;
     for (int i = 0; i < 400; ++i)

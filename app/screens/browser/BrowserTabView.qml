@@ -16,7 +16,6 @@ WebEngineView {
     property bool darkMode: false
     property bool linkClicked: false
     readonly property var screen: BrowserViewHost.screen
-    readonly property var pageTitle: title === "" ? null : title
 
     settings.localContentCanAccessFileUrls: false
     settings.localContentCanAccessRemoteUrls: false
@@ -34,7 +33,9 @@ WebEngineView {
 
     function report(loading, progress, failed) {
         if (screen)
-            screen.onTabStateChanged(tabId, pageTitle, String(url), loading, progress, failed)
+            // Read here, not through a binding: a title-changed handler may run before such a
+            // binding has caught up, and the tab would keep the title before.
+            screen.onTabStateChanged(tabId, title === "" ? null : title, String(url), loading, progress, failed)
     }
     // The controller's own calls, used by the screen.
     function pmLoad(address) { url = address }

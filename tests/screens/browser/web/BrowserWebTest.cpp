@@ -220,20 +220,40 @@ TEST_F(BrowserWebTest, ClearingCookiesOfTheLastDayTakesEveryCookieOfEachVisitedH
     EXPECT_EQ(domains(), QStringList{QStringLiteral("plain@b.test")});
 }
 
-TEST_F(BrowserWebTest, PageDialogsAreTitledWithThePagesHostAndFindCountsMatches)
+TEST_F(BrowserWebTest, PageDialogsAreTitledWithThePagesHostAnsweredToThePageAndFindCountsMatches)
 {
-    server.addPage(QStringLiteral("/ask"), R"(<html><body>cat cat cat
-<script>setTimeout(function () { confirm('Sure?'); }, 100);</script></body></html>)");
+    // The page writes each answer into its title, so the test reads what the page was told.
+    server.addPage(QStringLiteral("/ask"), R"(<html><head><title>asking</title></head><body>cat cat cat
+<script>setTimeout(function () {
+  var first = confirm('Sure?');
+  document.title = 'first:' + first;
+  // Later, so the renderer is not held in a dialog when the title goes out.
+  setTimeout(function () { document.title = 'first:' + first + ' second:' + confirm('Again?'); }, 100);
+}, 100);</script></body></html>)");
     const QString page = url("shop.test", "/ask");
     ASSERT_TRUE(openScreen(page));
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            return AlertService::instance().openCount() == 1 && harness->findVisible(QStringLiteral("alertButton_0"));
-        },
-        30'000));
+    const auto dialogOpen = [&] {
+        return waitUntil(
+            [&] {
+                return AlertService::instance().openCount() == 1
+                    && harness->findVisible(QStringLiteral("alertButton_1"));
+            },
+            30'000);
+    };
+    const auto pageTitle = [] {
+        const auto tab = BrowserTabManager::instance().currentTab();
+        return tab ? tab->title.value_or(QString()) : QString();
+    };
+    ASSERT_TRUE(dialogOpen());
     EXPECT_EQ(harness->findVisible(QStringLiteral("alertTitle"))->property("text").toString(),
               QStringLiteral("shop.test"));
     harness->click(harness->findVisible(QStringLiteral("alertButton_0"))); // Cancel
+    ASSERT_TRUE(waitUntil([&] { return pageTitle() == QStringLiteral("first:false"); }, 30'000))
+        << pageTitle().toStdString();
+    ASSERT_TRUE(dialogOpen());
+    harness->click(harness->findVisible(QStringLiteral("alertButton_1"))); // Confirm
+    ASSERT_TRUE(waitUntil([&] { return pageTitle() == QStringLiteral("first:false second:true"); }, 30'000))
+        << pageTitle().toStdString();
     ASSERT_TRUE(waitUntil([&] { return AlertService::instance().openCount() == 0; }));
 
     state()->showFindBar();
