@@ -15,6 +15,12 @@ const LocalizedText kTexts[] = {
     {"startupFirstRoute", "First route: ", "首个路由：", "首途："},
     {"startupPrefsRepaired", "Local settings seem corrupted and have been reset.", "本地设置似乎损坏，已重置",
      "本地設置似已損，已復"},
+    // LocalMessagesSummaryTile
+    {"resetLocalMessages", "Reset local messages", "重置本地消息", "重置本地消息"},
+    {"localRooms", "Rooms", "房间数", "房間數"},
+    {"localMessages", "Messages", "消息数", "消息數"},
+    {"databaseSize", "Database size", "数据库大小", "數據庫大小"},
+    {"cancel", "Cancel", "取消", "罷"},
 };
 } // namespace
 

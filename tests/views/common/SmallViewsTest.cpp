@@ -273,3 +273,92 @@ EmptyStateListSection {
     EXPECT_TRUE(test::findItem(empty, QStringLiteral("emptyStateTitle"))->property("text").toString()
                 == QLatin1String("No sessions"));
 }
+
+TEST_F(SmallViewsTest, PercentBadgeShowsTheRoundedPercentOrASpinnerWhenUnknown)
+{
+    ASSERT_TRUE(load(R"(
+Column {
+    ProgressPercentBadge { objectName: "part"; progress: 0.456 }
+    ProgressPercentBadge { objectName: "zero"; progress: 0 }
+    ProgressPercentBadge { objectName: "over"; progress: 1.7 }
+    ProgressPercentBadge { objectName: "unknown" }
+}
+)")) << harness.errors().toStdString();
+    const struct {
+        const char *name;
+        const char *text;
+        double value;
+    } cases[] = {{"part", "46", 0.456}, {"zero", "0", 0}, {"over", "100", 1}};
+    for (const auto &c : cases) {
+        QQuickItem *badge = item(c.name);
+        EXPECT_EQ(badge->property("percentText").toString(), QLatin1String(c.text)) << c.name;
+        EXPECT_DOUBLE_EQ(badge->property("value").toDouble(), c.value) << c.name;
+        EXPECT_EQ(badge->width(), 26) << c.name;
+        EXPECT_TRUE(test::findItem(badge, QStringLiteral("progressPercentRing"))->isVisible()) << c.name;
+        EXPECT_FALSE(test::findItem(badge, QStringLiteral("progressPercentSpinner"))->isVisible()) << c.name;
+    }
+    QQuickItem *unknown = item("unknown");
+    EXPECT_EQ(unknown->width(), 18);
+    EXPECT_TRUE(test::findItem(unknown, QStringLiteral("progressPercentSpinner"))->isVisible());
+    EXPECT_FALSE(test::findItem(unknown, QStringLiteral("progressPercentRing"))->isVisible());
+    EXPECT_FALSE(test::findItem(unknown, QStringLiteral("progressPercentText"))->isVisible());
+}
+
+TEST_F(SmallViewsTest, UserNameLabelTakesOnlyTheWidthItNeedsThenElides)
+{
+    ASSERT_TRUE(load(R"(
+Column {
+    UserNameLabel { objectName: "short"; profile: ({ username: "ann" }) }
+    UserNameLabel { objectName: "long"; width: 80; profile: ({ username: "a-very-long-user-name-that-cannot-fit" }) }
+    UserNameLabel { objectName: "none" }
+}
+)")) << harness.errors().toStdString();
+    QQuickItem *shortText = test::findItem(item("short"), QStringLiteral("userNameText"));
+    EXPECT_EQ(shortText->property("text").toString(), QStringLiteral("ann"));
+    EXPECT_LT(item("short")->implicitWidth(), 80);
+    EXPECT_EQ(shortText->property("font").value<QFont>().weight(), QFont::Bold);
+    QQuickItem *longText = test::findItem(item("long"), QStringLiteral("userNameText"));
+    EXPECT_LE(longText->width(), 80);
+    EXPECT_TRUE(longText->property("truncated").toBool());
+    EXPECT_EQ(test::findItem(item("none"), QStringLiteral("userNameText"))->property("text").toString(), QString());
+}
+
+TEST_F(SmallViewsTest, LocalMessagesSheetResetsOnlyAfterTheFullHoldAndCancelCloses)
+{
+    ASSERT_TRUE(load(R"(
+property int resets: 0
+property var outcome: "pending"
+AppBottomSheet {
+    objectName: "sheet"
+    builder: Component {
+        LocalMessagesSummaryTile { roomCount: 0; messageCount: 0; databaseSize: "0 B"; onReset: root.resets++ }
+    }
+    onFinished: (result) => root.outcome = result === undefined ? "none" : result
+}
+)")) << harness.errors().toStdString();
+    QObject *sheet = harness.root()->findChild<QObject *>(QStringLiteral("sheet"));
+    QMetaObject::invokeMethod(sheet, "open");
+    ASSERT_TRUE(test::waitUntil([&] { return sheet->property("position").toDouble() == 1.0; }));
+    EXPECT_EQ(item("localMessagesRooms")->property("text").toString(), QStringLiteral("Rooms: 0"));
+    EXPECT_EQ(item("localMessagesMessages")->property("text").toString(), QStringLiteral("Messages: 0"));
+    EXPECT_EQ(item("localMessagesSize")->property("text").toString(), QStringLiteral("Database size: 0 B"));
+
+    QQuickItem *hold = item("localMessagesReset");
+    const QPoint centre = hold->mapToScene(QPointF(hold->width() / 2, hold->height() / 2)).toPoint();
+    QTest::mousePress(&harness.view(), Qt::LeftButton, Qt::NoModifier, centre);
+    advance(1400);
+    QTest::mouseRelease(&harness.view(), Qt::LeftButton, Qt::NoModifier, centre);
+    processEvents();
+    EXPECT_EQ(harness.root()->property("resets").toInt(), 0);
+    QTest::mousePress(&harness.view(), Qt::LeftButton, Qt::NoModifier, centre);
+    advance(1500);
+    QTest::mouseRelease(&harness.view(), Qt::LeftButton, Qt::NoModifier, centre);
+    processEvents();
+    EXPECT_EQ(harness.root()->property("resets").toInt(), 1);
+
+    harness.click(item("localMessagesCancel"));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return harness.root()->property("outcome").toString() != QLatin1String("pending"); }));
+    EXPECT_EQ(harness.root()->property("outcome").toString(), QStringLiteral("none"));
+    EXPECT_EQ(harness.root()->property("resets").toInt(), 1);
+}
