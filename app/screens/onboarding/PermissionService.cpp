@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PermissionService.h"
 
+#include "core/Log.h"
 #include "services/l10n/L10n.h"
 #include "shell/theme/IconNames.h"
 
@@ -88,6 +89,19 @@ QCoro::Task<PmPermissionStatus> PermissionService::request(PmPermissionKind kind
     const Answer answer = m_backend.request;
     const PmPermissionStatus status = co_await answer(kind);
     co_return status;
+}
+
+QCoro::Task<bool> PermissionService::openAppSettings()
+{
+    if (!m_backend.openAppSettings)
+        co_return false;
+    const auto open = m_backend.openAppSettings;
+    try {
+        co_return co_await open();
+    } catch (const std::exception &e) {
+        appLogger().error(QStringLiteral("Failed to open app settings"), QString::fromUtf8(e.what()));
+    }
+    co_return false;
 }
 
 } // namespace pm

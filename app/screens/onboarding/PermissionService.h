@@ -46,12 +46,16 @@ public:
     struct Backend {
         Answer statusOf;
         Answer request;
+        std::function<QCoro::Task<bool>()> openAppSettings;
     };
     void setBackend(Backend backend) { m_backend = std::move(backend); }
 
     QCoro::Task<PmPermissionStatus> statusOf(PmPermissionKind kind);
     /// The status after asking.
     QCoro::Task<PmPermissionStatus> request(PmPermissionKind kind);
+    /// Opens this app's page of the system settings; false when there is none or it failed
+    /// (logged). Never throws.
+    QCoro::Task<bool> openAppSettings();
 
 private:
     PermissionService() = default;

@@ -234,6 +234,7 @@ Page {
                 delegate: SettingTile {
                     width: tiles.width
                     settings: screen.settings
+                    router: screen.router
                 }
                 // A new category fades in from a little to the right.
                 NumberAnimation {

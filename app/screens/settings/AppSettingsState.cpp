@@ -84,9 +84,8 @@ const QStringList kNotBuilt{QStringLiteral("localStorage"),      QStringLiteral(
                             QStringLiteral("savedRsaKeys"),      QStringLiteral("savedRsaKeysSecurity"),
                             QStringLiteral("masterPassword"),    QStringLiteral("biometricUnlock"),
                             QStringLiteral("lockNow"),           QStringLiteral("browserSearchEngine"),
-                            QStringLiteral("browserUserAgent"),  QStringLiteral("permissionStatus"),
-                            QStringLiteral("checkUpdateNow"),    QStringLiteral("aboutApp"),
-                            QStringLiteral("launchInAppBrowser")};
+                            QStringLiteral("browserUserAgent"),  QStringLiteral("checkUpdateNow"),
+                            QStringLiteral("aboutApp"),          QStringLiteral("launchInAppBrowser")};
 
 const QStringList kLabelDropdowns{QStringLiteral("language"),
                                   QStringLiteral("themeColor"),
@@ -501,6 +500,10 @@ SettingRow AppSettingsState::buildRow(const SettingsSchemaItem &item) const
                                             {QStringLiteral("name"), text(role.toLatin1().constData())},
                                             {QStringLiteral("color"), customColor(role)}});
         }
+        return row;
+    }
+    if (key == QLatin1String("permissionStatus")) {
+        row.tile = QStringLiteral("permissionStatus");
         return row;
     }
     if (key == QLatin1String("backgroundImage")) {

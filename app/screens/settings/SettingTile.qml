@@ -25,6 +25,7 @@ Item {
     required property var entries
     required property var model
     property AppSettingsState settings
+    property var router: null
     readonly property string icon: tile.model.icon
 
     objectName: "settingTile_" + key
@@ -48,7 +49,7 @@ Item {
                 "themeToggle": themeToggleTile, "group": groupTile, "font": fontTile,
                 "percentSlider": sliderTile, "intSlider": sliderTile, "previewSize": previewTile,
                 "customColors": colorsTile, "background": backgroundTile, "placeholder": placeholderTile,
-                "navigation": placeholderTile
+                "navigation": placeholderTile, "permissionStatus": permissionTile
             })[tile.tile] ?? null
         }
     }
@@ -348,6 +349,11 @@ Item {
                 }
             }
         }
+    }
+
+    Component {
+        id: permissionTile
+        PermissionStatusPage { router: tile.router; padding: 0; background: null }
     }
 
     // A tile whose page or dialog comes with a later version says so.

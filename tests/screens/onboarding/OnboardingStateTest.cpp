@@ -159,7 +159,8 @@ TEST_F(OnboardingStateTest, AGrantedKindLeavesTheSelectionAndIsNeverRequested)
                                               [&requested](PmPermissionKind kind) -> QCoro::Task<PmPermissionStatus> {
                                                   requested.append(kind);
                                                   co_return PmPermissionStatus::granted;
-                                              }});
+                                              },
+                                              {}});
     ScopedLanguage::set("en");
     PermissionOnboardingState page;
     page.setRouter(router.get());
@@ -182,6 +183,7 @@ TEST_F(OnboardingStateTest, PermissionRowsChangeRoleByRoleAndFollowTheLanguage)
                                                       ? PmPermissionStatus::granted
                                                       : PmPermissionStatus::denied;
                                               },
+                                              {},
                                               {}});
     ScopedLanguage::set("en");
     PermissionOnboardingState page;
