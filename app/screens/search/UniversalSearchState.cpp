@@ -484,7 +484,11 @@ void UniversalSearchState::openMessage(int row)
 {
     if (!m_router || row < 0 || row >= m_messageRows.count())
         return;
-    m_router->push(QStringLiteral("/chat/") + m_messageRows.at(row).hit.roomId);
+    // The key goes into a route: a stored key that is no room key opens nothing.
+    const QString &room = m_messageRows.at(row).hit.roomId;
+    if (!isValidRoomKey(room))
+        return;
+    m_router->push(QStringLiteral("/chat/") + room);
 }
 
 void UniversalSearchState::back()

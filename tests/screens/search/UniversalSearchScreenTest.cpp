@@ -189,11 +189,15 @@ TEST_F(UniversalSearchScreenTest, AServerErrorShowsRetryAndTheGroupTabFollowsThe
     ASSERT_TRUE(waitUntil([&] { return search()->users()->count() == 2; }, 20'000));
     EXPECT_FALSE(search()->hasError());
 
+    // Switched off while its tab is shown: the tab goes and the users tab takes its place.
+    tap(QStringLiteral("searchTab_groups"));
+    ASSERT_NE(visible(QStringLiteral("groupResultsEmpty")), nullptr);
     ServerFeatures off;
     off.groupChat = false;
     FeatureFlags::instance().update(off);
     ASSERT_TRUE(waitUntil([&] { return h.findVisible(QStringLiteral("searchTab_groups")) == nullptr; }));
     EXPECT_NE(h.findVisible(QStringLiteral("searchTab_messages")), nullptr);
+    EXPECT_NE(visible(QStringLiteral("userHit_0")), nullptr);
     const int groupRequests = server->count(QStringLiteral("/group/search"));
     h.click(visible(QStringLiteral("universalSearchField")));
     h.keyClick(Qt::Key_Return);

@@ -9,6 +9,7 @@
 #include "services/l10n/AppLocalizations.h"
 #include "services/l10n/L10n.h"
 #include "shell/alerts/SnackbarService.h"
+#include "shell/router/AppRouter.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -435,6 +436,57 @@ TEST_F(UniversalSearchStateTest, AFailedPageKeepsTheGroupsAndAllowsAnotherTry)
         EXPECT_TRUE(state->groups()->canFetchMore({}));
     }
     EXPECT_EQ(fake.groupCalls.size(), 3);
+}
+
+// --- Opening a hit ---------------------------------------------------------------------------------
+
+TEST_F(UniversalSearchStateTest, AHitOpensTheProfileTheGroupOrTheChat)
+{
+    router::AppRouter router(false, true, [] {
+        router::RouteEnvironment env;
+        env.session.hasUid = env.session.hasProfile = env.session.hasToken = true;
+        return env;
+    });
+    router.go(QStringLiteral("/search"));
+    make().setRouter(&router);
+    type(QStringLiteral("ab"));
+    state->openUser(1);
+    EXPECT_EQ(router.location(), QStringLiteral("/user/101"));
+    router.pop();
+    state->openGroup(0);
+    EXPECT_EQ(router.location(), QStringLiteral("/group/1"));
+    const QVariantMap args = router.topPage().value(QStringLiteral("args")).toMap();
+    EXPECT_EQ(args.value(QStringLiteral("groupName")).toString(), QStringLiteral("ab0"));
+    EXPECT_EQ(args.value(QStringLiteral("initialData")).toMap().value(QStringLiteral("groupname")).toString(),
+              QStringLiteral("ab0"));
+    router.pop();
+    state->openMessage(1);
+    EXPECT_EQ(router.location(), QStringLiteral("/chat/U5"));
+    // Rows outside the list open nothing.
+    router.go(QStringLiteral("/search"));
+    state->openUser(7);
+    state->openMessage(-1);
+    EXPECT_EQ(router.location(), QStringLiteral("/search"));
+}
+
+TEST_F(UniversalSearchStateTest, AStoredRoomIdThatIsNoRoomKeyOpensNothing)
+{
+    router::AppRouter router(false, true, [] {
+        router::RouteEnvironment env;
+        env.session.hasUid = env.session.hasProfile = env.session.hasToken = true;
+        return env;
+    });
+    router.go(QStringLiteral("/search"));
+    fake.hold = true;
+    make().setRouter(&router);
+    type(QStringLiteral("ab"));
+    fake.userCalls[0].answer({});
+    fake.groupCalls[0].answer({});
+    fake.messageCalls[0].answer({messageHit(QStringLiteral("../admin"), QStringLiteral("ab"))});
+    processEvents();
+    ASSERT_EQ(state->messages()->count(), 1);
+    state->openMessage(0);
+    EXPECT_EQ(router.location(), QStringLiteral("/search"));
 }
 
 } // namespace
