@@ -74,6 +74,13 @@ protected:
             out.append(r.hit.message.text());
         return out;
     }
+    /// The router's view of a signed-in session.
+    static router::RouteEnvironment signedInEnvironment()
+    {
+        router::RouteEnvironment env;
+        env.session.hasUid = env.session.hasProfile = env.session.hasToken = true;
+        return env;
+    }
     [[nodiscard]] QString emptyKind() const { return state->serverEmpty().value(QStringLiteral("kind")).toString(); }
     [[nodiscard]] QString emptyTitle() const { return state->serverEmpty().value(QStringLiteral("title")).toString(); }
 
@@ -313,6 +320,26 @@ TEST_F(UniversalSearchStateTest, TwentyUsersOrMoreShowTheCapNote)
     }
 }
 
+TEST_F(UniversalSearchStateTest, ALanguageChangeRewordsTheRowsAndTheEmptyTexts)
+{
+    make();
+    type(QStringLiteral("ab"));
+    ASSERT_EQ(state->groups()->count(), 2);
+    EXPECT_EQ(state->groups()->at(0).joinLabel, QStringLiteral("Invite only"));
+    QSignalSpy changedRows(state->groups(), &QAbstractItemModel::dataChanged);
+    QSignalSpy moved(state->groups(), &QAbstractItemModel::rowsMoved);
+    L10n::instance().setActive(&AppLocalizationsZh::instance());
+    EXPECT_EQ(state->groups()->at(0).joinLabel, QString::fromUtf8("仅邀请"));
+    EXPECT_EQ(state->groups()->at(1).memberText, QString::fromUtf8("20 位成员"));
+    EXPECT_EQ(state->groups()->at(1).joinLabel, QString::fromUtf8("可直接加入"));
+    EXPECT_EQ(changedRows.count(), 2);
+    EXPECT_EQ(moved.count(), 0);
+    EXPECT_EQ(emptyTitle(), QString::fromUtf8("没有找到结果"));
+    L10n::instance().setActive(&AppLocalizationsOch::instance());
+    state->search(QStringLiteral("a"));
+    EXPECT_EQ(emptyTitle(), QString::fromUtf8("至少輸入 2 字"));
+}
+
 // --- Groups -------------------------------------------------------------------------------------
 
 TEST_F(UniversalSearchStateTest, TheGroupSwitchRemovesTheTabAndStopsGroupRequests)
@@ -442,11 +469,7 @@ TEST_F(UniversalSearchStateTest, AFailedPageKeepsTheGroupsAndAllowsAnotherTry)
 
 TEST_F(UniversalSearchStateTest, AHitOpensTheProfileTheGroupOrTheChat)
 {
-    router::AppRouter router(false, true, [] {
-        router::RouteEnvironment env;
-        env.session.hasUid = env.session.hasProfile = env.session.hasToken = true;
-        return env;
-    });
+    router::AppRouter router(false, true, &signedInEnvironment);
     router.go(QStringLiteral("/search"));
     make().setRouter(&router);
     type(QStringLiteral("ab"));
@@ -471,11 +494,7 @@ TEST_F(UniversalSearchStateTest, AHitOpensTheProfileTheGroupOrTheChat)
 
 TEST_F(UniversalSearchStateTest, AStoredRoomIdThatIsNoRoomKeyOpensNothing)
 {
-    router::AppRouter router(false, true, [] {
-        router::RouteEnvironment env;
-        env.session.hasUid = env.session.hasProfile = env.session.hasToken = true;
-        return env;
-    });
+    router::AppRouter router(false, true, &signedInEnvironment);
     router.go(QStringLiteral("/search"));
     fake.hold = true;
     make().setRouter(&router);
