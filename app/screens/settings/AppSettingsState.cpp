@@ -78,14 +78,13 @@ const LocalizedText kTexts[] = {
 };
 
 // Tiles whose pages or dialogs come with later versions: shown by name, saying so.
-const QStringList kNotBuilt{QStringLiteral("localStorage"),      QStringLiteral("ipOverrideDomains"),
-                            QStringLiteral("ipOverrideEntries"), QStringLiteral("trustedDomains"),
-                            QStringLiteral("connectionStatus"),  QStringLiteral("connectivitySelfCheck"),
-                            QStringLiteral("savedRsaKeys"),      QStringLiteral("savedRsaKeysSecurity"),
-                            QStringLiteral("masterPassword"),    QStringLiteral("biometricUnlock"),
-                            QStringLiteral("lockNow"),           QStringLiteral("browserSearchEngine"),
-                            QStringLiteral("browserUserAgent"),  QStringLiteral("checkUpdateNow"),
-                            QStringLiteral("aboutApp"),          QStringLiteral("launchInAppBrowser")};
+const QStringList kNotBuilt{QStringLiteral("localStorage"),        QStringLiteral("ipOverrideDomains"),
+                            QStringLiteral("ipOverrideEntries"),   QStringLiteral("trustedDomains"),
+                            QStringLiteral("connectionStatus"),    QStringLiteral("connectivitySelfCheck"),
+                            QStringLiteral("savedRsaKeys"),        QStringLiteral("savedRsaKeysSecurity"),
+                            QStringLiteral("browserSearchEngine"), QStringLiteral("browserUserAgent"),
+                            QStringLiteral("checkUpdateNow"),      QStringLiteral("aboutApp"),
+                            QStringLiteral("launchInAppBrowser")};
 
 const QStringList kLabelDropdowns{QStringLiteral("language"),
                                   QStringLiteral("themeColor"),
@@ -502,8 +501,10 @@ SettingRow AppSettingsState::buildRow(const SettingsSchemaItem &item) const
         }
         return row;
     }
-    if (key == QLatin1String("permissionStatus")) {
-        row.tile = QStringLiteral("permissionStatus");
+    // Tiles that draw themselves from the service behind them.
+    if (key == QLatin1String("permissionStatus") || key == QLatin1String("masterPassword")
+        || key == QLatin1String("biometricUnlock") || key == QLatin1String("lockNow")) {
+        row.tile = key;
         return row;
     }
     if (key == QLatin1String("backgroundImage")) {

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Pellmar.shell.theme
 import Pellmar.views
+import Pellmar.services
 import Pellmar.screens.settings
 
 // One item of the selected category, drawn by its tile kind.
@@ -29,8 +30,10 @@ Item {
     readonly property string icon: tile.model.icon
 
     objectName: "settingTile_" + key
-    implicitHeight: tile.tile === "empty" ? 0 : card.implicitHeight
-    visible: tile.tile !== "empty"
+    // The biometric switch is there only while a master password is set.
+    readonly property bool shown: tile.tile !== "empty" && (tile.tile !== "biometricUnlock" || AppLockService.hasPassword)
+    implicitHeight: shown ? card.implicitHeight : 0
+    visible: shown
 
     Rectangle {
         id: card
@@ -49,7 +52,8 @@ Item {
                 "themeToggle": themeToggleTile, "group": groupTile, "font": fontTile,
                 "percentSlider": sliderTile, "intSlider": sliderTile, "previewSize": previewTile,
                 "customColors": colorsTile, "background": backgroundTile, "placeholder": placeholderTile,
-                "navigation": placeholderTile, "permissionStatus": permissionTile
+                "navigation": placeholderTile, "permissionStatus": permissionTile,
+                "masterPassword": masterPasswordTile, "biometricUnlock": biometricTile, "lockNow": lockNowTile
             })[tile.tile] ?? null
         }
     }
@@ -351,6 +355,18 @@ Item {
         }
     }
 
+    Component {
+        id: masterPasswordTile
+        MasterPasswordCard { icon: tile.icon }
+    }
+    Component {
+        id: biometricTile
+        BiometricUnlockRow { icon: tile.icon }
+    }
+    Component {
+        id: lockNowTile
+        LockNowRow { rowIcon: tile.icon }
+    }
     Component {
         id: permissionTile
         PermissionStatusPage { router: tile.router; padding: 0; background: null }

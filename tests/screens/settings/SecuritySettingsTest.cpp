@@ -1,0 +1,148 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "screens/settings/security/SecuritySettingsActions.h"
+
+#include "AwaitTask.h"
+#include "ItemTree.h"
+#include "QmlHarness.h"
+#include "TestApp.h"
+#include "services/api/applock/AppLockService.h"
+#include "services/l10n/ScopedLanguage.h"
+#include "shell/alerts/AlertService.h"
+#include "shell/alerts/SnackbarService.h"
+
+#include <memory>
+
+using namespace pm;
+using namespace pm::test;
+
+namespace {
+
+class SecuritySettingsTest : public AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        ScopedLanguage::set("en");
+        lock().load();
+    }
+    static AppLockService &lock() { return AppLockService::instance(); }
+    static QString snackbar() { return SnackbarService::instance().messageText(); }
+    static bool verify(const QString &pw) { return awaitTask(lock().verifyPassword(pw), 20000).value_or(false); }
+    static QVariantMap result(const char *current, const char *next)
+    {
+        QVariantMap r;
+        if (current)
+            r.insert(QStringLiteral("currentPassword"), QString::fromUtf8(current));
+        if (next)
+            r.insert(QStringLiteral("newPassword"), QString::fromUtf8(next));
+        return r;
+    }
+};
+
+} // namespace
+
+TEST_F(SecuritySettingsTest, SetChangeAndDisableGoThroughTheAppLockAndSayHowItWent)
+{
+    SecuritySettingsActions actions;
+    ASSERT_TRUE(awaitVoid(actions.setOrChange(false, result(nullptr, "abcd")), 20000));
+    EXPECT_TRUE(lock().hasPassword());
+    EXPECT_EQ(snackbar(), QStringLiteral("Master password set"));
+
+    ASSERT_TRUE(awaitVoid(actions.setOrChange(true, result("wrong", "efgh")), 20000));
+    EXPECT_EQ(snackbar(), QStringLiteral("Incorrect master password"));
+    EXPECT_TRUE(verify(QStringLiteral("abcd"))) << "the old password stays";
+
+    ASSERT_TRUE(awaitVoid(actions.setOrChange(true, result("abcd", "efgh")), 20000));
+    EXPECT_EQ(snackbar(), QStringLiteral("Master password changed"));
+    EXPECT_TRUE(verify(QStringLiteral("efgh")));
+
+    // This desktop has no biometrics: the flag stays off and the user is told why.
+    ASSERT_TRUE(awaitVoid(actions.setBiometric(true)));
+    EXPECT_EQ(snackbar(), QStringLiteral("Biometrics are unavailable on this device"));
+    EXPECT_FALSE(lock().biometricEnabled());
+
+    ASSERT_TRUE(awaitVoid(actions.disable(QStringLiteral("abcd")), 20000));
+    EXPECT_EQ(snackbar(), QStringLiteral("Incorrect master password"));
+    EXPECT_TRUE(lock().hasPassword());
+    ASSERT_TRUE(awaitVoid(actions.disable(QStringLiteral("efgh")), 20000));
+    EXPECT_EQ(snackbar(), QStringLiteral("Master password disabled"));
+    EXPECT_FALSE(lock().hasPassword());
+    EXPECT_FALSE(lock().biometricEnabled());
+
+    actions.applySetOrChange(false, {}); // a cancelled dialog: nothing
+    processEvents();
+    EXPECT_FALSE(lock().hasPassword());
+}
+
+TEST_F(SecuritySettingsTest, APageLeftMeanwhileShowsNothingButTheChangeIsMade)
+{
+    SnackbarService::instance().show(QStringLiteral("before"));
+    auto actions = std::make_unique<SecuritySettingsActions>();
+    auto task = actions->setOrChange(false, result(nullptr, "abcd"));
+    actions.reset();
+    ASSERT_TRUE(awaitVoid(std::move(task), 20000));
+    EXPECT_TRUE(lock().hasPassword());
+    EXPECT_EQ(snackbar(), QStringLiteral("before"));
+}
+
+TEST_F(SecuritySettingsTest, TheTilesFollowTheAppLockThroughSetAndDisable)
+{
+    QmlHarness harness;
+    ASSERT_TRUE(harness.loadText(R"(
+import QtQuick
+import Pellmar
+import Pellmar.screens.settings
+ThemeScope {
+    width: 700; height: 700
+    Column {
+        width: 600
+        MasterPasswordCard { width: 600 }
+        BiometricUnlockRow { width: 600 }
+        LockNowRow { width: 600 }
+    }
+    AlertLayer { }
+}
+)")) << harness.errors().toStdString();
+    const auto item = [&](const char *name) {
+        return findItem(harness.view().contentItem(), QString::fromLatin1(name));
+    };
+    QQuickItem *setOrChange = item("masterPasswordSetOrChange");
+    ASSERT_NE(setOrChange, nullptr);
+    EXPECT_EQ(setOrChange->property("text").toString(), QStringLiteral("Set Master Password"));
+    EXPECT_FALSE(item("masterPasswordDisable")->isVisible());
+    EXPECT_FALSE(item("biometricUnlockRow")->isVisible());
+    EXPECT_FALSE(item("lockNowRow")->isEnabled());
+
+    harness.click(setOrChange);
+    QQuickItem *fresh = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (fresh = item("masterPasswordNew")) && fresh->hasActiveFocus(); }));
+    harness.typeText(fresh, QStringLiteral("abcd"));
+    harness.typeText(item("masterPasswordConfirm"), QStringLiteral("abcd"));
+    harness.click(item("masterPasswordSubmit"));
+    ASSERT_TRUE(waitUntil([&] { return lock().hasPassword(); }, 20000));
+    EXPECT_TRUE(waitUntil([&] { return snackbar() == QLatin1String("Master password set"); }));
+    EXPECT_EQ(setOrChange->property("text").toString(), QStringLiteral("Change Master Password"));
+    EXPECT_TRUE(item("masterPasswordDisable")->isVisible());
+    EXPECT_TRUE(item("biometricUnlockRow")->isVisible());
+    EXPECT_FALSE(item("biometricUnlockSwitch")->property("checked").toBool());
+    EXPECT_TRUE(item("lockNowRow")->isEnabled());
+
+    // Disable: asked first, then the current password. The set dialog has gone first.
+    QObject *dialog = harness.root()->findChild<QObject *>(QStringLiteral("masterPasswordDialog"));
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return !dialog->property("visible").toBool(); }));
+    harness.click(item("masterPasswordDisable"));
+    ASSERT_TRUE(waitUntil([&] {
+        return AlertService::instance().openCount() == 1 && harness.findVisible(QStringLiteral("alertButton_1"));
+    }));
+    harness.click(harness.findVisible(QStringLiteral("alertButton_1")));
+    QQuickItem *current = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (current = item("masterPasswordCurrent")) && current->hasActiveFocus(); }));
+    EXPECT_FALSE(item("masterPasswordNew")->isVisible());
+    harness.typeText(current, QStringLiteral("abcd"));
+    harness.keyClick(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !lock().hasPassword(); }, 20000));
+    EXPECT_TRUE(waitUntil([&] { return snackbar() == QLatin1String("Master password disabled"); }));
+    EXPECT_FALSE(item("biometricUnlockRow")->isVisible());
+    EXPECT_FALSE(item("lockNowRow")->isEnabled());
+}
