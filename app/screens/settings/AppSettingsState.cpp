@@ -78,12 +78,15 @@ const LocalizedText kTexts[] = {
 };
 
 // Tiles whose pages or dialogs come with later versions: shown by name, saying so.
-const QStringList kNotBuilt{QStringLiteral("localStorage"),        QStringLiteral("ipOverrideDomains"),
-                            QStringLiteral("ipOverrideEntries"),   QStringLiteral("trustedDomains"),
-                            QStringLiteral("connectionStatus"),    QStringLiteral("connectivitySelfCheck"),
-                            QStringLiteral("savedRsaKeys"),        QStringLiteral("savedRsaKeysSecurity"),
-                            QStringLiteral("browserSearchEngine"), QStringLiteral("browserUserAgent"),
-                            QStringLiteral("checkUpdateNow"),      QStringLiteral("aboutApp"),
+const QStringList kNotBuilt{QStringLiteral("localStorage"),
+                            QStringLiteral("connectionStatus"),
+                            QStringLiteral("connectivitySelfCheck"),
+                            QStringLiteral("savedRsaKeys"),
+                            QStringLiteral("savedRsaKeysSecurity"),
+                            QStringLiteral("browserSearchEngine"),
+                            QStringLiteral("browserUserAgent"),
+                            QStringLiteral("checkUpdateNow"),
+                            QStringLiteral("aboutApp"),
                             QStringLiteral("launchInAppBrowser")};
 
 const QStringList kLabelDropdowns{QStringLiteral("language"),
@@ -499,6 +502,11 @@ SettingRow AppSettingsState::buildRow(const SettingsSchemaItem &item) const
                                             {QStringLiteral("name"), text(role.toLatin1().constData())},
                                             {QStringLiteral("color"), customColor(role)}});
         }
+        return row;
+    }
+    if (key == QLatin1String("trustedDomains") || key == QLatin1String("ipOverrideDomains")
+        || key == QLatin1String("ipOverrideEntries")) {
+        row.tile = QStringLiteral("connectionList");
         return row;
     }
     // Tiles that draw themselves from the service behind them.

@@ -53,7 +53,7 @@ Item {
                 "percentSlider": sliderTile, "intSlider": sliderTile, "previewSize": previewTile,
                 "customColors": colorsTile, "background": backgroundTile, "placeholder": placeholderTile,
                 "navigation": placeholderTile, "permissionStatus": permissionTile,
-                "masterPassword": masterPasswordTile, "biometricUnlock": biometricTile, "lockNow": lockNowTile
+                "connectionList": connectionListTile, "masterPassword": masterPasswordTile, "biometricUnlock": biometricTile, "lockNow": lockNowTile
             })[tile.tile] ?? null
         }
     }
@@ -355,6 +355,10 @@ Item {
         }
     }
 
+    Component {
+        id: connectionListTile
+        ConnectionListRow { key: tile.key; rowIcon: tile.icon; title: tile.title; description: tile.description }
+    }
     Component {
         id: masterPasswordTile
         MasterPasswordCard { icon: tile.icon }
