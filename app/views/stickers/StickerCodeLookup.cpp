@@ -26,11 +26,13 @@ void StickerCodeLookup::setCode(const QString &code)
 
 void StickerCodeLookup::componentComplete() { lookup(); }
 
-QString StickerCodeLookup::currentScope()
+std::optional<QString> StickerCodeLookup::currentScope()
 {
     if (const std::optional<SessionContext> session = AuthState::instance().sessionContext())
         return session->baseUrl + u'|' + QString::number(session->uid);
-    return PmApiClient::instance().cachedBaseUrl().value_or(QString()) + u'|';
+    if (const std::optional<QString> &base = PmApiClient::instance().cachedBaseUrl())
+        return *base + u'|';
+    return std::nullopt; // not known before the base URL is worked out
 }
 
 void StickerCodeLookup::finish(bool resolved, const QString &fileHash, const QString &fileType)
@@ -47,25 +49,34 @@ void StickerCodeLookup::lookup()
     if (m_started)
         return;
     m_started = true;
-    auto &cache = StickerLookupCache::instance();
-    const QString scope = currentScope();
-    cache.enterScope(scope);
-    if (const std::optional<Sticker> hit = cache.take(m_code)) {
-        finish(true, hit->fileHash, hit->fileType);
-        return;
+    // A hit resolves at once, so a code seen before draws in the first frame.
+    if (const std::optional<QString> scope = currentScope()) {
+        auto &cache = StickerLookupCache::instance();
+        cache.enterScope(*scope);
+        if (const std::optional<Sticker> hit = cache.take(m_code)) {
+            finish(true, hit->fileHash, hit->fileType);
+            return;
+        }
     }
-    auto run = [](QPointer<StickerCodeLookup> self, QString code, QString scope) -> QCoro::Task<void> {
+    auto run = [](QPointer<StickerCodeLookup> self, QString code) -> QCoro::Task<void> {
         std::optional<Sticker> sticker;
+        std::optional<QString> scope;
         try {
             const QString base = co_await stickerBaseUrl();
-            sticker = co_await api::lookupSticker(base, code);
+            scope = currentScope();
+            if (scope) {
+                StickerLookupCache::instance().enterScope(*scope);
+                sticker = StickerLookupCache::instance().take(code);
+            }
+            if (!sticker)
+                sticker = co_await api::lookupSticker(base, code);
         } catch (...) {
             appLogger().info(QStringLiteral("StickerCodeLookup.lookup failed"), currentFailureText());
         }
         // An answer for another server or account is dropped: its sticker is not this one's.
-        const bool sameScope = currentScope() == scope;
+        const bool sameScope = scope && currentScope() == scope;
         if (sticker && sameScope) {
-            StickerLookupCache::instance().enterScope(scope);
+            StickerLookupCache::instance().enterScope(*scope);
             StickerLookupCache::instance().cacheSticker(code, *sticker);
         }
         if (!self)
@@ -75,7 +86,7 @@ void StickerCodeLookup::lookup()
         else
             self->finish(false, {}, {});
     };
-    runDetached(run(QPointer(this), m_code, scope), QStringLiteral("StickerCodeLookup.lookup"));
+    runDetached(run(QPointer(this), m_code), QStringLiteral("StickerCodeLookup.lookup"));
 }
 
 } // namespace pm

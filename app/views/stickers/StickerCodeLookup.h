@@ -6,6 +6,8 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+#include <optional>
+
 namespace pm {
 
 /// What one inline sticker code resolves to: from the shared lookup cache at once, else asked of
@@ -34,8 +36,9 @@ public:
     void classBegin() override {}
     void componentComplete() override;
 
-    /// The server and account answers are kept for: the session's, else the selected server.
-    [[nodiscard]] static QString currentScope();
+    /// The server and account answers are kept for: the session's, else the selected server;
+    /// none until that server's base URL is known.
+    [[nodiscard]] static std::optional<QString> currentScope();
 
 signals:
     void codeChanged();

@@ -2,7 +2,7 @@
 #pragma once
 
 // Sticker files of each kind the tile draws, made in memory.
-#include "../../transfer/intake/IntakeFixtures.h"
+#include "../transfer/intake/IntakeFixtures.h"
 
 #include <QImage>
 
