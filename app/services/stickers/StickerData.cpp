@@ -260,6 +260,9 @@ std::shared_ptr<DecodedSticker> DecodedSticker::decode(const StickerData &data, 
         return out;
     }
 
+    // The GIF reader draws what a cut file holds; a whole GIF ends with its trailer.
+    if (data.type == DetectedFileType::gif && !data.bytes.endsWith(';'))
+        return nothing();
     QBuffer buffer;
     buffer.setData(data.bytes);
     buffer.open(QIODevice::ReadOnly);
