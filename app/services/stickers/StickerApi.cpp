@@ -11,7 +11,7 @@ namespace pm::api {
 
 namespace {
 
-Json decodeOrThrow(const QString &text)
+Json decodeOrThrow(QByteArrayView text)
 {
     QString why;
     std::optional<Json> value = json::parse(text, &why);
@@ -20,15 +20,14 @@ Json decodeOrThrow(const QString &text)
     return std::move(*value);
 }
 
+Json decodeOrThrow(const QString &text) { return decodeOrThrow(QByteArrayView(text.toUtf8())); }
+
 Json decodeBodyObject(const QByteArray &body)
 {
-    QString why;
-    std::optional<Json> value = json::parse(QByteArrayView(body), &why);
-    if (!value)
-        throw std::runtime_error("the reply is not JSON: " + why.toStdString());
-    if (!value->is_object())
+    Json value = decodeOrThrow(QByteArrayView(body));
+    if (!value.is_object())
         throw std::runtime_error("the reply is not a JSON object");
-    return std::move(*value);
+    return value;
 }
 
 QList<StickerPack> packsOfItems(const Json &object)

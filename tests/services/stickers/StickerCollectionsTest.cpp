@@ -133,7 +133,7 @@ TEST_F(OwnedPacksTest, SignedOutNothingIsAskedAndSignedInThePacksComeByOrder)
     EXPECT_EQ(mine.status(), MyStickerPacksNotifier::Status::ready);
 
     fake.server->secretRoute("/sticker/mine",
-                             [](const fake::SecretCall &) { return fake::SecretReply::plain("{bad"); });
+                             [](const fake::SecretCall &) { return fake::SecretReply::plain("not json"); });
     mine.reload();
     ASSERT_TRUE(waitUntil([&] { return mine.status() == MyStickerPacksNotifier::Status::failed; }, 10'000));
     EXPECT_EQ(names(mine.packs()), "one two three"); // the earlier list stays

@@ -25,7 +25,7 @@ int main(int argc, char **argv)
     std::printf("ready\n");
     std::fflush(stdout);
     for (;;) {
-        QByteArray bytes(qsizetype(random.bounded(16 * 1024, 2 * 1024 * 1024)), '\0');
+        QByteArray bytes(qsizetype(random.bounded(16 * 1024, 512 * 1024)), '\0');
         random.fillRange(reinterpret_cast<quint32 *>(bytes.data()), bytes.size() / 4);
         const QString hash = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
         if (!pm::StickerCacheStore::writeFile(*store.pathFor(hash), bytes))

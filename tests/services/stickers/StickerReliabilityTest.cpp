@@ -2,6 +2,7 @@
 // Files that must never hurt the client: hostile stickers served by the fake server, and a
 // writer killed in the middle of its cache writes.
 #include "../api/ApiTestSupport.h"
+#include "KilledWriter.h"
 #include "StickerFixtures.h"
 #include "core/Detached.h"
 #include "core/Paths.h"
@@ -10,12 +11,9 @@
 #include "services/stickers/StickerLoading.h"
 
 #include <QCryptographicHash>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QImageWriter>
-#include <QProcess>
 #include <QRandomGenerator>
-#include <QThread>
 
 using namespace pm;
 using namespace pm::test;
@@ -122,36 +120,15 @@ struct KillReport {
 KillReport runAndKill(const QString &home, int seed, int killAfter, int delayUs)
 {
     KillReport report;
-    QProcess writer;
-    writer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    writer.start(QStringLiteral(PM_STICKER_KILL_WRITER), {home, QString::number(seed)});
-    if (!writer.waitForStarted(30000)) {
-        ADD_FAILURE() << "writer did not start";
-        return report;
-    }
-    QByteArray pending;
-    const auto absorb = [&] {
-        pending += writer.readAllStandardOutput();
-        for (qsizetype end; (end = pending.indexOf('\n')) >= 0; pending.remove(0, end + 1)) {
-            const QByteArray line = pending.left(end);
+    runUntilKilled(
+        QStringLiteral(PM_STICKER_KILL_WRITER), {home, QString::number(seed)},
+        [&](const QByteArray &line) {
             if (line == "ready")
                 report.ready = true;
             else if (line.startsWith("done "))
                 report.done.append(QString::fromLatin1(line.mid(5)));
-        }
-    };
-    const QDeadlineTimer deadline(60000);
-    while (!report.ready || report.done.size() < killAfter) {
-        if (!writer.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())))) {
-            ADD_FAILURE() << "writer stopped reporting: " << writer.exitCode();
-            break;
-        }
-        absorb();
-    }
-    QThread::usleep(static_cast<unsigned long>(delayUs));
-    writer.kill();
-    EXPECT_TRUE(writer.waitForFinished(30000));
-    absorb();
+        },
+        [&] { return report.ready && report.done.size() >= killAfter; }, delayUs);
     return report;
 }
 
