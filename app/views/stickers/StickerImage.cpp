@@ -214,17 +214,19 @@ void StickerImage::tick()
         return;
     }
     m_rendering = true;
+    emit renderingChanged();
     const quint64 generation = m_generation;
     auto *watcher = new QFutureWatcher<QImage>(this);
     connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, generation, next] {
         watcher->deleteLater();
         m_rendering = false;
-        if (generation != m_generation)
-            return;
-        m_frame = watcher->result();
-        m_frameIndex = next;
-        emit frameIndexChanged();
-        update();
+        if (generation == m_generation) {
+            m_frame = watcher->result();
+            m_frameIndex = next;
+            emit frameIndexChanged();
+            update();
+        }
+        emit renderingChanged();
     });
     watcher->setFuture(QtConcurrent::run([sticker = m_sticker, next] { return sticker->frame(next); }));
 }

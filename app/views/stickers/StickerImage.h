@@ -26,6 +26,8 @@ class StickerImage : public QQuickPaintedItem {
     Q_PROPERTY(bool animated READ animated NOTIFY statusChanged)
     Q_PROPERTY(bool playing READ playing NOTIFY playingChanged)
     Q_PROPERTY(int frameIndex READ frameIndex NOTIFY frameIndexChanged)
+    /// A frame is being rendered on a worker.
+    Q_PROPERTY(bool rendering READ rendering NOTIFY renderingChanged)
 
 public:
     enum class Status { Placeholder, Loading, Ready, Failed };
@@ -44,6 +46,7 @@ public:
     [[nodiscard]] bool animated() const;
     [[nodiscard]] bool playing() const { return m_playing; }
     [[nodiscard]] int frameIndex() const { return m_frameIndex; }
+    [[nodiscard]] bool rendering() const { return m_rendering; }
 
     /// The placeholder's tap: loads when auto-loading is off and no load exists yet.
     Q_INVOKABLE void tapLoad();
@@ -55,6 +58,7 @@ signals:
     void statusChanged();
     void playingChanged();
     void frameIndexChanged();
+    void renderingChanged();
 
 protected:
     void componentComplete() override;

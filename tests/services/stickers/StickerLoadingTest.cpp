@@ -89,10 +89,19 @@ TEST_F(StickerLoadingTest, AtMostTwoDownloadsRunAndTheRestStartInTheOrderTheyAsk
     for (const auto &r : results)
         EXPECT_TRUE(**r);
     EXPECT_EQ(stickers().maxConcurrentDownloads(), 2);
+    // The two of a round race each other to the server; the rounds come in the order asked.
     QStringList order;
     for (const auto &d : stickers().downloads)
         order.append(d.hash);
-    EXPECT_EQ(order, hashes);
+    ASSERT_EQ(order.size(), 5);
+    const auto round = [&](int from, int n) {
+        QStringList r = order.mid(from, n);
+        r.sort();
+        return r;
+    };
+    EXPECT_EQ(round(0, 2), hashes.mid(0, 2));
+    EXPECT_EQ(round(2, 2), hashes.mid(2, 2));
+    EXPECT_EQ(order.last(), hashes.last());
     EXPECT_EQ(StickerDownloadSlots::instance().inUse(), 0);
 }
 

@@ -171,35 +171,40 @@ TEST_F(StickerViewsTest, AnAnimationPlaysOnlyOnScreenAndWhileTheWindowIsShown)
         << h.errors().toStdString();
     QQuickItem *image = h.find("stickerImage");
     ASSERT_TRUE(waitUntil([&] { return statusOf(image) == StickerImage::Status::Ready; }));
-    auto frameAfter = [&](int ms) {
+    const auto frame = [&] { return image->property("frameIndex").toInt(); };
+    const auto settled = [&] { return waitUntil([&] { return !image->property("rendering").toBool(); }); };
+    // Frames render on a worker: a moved clock shows as a new frame a little later.
+    const auto movesOn = [&](int ms) {
+        const int from = frame();
         clock().advance(ms);
-        h.waitFrames(3);
-        return image->property("frameIndex").toInt();
+        return waitUntil([&] { return frame() != from; });
     };
-    const int start = frameAfter(0);
     ASSERT_TRUE(waitUntil([&] { return image->property("playing").toBool(); }));
-    EXPECT_NE(frameAfter(400), start);
+    EXPECT_TRUE(movesOn(400));
 
     // Scrolled out of its clipping list: it stops where it is and plays on when back.
     QQuickItem *list = h.find("list");
     list->setProperty("contentY", 1000);
     ASSERT_TRUE(waitUntil([&] { return !image->property("playing").toBool(); }));
-    const int stopped = image->property("frameIndex").toInt();
+    ASSERT_TRUE(settled());
+    const int stopped = frame();
     clock().advance(300);
     h.waitFrames(3);
-    EXPECT_EQ(image->property("frameIndex").toInt(), stopped);
+    EXPECT_FALSE(image->property("playing").toBool());
+    EXPECT_EQ(frame(), stopped);
     list->setProperty("contentY", 0);
     ASSERT_TRUE(waitUntil([&] { return image->property("playing").toBool(); }));
+    EXPECT_TRUE(movesOn(200));
 
     h.view().hide();
-    clock().advance(300);
     ASSERT_TRUE(waitUntil([&] { return !image->property("playing").toBool() || !h.view().isExposed(); }));
-    const int hidden = image->property("frameIndex").toInt();
+    ASSERT_TRUE(settled());
+    const int hidden = frame();
     clock().advance(300);
     QCoreApplication::processEvents();
-    EXPECT_EQ(image->property("frameIndex").toInt(), hidden);
+    EXPECT_EQ(frame(), hidden);
     h.view().show();
     ASSERT_TRUE(waitUntil([&] { return image->property("playing").toBool(); }));
-    EXPECT_NE(frameAfter(200), hidden);
+    EXPECT_TRUE(movesOn(200));
     EXPECT_EQ(stickers().downloadsOf("tgs1"), 1);
 }
