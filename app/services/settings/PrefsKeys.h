@@ -57,6 +57,8 @@ inline constexpr Pref<qint64> lockRetryAt{u"lock_retry_at"};
 /// The server's feature switches as JSON text, for the next start.
 inline constexpr Pref<QString> cachedFeatureFlags{u"cached_feature_flags"};
 inline constexpr Pref<QString> deviceInstallId{u"device_install_id"};
+/// The recently used stickers: a JSON array, newest first (the sticker panel's recent tab).
+inline constexpr Pref<QString> recentStickers{u"recent_stickers"};
 
 /// A stored value as T, or nullopt for none or a value of another type; numbers of any kind
 /// read as double.
