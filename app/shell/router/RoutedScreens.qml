@@ -22,7 +22,8 @@ QtObject {
         "ChangePassword": "../../screens/auth/account/ChangePasswordScreen.qml",
         "AppSettingsScreen": "../../screens/settings/AppSettingsScreen.qml",
         "BrowserScreen": "../../screens/browser/BrowserScreen.qml",
-        "BrowserLibraryPage": "../../screens/browser/BrowserLibraryPage.qml"
+        "BrowserLibraryPage": "../../screens/browser/BrowserLibraryPage.qml",
+        "CallPage": "../../screens/call/CallPage.qml"
     })
     property var built: ({})
 
