@@ -223,8 +223,9 @@ using PipelinePtr = std::shared_ptr<RtcPeerSession::Pipeline>;
 template <typename Fn>
 void connectBridge(gpointer instance, const char *signal, Fn fn, const PipelinePtr &pipe)
 {
-    g_signal_connect_data(instance, signal, G_CALLBACK(fn), new PipelinePtr(pipe),
-                          [](gpointer data, GClosure *) { delete static_cast<PipelinePtr *>(data); }, GConnectFlags(0));
+    g_signal_connect_data(
+        instance, signal, G_CALLBACK(fn), new PipelinePtr(pipe),
+        [](gpointer data, GClosure *) { delete static_cast<PipelinePtr *>(data); }, GConnectFlags(0));
 }
 
 GstFlowReturn onVideoSample(GstAppSink *sink, gpointer data, bool remote)
@@ -239,8 +240,8 @@ GstFlowReturn onVideoSample(GstAppSink *sink, gpointer data, bool remote)
     int height = 0;
     GstMapInfo map;
     GstBuffer *buffer = gst_sample_get_buffer(sample);
-    if (s && gst_structure_get_int(s, "width", &width) && gst_structure_get_int(s, "height", &height) && buffer &&
-        gst_buffer_map(buffer, &map, GST_MAP_READ)) {
+    if (s && gst_structure_get_int(s, "width", &width) && gst_structure_get_int(s, "height", &height) && buffer
+        && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
         const int stride = int(map.size) / std::max(height, 1);
         if (width > 0 && height > 0 && stride >= width * 4)
             pipe.publish(remote, QImage(map.data, width, height, stride, QImage::Format_RGBX8888).copy());
@@ -361,9 +362,13 @@ QCoro::Task<Reply> awaitPromise(const std::function<void(GstPromise *)> &start)
     GstPromise *promise = gst_promise_new_with_change_func(
         [](GstPromise *p, gpointer data) {
             auto *shot = static_cast<realtime::OneShot<Reply> *>(data);
-            const GstStructure *reply =
-                gst_promise_wait(p) == GST_PROMISE_RESULT_REPLIED ? gst_promise_get_reply(p) : nullptr;
-            Reply copy(reply ? gst_structure_copy(reply) : nullptr, [](GstStructure *s) {
+            const bool replied = gst_promise_wait(p) == GST_PROMISE_RESULT_REPLIED;
+            const GstStructure *reply = replied ? gst_promise_get_reply(p) : nullptr;
+            // A description is set with an empty reply.
+            GstStructure *kept = reply ? gst_structure_copy(reply)
+                : replied              ? gst_structure_new_empty("done")
+                                       : nullptr;
+            Reply copy(kept, [](GstStructure *s) {
                 if (s)
                     gst_structure_free(s);
             });
@@ -541,15 +546,15 @@ QCoro::Task<std::unique_ptr<RtcPeerSession>> RtcPeerSession::create(bool video, 
     }
     QStringList stun;
     QList<QString> turn;
-    const QList<Json> servers =
-        iceServers.isEmpty()
-            ? QList<Json>{Json{{"urls", [] {
-                                    Json urls = Json::array();
-                                    for (const QString &u : QStringLiteral(PM_RTC_DEFAULT_STUN).split(u','))
-                                        urls.push_back(u.trimmed().toStdString());
-                                    return urls;
-                                }()}}}
-            : iceServers;
+    const QList<Json> servers = iceServers.isEmpty()
+        ? QList<Json>{Json{{"urls",
+                            [] {
+                                Json urls = Json::array();
+                                for (const QString &u : QStringLiteral(PM_RTC_DEFAULT_STUN).split(u','))
+                                    urls.push_back(u.trimmed().toStdString());
+                                return urls;
+                            }()}}}
+        : iceServers;
     for (const Json &server : servers) {
         if (!server.is_object())
             continue;
@@ -567,8 +572,8 @@ QCoro::Task<std::unique_ptr<RtcPeerSession>> RtcPeerSession::create(bool video, 
             if (url.startsWith(QLatin1String("stun:")) || url.startsWith(QLatin1String("stuns:")))
                 stun << QStringLiteral("stun://") + url.section(u':', 1);
             else if (url.startsWith(QLatin1String("turn:")) || url.startsWith(QLatin1String("turns:")))
-                turn << url.section(u':', 0, 0) + QStringLiteral("://") + percent(user) + u':' + percent(credential) +
-                            u'@' + url.section(u':', 1);
+                turn << url.section(u':', 0, 0) + QStringLiteral("://") + percent(user) + u':' + percent(credential)
+                        + u'@' + url.section(u':', 1);
         }
     }
     if (!stun.isEmpty()) {
@@ -655,9 +660,8 @@ QCoro::Task<Json> RtcPeerSession::negotiate(bool offer)
     if (!desc)
         throw std::runtime_error("no description was made");
     std::shared_ptr<GstWebRTCSessionDescription> owned(desc, gst_webrtc_session_description_free);
-    co_await awaitPromise([webrtc, desc](GstPromise *p) {
-        g_signal_emit_by_name(webrtc, "set-local-description", desc, p);
-    });
+    co_await awaitPromise(
+        [webrtc, desc](GstPromise *p) { g_signal_emit_by_name(webrtc, "set-local-description", desc, p); });
     if (!self || m_disposed)
         throw std::runtime_error("the call's media are closed");
     gchar *text = gst_sdp_message_as_text(desc->sdp);
@@ -676,18 +680,17 @@ QCoro::Task<Json> RtcPeerSession::negotiate(bool offer)
             int kind = 0;
             g_object_get(t, "mid", &mid, "direction", &direction, "kind", &kind, nullptr);
             const QString kindName = enumNick(GST_TYPE_WEBRTC_KIND, kind);
-            items << (mid && *mid ? QString::fromUtf8(mid) : QStringLiteral("-")) + u':' +
-                         (kindName == QLatin1String("unknown") ? QStringLiteral("?") : kindName) + u'=' +
-                         enumNick(GST_TYPE_WEBRTC_RTP_TRANSCEIVER_DIRECTION, direction);
+            items << (mid && *mid ? QString::fromUtf8(mid) : QStringLiteral("-")) + u':'
+                    + (kindName == QLatin1String("unknown") ? QStringLiteral("?") : kindName) + u'='
+                    + enumNick(GST_TYPE_WEBRTC_RTP_TRANSCEIVER_DIRECTION, direction);
             g_free(mid);
         }
         if (transceivers)
             g_array_unref(transceivers);
-        appLogger().debug(QStringLiteral("transceivers after ") +
-                          (offer ? QStringLiteral("offer") : QStringLiteral("answer")) + QStringLiteral(": ") +
-                          items.join(QStringLiteral(", ")));
-    } catch (...) {
-    }
+        appLogger().debug(QStringLiteral("transceivers after ")
+                          + (offer ? QStringLiteral("offer") : QStringLiteral("answer")) + QStringLiteral(": ")
+                          + items.join(QStringLiteral(", ")));
+    } catch (...) {}
     Json out = Json::object();
     out["sdp"] = sdp;
     out["sdp_type"] = gst_webrtc_sdp_type_to_string(desc->type);
@@ -724,8 +727,8 @@ QCoro::Task<void> RtcPeerSession::setRemoteDescription(Json description)
     else
         throw std::runtime_error("unknown description type");
     GstSDPMessage *sdp = nullptr;
-    if (gst_sdp_message_new_from_text(sdpText.c_str(), &sdp) != GST_SDP_OK || !sdp ||
-        gst_sdp_message_medias_len(sdp) == 0) {
+    if (gst_sdp_message_new_from_text(sdpText.c_str(), &sdp) != GST_SDP_OK || !sdp
+        || gst_sdp_message_medias_len(sdp) == 0) {
         if (sdp)
             gst_sdp_message_free(sdp);
         throw std::runtime_error("the description cannot be read");
@@ -735,9 +738,8 @@ QCoro::Task<void> RtcPeerSession::setRemoteDescription(Json description)
     std::shared_ptr<GstWebRTCSessionDescription> owned(desc, gst_webrtc_session_description_free);
     GstElement *webrtc = m_pipe->webrtc;
     std::shared_ptr<Pipeline> keep = m_pipe;
-    co_await awaitPromise([webrtc, desc](GstPromise *p) {
-        g_signal_emit_by_name(webrtc, "set-remote-description", desc, p);
-    });
+    co_await awaitPromise(
+        [webrtc, desc](GstPromise *p) { g_signal_emit_by_name(webrtc, "set-remote-description", desc, p); });
 }
 
 QCoro::Task<void> RtcPeerSession::addRemoteCandidate(Json candidate)
@@ -786,8 +788,7 @@ QCoro::Task<void> RtcPeerSession::switchCamera(QString deviceId)
     QList<RtcDevice> devices;
     try {
         devices = RtcDevices::enumerate();
-    } catch (...) {
-    }
+    } catch (...) {}
     const std::optional<RtcDevice> camera = firstOfKind(devices, QStringLiteral("videoinput"), deviceId);
     GstElement *source = nullptr;
     try {

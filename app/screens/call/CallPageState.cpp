@@ -169,8 +169,8 @@ void CallPageState::onServiceChanged()
     if (m_disposed)
         return;
     // The duration line redraws once a second while the call is connected.
-    const bool counting = CallService::instance().connectedAt().has_value() &&
-                          CallService::instance().state() == RtcCallState::connected;
+    const bool counting = CallService::instance().connectedAt().has_value()
+        && CallService::instance().state() == RtcCallState::connected;
     if (counting && !m_tick->isActive()) {
         m_tick->setSingleShot(false);
         m_tick->start(1000);
@@ -180,10 +180,7 @@ void CallPageState::onServiceChanged()
     emit changed();
 }
 
-void CallPageState::closeEnded()
-{
-    CallService::instance().resetToIdle();
-}
+void CallPageState::closeEnded() { CallService::instance().resetToIdle(); }
 
 void CallPageState::dispose()
 {
@@ -196,8 +193,8 @@ void CallPageState::dispose()
     CallService &calls = CallService::instance();
     disconnect(&calls, nullptr, this, nullptr);
     const RtcCallState state = calls.state();
-    if (m_pageCallId && calls.callId() == m_pageCallId && state != RtcCallState::idle &&
-        state != RtcCallState::ended && state != RtcCallState::failed)
+    if (m_pageCallId && calls.callId() == m_pageCallId && state != RtcCallState::idle && state != RtcCallState::ended
+        && state != RtcCallState::failed)
         calls.hangUp();
 }
 
@@ -223,8 +220,9 @@ QCoro::Task<void> CallPageState::listCameras()
     }
     QVariantList rows;
     for (int i = 0; i < cameras.size(); ++i) {
-        const QString label =
-            cameras[i].label.isEmpty() ? text(QStringLiteral("cameraUnnamed")) + QString::number(i + 1) : cameras[i].label;
+        const QString label = cameras[i].label.isEmpty()
+            ? text(QStringLiteral("cameraUnnamed")) + QString::number(i + 1)
+            : cameras[i].label;
         rows.append(QVariantMap{{QStringLiteral("deviceId"), cameras[i].deviceId}, {QStringLiteral("label"), label}});
     }
     emit camerasListed(rows);
@@ -259,8 +257,8 @@ QCoro::Task<void> CallPageState::loadProfile()
         emit changed();
         co_return;
     }
-    const std::optional<SessionContext> session =
-        AuthState::exists() ? AuthState::instance().sessionContext() : std::nullopt;
+    const std::optional<SessionContext> session = AuthState::exists() ? AuthState::instance().sessionContext()
+                                                                      : std::nullopt;
     if (!session)
         co_return;
     QPointer self(this);

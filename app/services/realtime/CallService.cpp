@@ -47,10 +47,7 @@ void CallCompletion::complete() const
 
 namespace {
 
-platform::WebRtcChannel *webRtc()
-{
-    return platform::channel<platform::WebRtcChannel>(platform::names::kWebRtc);
-}
+platform::WebRtcChannel *webRtc() { return platform::channel<platform::WebRtcChannel>(platform::names::kWebRtc); }
 
 bool isText(const Json &object, const char *key)
 {
@@ -188,8 +185,8 @@ void CallService::handlePacket(const Json &packet)
 
 bool CallService::fromCurrentPeer(const Json &packet) const
 {
-    return m_peerUid && m_callId && integerMember(packet, "from_uid") == m_peerUid &&
-           textMember(packet, "call_id") == m_callId;
+    return m_peerUid && m_callId && integerMember(packet, "from_uid") == m_peerUid
+        && textMember(packet, "call_id") == m_callId;
 }
 
 void CallService::handleInvite(const Json &packet)
@@ -299,8 +296,7 @@ void CallService::handleIce(const Json &packet)
                 co_return;
             try {
                 co_await session->addRemoteCandidate(std::move(c));
-            } catch (...) {
-            }
+            } catch (...) {}
         }(QPointer(m_session.get()), *candidate),
         QStringLiteral("CallService.handleIce"));
 }
@@ -324,8 +320,8 @@ void CallService::handleHangup(const Json &packet)
 
 void CallService::handleAck(const Json &packet)
 {
-    if (m_state != State::outgoing || !m_callId || textMember(packet, "call_id") != m_callId ||
-        textMember(packet, "for") != QStringLiteral("call.invite"))
+    if (m_state != State::outgoing || !m_callId || textMember(packet, "call_id") != m_callId
+        || textMember(packet, "for") != QStringLiteral("call.invite"))
         return;
     const QString status = textMember(packet, "status").value_or(QString());
     if (status == QLatin1String("offline"))
@@ -334,8 +330,8 @@ void CallService::handleAck(const Json &packet)
         endCall(true, EndReason::notFriends);
     else if (status == QLatin1String("rate_limited"))
         endCall(true, EndReason::rateLimited);
-    else if (status == QLatin1String("invalid_target") || status == QLatin1String("invalid_call_id") ||
-             status == QLatin1String("invalid_request"))
+    else if (status == QLatin1String("invalid_target") || status == QLatin1String("invalid_call_id")
+             || status == QLatin1String("invalid_request"))
         endCall(true, EndReason::invalidRequest);
 }
 
@@ -345,8 +341,8 @@ QString CallService::newCallId()
 {
     const std::optional<qint64> uid = AuthState::exists() ? AuthState::instance().uid() : std::nullopt;
     std::uniform_int_distribution<qint64> pick(0, 2147483646);
-    return QString::number(nowMs()) + u'-' + (uid ? QString::number(*uid) : QStringLiteral("u")) + u'-' +
-           QString::number(pick(m_random));
+    return QString::number(nowMs()) + u'-' + (uid ? QString::number(*uid) : QStringLiteral("u")) + u'-'
+        + QString::number(pick(m_random));
 }
 
 bool CallService::prepareCall(qint64 uid)
@@ -492,6 +488,14 @@ void CallService::accept() { runDetached(acceptCall(), QStringLiteral("CallServi
 
 QCoro::Task<std::unique_ptr<platform::RtcSession>> CallService::createSession()
 {
+    if (m_sessionFactory) {
+        QPointer self(this);
+        const QList<Json> servers = co_await iceServers();
+        if (!self)
+            throw std::runtime_error("the call service went away");
+        std::unique_ptr<platform::RtcSession> made = co_await m_sessionFactory(true, servers);
+        co_return made;
+    }
     platform::WebRtcChannel *channel = webRtc();
     if (!channel || !channel->isAvailable())
         throw std::runtime_error(channel ? channel->unavailableReason().toStdString()
@@ -506,8 +510,8 @@ QCoro::Task<std::unique_ptr<platform::RtcSession>> CallService::createSession()
 
 QCoro::Task<QList<Json>> CallService::iceServers()
 {
-    const std::optional<SessionContext> context =
-        AuthState::exists() ? AuthState::instance().sessionContext() : std::nullopt;
+    const std::optional<SessionContext> context = AuthState::exists() ? AuthState::instance().sessionContext()
+                                                                      : std::nullopt;
     if (!context)
         co_return QList<Json>();
     const QString base = context->baseUrl;
@@ -563,16 +567,10 @@ void CallService::hangUp()
     switch (m_state) {
     case State::idle:
     case State::ended:
-    case State::failed:
-        return;
-    case State::incoming:
-        sendHangup(QStringLiteral("decline"));
-        break;
-    case State::outgoing:
-        sendHangup(QStringLiteral("cancel"));
-        break;
-    default:
-        sendHangup(QStringLiteral("hangup"));
+    case State::failed: return;
+    case State::incoming: sendHangup(QStringLiteral("decline")); break;
+    case State::outgoing: sendHangup(QStringLiteral("cancel")); break;
+    default: sendHangup(QStringLiteral("hangup"));
     }
     endCall(false, EndReason::hangup);
 }
@@ -699,6 +697,10 @@ void CallService::sendPacket(const QString &type, const QString &callId, qint64 
     packet["call_id"] = callId.toStdString();
     packet["target_uid"] = target;
     packet[key] = std::move(value);
+    if (m_packetSink) {
+        m_packetSink(packet);
+        return;
+    }
     // Dropped while the socket is not signed in; an unanswered invite ends by its timer.
     ChatWsService::instance().sendEncryptedPacket(packet);
 }
@@ -712,8 +714,7 @@ void CallService::sendHangup(const QString &reason)
 
 void CallService::sendLocalCandidate(const QString &candidate, const QString &sdpMid, int sdpMLineIndex)
 {
-    if (m_state == State::idle || m_state == State::ended || m_state == State::failed || !m_callId ||
-        !m_peerUid)
+    if (m_state == State::idle || m_state == State::ended || m_state == State::failed || !m_callId || !m_peerUid)
         return;
     Json c = Json::object();
     c["candidate"] = candidate.toStdString();

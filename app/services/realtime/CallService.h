@@ -160,6 +160,12 @@ public:
     /// Tests: what startCall answers instead of placing a call.
     void setStarterForTests(std::function<bool(qint64)> starter) { m_starter = std::move(starter); }
     void settleForTests();
+    /// Tests: where sessions come from instead of the webrtc channel.
+    using SessionFactory =
+        std::function<QCoro::Task<std::unique_ptr<platform::RtcSession>>(bool video, QList<Json> iceServers)>;
+    void setSessionFactoryForTests(SessionFactory factory) { m_sessionFactory = std::move(factory); }
+    /// Tests: every packet the service sends, instead of the socket.
+    void setPacketSinkForTests(std::function<void(const Json &)> sink) { m_packetSink = std::move(sink); }
 
 signals:
     void changed();
@@ -217,6 +223,8 @@ private:
     bool m_attached = false;
     std::mt19937 m_random;
     std::function<bool(qint64)> m_starter;
+    SessionFactory m_sessionFactory;
+    std::function<void(const Json &)> m_packetSink;
     QList<CallCompletion> m_disposals; // running disposals, settled before the service goes
 };
 

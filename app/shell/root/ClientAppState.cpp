@@ -5,8 +5,8 @@
 #include "core/Detached.h"
 #include "core/Log.h"
 #include "services/l10n/L10n.h"
-#include "services/realtime/CallService.h"
 #include "services/l10n/LocalizedText.h"
+#include "services/realtime/CallService.h"
 
 namespace pm::root {
 
