@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Pellmar.shell.theme
+import Pellmar.views
 
 // A round call button: the icon in its colour over a disc of that colour, the label below.
 Column {

@@ -185,7 +185,6 @@ Page {
                         objectName: "callStatus"
                         text: callState.statusText
                         color: Qt.rgba(1, 1, 1, 0.7)
-                        font.features: { "tnum": 1 }
                     }
                 }
             }

@@ -193,8 +193,9 @@ void CallPageState::dispose()
     CallService &calls = CallService::instance();
     disconnect(&calls, nullptr, this, nullptr);
     const RtcCallState state = calls.state();
-    if (m_pageCallId && calls.callId() == m_pageCallId && state != RtcCallState::idle && state != RtcCallState::ended
-        && state != RtcCallState::failed)
+    // Only this page's own call: a page that showed "No active call" for another peer leaves that call.
+    if (m_pageCallId && calls.callId() == m_pageCallId && calls.peerUid() == m_peerUid && state != RtcCallState::idle
+        && state != RtcCallState::ended && state != RtcCallState::failed)
         calls.hangUp();
 }
 

@@ -22,7 +22,8 @@ class Timer;
 class CallPageState : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(qint64 peerUid READ peerUid WRITE setPeerUid NOTIFY changed)
+    // A double for QML: every uid the server hands out is exact in it.
+    Q_PROPERTY(double peerUid READ peerUidNumber WRITE setPeerUidNumber NOTIFY changed)
     Q_PROPERTY(QVariantMap texts READ texts NOTIFY changed)
     Q_PROPERTY(QString view READ view NOTIFY changed)
     Q_PROPERTY(QString displayName READ displayName NOTIFY changed)
@@ -39,6 +40,8 @@ public:
 
     [[nodiscard]] qint64 peerUid() const { return m_peerUid; }
     void setPeerUid(qint64 uid);
+    [[nodiscard]] double peerUidNumber() const { return double(m_peerUid); }
+    void setPeerUidNumber(double uid) { setPeerUid(qint64(uid)); }
     [[nodiscard]] QVariantMap texts() const;
     /// "none", "incoming", "active" or "ended".
     [[nodiscard]] QString view() const;
