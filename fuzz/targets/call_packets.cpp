@@ -5,6 +5,7 @@
 // a stand-in, so candidates, hang-ups and further invites meet a call to change. After the packets the service must
 // hold a consistent state: a call id and a peer exactly while a call runs, and no more early candidates than its bound.
 #include "FuzzSupport.h"
+#include "StandInRtcSession.h"
 
 #include "core/Json.h"
 #include "services/realtime/CallService.h"
@@ -15,32 +16,6 @@
 using namespace pm;
 
 namespace {
-
-class StandInSession final : public platform::RtcSession {
-public:
-    QCoro::Task<Json> createOffer() override { co_return Json{{"sdp", "v=0"}, {"sdp_type", "offer"}}; }
-    QCoro::Task<Json> createAnswer() override { co_return Json{{"sdp", "v=0"}, {"sdp_type", "answer"}}; }
-    QCoro::Task<void> setRemoteDescription(Json) override { co_return; }
-    QCoro::Task<void> addRemoteCandidate(Json) override { co_return; }
-    QCoro::Task<void> setMicrophoneEnabled(bool) override { co_return; }
-    QCoro::Task<void> setCameraEnabled(bool) override { co_return; }
-    QCoro::Task<void> switchCamera(QString) override { co_return; }
-    bool hasVideo() const override { return true; }
-    bool hasRemoteStream() const override { return false; }
-    platform::RtcVideoFeed *localVideo() override { return &m_feed; }
-    platform::RtcVideoFeed *remoteVideo() override { return nullptr; }
-    QCoro::Task<void> dispose() override { co_return; }
-
-private:
-    platform::RtcVideoFeed m_feed;
-};
-
-int g_sent = 0;
-
-QCoro::Task<std::unique_ptr<platform::RtcSession>> standIn(bool, QList<Json>)
-{
-    co_return std::unique_ptr<platform::RtcSession>(std::make_unique<StandInSession>());
-}
 
 void check(const CallService &calls)
 {
@@ -60,8 +35,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     fuzz::initApp();
     CallService &calls = CallService::instance();
-    calls.setPacketSinkForTests([](const Json &) { ++g_sent; });
-    calls.setSessionFactoryForTests(&standIn);
+    calls.setPacketSinkForTests([](const Json &) {}); // nothing to send to
+    calls.setSessionFactoryForTests(&test::StandInRtcSession::make);
     return 0;
 }
 

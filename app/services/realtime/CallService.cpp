@@ -730,18 +730,8 @@ void CallService::toggleMute()
     if (!m_session)
         return;
     m_microphoneEnabled = !m_microphoneEnabled;
-    runDetached(
-        [](QPointer<platform::RtcSession> s, bool on) -> QCoro::Task<void> {
-            if (!s)
-                co_return;
-            try {
-                co_await s->setMicrophoneEnabled(on);
-            } catch (...) {
-                appLogger().error(QStringLiteral("CallService.toggleMute failed"), currentFailureText());
-            }
-        }(QPointer(m_session.get()), m_microphoneEnabled),
-        QStringLiteral("CallService.toggleMute"));
-    notify();
+    applySwitch(&platform::RtcSession::setMicrophoneEnabled, m_microphoneEnabled,
+                QStringLiteral("CallService.toggleMute failed"));
 }
 
 void CallService::toggleCamera()
@@ -749,17 +739,25 @@ void CallService::toggleCamera()
     if (!m_session)
         return;
     m_cameraEnabled = !m_cameraEnabled;
+    applySwitch(&platform::RtcSession::setCameraEnabled, m_cameraEnabled,
+                QStringLiteral("CallService.toggleCamera failed"));
+}
+
+void CallService::applySwitch(QCoro::Task<void> (platform::RtcSession::*set)(bool), bool on, QString failure)
+{
     runDetached(
-        [](QPointer<platform::RtcSession> s, bool on) -> QCoro::Task<void> {
+        [](QPointer<platform::RtcSession> s, QCoro::Task<void> (platform::RtcSession::*apply)(bool), bool value,
+           QString what) -> QCoro::Task<void> {
             if (!s)
                 co_return;
             try {
-                co_await s->setCameraEnabled(on);
+                co_await ((*s).*apply)(value);
             } catch (...) {
-                appLogger().error(QStringLiteral("CallService.toggleCamera failed"), currentFailureText());
+                // The flag stays flipped: the button shows what was asked for.
+                appLogger().error(what, currentFailureText());
             }
-        }(QPointer(m_session.get()), m_cameraEnabled),
-        QStringLiteral("CallService.toggleCamera"));
+        }(QPointer(m_session.get()), set, on, std::move(failure)),
+        QStringLiteral("CallService.applySwitch"));
     notify();
 }
 

@@ -201,6 +201,7 @@ private:
     bool prepareCall(qint64 uid);
     QCoro::Task<bool> runCall(QString callId, qint64 uid);
     void notify() { emit changed(); }
+    void applySwitch(QCoro::Task<void> (platform::RtcSession::*set)(bool), bool on, QString failure);
 
     State m_state = State::idle;
     std::optional<qint64> m_peerUid;

@@ -3,6 +3,7 @@
 // closing the page says to the peer.
 #include "AwaitTask.h"
 #include "QmlHarness.h"
+#include "StandInRtcSession.h"
 #include "TestApp.h"
 #include "core/Json.h"
 #include "screens/call/CallPageState.h"
@@ -16,26 +17,6 @@ using namespace pm::test;
 
 namespace {
 
-class SilentSession final : public platform::RtcSession {
-public:
-    QCoro::Task<Json> createOffer() override { co_return Json{{"sdp", "o"}, {"sdp_type", "offer"}}; }
-    QCoro::Task<Json> createAnswer() override { co_return Json{{"sdp", "a"}, {"sdp_type", "answer"}}; }
-    QCoro::Task<void> setRemoteDescription(Json) override { co_return; }
-    QCoro::Task<void> addRemoteCandidate(Json) override { co_return; }
-    QCoro::Task<void> setMicrophoneEnabled(bool) override { co_return; }
-    QCoro::Task<void> setCameraEnabled(bool) override { co_return; }
-    QCoro::Task<void> switchCamera(QString) override { co_return; }
-    bool hasVideo() const override { return true; }
-    bool hasRemoteStream() const override { return false; }
-    platform::RtcVideoFeed *localVideo() override { return &m_feed; }
-    platform::RtcVideoFeed *remoteVideo() override { return nullptr; }
-    QCoro::Task<void> dispose() override { co_return; }
-    void ice(const QString &s) { emit iceStateChanged(s); }
-
-private:
-    platform::RtcVideoFeed m_feed;
-};
-
 class CallPageTest : public AppTest {
 protected:
     void SetUp() override
@@ -44,9 +25,7 @@ protected:
         calls().setPacketSinkForTests([this](const Json &p) {
             reasons << QString::fromStdString(p.value("reason", p.value("type", std::string())));
         });
-        calls().setSessionFactoryForTests([](bool, QList<Json>) -> QCoro::Task<std::unique_ptr<platform::RtcSession>> {
-            co_return std::unique_ptr<platform::RtcSession>(std::make_unique<SilentSession>());
-        });
+        calls().setSessionFactoryForTests(&StandInRtcSession::make);
     }
     void TearDown() override
     {
@@ -113,7 +92,7 @@ TEST_F(CallPageTest, EachStateHasItsViewAndTheEndShowsItsReason)
     EXPECT_EQ(textOf(QStringLiteral("callStatus")), QStringLiteral("Connecting…"));
     EXPECT_TRUE(harness->find(QStringLiteral("waitingLine"))->isVisible());
     EXPECT_TRUE(harness->find(QStringLiteral("localPreview"))->isVisible());
-    static_cast<SilentSession *>(calls().session())->ice(QStringLiteral("completed"));
+    static_cast<StandInRtcSession *>(calls().session())->ice(QStringLiteral("completed"));
     advance(65'000);
     ASSERT_TRUE(harness->waitFrames());
     EXPECT_EQ(textOf(QStringLiteral("callStatus")), QStringLiteral("01:05"));

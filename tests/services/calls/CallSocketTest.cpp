@@ -3,6 +3,7 @@
 // invite by their status, and an invite the server pushes rings.
 #include "../realtime/socket/SocketFixture.h"
 #include "AwaitTask.h"
+#include "StandInRtcSession.h"
 #include "core/Json.h"
 #include "services/realtime/CallService.h"
 
@@ -11,36 +12,12 @@ using namespace pm::test;
 
 namespace {
 
-class NoMedia final : public platform::RtcSession {
-public:
-    QCoro::Task<Json> createOffer() override { co_return Json{{"sdp", "v=0"}, {"sdp_type", "offer"}}; }
-    QCoro::Task<Json> createAnswer() override { co_return Json{{"sdp", "v=0"}, {"sdp_type", "answer"}}; }
-    QCoro::Task<void> setRemoteDescription(Json) override { co_return; }
-    QCoro::Task<void> addRemoteCandidate(Json) override { co_return; }
-    QCoro::Task<void> setMicrophoneEnabled(bool) override { co_return; }
-    QCoro::Task<void> setCameraEnabled(bool) override { co_return; }
-    QCoro::Task<void> switchCamera(QString) override { co_return; }
-    bool hasVideo() const override { return false; }
-    bool hasRemoteStream() const override { return false; }
-    platform::RtcVideoFeed *localVideo() override { return &m_feed; }
-    platform::RtcVideoFeed *remoteVideo() override { return nullptr; }
-    QCoro::Task<void> dispose() override { co_return; }
-
-private:
-    platform::RtcVideoFeed m_feed;
-};
-
-QCoro::Task<std::unique_ptr<platform::RtcSession>> noMedia(bool, QList<Json>)
-{
-    co_return std::unique_ptr<platform::RtcSession>(std::make_unique<NoMedia>());
-}
-
 class CallSocketTest : public SocketTest {
 protected:
     void SetUp() override
     {
         SocketTest::SetUp();
-        CallService::instance().setSessionFactoryForTests(&noMedia);
+        CallService::instance().setSessionFactoryForTests(&StandInRtcSession::make);
         CallService::instance().attachToSocket();
         ASSERT_TRUE(connectNow());
     }
