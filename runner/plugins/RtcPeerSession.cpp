@@ -17,6 +17,7 @@
 #include <gst/webrtc/webrtc.h>
 
 #include <atomic>
+#include <functional>
 #include <stdexcept>
 
 namespace pm::runner {
@@ -650,9 +651,11 @@ QCoro::Task<Json> RtcPeerSession::negotiate(bool offer)
     QPointer self(this);
     std::shared_ptr<Pipeline> pipe = m_pipe;
     GstElement *webrtc = pipe->webrtc;
-    const Reply created = co_await awaitPromise([webrtc, offer](GstPromise *p) {
+    // Named first: GCC 12 destroys a converted temporary of a co_await twice.
+    const std::function<void(GstPromise *)> create = [webrtc, offer](GstPromise *p) {
         g_signal_emit_by_name(webrtc, offer ? "create-offer" : "create-answer", nullptr, p);
-    });
+    };
+    const Reply created = co_await awaitPromise(create);
     if (!self || m_disposed)
         throw std::runtime_error("the call's media are closed");
     GstWebRTCSessionDescription *desc = nullptr;
@@ -660,8 +663,10 @@ QCoro::Task<Json> RtcPeerSession::negotiate(bool offer)
     if (!desc)
         throw std::runtime_error("no description was made");
     std::shared_ptr<GstWebRTCSessionDescription> owned(desc, gst_webrtc_session_description_free);
-    co_await awaitPromise(
-        [webrtc, desc](GstPromise *p) { g_signal_emit_by_name(webrtc, "set-local-description", desc, p); });
+    const std::function<void(GstPromise *)> setLocal = [webrtc, desc](GstPromise *p) {
+        g_signal_emit_by_name(webrtc, "set-local-description", desc, p);
+    };
+    co_await awaitPromise(setLocal);
     if (!self || m_disposed)
         throw std::runtime_error("the call's media are closed");
     gchar *text = gst_sdp_message_as_text(desc->sdp);
@@ -738,8 +743,10 @@ QCoro::Task<void> RtcPeerSession::setRemoteDescription(Json description)
     std::shared_ptr<GstWebRTCSessionDescription> owned(desc, gst_webrtc_session_description_free);
     GstElement *webrtc = m_pipe->webrtc;
     std::shared_ptr<Pipeline> keep = m_pipe;
-    co_await awaitPromise(
-        [webrtc, desc](GstPromise *p) { g_signal_emit_by_name(webrtc, "set-remote-description", desc, p); });
+    const std::function<void(GstPromise *)> setRemote = [webrtc, desc](GstPromise *p) {
+        g_signal_emit_by_name(webrtc, "set-remote-description", desc, p);
+    };
+    co_await awaitPromise(setRemote);
 }
 
 QCoro::Task<void> RtcPeerSession::addRemoteCandidate(Json candidate)

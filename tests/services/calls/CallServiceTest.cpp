@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <stdexcept>
 
 using namespace pm;
@@ -390,6 +391,34 @@ TEST_F(CallServiceTest, MalformedPacketsChangeNothing)
         EXPECT_EQ(calls().state(), RtcCallState::outgoing) << text;
     }
     EXPECT_EQ(int(sent.size()), before);
+    EXPECT_EQ(calls().pendingCandidateCount(), 0);
+}
+
+TEST_F(CallServiceTest, TenThousandBrokenPacketsLeaveTheCallAsItWas)
+{
+    const std::string id = placed(7);
+    std::mt19937 random(49);
+    const Json wrongValues[] = {Json(),     Json("7"), Json(7.5),     Json::array(), Json::object(),
+                                Json(true), Json(8),   Json("other"), Json(-1),      Json(std::string(4096, 'x'))};
+    const char *types[] = {"call.invite", "call.answer", "call.ice", "call.hangup", "call.ack", "call.", "CALL.ICE"};
+    const auto pick = [&](auto &list) -> decltype(auto) { return list[random() % std::size(list)]; };
+    for (int i = 0; i < 10'000; ++i) {
+        Json p{{"type", pick(types)}};
+        // Never both the right sender and the right id: nothing may match the running call.
+        p["from_uid"] = random() % 2 ? Json(7) : pick(wrongValues);
+        p["call_id"] = pick(wrongValues);
+        if (random() % 2)
+            p["payload"] = random() % 2 ? Json{{"sdp", pick(wrongValues)}} : pick(wrongValues);
+        if (random() % 2)
+            p["candidate"] = pick(wrongValues);
+        p["reason"] = pick(wrongValues);
+        p["for"] = random() % 2 ? Json("call.invite") : pick(wrongValues);
+        p["status"] = random() % 2 ? Json("offline") : pick(wrongValues);
+        calls().handlePacket(p);
+        ASSERT_EQ(calls().state(), RtcCallState::outgoing) << p.dump();
+    }
+    EXPECT_EQ(calls().callId()->toStdString(), id);
+    EXPECT_EQ(calls().peerUid(), 7);
     EXPECT_EQ(calls().pendingCandidateCount(), 0);
 }
 
