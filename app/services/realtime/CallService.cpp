@@ -423,13 +423,8 @@ QCoro::Task<bool> CallService::runCall(QString callId, qint64 uid)
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self)
-        co_return false;
-    appLogger().error(QStringLiteral("CallService.startCall failed"), describeFailure(failure));
-    if (m_callId == callId) {
-        sendHangup(QStringLiteral("error"));
-        endCall(true, EndReason::mediaFailed);
-    }
+    if (self)
+        mediaFailed(QStringLiteral("CallService.startCall failed"), callId, failure);
     co_return false;
 }
 
@@ -474,14 +469,18 @@ QCoro::Task<bool> CallService::acceptCall()
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self)
-        co_return false;
-    appLogger().error(QStringLiteral("CallService.acceptCall failed"), describeFailure(failure));
-    if (m_callId == callId) {
-        sendHangup(QStringLiteral("error"));
-        endCall(true, EndReason::mediaFailed);
-    }
+    if (self)
+        mediaFailed(QStringLiteral("CallService.acceptCall failed"), callId, failure);
     co_return false;
+}
+
+void CallService::mediaFailed(const QString &what, const QString &callId, const std::exception_ptr &failure)
+{
+    appLogger().error(what, describeFailure(failure));
+    if (m_callId != callId)
+        return; // that call is over already
+    sendHangup(QStringLiteral("error"));
+    endCall(true, EndReason::mediaFailed);
 }
 
 void CallService::accept() { runDetached(acceptCall(), QStringLiteral("CallService.acceptCall")); }

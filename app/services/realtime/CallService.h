@@ -17,6 +17,7 @@
 #include <QCoro/QCoroTask>
 
 #include <coroutine>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -201,6 +202,8 @@ private:
     bool prepareCall(qint64 uid);
     QCoro::Task<bool> runCall(QString callId, qint64 uid);
     void notify() { emit changed(); }
+    /// The media of a start or an answer failed: tell the peer and end the call, if it still runs.
+    void mediaFailed(const QString &what, const QString &callId, const std::exception_ptr &failure);
     void applySwitch(QCoro::Task<void> (platform::RtcSession::*set)(bool), bool on, QString failure);
 
     State m_state = State::idle;
