@@ -15,6 +15,7 @@
 #include "QtTray.h"
 #include "QtWebViewSheets.h"
 #include "QtWindowManager.h"
+#include "RtcPeerSession.h"
 #include "SmallServices.h"
 
 #include "platform/Channels.h"
@@ -63,7 +64,7 @@ const QStringList &generatedPluginKeys()
 
 namespace {
 /// A kind whose implementation arrives with its own feature; until then it says so.
-void placeholder(PluginRegistrar &r, const QString &name, const QString &reason)
+[[maybe_unused]] void placeholder(PluginRegistrar &r, const QString &name, const QString &reason)
 {
     r.registerChannel(std::make_unique<UnavailableChannel>(name, reason));
 }
@@ -83,8 +84,7 @@ void registerGeneratedPlugins(PlatformRegistry &registry, QQuickView &mainWindow
     reg(7).registerChannel(std::make_unique<QtWebViewSheets>(names::kWebView));
     reg(8).registerChannel(std::make_unique<FreedesktopNotifications>(names::kLocalNotifications));
     reg(9).registerChannel(std::make_unique<QtKeychainSecureStorage>(names::kSecureStorage));
-    placeholder(reg(10), names::kWebRtc,
-                QStringLiteral("calls (camera, microphone, peer connections) are not part of this build yet"));
+    reg(10).registerChannel(std::make_unique<RtcWebRtcChannel>(names::kWebRtc));
     reg(11).registerChannel(std::make_unique<QuickEngineContext>(names::kEngineContext, mainWindow));
     reg(12).registerChannel(std::make_unique<NoLocalAuth>(names::kLocalAuth));
     reg(13); // native libraries travel with the program; nothing to register

@@ -3,6 +3,7 @@
 
 #include "FakeServer.h"
 
+#include <QDateTime>
 #include <QPointer>
 #include <QSslConfiguration>
 #include <QTcpServer>
@@ -500,6 +501,62 @@ void FakeRealtime::clearLog()
     m_frames.clear();
     m_received.clear();
     m_protocolErrors.clear();
+}
+
+// --- Call relay ------------------------------------------------------------------------------
+
+void FakeRealtime::enableCallRelay(CallRelay rules)
+{
+    m_callRelay = std::move(rules);
+    for (const char *type : {"call.invite", "call.answer", "call.ice", "call.hangup"})
+        onClientPacket(QString::fromLatin1(type),
+                       [this](int connection, qint64 uid, const Json &packet) { relayCall(connection, uid, packet); });
+}
+
+void FakeRealtime::relayCall(int connection, qint64 uid, const Json &packet)
+{
+    const std::string type = packet.value("type", std::string());
+    const bool invite = type == "call.invite";
+    const auto target = packet.find("target_uid");
+    const auto callId = packet.find("call_id");
+    const auto ack = [&](const char *status) {
+        if (!invite)
+            return;
+        Json reply = Json::object();
+        reply["type"] = "call.ack";
+        reply["call_id"] = callId != packet.end() ? *callId : Json();
+        reply["for"] = type;
+        reply["status"] = status;
+        if (RealtimeLink *link = m_links.value(connection))
+            sendEncrypted(*link, QByteArray::fromStdString(reply.dump()));
+    };
+    if (callId == packet.end() || !callId->is_string() || callId->get<std::string>().empty())
+        return ack("invalid_call_id");
+    if (target == packet.end() || !target->is_number_integer() || target->get<qint64>() == uid)
+        return ack("invalid_target");
+    const qint64 to = target->get<qint64>();
+    if (invite) {
+        if (!m_callRelay.forcedAck.isEmpty())
+            return ack(m_callRelay.forcedAck.toUtf8().constData());
+        const auto payload = packet.find("payload");
+        if (payload == packet.end() || !payload->is_object())
+            return ack("invalid_request");
+        if (!m_callRelay.friends(uid, to))
+            return ack("not_friends");
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        m_inviteTimes.removeIf([now](qint64 t) { return now - t > 60'000; });
+        if (m_inviteTimes.size() >= m_callRelay.invitesPerMinute)
+            return ack("rate_limited");
+        m_inviteTimes.append(now);
+        if (signedInConnections(to) == 0)
+            return ack("offline");
+    }
+    // The server names the sender itself: a client cannot speak for another account.
+    Json relayed = packet;
+    relayed["from_uid"] = uid;
+    if (push(to, relayed) > 0)
+        ++m_relayedCalls;
+    ack("delivered");
 }
 
 } // namespace pm::fake

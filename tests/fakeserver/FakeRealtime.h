@@ -42,6 +42,13 @@ struct RealtimeFrame { // one WebSocket frame as it crossed the wire
     QByteArray payload; // the frame's bytes exactly
 };
 
+/// How the fake server relays call signalling (FakeRealtime::enableCallRelay).
+struct CallRelayRules {
+    std::function<bool(qint64 from, qint64 to)> friends = [](qint64, qint64) { return true; };
+    int invitesPerMinute = 30;
+    QString forcedAck; // non-empty: every invite is answered with this status and not relayed
+};
+
 class FakeRealtime : public QObject {
     Q_OBJECT
 public:
@@ -58,6 +65,13 @@ public:
     /// endpoints answer "message.plain" and "message.file"); every packet is logged either way.
     using ClientPacketHandler = std::function<void(int connection, qint64 uid, const Json &packet)>;
     void onClientPacket(const QString &type, ClientPacketHandler handler);
+
+    /// Call signalling as the server relays it: "call.invite", "call.answer", "call.ice" and
+    /// "call.hangup" go to "target_uid" with "from_uid" set to the sender; an invite is answered
+    /// with a "call.ack" whose status is "delivered", or the reason it was not relayed.
+    using CallRelay = CallRelayRules;
+    void enableCallRelay(CallRelay rules = CallRelay());
+    [[nodiscard]] int relayedCallPackets() const { return m_relayedCalls; }
 
     // --- Pushing (encrypted under the connection's session key, fresh IV, key order as given) -
     /// Every connection signed in as uid whose link still carries bytes; returns how many got it.
@@ -95,6 +109,13 @@ public:
     [[nodiscard]] quint16 port() const;
     void clearLog(); // frames, received packets and protocol errors
 
+private:
+    void relayCall(int connection, qint64 uid, const Json &packet);
+    CallRelay m_callRelay;
+    QList<qint64> m_inviteTimes;
+    int m_relayedCalls = 0;
+
+public:
 signals:
     void connectionOpened(int connection);
     void signedIn(int connection, qint64 uid);

@@ -64,8 +64,7 @@ TEST_F(RegistrantTest, EveryNameServesItsInterface)
 
 TEST_F(RegistrantTest, PlaceholdersAndMissingServicesSayWhy)
 {
-    for (const QString &name :
-         {names::kWebRtc, names::kLocalAuth, names::kVolume, names::kEmojiPicker, names::kShare}) {
+    for (const QString &name : {names::kLocalAuth, names::kVolume, names::kEmojiPicker, names::kShare}) {
         PlatformChannel *ch = PlatformRegistry::instance().channel(name);
         ASSERT_NE(ch, nullptr) << name.toStdString();
         EXPECT_FALSE(ch->isAvailable()) << name.toStdString();

@@ -6,6 +6,7 @@
 #include "core/Log.h"
 #include "services/l10n/L10n.h"
 #include "services/l10n/LocalizedText.h"
+#include "services/realtime/CallService.h"
 
 namespace pm::root {
 
@@ -58,6 +59,13 @@ ClientAppState::ClientAppState(ClientAppFacts facts, SessionPort *session, Sessi
     connect(this, &ClientAppState::changed, this, &ClientAppState::checkRepairedAlert);
     // The overlay's texts follow the window's language while the window is open.
     connect(&L10n::instance(), &L10n::languageChanged, this, &ClientAppState::changed);
+    // An invite that starts ringing opens its call page.
+    QPointer self(this);
+    CallService::instance().setOnIncomingCall([self](qint64 uid, bool) {
+        if (self && !self->m_disposed)
+            self->openCallRoute(uid);
+    });
+    CallService::instance().attachToSocket();
 }
 
 ClientAppState::~ClientAppState() { dispose(); }
@@ -180,6 +188,8 @@ void ClientAppState::onSessionChanged()
     if (now) {
         startSessionServices();
     } else if (m_services) {
+        // The call ends, and its camera and microphone close, while the socket can still say so.
+        CallService::instance().endForSignOut();
         m_services->detachAll();
     }
 }

@@ -23,7 +23,8 @@ QtObject {
         "AppSettingsScreen": "../../screens/settings/AppSettingsScreen.qml",
         "BrowserScreen": "../../screens/browser/BrowserScreen.qml",
         "BrowserLibraryPage": "../../screens/browser/BrowserLibraryPage.qml",
-        "UniversalSearch": "../../screens/search/UniversalSearch.qml"
+        "UniversalSearch": "../../screens/search/UniversalSearch.qml",
+        "CallPage": "../../screens/call/CallPage.qml"
     })
     property var built: ({})
 

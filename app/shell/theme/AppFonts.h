@@ -93,6 +93,9 @@ class MaterialIcons : public QObject {
     Q_PROPERTY(QString searchOff MEMBER searchOff CONSTANT)
     Q_PROPERTY(QString star MEMBER star CONSTANT)
     Q_PROPERTY(QString videocam MEMBER videocam CONSTANT)
+    Q_PROPERTY(QString videocamOff MEMBER videocamOff CONSTANT)
+    Q_PROPERTY(QString micOff MEMBER micOff CONSTANT)
+    Q_PROPERTY(QString callEnd MEMBER callEnd CONSTANT)
     Q_PROPERTY(QString viewList MEMBER viewList CONSTANT)
     Q_PROPERTY(QString send MEMBER send CONSTANT)
     Q_PROPERTY(QString settings MEMBER settings CONSTANT)
@@ -191,6 +194,9 @@ public:
     const QString searchOff = icons::glyph(icons::searchOff);
     const QString star = icons::glyph(icons::star);
     const QString videocam = icons::glyph(icons::videocam);
+    const QString videocamOff = icons::glyph(icons::videocamOff);
+    const QString micOff = icons::glyph(icons::micOff);
+    const QString callEnd = icons::glyph(icons::callEnd);
     const QString viewList = icons::glyph(icons::viewList);
     const QString send = icons::glyph(icons::send);
     const QString settings = icons::glyph(icons::settings);

@@ -133,6 +133,9 @@ inline constexpr char16_t pushPin = 0xF10D;          // push_pin
 inline constexpr char16_t searchOff = 0xEA76;        // search_off
 inline constexpr char16_t star = 0xE838;             // star
 inline constexpr char16_t videocam = 0xE04B;         // videocam
+inline constexpr char16_t videocamOff = 0xE04C;      // videocam_off
+inline constexpr char16_t micOff = 0xE02B;           // mic_off
+inline constexpr char16_t callEnd = 0xE0B1;          // call_end
 inline constexpr char16_t viewList = 0xE8EF;         // view_list
 // Media views
 inline constexpr char16_t brokenImage = 0xE3AD;    // broken_image
