@@ -28,11 +28,18 @@ namespace {
 const LocalizedText kTexts[] = {
     {"loadError", "Failed to load messages", "消息加载失败", "消息載入失敗"},
     {"retry", "Retry", "重试", "重試"},
-    {"backToBottom", "Back to the newest message", "回到最新消息", "歸至最新消息"},
+    {"backToBottom", "Back to bottom", "回到底部", "返至底部"},
     {"plainBubbles", "Messages show as plain text for now: rich message rendering is not built yet",
      "消息暂以纯文本显示：富消息渲染尚未完成", "消息暫以素文示之：富消息之繪尚未成"},
     {"composerHint", "Message", "消息", "消息"},
-    {"empty", "No messages yet", "暂无消息", "尚無消息"},
+    {"empty", "No messages yet\nSend a message to start chatting", "暂无消息\n发送一条消息开始聊天吧",
+     "暫無消息\n發送一則以啟聊"},
+    {"loadingTitle", "Loading...", "加载中...", "載中…"},
+    {"groupChat", "Group Chat", "群聊", "群聊"},
+    {"exitSelection", "Exit selection", "退出多选", "退出多選"},
+    {"copy", "Copy", "复制", "複製"},
+    {"mergeForward", "Merge forward", "合并转发", "合併轉發"},
+    {"forwardHere", "Forward to this chat", "转发到此聊天", "轉發至此聊"},
     {"send", "Send", "发送", "發送"},
     {"attach", "Send a file", "发送文件", "發送檔案"},
     {"resend", "Send again", "重新发送", "重發"},
@@ -106,6 +113,8 @@ ChatDetailState::ChatDetailState(QObject *parent)
     });
     connect(this, &ChatDetailState::changed, this, &ChatDetailState::pinnedBarChanged);
     connect(this, &ChatDetailState::messagesChanged, this, &ChatDetailState::pinnedBarChanged);
+    connect(m_remoteTyping, &RemoteTyping::typingVersionChanged, this, &ChatDetailState::typingChanged);
+    connect(&L10n::instance(), &L10n::languageChanged, this, &ChatDetailState::typingChanged);
 }
 
 ChatDetailState::~ChatDetailState() { dispose(); }

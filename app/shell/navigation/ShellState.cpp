@@ -67,6 +67,8 @@ bool ShellState::forumPlaceholder() const
     return useSplitWidth(m_width, l) && !l.forumHideEmptyPane;
 }
 
+bool ShellState::chatSplit() const { return expanded() && m_router && m_router->currentBranch() == router::ChatBranch; }
+
 void signOutOfSession() { runDetached(AuthState::instance().logout(), QStringLiteral("AuthState.logout")); }
 
 void ShellState::logout()

@@ -139,6 +139,17 @@ Item {
         }
     }
 
+    Component {
+        id: chatSplitFrame
+        Loader {
+            sourceComponent: view.screenComponent("ChatHomeSplit")
+            onLoaded: {
+                item.router = view.router
+                item.page = pageComponent
+            }
+        }
+    }
+
     // Built when a branch page first shows (the sign-in and first-run screens never need it), then kept.
     Loader {
         id: shell
@@ -162,7 +173,10 @@ Item {
                 Loader {
                     anchors.fill: parent
                     active: shell.visible
-                    sourceComponent: pageComponent
+                    // The chat pages of expanded windows sit beside the chat home column, which
+                    // stays while the chat branch shows.
+                    readonly property bool chatSplit: view.pageShellState.chatSplit && view.screenComponent("ChatHomeSplit") !== null
+                    sourceComponent: chatSplit ? chatSplitFrame : pageComponent
                 }
             }
         }

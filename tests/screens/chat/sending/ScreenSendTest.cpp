@@ -59,7 +59,7 @@ TEST_F(ScreenSendTest, EnterAndTheSendButtonSendShiftEnterBreaksTheLine)
     QmlHarness h(QmlHarness::Animations::Off);
     ChatDetailState *state = load(h);
     ASSERT_NE(state, nullptr);
-    QQuickItem *composer = h.find(QStringLiteral("composerText"));
+    QQuickItem *composer = h.find(QStringLiteral("composerTextArea"));
     QQuickItem *sendButton = h.find(QStringLiteral("sendButton"));
     EXPECT_FALSE(sendButton->isEnabled()) << "nothing to send";
 
@@ -87,7 +87,7 @@ TEST_F(ScreenSendTest, PastingTextGoesOverTheSelectionAndTheCaretFollows)
     QmlHarness h(QmlHarness::Animations::Off);
     ChatDetailState *state = load(h);
     ASSERT_NE(state, nullptr);
-    QQuickItem *composer = h.find(QStringLiteral("composerText"));
+    QQuickItem *composer = h.find(QStringLiteral("composerTextArea"));
     h.typeText(composer, QStringLiteral("see you soon"));
     ASSERT_TRUE(QMetaObject::invokeMethod(composer, "select", Q_ARG(int, 8), Q_ARG(int, 12)));
     QGuiApplication::clipboard()->setText(QStringLiteral("later"));

@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ChatListFormat.h"
+
+#include "services/l10n/LocalizedText.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QLocale>
+
+#include <algorithm>
+
+namespace pm {
+
+namespace {
+constexpr qint64 kDayUs = 86'400'000'000;
+
+/// One locale per language, made once: the weekday names come from it.
+const QLocale &localeFor(const QString &language)
+{
+    static QHash<QString, QLocale> cache;
+    // Classical Chinese reads the simplified Chinese weekday names.
+    const QString code = language == QLatin1String("och") || language == QLatin1String("zh") ? QStringLiteral("zh_CN")
+                                                                                             : QStringLiteral("en_US");
+    auto it = cache.find(code);
+    if (it == cache.end())
+        it = cache.insert(code, QLocale(code));
+    return *it;
+}
+} // namespace
+
+QString formatChatListTime(qint64 timeMs, qint64 nowMs, const QString &language)
+{
+    const qint64 days = (nowMs - timeMs) * 1000 / kDayUs; // truncates toward zero
+    const QDateTime local = QDateTime::fromMSecsSinceEpoch(timeMs);
+    if (days == 0)
+        return local.toString(QStringLiteral("HH:mm"));
+    if (days == 1)
+        return pickForLanguage(language, "Yesterday", "昨天", "昨日");
+    if (days < 7)
+        return localeFor(language).toString(local.date(), QStringLiteral("ddd"));
+    return local.toString(QStringLiteral("MM/dd"));
+}
+
+std::optional<qint64> directPeerUid(const QString &roomKey)
+{
+    if (!roomKey.startsWith(u'U') || roomKey.size() < 2)
+        return std::nullopt;
+    const QStringView digits = QStringView(roomKey).mid(1);
+    if (!std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return std::nullopt;
+    bool ok = false;
+    const qint64 uid = digits.toLongLong(&ok);
+    return ok ? std::optional<qint64>(uid) : std::nullopt;
+}
+
+QString chatListBadgeText(qint64 count) { return count > 999 ? QStringLiteral("999+") : QString::number(count); }
+
+QString compactBadgeText(qint64 count) { return count >= 100 ? QStringLiteral("99+") : QString::number(count); }
+
+} // namespace pm
