@@ -29,7 +29,8 @@ protected:
         EXPECT_NE(state, nullptr);
         if (!state)
             return nullptr;
-        EXPECT_TRUE(waitUntil([&] { return state->socketAuthenticated() && !state->loadingMessages(); }, 20'000));
+        EXPECT_TRUE(waitUntil(
+            [&] { return state->socketAuthenticated() && !state->loadingMessages() && state->hasSummary(); }, 20'000));
         EXPECT_TRUE(h.waitFrames());
         return state;
     }
