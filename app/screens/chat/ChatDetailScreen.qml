@@ -234,7 +234,7 @@ Page {
                 visible: screen.selecting
                 Layout.fillWidth: true
                 Layout.leftMargin: AppTheme.spaceM
-                text: ChatDetailState.selectionTitle(screen.selectedCount)
+                text: chat.selectionTitle(screen.selectedCount)
                 elide: Text.ElideRight
                 font.pixelSize: AppTheme.typeSubtitle
                 font.weight: Font.Medium
@@ -610,7 +610,7 @@ Page {
         SelectionActionBar {
             Layout.fillWidth: true
             shown: screen.selecting
-            countText: ChatDetailState.selectionTitle(screen.selectedCount)
+            countText: chat.selectionTitle(screen.selectedCount)
             texts: chat.texts
             onCopyRequested: chat.copySelection()
             onMergeForwardRequested: chat.mergeForwardToPickedTarget()

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The chat detail screen: lifecycle, the per-room reset, listeners and the title.
 #include "ChatDetailState.h"
+#include "RoomMessageListModel.h"
 
 #include "MessageScrollController.h"
 #include "RoomStateRegistry.h"
@@ -78,6 +79,68 @@ NewestFirstRows::NewestFirstRows(QObject *parent) : QSortFilterProxyModel(parent
 bool NewestFirstRows::lessThan(const QModelIndex &left, const QModelIndex &right) const
 {
     return left.row() > right.row();
+}
+
+void NewestFirstRows::setSourceModel(QAbstractItemModel *source)
+{
+    for (const QMetaObject::Connection &c : std::as_const(m_sourceConnections))
+        disconnect(c);
+    m_sourceConnections.clear();
+    m_midsStale = true;
+    // Connected before the proxy's own handlers, so the index is stale when they filter.
+    const auto stale = [this] { m_midsStale = true; };
+    if (source) {
+        m_sourceConnections << connect(source, &QAbstractItemModel::rowsInserted, this, stale)
+                            << connect(source, &QAbstractItemModel::rowsRemoved, this, stale)
+                            << connect(source, &QAbstractItemModel::rowsMoved, this, stale)
+                            << connect(source, &QAbstractItemModel::modelReset, this, stale)
+                            << connect(source, &QAbstractItemModel::layoutChanged, this, stale)
+                            << connect(source, &QAbstractItemModel::dataChanged, this, stale);
+    }
+    QSortFilterProxyModel::setSourceModel(source);
+    if (!source)
+        return;
+    // A duplicate may hide a row the proxy did not look at again: then all rows are filtered anew.
+    const auto recheck = [this] {
+        indexMids();
+        if (m_hasDuplicates)
+            invalidateFilter();
+    };
+    m_sourceConnections << connect(source, &QAbstractItemModel::rowsInserted, this, recheck)
+                        << connect(source, &QAbstractItemModel::dataChanged, this, recheck);
+}
+
+void NewestFirstRows::indexMids() const
+{
+    if (!m_midsStale)
+        return;
+    m_midsStale = false;
+    m_firstRowOfMid.clear();
+    m_hasDuplicates = false;
+    const QAbstractItemModel *source = sourceModel();
+    if (!source)
+        return;
+    const int rows = source->rowCount();
+    for (int row = 0; row < rows; ++row) {
+        const QVariant mid = source->index(row, 0).data(RoomMessageListModel::MidRole);
+        if (!mid.isValid() || mid.isNull())
+            continue;
+        if (m_firstRowOfMid.contains(mid.toLongLong()))
+            m_hasDuplicates = true;
+        else
+            m_firstRowOfMid.insert(mid.toLongLong(), row);
+    }
+}
+
+bool NewestFirstRows::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const
+{
+    indexMids();
+    if (!m_hasDuplicates)
+        return true;
+    const QVariant mid = sourceModel()->index(sourceRow, 0, sourceParent).data(RoomMessageListModel::MidRole);
+    if (!mid.isValid() || mid.isNull())
+        return true;
+    return m_firstRowOfMid.value(mid.toLongLong(), sourceRow) == sourceRow;
 }
 
 ChatDetailState::ChatDetailState(QObject *parent)

@@ -68,14 +68,24 @@ struct ChatDetailDialogs {
 /// The selection key of a message: its client id, else its server id, else its local id.
 [[nodiscard]] QString messageSelectionKey(const ChatMessage &message);
 
-/// A room's messages newest first, for a list drawn from the bottom up.
+/// A room's messages newest first, for a list drawn from the bottom up. A server id listed twice
+/// shows once, at its older place; messages without one always show.
 class NewestFirstRows : public QSortFilterProxyModel {
     Q_OBJECT
 public:
     explicit NewestFirstRows(QObject *parent = nullptr);
+    void setSourceModel(QAbstractItemModel *source) override;
 
 protected:
     bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
+    bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
+
+private:
+    void indexMids() const;
+    mutable QHash<qint64, int> m_firstRowOfMid;
+    mutable bool m_midsStale = true;
+    mutable bool m_hasDuplicates = false;
+    QList<QMetaObject::Connection> m_sourceConnections;
 };
 
 /// The chat detail screen of one room: what opening a room resets and starts, the listeners it
