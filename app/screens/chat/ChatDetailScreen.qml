@@ -386,6 +386,7 @@ Page {
                 clip: true
                 verticalLayoutDirection: ListView.BottomToTop
                 spacing: AppTheme.spaceXs
+                reuseItems: true
                 model: chat.newestFirst
                 visible: chat.loadError === ""
                 readonly property var controller: chat.roomState ? chat.roomState.scrollController : null
@@ -504,6 +505,10 @@ Page {
                     // The scroll rules know which rows are built: only those can be brought into view exactly.
                     Component.onCompleted: if (rowController && mid !== null && mid !== undefined) rowController.rowBuilt(mid)
                     Component.onDestruction: if (rowController && mid !== null && mid !== undefined) rowController.rowReleased(mid)
+                    // Rows are reused while scrolling: a pooled row is no longer built, a reused one is
+                    // built again for its new message.
+                    ListView.onPooled: if (rowController && mid !== null && mid !== undefined) rowController.rowReleased(mid)
+                    ListView.onReused: if (rowController && mid !== null && mid !== undefined) rowController.rowBuilt(mid)
                     Connections {
                         target: row.rowController
                         function onRevealRequested(mid, alignment, animate) {
@@ -519,16 +524,19 @@ Page {
                         opacity: row.flashed ? 0.15 : 0
                         Behavior on opacity { enabled: AppTheme.animationsEnabled; NumberAnimation { duration: 200 } }
                     }
-                    // A failed message of ours is sent again from beside its bubble.
-                    ToolButton {
-                        objectName: "resendButton"
+                    // A failed message of ours is sent again from beside its bubble; built only
+                    // for those, so that scrolling many rows stays cheap.
+                    Loader {
                         anchors.right: bubble.left
                         anchors.verticalCenter: bubble.verticalCenter
-                        visible: row.failed && row.isMe
-                        contentItem: IconGlyph { text: MaterialIcons.refresh; size: AppTheme.iconXs; color: AppTheme.colors.error }
-                        ToolTip.visible: hovered
-                        ToolTip.text: chat.texts.resend
-                        onClicked: chat.resend(row.key)
+                        active: row.failed && row.isMe
+                        sourceComponent: ToolButton {
+                            objectName: "resendButton"
+                            contentItem: IconGlyph { text: MaterialIcons.refresh; size: AppTheme.iconXs; color: AppTheme.colors.error }
+                            ToolTip.visible: hovered
+                            ToolTip.text: chat.texts.resend
+                            onClicked: chat.resend(row.key)
+                        }
                     }
                     Rectangle {
                         id: bubble

@@ -30,6 +30,30 @@ const QLocale &localeFor(const QString &language)
 
 QString formatChatListTime(qint64 timeMs, qint64 nowMs, const QString &language)
 {
+    // A chat list relabels every row on each change: the label of one time stays the same for the
+    // rest of the minute, in one language.
+    struct Cached {
+        qint64 minute = -1;
+        QString language;
+        QHash<qint64, QString> labels;
+    };
+    static Cached cache;
+    const qint64 minute = nowMs / 60'000;
+    if (cache.minute != minute || cache.language != language) {
+        cache.minute = minute;
+        cache.language = language;
+        cache.labels.clear();
+    }
+    if (const auto hit = cache.labels.constFind(timeMs); hit != cache.labels.constEnd())
+        return *hit;
+    QString label = formatChatListTimeUncached(timeMs, nowMs, language);
+    if (cache.labels.size() < 10'000)
+        cache.labels.insert(timeMs, label);
+    return label;
+}
+
+QString formatChatListTimeUncached(qint64 timeMs, qint64 nowMs, const QString &language)
+{
     const qint64 days = (nowMs - timeMs) * 1000 / kDayUs; // truncates toward zero
     const QDateTime local = QDateTime::fromMSecsSinceEpoch(timeMs);
     if (days == 0)

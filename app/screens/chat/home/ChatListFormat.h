@@ -11,6 +11,8 @@ namespace pm {
 /// time in the future), "Yesterday" one day back, the short weekday up to six days back, else
 /// "MM/dd".
 [[nodiscard]] QString formatChatListTime(qint64 timeMs, qint64 nowMs, const QString &language);
+/// The same label worked out afresh (formatChatListTime keeps them for the current minute).
+[[nodiscard]] QString formatChatListTimeUncached(qint64 timeMs, qint64 nowMs, const QString &language);
 /// The chat list row's unread badge: the count, "999+" above 999.
 [[nodiscard]] QString chatListBadgeText(qint64 count);
 /// A compact badge (rail buttons, tabs): the count, "99+" from 100 on.

@@ -37,6 +37,32 @@ const LocalizedText kTexts[] = {
     {"failed", "Operation failed, please retry", "操作失败，请重试", "操作未成，請重試"},
 };
 
+/// Most changes touch one room: the rows that differ are replaced in place while the order
+/// stands; only a changed order goes through the full comparison.
+template <typename Model, typename Row>
+void update(Model &model, const QList<Row> &rows)
+{
+    const QList<Row> &current = model.rows();
+    if (current == rows)
+        return;
+    const auto keyOf = [](const Row &r) {
+        if constexpr (std::is_same_v<Row, ContactEntry>)
+            return r.roomKey;
+        else
+            return r.key;
+    };
+    const bool sameOrder = current.size() == rows.size()
+        && std::equal(current.cbegin(), current.cend(), rows.cbegin(),
+                      [&](const Row &a, const Row &b) { return keyOf(a) == keyOf(b); });
+    if (!sameOrder) {
+        model.setRows(rows);
+        return;
+    }
+    for (int i = 0; i < rows.size(); ++i)
+        if (!(current.at(i) == rows.at(i)))
+            model.replaceRecord(i, rows.at(i));
+}
+
 QString text(const char *key) { return lookupText(kTexts, QString::fromLatin1(key), L10n::instance().language()); }
 
 QCoro::Task<bool> confirmClearByAlert()
@@ -135,12 +161,13 @@ void ChatListState::rebuild()
     const ChatDataService &data = ChatDataService::instance();
     QList<ChatRoomSummary> pinned;
     QList<ChatRoomSummary> others;
+    others.reserve(data.rooms().size());
     for (const ChatRoomSummary &room : data.rooms())
         (room.isPinned ? pinned : others).append(room);
-    m_pinned.setRows(pinned);
-    m_others.setRows(others);
-    m_railRooms.setRows(data.rooms().mid(0, kRailEntries));
-    m_railContacts.setRows(data.contacts().mid(0, kRailEntries));
+    update(m_pinned, pinned);
+    update(m_others, others);
+    update(m_railRooms, data.rooms().mid(0, kRailEntries));
+    update(m_railContacts, data.contacts().mid(0, kRailEntries));
     const bool loading = data.isLoadingRooms();
     const bool empty = data.rooms().isEmpty();
     if (loading != m_loading || empty != m_empty) {
