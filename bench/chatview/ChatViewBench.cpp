@@ -5,6 +5,7 @@
 // and the frames over 16 ms; goals: none over 16 ms, and the message list's total within 1.5x
 // of the bare list's.
 #include "AppMain.h"
+#include "BenchWait.h"
 #include "core/Paths.h"
 #include "models/ChatMessage.h"
 #include "models/RoomRecords.h"
@@ -25,6 +26,8 @@
 
 using namespace pm;
 
+using bench::spinUntil;
+
 namespace {
 
 constexpr int kMessages = 10'000;
@@ -32,18 +35,6 @@ constexpr int kRooms = 2'000;
 constexpr double kFrameBudgetMs = 16.0;
 
 QQuickView *g_view = nullptr;
-
-bool spinUntil(const std::function<bool()> &done, int deadlineMs = 60'000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > deadlineMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
 
 /// One frame after a change: from the change until the window has shown it.
 double frameAfter(const std::function<void()> &change)

@@ -172,11 +172,15 @@ Item {
                 shellState: view.pageShellState
                 Loader {
                     anchors.fill: parent
-                    active: shell.visible
-                    // The chat pages of expanded windows sit beside the chat home column, which
-                    // stays while the chat branch shows.
-                    readonly property bool chatSplit: view.pageShellState.chatSplit && view.screenComponent("ChatHomeSplit") !== null
-                    sourceComponent: chatSplit ? chatSplitFrame : pageComponent
+                    active: shell.visible && !view.pageShellState.chatSplit
+                    sourceComponent: pageComponent
+                }
+                // The chat pages of expanded windows sit beside the chat home column, which stays
+                // while the chat branch shows.
+                Loader {
+                    anchors.fill: parent
+                    active: shell.visible && view.pageShellState.chatSplit
+                    sourceComponent: chatSplitFrame
                 }
             }
         }

@@ -123,7 +123,7 @@ Item {
                             Item { implicitWidth: 8 }
                             IconGlyph {
                                 text: MaterialIcons.chevronRight
-                                transform: Scale { origin.x: 12; xScale: Qt.application.layoutDirection === Qt.RightToLeft ? -1 : 1 }
+                                transform: Scale { origin.x: 12; xScale: Qt.locale().textDirection === Qt.RightToLeft ? -1 : 1 }
                                 color: AppTheme.colors.onSurfaceVariant
                             }
                         }

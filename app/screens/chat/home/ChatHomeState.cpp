@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ChatHomeState.h"
 
+#include "ChatListFormat.h"
+
 #include "core/Detached.h"
 #include "core/Errors.h"
 #include "core/Log.h"
@@ -51,15 +53,6 @@ bool authSignedIn()
     return auth.profile().has_value() && auth.uid().has_value();
 }
 
-/// A whole decimal number, as the add-friend dialog reads a uid.
-std::optional<qint64> decimalUid(const QString &text)
-{
-    if (text.isEmpty() || !std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
-        return std::nullopt;
-    bool ok = false;
-    const qint64 uid = text.toLongLong(&ok);
-    return ok ? std::optional<qint64>(uid) : std::nullopt;
-}
 } // namespace
 
 ChatHomeState::ChatHomeState(QObject *parent) : QObject(parent), m_tabIndex(s_lastTabIndex)
@@ -206,7 +199,7 @@ QCoro::Task<void> ChatHomeState::runAddFriend(QString entry)
         const QString base = co_await PmApiClient::instance().baseUrl();
         if (!self)
             co_return;
-        if (const auto uid = decimalUid(text)) {
+        if (const auto uid = wholeDecimal(text)) {
             auto found = co_await api::getUserByUid(base, *uid);
             profile = std::move(found);
         } else {
@@ -223,7 +216,7 @@ QCoro::Task<void> ChatHomeState::runAddFriend(QString entry)
     QString uid = profile ? profile->uid : QString();
     if (uid.startsWith(u'U'))
         uid.remove(0, 1);
-    const std::optional<qint64> parsed = decimalUid(uid);
+    const std::optional<qint64> parsed = wholeDecimal(uid);
     if (!parsed) {
         SnackbarService::instance().show(lookupText(kTexts, QStringLiteral("notFound"), L10n::instance().language()));
         co_return;

@@ -65,16 +65,20 @@ QString formatChatListTimeUncached(qint64 timeMs, qint64 nowMs, const QString &l
     return local.toString(QStringLiteral("MM/dd"));
 }
 
-std::optional<qint64> directPeerUid(const QString &roomKey)
+std::optional<qint64> wholeDecimal(QStringView text)
 {
-    if (!roomKey.startsWith(u'U') || roomKey.size() < 2)
-        return std::nullopt;
-    const QStringView digits = QStringView(roomKey).mid(1);
-    if (!std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+    if (text.isEmpty() || !std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
         return std::nullopt;
     bool ok = false;
-    const qint64 uid = digits.toLongLong(&ok);
-    return ok ? std::optional<qint64>(uid) : std::nullopt;
+    const qint64 n = text.toLongLong(&ok);
+    return ok ? std::optional<qint64>(n) : std::nullopt;
+}
+
+std::optional<qint64> directPeerUid(const QString &roomKey)
+{
+    if (!roomKey.startsWith(u'U'))
+        return std::nullopt;
+    return wholeDecimal(QStringView(roomKey).mid(1));
 }
 
 QString chatListBadgeText(qint64 count) { return count > 999 ? QStringLiteral("999+") : QString::number(count); }

@@ -18,6 +18,9 @@ namespace pm {
 /// A compact badge (rail buttons, tabs): the count, "99+" from 100 on.
 [[nodiscard]] QString compactBadgeText(qint64 count);
 
+/// A text of decimal digits only, read as a number; none for anything else (signs, spaces, a
+/// value too large).
+[[nodiscard]] std::optional<qint64> wholeDecimal(QStringView text);
 /// The uid of a direct room ("U" + a whole decimal uid); none for anything else, so that a key
 /// that does not parse shows no online dot and asks nothing of presence.
 [[nodiscard]] std::optional<qint64> directPeerUid(const QString &roomKey);
