@@ -4,9 +4,12 @@
 // Runs a task to its end from a benchmark's plain loop: a local event loop spins until the task
 // is done (benchmarks have no test harness to await with).
 
+#include <QCoreApplication>
 #include <QCoro/QCoroTask>
+#include <QElapsedTimer>
 #include <QEventLoop>
 
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -39,6 +42,19 @@ inline void wait(QCoro::Task<void> task)
     auto running = run();
     if (!done)
         loop.exec();
+}
+
+/// Handles events until done() holds; false when deadlineMs passed first.
+inline bool spinUntil(const std::function<bool()> &done, int deadlineMs = 30'000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > deadlineMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
 }
 
 } // namespace pm::bench

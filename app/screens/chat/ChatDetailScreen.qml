@@ -191,35 +191,102 @@ Page {
         }
     }
 
+    readonly property var roomNotifier: chat.roomState
+    readonly property bool selecting: roomNotifier !== null && roomNotifier.selectionMode
+    readonly property int selectedCount: roomNotifier !== null ? roomNotifier.selectedKeys.length : 0
+    ShellState { id: layoutClass; width: screen.Window.window ? screen.Window.window.width : screen.width }
+    readonly property bool expandedLayout: layoutClass.expanded
+
     header: ToolBar {
         objectName: "chatDetailHeader"
         background: Rectangle { color: AppTheme.colors.surface }
         RowLayout {
             anchors.fill: parent
             spacing: AppTheme.spaceS
-            // Back to the page below, else to the chat list.
-            PageBackButton {
-                objectName: "chatDetailBack"
-                text: ""
-                visible: screen.router !== null
+            ToolButton {
+                objectName: "chatDetailExitSelection"
+                visible: screen.selecting
+                contentItem: IconGlyph { text: MaterialIcons.windowClose; color: AppTheme.colors.onSurfaceVariant }
+                ToolTip.visible: hovered
+                ToolTip.text: chat.texts.exitSelection
+                onClicked: chat.exitSelection()
+            }
+            // Beside the chat list the chat closes; alone it goes back to the list.
+            ToolButton {
+                objectName: "chatDetailClose"
+                visible: !screen.selecting && screen.expandedLayout && screen.router !== null
+                contentItem: IconGlyph { text: MaterialIcons.windowClose; color: AppTheme.colors.onSurfaceVariant }
+                ToolTip.visible: hovered
+                ToolTip.text: chat.texts.close
                 onClicked: {
-                    if (!screen.router.pop())
+                    if (!screen.router.canPop || !screen.router.pop())
                         screen.router.go("/chat")
                 }
             }
+            PageBackButton {
+                objectName: "chatDetailBack"
+                text: ""
+                visible: !screen.selecting && !screen.expandedLayout && screen.router !== null
+                onClicked: screen.router.go("/chat")
+            }
             Label {
-                objectName: "chatDetailTitle"
+                objectName: "chatDetailSelectionTitle"
+                visible: screen.selecting
                 Layout.fillWidth: true
                 Layout.leftMargin: AppTheme.spaceM
-                text: chat.title
+                text: chat.selectionTitle(screen.selectedCount)
                 elide: Text.ElideRight
                 font.pixelSize: AppTheme.typeSubtitle
                 font.weight: Font.Medium
                 color: AppTheme.colors.onSurface
             }
+            RowLayout {
+                visible: !screen.selecting
+                Layout.fillWidth: true
+                Layout.leftMargin: AppTheme.spaceM
+                spacing: 12
+                Item {
+                    objectName: "chatDetailAvatar"
+                    visible: chat.hasSummary
+                    implicitWidth: 36
+                    implicitHeight: 36
+                    PresenceAvatar {
+                        id: titleAvatar
+                        anchors.fill: parent
+                        avatarRadius: 18
+                        url: chat.avatarFailed ? "" : (chat.avatarUrl || "")
+                        icon: chat.isGroup ? MaterialIcons.group : MaterialIcons.person
+                        uid: chat.isGroup ? null : chat.peerUid
+                    }
+                    TapHandler {
+                        enabled: chat.isGroup
+                        onTapped: chat.openGroupProfile(screen.router)
+                    }
+                }
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 0
+                    Label {
+                        objectName: "chatDetailTitle"
+                        Layout.fillWidth: true
+                        text: chat.hasSummary ? chat.title : chat.texts.loadingTitle
+                        elide: Text.ElideRight
+                        font.pixelSize: 16
+                        font.weight: Font.Medium
+                        color: AppTheme.colors.onSurface
+                    }
+                    Label {
+                        objectName: "chatDetailGroupLine"
+                        visible: chat.hasSummary && chat.isGroup
+                        text: chat.texts.groupChat
+                        font.pixelSize: AppTheme.typeSmall
+                        color: AppTheme.colors.onSurfaceVariant
+                    }
+                }
+            }
             ToolButton {
                 objectName: "chatDetailCall"
-                visible: !chat.isGroup && chat.roomKey.startsWith("U")
+                visible: chat.hasSummary && !screen.selecting && !chat.isGroup && chat.roomKey.startsWith("U")
                 contentItem: IconGlyph { text: MaterialIcons.videocam; color: AppTheme.colors.onSurfaceVariant }
                 ToolTip.visible: hovered
                 ToolTip.text: chat.texts.call
@@ -227,25 +294,32 @@ Page {
             }
             ToolButton {
                 objectName: "chatDetailEssence"
-                visible: chat.isGroup
+                visible: chat.hasSummary && !screen.selecting && chat.isGroup && chat.essenceEnabled
                 contentItem: IconGlyph { text: MaterialIcons.star; color: AppTheme.colors.onSurfaceVariant }
-                ToolTip.visible: hovered
-                ToolTip.text: chat.texts.essence
                 onClicked: chat.openEssenceList()
             }
             ToolButton {
                 objectName: "chatDetailInfo"
+                visible: chat.hasSummary && !screen.selecting
                 contentItem: IconGlyph { text: MaterialIcons.info; color: AppTheme.colors.onSurfaceVariant }
-                ToolTip.visible: hovered
-                ToolTip.text: chat.texts.chatInfo
                 onClicked: screen.openChatInfo()
             }
         }
     }
 
+    // Until the room's summary is known only the title and a loading view show; the room's
+    // subscriptions stand all the same.
+    BusyIndicator {
+        objectName: "chatDetailTitleLoading"
+        anchors.centerIn: parent
+        visible: !chat.hasSummary
+        running: visible
+    }
+
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
+        visible: chat.hasSummary
 
         Label {
             objectName: "plainBubblesNote"
@@ -259,27 +333,46 @@ Page {
             opacity: 0.7
         }
 
-        // A group's pinned bar, essence strip and enter hint, each only while it has something.
-        PinnedMessageBar {
+        // The history sync, the loading line, and a group's pinned bar, essence strip and enter hint.
+        ChatHeaderStack {
             Layout.fillWidth: true
-            visible: chat.showPinnedBar
-            pin: chat.pinnedBar
-            texts: chat.texts
-            onClicked: chat.openPinnedBarMessage()
-            onViewAllRequested: pinnedSheet.open()
-        }
-        EssenceStrip {
-            Layout.fillWidth: true
-            visible: chat.showEssenceStrip
-            label: chat.essenceText
-            onClicked: chat.openEssenceList()
-        }
-        GroupEnterHintBanner {
-            Layout.fillWidth: true
-            visible: chat.showEnterHintBanner
-            text: chat.groupEnterHint
-            closeLabel: chat.texts.close
-            onDismissed: chat.dismissEnterHint()
+            AnimatedHeaderSlot {
+                Layout.fillWidth: true
+                shown: syncState.shown
+                SyncStatusBannerState { id: syncState; room: chat.roomKey }
+                SyncStatusBanner { width: parent.width; shown: syncState.shown; text: syncState.text }
+            }
+            AnimatedHeaderSlot {
+                Layout.fillWidth: true
+                shown: chat.loadingMessages || chat.loadingOlder
+                ProgressBar { objectName: "chatDetailLoadingLine"; width: parent.width; implicitHeight: 2; indeterminate: true }
+            }
+            AnimatedHeaderSlot {
+                Layout.fillWidth: true
+                shown: chat.showPinnedBar
+                PinnedMessageBar {
+                    width: parent.width
+                    pin: chat.pinnedBar
+                    texts: chat.texts
+                    onClicked: chat.openPinnedBarMessage()
+                    onViewAllRequested: pinnedSheet.open()
+                }
+            }
+            AnimatedHeaderSlot {
+                Layout.fillWidth: true
+                shown: chat.showEssenceStrip
+                EssenceStrip { width: parent.width; label: chat.essenceText; onClicked: chat.openEssenceList() }
+            }
+            AnimatedHeaderSlot {
+                Layout.fillWidth: true
+                shown: chat.showEnterHintBanner
+                GroupEnterHintBanner {
+                    width: parent.width
+                    text: chat.groupEnterHint
+                    closeLabel: chat.texts.close
+                    onDismissed: chat.dismissEnterHint()
+                }
+            }
         }
 
         Item {
@@ -293,6 +386,7 @@ Page {
                 clip: true
                 verticalLayoutDirection: ListView.BottomToTop
                 spacing: AppTheme.spaceXs
+                reuseItems: true
                 model: chat.newestFirst
                 visible: chat.loadError === ""
                 readonly property var controller: chat.roomState ? chat.roomState.scrollController : null
@@ -365,6 +459,35 @@ Page {
                     easing.bezierCurve: [0, 0, 0.58, 1, 1, 1]
                 }
 
+                // The peers' uploads in progress, after the newest message.
+                header: Column {
+                    width: list.width
+                    Repeater {
+                        model: chat.uploadPlaceholders
+                        delegate: Rectangle {
+                            required property var modelData
+                            objectName: "uploadPlaceholderRow"
+                            x: AppTheme.spaceM
+                            width: Math.min(list.width * 0.6, 260)
+                            height: uploadColumn.implicitHeight + 2 * AppTheme.spaceS
+                            radius: AppTheme.radiusM
+                            color: AppTheme.colors.surfaceVariant
+                            Column {
+                                id: uploadColumn
+                                anchors.fill: parent
+                                anchors.margins: AppTheme.spaceS
+                                spacing: AppTheme.spaceXs
+                                Label {
+                                    objectName: "uploadPlaceholderSender"
+                                    text: modelData.senderName
+                                    font.pixelSize: AppTheme.typeSmall
+                                    color: AppTheme.colors.onSurfaceVariant
+                                }
+                                ProgressBar { width: parent.width; value: modelData.progress }
+                            }
+                        }
+                    }
+                }
                 delegate: Item {
                     id: row
                     objectName: "messageBubble"
@@ -382,6 +505,10 @@ Page {
                     // The scroll rules know which rows are built: only those can be brought into view exactly.
                     Component.onCompleted: if (rowController && mid !== null && mid !== undefined) rowController.rowBuilt(mid)
                     Component.onDestruction: if (rowController && mid !== null && mid !== undefined) rowController.rowReleased(mid)
+                    // Rows are reused while scrolling: a pooled row is no longer built, a reused one is
+                    // built again for its new message.
+                    ListView.onPooled: if (rowController && mid !== null && mid !== undefined) rowController.rowReleased(mid)
+                    ListView.onReused: if (rowController && mid !== null && mid !== undefined) rowController.rowBuilt(mid)
                     Connections {
                         target: row.rowController
                         function onRevealRequested(mid, alignment, animate) {
@@ -397,16 +524,19 @@ Page {
                         opacity: row.flashed ? 0.15 : 0
                         Behavior on opacity { enabled: AppTheme.animationsEnabled; NumberAnimation { duration: 200 } }
                     }
-                    // A failed message of ours is sent again from beside its bubble.
-                    ToolButton {
-                        objectName: "resendButton"
+                    // A failed message of ours is sent again from beside its bubble; built only
+                    // for those, so that scrolling many rows stays cheap.
+                    Loader {
                         anchors.right: bubble.left
                         anchors.verticalCenter: bubble.verticalCenter
-                        visible: row.failed && row.isMe
-                        contentItem: IconGlyph { text: MaterialIcons.refresh; size: AppTheme.iconXs; color: AppTheme.colors.error }
-                        ToolTip.visible: hovered
-                        ToolTip.text: chat.texts.resend
-                        onClicked: chat.resend(row.key)
+                        active: row.failed && row.isMe
+                        sourceComponent: ToolButton {
+                            objectName: "resendButton"
+                            contentItem: IconGlyph { text: MaterialIcons.refresh; size: AppTheme.iconXs; color: AppTheme.colors.error }
+                            ToolTip.visible: hovered
+                            ToolTip.text: chat.texts.resend
+                            onClicked: chat.resend(row.key)
+                        }
                     }
                     Rectangle {
                         id: bubble
@@ -441,7 +571,7 @@ Page {
             BusyIndicator {
                 objectName: "chatDetailLoading"
                 anchors.centerIn: parent
-                running: chat.loadingMessages && list.count === 0
+                running: chat.loadingMessages && list.count === 0 && chat.hasSummary
                 visible: running
             }
 
@@ -458,8 +588,14 @@ Page {
                 objectName: "backToBottomButton"
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom
-                anchors.margins: AppTheme.spaceL
-                visible: chat.showBackToBottom
+                anchors.rightMargin: 12
+                anchors.bottomMargin: 8
+                // Always built: hidden it is small, transparent and takes no clicks.
+                enabled: chat.showBackToBottom
+                opacity: chat.showBackToBottom ? 1 : 0
+                scale: chat.showBackToBottom ? 1 : 0.8
+                Behavior on opacity { enabled: AppTheme.animationsEnabled; NumberAnimation { duration: 200 } }
+                Behavior on scale { enabled: AppTheme.animationsEnabled; NumberAnimation { duration: 200 } }
                 contentItem: IconGlyph { text: MaterialIcons.expandMore; color: AppTheme.colors.onSurface }
                 ToolTip.visible: hovered
                 ToolTip.text: chat.texts.backToBottom
@@ -467,89 +603,45 @@ Page {
             }
         }
 
-        // The room's failed messages, all sent again in list order.
-        Rectangle {
-            objectName: "failedMessagesBar"
+        // Who is typing; the line switches only when the typers change.
+        Item {
+            objectName: "typingLine"
             Layout.fillWidth: true
-            visible: chat.failedCount > 0
-            implicitHeight: failedRow.implicitHeight + 2 * AppTheme.spaceXs
-            color: AppTheme.colors.errorContainer
-            RowLayout {
-                id: failedRow
-                anchors.fill: parent
-                anchors.leftMargin: AppTheme.spaceM
-                anchors.rightMargin: AppTheme.spaceS
-                spacing: AppTheme.spaceS
-                IconGlyph { text: MaterialIcons.error; size: AppTheme.iconXxs; color: AppTheme.colors.onErrorContainer }
-                Label {
-                    Layout.fillWidth: true
-                    text: chat.failedText
-                    elide: Text.ElideRight
-                    color: AppTheme.colors.onErrorContainer
-                }
-                AppButton {
-                    objectName: "retryAllButton"
-                    kind: "text"
-                    text: chat.texts.retryAll
-                    onClicked: chat.retryAll()
-                }
-            }
+            Layout.leftMargin: AppTheme.spaceM
+            readonly property string key: chat.typingKey
+            implicitHeight: typing.visible ? typing.implicitHeight + AppTheme.spaceXs : 0
+            clip: true
+            Behavior on implicitHeight { enabled: AppTheme.animationsEnabled; NumberAnimation { duration: 150; easing.type: Easing.BezierSpline; easing.bezierCurve: [0.215, 0.61, 0.355, 1.0, 1.0, 1.0] } }
+            TypingIndicator { id: typing; width: parent.width; text: chat.typingText }
         }
 
-        // The composer's text with its file and send buttons; the full composer comes with the
-        // composer itself. Enter sends, Shift+Enter starts a new line.
-        RowLayout {
+        SelectionActionBar {
             Layout.fillWidth: true
-            Layout.margins: AppTheme.spaceS
-            spacing: AppTheme.spaceXs
+            shown: screen.selecting
+            countText: chat.selectionTitle(screen.selectedCount)
+            texts: chat.texts
+            onCopyRequested: chat.copySelection()
+            onMergeForwardRequested: chat.mergeForwardToPickedTarget()
+            onForwardHereRequested: chat.mergeForwardToThisChat()
+        }
 
-            ToolButton {
-                objectName: "attachButton"
-                contentItem: IconGlyph { text: MaterialIcons.attachFile; color: AppTheme.colors.onSurfaceVariant }
-                ToolTip.visible: hovered
-                ToolTip.text: chat.texts.attach
-                onClicked: chat.pickFiles()
-            }
-
-            ScrollView {
-                Layout.fillWidth: true
-                Layout.maximumHeight: 160
-                TextArea {
-                    id: composer
-                    objectName: "composerText"
-                    placeholderText: chat.texts.composerHint
-                    wrapMode: TextEdit.Wrap
-                    text: chat.composerText
-                    onTextChanged: if (text !== chat.composerText) chat.composerText = text
-                    Connections {
-                        target: chat
-                        function onComposerCaretRequested(caret) { composer.cursorPosition = caret }
-                    }
-                    Keys.onPressed: event => {
-                        if (chat.isAttachmentPasteKey(event.key, event.modifiers)) {
-                            // Files go as attachments; Ctrl+Shift+V and Ctrl+Alt+V stay the field's own.
-                            event.accepted = true
-                            chat.pasteFromClipboard(composer.selectionStart, composer.selectionEnd)
-                        } else if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter)
-                                   && !(event.modifiers & Qt.ShiftModifier) && composer.preeditText === "") {
-                            event.accepted = true
-                            chat.send()
-                        }
-                    }
-                }
-            }
-
-            ToolButton {
-                objectName: "sendButton"
-                enabled: chat.composerText.trim() !== ""
-                contentItem: IconGlyph {
-                    text: MaterialIcons.send
-                    color: parent.enabled ? AppTheme.colors.primary : AppTheme.colors.onSurfaceVariant
-                }
-                ToolTip.visible: hovered
-                ToolTip.text: chat.texts.send
-                onClicked: chat.send()
-            }
+        // Selecting hides the bars and the composer; its text stays in the screen's state.
+        ReconnectBanner {
+            Layout.fillWidth: true
+            visible: !screen.selecting && implicitHeight > 0
+        }
+        FailedMessagesBar {
+            Layout.fillWidth: true
+            visible: !screen.selecting && count > 0
+            count: chat.failedCount
+            text: chat.failedText
+            retryLabel: chat.texts.retryAll
+            onRetryAll: chat.retryAll()
+        }
+        MessageComposer {
+            Layout.fillWidth: true
+            visible: !screen.selecting
+            chat: chat
         }
     }
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The chat detail screen: lifecycle, the per-room reset, listeners and the title.
 #include "ChatDetailState.h"
+#include "RoomMessageListModel.h"
 
 #include "MessageScrollController.h"
 #include "RoomStateRegistry.h"
@@ -28,11 +29,18 @@ namespace {
 const LocalizedText kTexts[] = {
     {"loadError", "Failed to load messages", "消息加载失败", "消息載入失敗"},
     {"retry", "Retry", "重试", "重試"},
-    {"backToBottom", "Back to the newest message", "回到最新消息", "歸至最新消息"},
+    {"backToBottom", "Back to bottom", "回到底部", "返至底部"},
     {"plainBubbles", "Messages show as plain text for now: rich message rendering is not built yet",
      "消息暂以纯文本显示：富消息渲染尚未完成", "消息暫以素文示之：富消息之繪尚未成"},
     {"composerHint", "Message", "消息", "消息"},
-    {"empty", "No messages yet", "暂无消息", "尚無消息"},
+    {"empty", "No messages yet\nSend a message to start chatting", "暂无消息\n发送一条消息开始聊天吧",
+     "暫無消息\n發送一則以啟聊"},
+    {"loadingTitle", "Loading...", "加载中...", "載中…"},
+    {"groupChat", "Group Chat", "群聊", "群聊"},
+    {"exitSelection", "Exit selection", "退出多选", "退出多選"},
+    {"copy", "Copy", "复制", "複製"},
+    {"mergeForward", "Merge forward", "合并转发", "合併轉發"},
+    {"forwardHere", "Forward to this chat", "转发到此聊天", "轉發至此聊"},
     {"send", "Send", "发送", "發送"},
     {"attach", "Send a file", "发送文件", "發送檔案"},
     {"resend", "Send again", "重新发送", "重發"},
@@ -73,6 +81,68 @@ bool NewestFirstRows::lessThan(const QModelIndex &left, const QModelIndex &right
     return left.row() > right.row();
 }
 
+void NewestFirstRows::setSourceModel(QAbstractItemModel *source)
+{
+    for (const QMetaObject::Connection &c : std::as_const(m_sourceConnections))
+        disconnect(c);
+    m_sourceConnections.clear();
+    m_midsStale = true;
+    // Connected before the proxy's own handlers, so the index is stale when they filter.
+    const auto stale = [this] { m_midsStale = true; };
+    if (source) {
+        m_sourceConnections << connect(source, &QAbstractItemModel::rowsInserted, this, stale)
+                            << connect(source, &QAbstractItemModel::rowsRemoved, this, stale)
+                            << connect(source, &QAbstractItemModel::rowsMoved, this, stale)
+                            << connect(source, &QAbstractItemModel::modelReset, this, stale)
+                            << connect(source, &QAbstractItemModel::layoutChanged, this, stale)
+                            << connect(source, &QAbstractItemModel::dataChanged, this, stale);
+    }
+    QSortFilterProxyModel::setSourceModel(source);
+    if (!source)
+        return;
+    // A duplicate may hide a row the proxy did not look at again: then all rows are filtered anew.
+    const auto recheck = [this] {
+        indexMids();
+        if (m_hasDuplicates)
+            invalidateFilter();
+    };
+    m_sourceConnections << connect(source, &QAbstractItemModel::rowsInserted, this, recheck)
+                        << connect(source, &QAbstractItemModel::dataChanged, this, recheck);
+}
+
+void NewestFirstRows::indexMids() const
+{
+    if (!m_midsStale)
+        return;
+    m_midsStale = false;
+    m_firstRowOfMid.clear();
+    m_hasDuplicates = false;
+    const QAbstractItemModel *source = sourceModel();
+    if (!source)
+        return;
+    const int rows = source->rowCount();
+    for (int row = 0; row < rows; ++row) {
+        const QVariant mid = source->index(row, 0).data(RoomMessageListModel::MidRole);
+        if (!mid.isValid() || mid.isNull())
+            continue;
+        if (m_firstRowOfMid.contains(mid.toLongLong()))
+            m_hasDuplicates = true;
+        else
+            m_firstRowOfMid.insert(mid.toLongLong(), row);
+    }
+}
+
+bool NewestFirstRows::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const
+{
+    indexMids();
+    if (!m_hasDuplicates)
+        return true;
+    const QVariant mid = sourceModel()->index(sourceRow, 0, sourceParent).data(RoomMessageListModel::MidRole);
+    if (!mid.isValid() || mid.isNull())
+        return true;
+    return m_firstRowOfMid.value(mid.toLongLong(), sourceRow) == sourceRow;
+}
+
 ChatDetailState::ChatDetailState(QObject *parent)
     : QObject(parent), m_newestFirst(this), m_remoteTyping(new RemoteTyping(this))
 {
@@ -106,6 +176,8 @@ ChatDetailState::ChatDetailState(QObject *parent)
     });
     connect(this, &ChatDetailState::changed, this, &ChatDetailState::pinnedBarChanged);
     connect(this, &ChatDetailState::messagesChanged, this, &ChatDetailState::pinnedBarChanged);
+    connect(m_remoteTyping, &RemoteTyping::typingVersionChanged, this, &ChatDetailState::typingChanged);
+    connect(&L10n::instance(), &L10n::languageChanged, this, &ChatDetailState::typingChanged);
 }
 
 ChatDetailState::~ChatDetailState() { dispose(); }

@@ -68,14 +68,24 @@ struct ChatDetailDialogs {
 /// The selection key of a message: its client id, else its server id, else its local id.
 [[nodiscard]] QString messageSelectionKey(const ChatMessage &message);
 
-/// A room's messages newest first, for a list drawn from the bottom up.
+/// A room's messages newest first, for a list drawn from the bottom up. A server id listed twice
+/// shows once, at its older place; messages without one always show.
 class NewestFirstRows : public QSortFilterProxyModel {
     Q_OBJECT
 public:
     explicit NewestFirstRows(QObject *parent = nullptr);
+    void setSourceModel(QAbstractItemModel *source) override;
 
 protected:
     bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
+    bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
+
+private:
+    void indexMids() const;
+    mutable QHash<qint64, int> m_firstRowOfMid;
+    mutable bool m_midsStale = true;
+    mutable bool m_hasDuplicates = false;
+    QList<QMetaObject::Connection> m_sourceConnections;
 };
 
 /// The chat detail screen of one room: what opening a room resets and starts, the listeners it
@@ -129,6 +139,16 @@ class ChatDetailState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool showEnterHintBanner READ showEnterHintBanner NOTIFY changed)
     /// {key, name, pinned, isGroup} of the room, for the chat info page.
     Q_PROPERTY(QVariantMap roomSummaryMap READ roomSummaryMap NOTIFY changed)
+    /// The room's summary is known (the title shows "Loading..." until then).
+    Q_PROPERTY(bool hasSummary READ hasSummary NOTIFY changed)
+    Q_PROPERTY(bool essenceEnabled READ essenceEnabled NOTIFY changed)
+    /// The peer's uid of a direct room; null for groups and for keys that do not parse.
+    Q_PROPERTY(QVariant peerUid READ peerUidValue NOTIFY changed)
+    /// The typing line: its text (empty when nobody types) and the key its switch compares.
+    Q_PROPERTY(QString typingText READ typingText NOTIFY typingChanged)
+    Q_PROPERTY(QString typingKey READ typingKey NOTIFY typingChanged)
+    /// {id, senderName, progress} of each peer's upload in progress, shown after the newest message.
+    Q_PROPERTY(QVariantList uploadPlaceholders READ uploadPlaceholders NOTIFY typingChanged)
 public:
     static constexpr qint64 kDraftSaveDelayMs = 400;
     static constexpr qint64 kWeakNetworkSyncMs = 30'000;
@@ -448,6 +468,21 @@ public:
     Q_INVOKABLE [[nodiscard]] QVariantMap pinnedSheet() const;
     Q_INVOKABLE void dismissEnterHint();
     [[nodiscard]] QVariantMap roomSummaryMap() const;
+    [[nodiscard]] bool hasSummary() const { return m_roomSummary.has_value(); }
+    [[nodiscard]] QVariant peerUidValue() const;
+    /// A group's profile page, "/group/" + gid with the group's name; nothing for other rooms.
+    Q_INVOKABLE void openGroupProfile(QObject *router);
+
+    // --- Layout ------------------------------------------------------------------------------
+    /// "Select messages" for none, else "1 selected" / "n selected" in the window's language.
+    Q_INVOKABLE [[nodiscard]] static QString selectionTitle(int count);
+    /// The typing line of these entries ("typing" scope only), by the cached names.
+    [[nodiscard]] static QString typingLine(const QList<RemoteTypingState> &entries, const QString &language);
+    [[nodiscard]] QString typingText() const;
+    [[nodiscard]] QString typingKey() const;
+    /// The synthetic rows standing for the peers' uploads, one per "uploading" entry.
+    [[nodiscard]] QList<ChatMessage> uploadPlaceholderMessages() const;
+    [[nodiscard]] QVariantList uploadPlaceholders() const;
 
     // --- Drafts ------------------------------------------------------------------------------
     /// The composer text becomes the open room's chat draft.
@@ -476,6 +511,7 @@ signals:
     void pinnedBarChanged();
     /// The view is to show the group's essence page; essenceListClosed(gid) when it closes.
     void essenceListRequested(qint64 gid, const QString &name);
+    void typingChanged();
 
 private:
     /// The text of key in the window's language.

@@ -76,3 +76,29 @@ QCoro::Task<bool> ChatDataService::updateRoomPreferences(QString roomKey, api::R
 }
 
 } // namespace pm
+
+namespace pm {
+
+QCoro::Task<bool> ChatDataService::setRoomPinned(QString roomKey, bool pinned)
+{
+    api::RoomPreferenceChanges changes;
+    changes.isPinned = pinned;
+    const bool ok = co_await updateRoomPreferences(roomKey, changes);
+    co_return ok;
+}
+
+QCoro::Task<void> ChatDataService::clearLocalRoomData(QString roomKey)
+{
+    QPointer self(this);
+    const qint64 generation = m_sessionGeneration;
+    m_roomMessages.remove(roomKey);
+    m_roomLru.removeAll(roomKey);
+    auto deleting = m_store.deleteRoomMessages(roomKey);
+    co_await deleting;
+    if (!self || generation != m_sessionGeneration)
+        co_return;
+    notifyRoomListeners(roomKey);
+    notifyChanged();
+}
+
+} // namespace pm

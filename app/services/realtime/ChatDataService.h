@@ -184,6 +184,11 @@ public:
     /// moved on meanwhile.
     QCoro::Task<bool> updateRoomPreferences(QString roomKey, api::RoomPreferenceChanges changes);
     /// The room preferences scope of a server and user: the base URL in URL-safe Base64, ":", the uid.
+    /// Pins or unpins the room at the server and, on success, in the chat list.
+    QCoro::Task<bool> setRoomPinned(QString roomKey, bool pinned);
+    /// Drops the room's cached and stored messages; the room stays in the chat list and its
+    /// history is fetched again when it is opened. The store's failure is passed on.
+    QCoro::Task<void> clearLocalRoomData(QString roomKey);
     [[nodiscard]] static QString roomPrefsScope(const QString &baseUrl, qint64 uid);
     [[nodiscard]] std::optional<qint64> roomLastSeq(const QString &roomKey) const;
     static constexpr int kMaxFindPages = 3;

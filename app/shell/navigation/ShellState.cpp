@@ -67,6 +67,10 @@ bool ShellState::forumPlaceholder() const
     return useSplitWidth(m_width, l) && !l.forumHideEmptyPane;
 }
 
+// The shell's branch, not the top page's: a plain page pushed above the chat (a picker, a profile)
+// must not rebuild the chat pages below it in another frame.
+bool ShellState::chatSplit() const { return expanded() && m_router && m_router->shellBranch() == router::ChatBranch; }
+
 void signOutOfSession() { runDetached(AuthState::instance().logout(), QStringLiteral("AuthState.logout")); }
 
 void ShellState::logout()

@@ -60,6 +60,8 @@ class ShellState : public QObject {
     Q_PROPERTY(bool chatPlaceholder READ chatPlaceholder NOTIFY changed)
     /// "/forum" shows its empty detail pane instead of the forum home.
     Q_PROPERTY(bool forumPlaceholder READ forumPlaceholder NOTIFY changed)
+    /// The chat branch shows in the expanded layout: its pages sit beside the chat home column.
+    Q_PROPERTY(bool chatSplit READ chatSplit NOTIFY changed)
 public:
     explicit ShellState(QObject *parent = nullptr);
     explicit ShellState(ShellPorts ports, QObject *parent = nullptr);
@@ -72,6 +74,7 @@ public:
     [[nodiscard]] bool expanded() const { return isExpandedWidth(m_width, layoutSettings()); }
     [[nodiscard]] bool chatPlaceholder() const { return expanded(); }
     [[nodiscard]] bool forumPlaceholder() const;
+    [[nodiscard]] bool chatSplit() const;
 
     [[nodiscard]] router::AppRouter *router() const { return m_router; }
     void setRouter(router::AppRouter *router);

@@ -60,6 +60,8 @@ public:
     [[nodiscard]] const QList<PageEntry> &plainStack() const { return m_plain; }
     [[nodiscard]] const QList<PageEntry> &branchStack(int branch) const;
     [[nodiscard]] bool shellBuilt() const { return m_shellBuilt; }
+    /// The branch the shell shows, also while plain pages lie above it; -1 before it is built.
+    [[nodiscard]] int shellBranch() const { return m_shellBuilt ? m_branch : -1; }
     [[nodiscard]] std::optional<int> lastTabIndex() const { return m_lastTabIndex; }
 
 signals:

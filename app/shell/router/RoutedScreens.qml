@@ -16,6 +16,8 @@ QtObject {
         "BatteryOptimizationPrompt": "../../screens/onboarding/BatteryOptimizationPrompt.qml",
         "UpdateOptInScreen": "../../screens/onboarding/UpdateOptInScreen.qml",
         "ChatDetailScreen": "../../screens/chat/ChatDetailScreen.qml",
+        "ChatHomePage": "../../screens/chat/home/ChatHomePage.qml",
+        "ChatHomeSplit": "../../screens/chat/home/ChatHomeSplit.qml",
         "ForwardTargetPicker": "../../screens/chat/ForwardTargetPicker.qml",
         "SessionDevicesScreen": "../../screens/auth/account/SessionDevicesScreen.qml",
         "ForgotPassword": "../../screens/auth/account/ForgotPasswordScreen.qml",

@@ -139,6 +139,17 @@ Item {
         }
     }
 
+    Component {
+        id: chatSplitFrame
+        Loader {
+            sourceComponent: view.screenComponent("ChatHomeSplit")
+            onLoaded: {
+                item.router = view.router
+                item.page = pageComponent
+            }
+        }
+    }
+
     // Built when a branch page first shows (the sign-in and first-run screens never need it), then kept.
     Loader {
         id: shell
@@ -161,8 +172,15 @@ Item {
                 shellState: view.pageShellState
                 Loader {
                     anchors.fill: parent
-                    active: shell.visible
+                    active: shell.visible && !view.pageShellState.chatSplit
                     sourceComponent: pageComponent
+                }
+                // The chat pages of expanded windows sit beside the chat home column, which stays
+                // while the chat branch shows.
+                Loader {
+                    anchors.fill: parent
+                    active: shell.visible && view.pageShellState.chatSplit
+                    sourceComponent: chatSplitFrame
                 }
             }
         }

@@ -39,7 +39,7 @@ protected:
 TEST_F(ShellViewTest, TabsSwitchBranchesAndPagesShowTheirScreen)
 {
     h.view().resize(800, 800);
-    EXPECT_TRUE(test::waitUntil([&] { return title() == QStringLiteral("ChatHomePage"); }));
+    EXPECT_TRUE(test::waitUntil([&] { return visibleItem(QStringLiteral("chatHomePage")) != nullptr; }));
     QQuickItem *account = visibleItem(QStringLiteral("railItem_account"));
     ASSERT_NE(account, nullptr);
     h.click(account);

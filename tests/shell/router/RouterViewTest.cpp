@@ -169,7 +169,7 @@ TEST_F(RouterViewTest, ExpandedLayoutShowsTheEmptyDetailPanesInEachLanguage)
     // Below the split width the chat list shows.
     h.view().resize(800, 700);
     appRouter->go(QStringLiteral("/chat"));
-    EXPECT_TRUE(test::waitUntil([&] { return title() == QStringLiteral("ChatHomePage"); }));
+    EXPECT_TRUE(test::waitUntil([&] { return h.findVisible(QStringLiteral("chatHomePage")) != nullptr; }));
 }
 
 TEST_F(RouterViewTest, DestinationLabelsFitInEveryLanguageAndLayout)
@@ -222,5 +222,6 @@ TEST_F(RouterViewTest, ScreensAndTheShellAreBuiltOnlyWhenFirstShown)
     EXPECT_TRUE(test::waitUntil([&] { return title() == QStringLiteral("AboutPage"); }));
     ASSERT_NE(h.find(QStringLiteral("mainShell")), nullptr);
     EXPECT_FALSE(h.find(QStringLiteral("mainShell"))->isVisible());
-    EXPECT_EQ(built(), QStringList({QStringLiteral("LoginScreen")}));
+    // Only the chat home's frame came with the shell's first page.
+    EXPECT_EQ(built(), QStringList({QStringLiteral("ChatHomeSplit"), QStringLiteral("LoginScreen")}));
 }

@@ -52,7 +52,13 @@ protected:
     {
         appRouter->push(QStringLiteral("/forward"), QVariant::fromValue(textMessage()));
         ForwardTargetPickerState *picker = nullptr;
-        waitUntil([&] { return (picker = h.root()->findChild<ForwardTargetPickerState *>()) != nullptr; });
+        // The one that stays: the chat frame below may build the page for a moment before it
+        // makes way for the plain page.
+        waitUntil([&] {
+            const auto pickers = h.root()->findChildren<ForwardTargetPickerState *>();
+            picker = pickers.size() == 1 ? pickers.front() : nullptr;
+            return picker != nullptr;
+        });
         if (picker)
             picker->setPorts(ports());
         EXPECT_NE(picker, nullptr);

@@ -29,7 +29,8 @@ protected:
         EXPECT_NE(state, nullptr);
         if (!state)
             return nullptr;
-        EXPECT_TRUE(waitUntil([&] { return state->socketAuthenticated() && !state->loadingMessages(); }, 20'000));
+        EXPECT_TRUE(waitUntil(
+            [&] { return state->socketAuthenticated() && !state->loadingMessages() && state->hasSummary(); }, 20'000));
         EXPECT_TRUE(h.waitFrames());
         return state;
     }
@@ -59,7 +60,7 @@ TEST_F(ScreenSendTest, EnterAndTheSendButtonSendShiftEnterBreaksTheLine)
     QmlHarness h(QmlHarness::Animations::Off);
     ChatDetailState *state = load(h);
     ASSERT_NE(state, nullptr);
-    QQuickItem *composer = h.find(QStringLiteral("composerText"));
+    QQuickItem *composer = h.find(QStringLiteral("composerTextArea"));
     QQuickItem *sendButton = h.find(QStringLiteral("sendButton"));
     EXPECT_FALSE(sendButton->isEnabled()) << "nothing to send";
 
@@ -87,7 +88,7 @@ TEST_F(ScreenSendTest, PastingTextGoesOverTheSelectionAndTheCaretFollows)
     QmlHarness h(QmlHarness::Animations::Off);
     ChatDetailState *state = load(h);
     ASSERT_NE(state, nullptr);
-    QQuickItem *composer = h.find(QStringLiteral("composerText"));
+    QQuickItem *composer = h.find(QStringLiteral("composerTextArea"));
     h.typeText(composer, QStringLiteral("see you soon"));
     ASSERT_TRUE(QMetaObject::invokeMethod(composer, "select", Q_ARG(int, 8), Q_ARG(int, 12)));
     QGuiApplication::clipboard()->setText(QStringLiteral("later"));

@@ -1,0 +1,92 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Pellmar.shell.theme
+import Pellmar.views
+import Pellmar.screens.chat
+
+// The chat list: the collapsible "Pinned" section, then the other rooms; ten skeleton rows while
+// the first list loads, "No chats yet" when there is none.
+Item {
+    id: chatList
+    objectName: "chatList"
+    property ChatListState listState: null
+    property var router: null
+
+    ListView {
+        id: rooms
+        objectName: "chatListView"
+        anchors.fill: parent
+        clip: true
+        visible: !chatList.listState.showSkeleton && !chatList.listState.showEmpty
+        model: chatList.listState.otherRooms
+        reuseItems: true
+        delegate: ChatListTile {
+            listState: chatList.listState
+            router: chatList.router
+        }
+        header: Column {
+            width: rooms.width
+            visible: chatList.listState.pinnedRooms.count > 0
+            height: visible ? implicitHeight : 0
+            ItemDelegate {
+                objectName: "pinnedSectionHeader"
+                width: parent.width
+                onClicked: chatList.listState.pinnedExpanded = !chatList.listState.pinnedExpanded
+                contentItem: RowLayout {
+                    spacing: AppTheme.spaceS
+                    IconGlyph { text: MaterialIcons.pushPin; size: AppTheme.iconXxs; color: AppTheme.colors.primary }
+                    Label {
+                        Layout.fillWidth: true
+                        text: chatList.listState.texts.pinnedSection
+                        font.weight: Font.Medium
+                        color: AppTheme.colors.onSurfaceVariant
+                    }
+                    IconGlyph {
+                        text: chatList.listState.pinnedExpanded ? MaterialIcons.expandLess : MaterialIcons.expandMore
+                        size: AppTheme.iconXxs
+                        color: AppTheme.colors.onSurfaceVariant
+                    }
+                }
+            }
+            Repeater {
+                objectName: "pinnedRooms"
+                model: chatList.listState.pinnedExpanded ? chatList.listState.pinnedRooms : null
+                delegate: ChatListTile {
+                    width: rooms.width
+                    listState: chatList.listState
+                    router: chatList.router
+                }
+            }
+        }
+    }
+
+    Column {
+        objectName: "chatListSkeleton"
+        anchors.fill: parent
+        anchors.margins: AppTheme.spaceL
+        spacing: AppTheme.spaceL
+        visible: chatList.listState.showSkeleton
+        Repeater {
+            model: 10
+            delegate: Row {
+                objectName: "chatListSkeletonRow"
+                spacing: AppTheme.spaceM
+                SkeletonBox { width: 40; height: 40; radius: 20 }
+                Column {
+                    spacing: AppTheme.spaceS
+                    SkeletonBox { width: 140; height: 12 }
+                    SkeletonBox { width: 200; height: 10 }
+                }
+            }
+        }
+    }
+
+    EmptyStateView {
+        objectName: "chatListEmpty"
+        anchors.fill: parent
+        visible: chatList.listState.showEmpty
+        icon: MaterialIcons.chat
+        title: chatList.listState.texts.empty
+    }
+}
