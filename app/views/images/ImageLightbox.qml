@@ -128,8 +128,8 @@ Item {
                         asynchronous: true
                         cache: false
                         source: pageItem.pageData.source
-                        sourceSize: Qt.size(Math.round(pageItem.width * Screen.devicePixelRatio * 2),
-                                            Math.round(pageItem.height * Screen.devicePixelRatio * 2))
+                        sourceSize.width: Math.round(pageItem.width * Screen.devicePixelRatio * 2)
+                        sourceSize.height: Math.round(pageItem.height * Screen.devicePixelRatio * 2)
                         fillMode: Image.PreserveAspectFit
                         smooth: true
                         scale: pageItem.pageScale
@@ -242,13 +242,14 @@ Item {
     }
 
     component BarButton: ToolButton {
+        id: barButton
         property string glyph
         property string tip
         ToolTip.visible: hovered && tip.length > 0
         ToolTip.text: tip
         contentItem: IconGlyph {
-            text: parent.glyph
-            color: parent.enabled ? "white" : "#61FFFFFF"
+            text: barButton.glyph
+            color: barButton.enabled ? "white" : "#61FFFFFF"
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
         }

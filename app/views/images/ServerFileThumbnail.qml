@@ -29,7 +29,8 @@ Item {
         anchors.fill: parent
         asynchronous: true
         source: thumbnailState.source
-        sourceSize: Qt.size(Math.round(view.size * Screen.devicePixelRatio), Math.round(view.size * Screen.devicePixelRatio))
+        sourceSize.width: Math.round(view.size * Screen.devicePixelRatio)
+        sourceSize.height: Math.round(view.size * Screen.devicePixelRatio)
         fillMode: Image.PreserveAspectCrop
         opacity: status === Image.Ready ? 1 : 0
         Behavior on opacity {

@@ -81,7 +81,8 @@ Item {
             anchors.fill: parent
             asynchronous: true
             source: view.thumbnailUrl.length > 0 && view.showsPlaceholder ? thumbnailState.source : ""
-            sourceSize: Qt.size(imageState.decodeWidth, imageState.decodeHeight)
+            sourceSize.width: imageState.decodeWidth
+            sourceSize.height: imageState.decodeHeight
             fillMode: view.fit
             opacity: status === Image.Ready ? 1 : 0
             Behavior on opacity {
@@ -114,7 +115,8 @@ Item {
         anchors.fill: parent
         asynchronous: true
         source: imageState.source
-        sourceSize: Qt.size(imageState.decodeWidth, imageState.decodeHeight)
+        sourceSize.width: imageState.decodeWidth
+        sourceSize.height: imageState.decodeHeight
         fillMode: view.fit
         smooth: true
         opacity: status === Image.Ready ? 1 : 0
