@@ -109,6 +109,23 @@ long peakRssKiB()
     return usage.ru_maxrss;
 }
 
+/// Every item below root in the visual tree with that objectName.
+void collect(QQuickItem *root, const QString &name, QList<QQuickItem *> &out)
+{
+    for (QQuickItem *child : root->childItems()) {
+        if (child->objectName() == name)
+            out.append(child);
+        collect(child, name, out);
+    }
+}
+
+QList<QQuickItem *> itemsNamed(QQuickItem *root, const QString &name)
+{
+    QList<QQuickItem *> out;
+    collect(root, name, out);
+    return out;
+}
+
 /// Pages the viewer through the gallery; the most pages holding a decoded picture at once.
 int pageThrough(const GalleryImageList &gallery, int pages)
 {
@@ -126,7 +143,7 @@ int pageThrough(const GalleryImageList &gallery, int pages)
     int most = 0;
     const auto aliveDecodes = [&] {
         int alive = 0;
-        for (QQuickItem *item : view.rootObject()->findChildren<QQuickItem *>(QStringLiteral("lightboxImage")))
+        for (QQuickItem *item : itemsNamed(view.rootObject(), QStringLiteral("lightboxImage")))
             alive += item->property("status").toInt() == 1 ? 1 : 0;
         return alive;
     };
@@ -156,6 +173,7 @@ int pageThrough(const GalleryImageList &gallery, int pages)
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
     QTemporaryDir home;

@@ -127,7 +127,8 @@ Item {
                         anchors.fill: parent
                         asynchronous: true
                         cache: false
-                        source: pageItem.pageData.source
+                        // Only the shown page and its neighbours hold a full-size decode.
+                        source: Math.abs(pageItem.index - lb.index) <= 1 ? pageItem.pageData.source : ""
                         sourceSize.width: Math.round(pageItem.width * Screen.devicePixelRatio * 2)
                         sourceSize.height: Math.round(pageItem.height * Screen.devicePixelRatio * 2)
                         fillMode: Image.PreserveAspectFit

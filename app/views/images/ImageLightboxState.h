@@ -30,7 +30,7 @@ class ImageLightboxState : public QObject {
     Q_PROPERTY(QString url MEMBER m_url)
     Q_PROPERTY(QByteArray bytes MEMBER m_bytes)
     Q_PROPERTY(QString heroTag MEMBER m_heroTag)
-    Q_PROPERTY(QVariantMap exif READ exif WRITE setExif)
+    Q_PROPERTY(QVariantMap exif READ exif WRITE setExif NOTIFY opened)
     Q_PROPERTY(QVariant images WRITE setImages READ imagesArgument)
     Q_PROPERTY(int initialIndex MEMBER m_initialIndex)
 
