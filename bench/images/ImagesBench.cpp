@@ -7,6 +7,7 @@
 // 2. The viewer paging through a gallery of such pictures: the most full-size decodes alive at
 //    once (goal: at most three) and the peak RSS.
 #include "AppMain.h"
+#include "BenchStats.h"
 #include "BenchWait.h"
 #include "FakeServer.h"
 #include "core/Log.h"
@@ -43,15 +44,6 @@
 using namespace pm;
 
 namespace {
-
-qint64 option(const QStringList &args, const QString &name, qint64 fallback)
-{
-    for (const QString &a : args) {
-        if (a.startsWith(QStringLiteral("--") + name + u'='))
-            return a.mid(name.size() + 3).toLongLong();
-    }
-    return fallback;
-}
 
 /// A photo-like 4000 x 3000 JPEG: gradients under noise, so the decoder has real work.
 QByteArray makePhoto(quint32 seed)
@@ -94,12 +86,6 @@ QImage bareRead(const QString &path, QSize hint)
     const QSize size = reader.size();
     reader.setScaledSize(size.scaled(hint, Qt::KeepAspectRatio));
     return reader.read();
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 long peakRssKiB()
@@ -179,9 +165,9 @@ int main(int argc, char **argv)
     QTemporaryDir home;
     paths::setHome(home.path());
     Logger::instance().setEchoToStderr(qEnvironmentVariableIsSet("PM_BENCH_LOG"));
-    const int photos = int(option(args, QStringLiteral("photos"), 500));
-    const int rounds = int(option(args, QStringLiteral("rounds"), 3));
-    const int pages = int(option(args, QStringLiteral("pages"), 200));
+    const int photos = int(bench::option(args, QStringLiteral("photos"), 500));
+    const int rounds = int(bench::option(args, QStringLiteral("rounds"), 3));
+    const int pages = int(bench::option(args, QStringLiteral("pages"), 200));
     constexpr int kDistinct = 8; // distinct pictures, stored under many names
 
     fake::FakeServer server;
@@ -239,10 +225,10 @@ int main(int argc, char **argv)
         }
         bare.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
-    const double ratio = median(provider) / median(bare);
+    const double ratio = bench::stats(provider).p50 / bench::stats(bare).p50;
     std::printf("decode %d photos 4000x3000 -> 600x450: provider %.0f ms, bare QImageReader %.0f ms, ratio %.2f "
                 "(goal <= 1.20) %s\n",
-                photos, median(provider), median(bare), ratio, ratio <= 1.2 ? "PASS" : "FAIL");
+                photos, bench::stats(provider).p50, bench::stats(bare).p50, ratio, ratio <= 1.2 ? "PASS" : "FAIL");
 
     GalleryImageList gallery;
     for (int i = 0; i < pages; ++i) {
