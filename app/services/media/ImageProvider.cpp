@@ -112,7 +112,7 @@ QThreadPool &decodePool()
     return *pool;
 }
 
-void decodeOnWorker(std::shared_ptr<ResponseSlot> slot, std::function<DecodedImage()> decode)
+void startOnWorker(std::shared_ptr<ResponseSlot> slot, std::function<DecodedImage()> decode)
 {
     decodePool().start([slot = std::move(slot), decode = std::move(decode)] {
         if (slot->cancelled) {
@@ -132,7 +132,7 @@ QCoro::Task<void> loadThroughCache(std::shared_ptr<ResponseSlot> slot, QString u
             DecodedImage{{}, DecodedImage::Failure::unreadable, QStringLiteral("image could not be downloaded")});
         co_return;
     }
-    decodeOnWorker(slot, [file = *path, hint] { return decodeImageFile(file, hint); });
+    startOnWorker(slot, [file = *path, hint] { return decodeImageFile(file, hint); });
 }
 
 bool isWebAddress(const QString &url)
@@ -168,6 +168,13 @@ BytesTable &bytesTable()
 
 QQuickImageResponse *ImageProvider::requestImageResponse(const QString &id, const QSize &requestedSize)
 {
+    // The work starts from the caller's event loop, once it has connected to finished.
+    const auto decodeOnWorker = [](std::shared_ptr<ResponseSlot> slot, PendingImage *response,
+                                   std::function<DecodedImage()> decode) {
+        QMetaObject::invokeMethod(
+            response, [slot = std::move(slot), decode = std::move(decode)] { startOnWorker(slot, decode); },
+            Qt::QueuedConnection);
+    };
     auto slot = std::make_shared<ResponseSlot>();
     slot->id = id;
     auto *response = new PendingImage(slot);
@@ -185,7 +192,7 @@ QQuickImageResponse *ImageProvider::requestImageResponse(const QString &id, cons
             },
             Qt::QueuedConnection);
     } else if (kind == QLatin1String("file") && target.startsWith(QLatin1Char('/'))) {
-        decodeOnWorker(slot, [target, hint] {
+        decodeOnWorker(slot, response, [target, hint] {
             // Regular files only: a device or a folder is never opened as a picture.
             const QFileInfo info(target);
             if (!info.isFile())
@@ -194,13 +201,13 @@ QQuickImageResponse *ImageProvider::requestImageResponse(const QString &id, cons
         });
     } else if (kind == QLatin1String("mem")) {
         const QByteArray bytes = ImageBytes::lookUp(target.toULongLong());
-        decodeOnWorker(slot, [bytes, hint] {
+        decodeOnWorker(slot, response, [bytes, hint] {
             return bytes.isEmpty()
                 ? DecodedImage{{}, DecodedImage::Failure::unreadable, QStringLiteral("no image bytes")}
                 : decodeImageBytes(bytes, hint);
         });
     } else {
-        decodeOnWorker(slot, [] {
+        decodeOnWorker(slot, response, [] {
             return DecodedImage{{}, DecodedImage::Failure::unreadable, QStringLiteral("unknown image source")};
         });
     }

@@ -191,7 +191,7 @@ TEST_F(ImageViewsTest, TheServerThumbnailShowsOnlyOnceTheCacheIsReady)
     QQuickItem *thumb = harness.find(QStringLiteral("thumb"));
     ASSERT_TRUE(test::waitUntil([&] { return thumb->property("thumbnailShown").toBool(); }, 10'000));
     EXPECT_EQ(thumb->width(), 44);
-    EXPECT_EQ(harness.find(QStringLiteral("fallback")), nullptr);
+    EXPECT_TRUE(test::waitUntil([&] { return harness.find(QStringLiteral("fallback")) == nullptr; }));
 }
 
 TEST_F(ImageViewsTest, TheExifPanelShowsItsRowsInOrder)
