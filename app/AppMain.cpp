@@ -3,6 +3,7 @@
 
 #include "core/Log.h"
 #include "services/api/ServerArgument.h"
+#include "services/media/ImageProvider.h"
 #include "shell/l10n/LanguageController.h"
 #include "shell/startup/Startup.h"
 
@@ -53,6 +54,8 @@ void addQmlImportDirs(QQmlEngine &engine)
 {
     for (const QString &dir : qmlImportDirs())
         engine.addImportPath(dir);
+    // Every engine that shows the app's views decodes its pictures through the file cache.
+    media::ImageProvider::install(engine);
 }
 
 void appMain(QQuickView &view)

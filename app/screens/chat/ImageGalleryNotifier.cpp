@@ -37,7 +37,9 @@ ImageGalleryIndex ImageGalleryIndex::build(const ChatMessageList &messages)
     for (const ChatMessage &message : messages) {
         if (!isGalleryImage(message))
             continue;
-        GalleryImage image{positionKey(message), message.id(), message.mid(), *message.media()};
+        // Only a message still waiting to be sent was made here: its local path may be read.
+        GalleryImage image{positionKey(message), message.id(),           message.mid(),
+                           *message.media(),     message.media()->bytes, !message.mid()};
         // A later image with the same server id takes the key.
         index.positions.insert(image.positionKey, int(index.images.size()));
         index.images.append(std::move(image));

@@ -4,20 +4,13 @@
 #include "HolderFamily.h"
 #include "core/RecordListModel.h"
 #include "models/ChatMessage.h"
+#include "services/media/ImageGallery.h"
 
 #include <QHash>
 
 namespace pm {
 
 class RoomMessagesNotifier;
-
-/// One image of a room's gallery.
-struct GalleryImage {
-    QString positionKey; // "m" + the server id, else "id:" + the local id
-    QString localId;
-    std::optional<qint64> mid;
-    MessageMedia media;
-};
 
 /// The images of one room in message order, and where each image message stands among them.
 struct ImageGalleryIndex {
@@ -61,6 +54,8 @@ public:
     {
         return m_index.positions.value(positionKey, -1);
     }
+    /// The images as the viewer takes them (a GalleryImageList).
+    Q_INVOKABLE [[nodiscard]] QVariant galleryImages() const { return QVariant::fromValue(m_index.images); }
 
     /// Lets go of the room's messages.
     void release() override;

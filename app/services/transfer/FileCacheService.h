@@ -47,6 +47,8 @@ public:
     /// The manager once its initialisation has succeeded; the first call starts it, a failed one
     /// is never retried.
     QCoro::Task<FileCacheManager *> cacheManager();
+    /// The manager when its initialisation has already succeeded; never starts it.
+    [[nodiscard]] FileCacheManager *existingManager() const { return m_manager.get(); }
     /// A cached copy (server files whatever their age, others while fresh) or a download.
     QCoro::Task<std::optional<QString>> getFile(QString url);
     /// A cached copy whatever its age; never downloads.

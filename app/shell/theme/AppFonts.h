@@ -126,6 +126,19 @@ class MaterialIcons : public QObject {
     Q_PROPERTY(QString slideshow MEMBER slideshow CONSTANT)
     Q_PROPERTY(QString stars MEMBER stars CONSTANT)
     Q_PROPERTY(QString tableChart MEMBER tableChart CONSTANT)
+    Q_PROPERTY(QString zoomIn MEMBER zoomIn CONSTANT)
+    Q_PROPERTY(QString zoomOut MEMBER zoomOut CONSTANT)
+    Q_PROPERTY(QString rotateLeft MEMBER rotateLeft CONSTANT)
+    Q_PROPERTY(QString rotateRight MEMBER rotateRight CONSTANT)
+    Q_PROPERTY(QString moreVert MEMBER moreVert CONSTANT)
+    Q_PROPERTY(QString chevronLeft MEMBER chevronLeft CONSTANT)
+    Q_PROPERTY(QString schedule MEMBER schedule CONSTANT)
+    Q_PROPERTY(QString photoCamera MEMBER photoCamera CONSTANT)
+    Q_PROPERTY(QString iso MEMBER iso CONSTANT)
+    Q_PROPERTY(QString shutterSpeed MEMBER shutterSpeed CONSTANT)
+    Q_PROPERTY(QString centerFocusStrong MEMBER centerFocusStrong CONSTANT)
+    Q_PROPERTY(QString hd MEMBER hd CONSTANT)
+    Q_PROPERTY(QString infoOutline MEMBER infoOutline CONSTANT)
     Q_PROPERTY(QString cloudDownload MEMBER cloudDownload CONSTANT)
     Q_PROPERTY(QString brokenImage MEMBER brokenImage CONSTANT)
     Q_PROPERTY(QString cloudOff MEMBER cloudOff CONSTANT)
@@ -239,6 +252,19 @@ public:
     const QString playCircle = icons::glyph(icons::playCircle);
     const QString volumeOff = icons::glyph(icons::volumeOff);
     const QString volumeUp = icons::glyph(icons::volumeUp);
+    const QString zoomIn = icons::glyph(icons::zoomIn);
+    const QString zoomOut = icons::glyph(icons::zoomOut);
+    const QString rotateLeft = icons::glyph(icons::rotateLeft);
+    const QString rotateRight = icons::glyph(icons::rotateRight);
+    const QString moreVert = icons::glyph(icons::moreVert);
+    const QString chevronLeft = icons::glyph(icons::chevronLeft);
+    const QString schedule = icons::glyph(icons::schedule);
+    const QString photoCamera = icons::glyph(icons::photoCamera);
+    const QString iso = icons::glyph(icons::iso);
+    const QString shutterSpeed = icons::glyph(icons::shutterSpeed);
+    const QString centerFocusStrong = icons::glyph(icons::centerFocusStrong);
+    const QString hd = icons::glyph(icons::hd);
+    const QString infoOutline = icons::glyph(icons::infoOutline);
 };
 
 } // namespace pm

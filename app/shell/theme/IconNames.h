@@ -148,6 +148,20 @@ inline constexpr char16_t pauseCircle = 0xE035;    // pause_circle_filled
 inline constexpr char16_t playArrow = 0xE037;      // play_arrow
 inline constexpr char16_t playCircle = 0xE038;     // play_circle_filled
 inline constexpr char16_t volumeOff = 0xE04F;      // volume_off
+// Image viewer
+inline constexpr char16_t zoomIn = 0xE8FF;            // zoom_in
+inline constexpr char16_t zoomOut = 0xE900;           // zoom_out
+inline constexpr char16_t rotateLeft = 0xE419;        // rotate_left
+inline constexpr char16_t rotateRight = 0xE41A;       // rotate_right
+inline constexpr char16_t moreVert = 0xE5D4;          // more_vert
+inline constexpr char16_t chevronLeft = 0xE5CB;       // chevron_left
+inline constexpr char16_t schedule = 0xE8B5;          // schedule
+inline constexpr char16_t photoCamera = 0xE412;       // photo_camera
+inline constexpr char16_t iso = 0xE3F6;               // iso
+inline constexpr char16_t shutterSpeed = 0xE43D;      // shutter_speed
+inline constexpr char16_t centerFocusStrong = 0xE3B4; // center_focus_strong
+inline constexpr char16_t hd = 0xE052;                // hd
+inline constexpr char16_t infoOutline = 0xE88F;       // info_outline
 
 /// The glyph as text, for a state that hands an icon to a view.
 [[nodiscard]] inline QString glyph(char16_t codePoint) { return QString(QChar(codePoint)); }

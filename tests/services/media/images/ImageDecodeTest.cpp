@@ -1,0 +1,202 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Decoding at the laid-out size: the hints, the fitted size, EXIF orientation, the pixel limit,
+// a corpus of broken files, and the provider over the file cache against the fake server.
+#include "services/media/ImageDecode.h"
+#include "ImageFixtures.h"
+#include "endpoints/FileEndpoints.h"
+#include "services/api/ApiTestSupport.h"
+#include "services/media/ImageProvider.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QQuickTextureFactory>
+
+#include <cmath>
+#include <limits>
+
+using namespace pm;
+using namespace pm::media;
+
+namespace {
+
+TEST(ImageDecodeRulesTest, DecodeHintsFollowTheLayoutTimesThePixelRatio)
+{
+    constexpr qreal inf = std::numeric_limits<qreal>::infinity();
+    const struct {
+        qreal w, h, ratio;
+        QSize hint;
+    } cases[] = {
+        {300, 400, 2, {600, 800}},   {300, inf, 2, {600, 0}},        {inf, inf, 1, {0, 0}},
+        {100, 100, 1.5, {150, 150}}, {0.25, 1.25, 2, {1, 3}}, // halves away from zero
+        {0, -5, 1, {0, 0}},          {10, std::nan(""), 1, {10, 0}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(decodeHint(QSizeF(c.w, c.h), c.ratio), c.hint) << c.w << "x" << c.h << "@" << c.ratio;
+}
+
+TEST(ImageDecodeRulesTest, TheFittedSizeKeepsTheRatioAndNeverEnlarges)
+{
+    const struct {
+        QSize original, hint, fitted;
+    } cases[] = {
+        {{4000, 3000}, {600, 800}, {600, 450}}, {{4000, 3000}, {0, 300}, {400, 300}},
+        {{100, 50}, {1000, 1000}, {100, 50}},   {{4000, 3000}, {0, 0}, {4000, 3000}},
+        {{3000, 1}, {30, 30}, {30, 1}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(fittedDecodeSize(c.original, c.hint), c.fitted) << c.original.width() << "x" << c.original.height();
+}
+
+TEST(ImageDecodeRulesTest, PicturesDecodeAtTheHintAndUprightByTheirOrientation)
+{
+    const QByteArray jpeg = test::makePicture(400, 200);
+    const DecodedImage small = decodeImageBytes(jpeg, QSize(150, 150));
+    ASSERT_EQ(small.failure, DecodedImage::Failure::none) << small.error.toStdString();
+    EXPECT_EQ(small.image.size(), QSize(150, 75));
+    // The red half stays on the left.
+    EXPECT_GT(QColor(small.image.pixel(10, 37)).red(), 200);
+    EXPECT_GT(QColor(small.image.pixel(140, 37)).blue(), 200);
+
+    // Orientation 6 turns the stored 400 x 200 picture upright to 200 x 400; the hint is for that.
+    const QByteArray turned = test::withExif(jpeg, {{"Exif.Image.Orientation", "6"}});
+    EXPECT_TRUE(readImageHeader(turned).rotated);
+    const DecodedImage upright = decodeImageBytes(turned, QSize(100, 0));
+    ASSERT_EQ(upright.failure, DecodedImage::Failure::none);
+    EXPECT_EQ(upright.image.size(), QSize(100, 200));
+    // Turned clockwise: the red left half is now on top.
+    EXPECT_GT(QColor(upright.image.pixel(50, 20)).red(), 200);
+    EXPECT_GT(QColor(upright.image.pixel(50, 180)).blue(), 200);
+}
+
+TEST(ImageDecodeRulesTest, BrokenPicturesGiveAnErrorOrAPictureNeverACrash)
+{
+    for (const auto &[name, bytes] : test::brokenCorpus()) {
+        const DecodedImage result = decodeImageBytes(bytes, QSize(200, 200));
+        if (result.failure == DecodedImage::Failure::none) {
+            EXPECT_FALSE(result.image.isNull()) << name;
+            EXPECT_LE(result.image.width(), 320) << name;
+        } else {
+            EXPECT_TRUE(result.image.isNull()) << name;
+            EXPECT_FALSE(result.error.isEmpty()) << name;
+        }
+        const ImageHeader header = readImageHeader(bytes);
+        if (name == "30000 x 30000 header") {
+            EXPECT_TRUE(header.oversized());
+            EXPECT_EQ(result.failure, DecodedImage::Failure::oversized);
+            EXPECT_EQ(result.error, QString::fromLatin1(kOversizedError));
+        }
+        if (name == "zero bytes" || name == "text") {
+            EXPECT_EQ(result.failure, DecodedImage::Failure::unreadable) << name;
+        }
+        if (name == "gif of 1000 frames") {
+            EXPECT_EQ(result.failure, DecodedImage::Failure::none) << qPrintable(result.error); // the first frame only
+            EXPECT_EQ(result.image.size(), QSize(1, 1));
+        }
+    }
+}
+
+class ImageProviderTest : public test::ApiTest {
+protected:
+    void SetUp() override
+    {
+        ApiTest::SetUp();
+        selectFakeServer();
+    }
+    /// What the provider answers for a source, as QML's Image would ask for it.
+    QImage request(const QUrl &source, QSize size, QString *error = nullptr)
+    {
+        const QString id = source.toString().mid(QStringLiteral("image://pmimage/").size());
+        ImageProvider provider;
+        std::unique_ptr<QQuickImageResponse> response(provider.requestImageResponse(id, size));
+        bool finished = false;
+        QObject::connect(response.get(), &QQuickImageResponse::finished, [&] { finished = true; });
+        EXPECT_TRUE(test::waitUntil([&] { return finished; }, 10'000)) << id.toStdString();
+        if (error)
+            *error = response->errorString();
+        std::unique_ptr<QQuickTextureFactory> factory(response->textureFactory());
+        return factory ? factory->image() : QImage();
+    }
+    QString writeFile(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = QDir(homePath()).filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+        return path;
+    }
+};
+
+TEST_F(ImageProviderTest, NetworkPicturesComeThroughTheFileCacheAtTheAskedSize)
+{
+    fake::putFile(*server, "p1", {.data = test::makePicture(800, 400), .name = "p.jpg", .mimeType = "image/jpeg"});
+    const QString url = server->httpUrl() + "/file/get_file/p1";
+    EXPECT_EQ(request(ImageProvider::networkSource(url), QSize(200, 0)).size(), QSize(200, 100));
+    // Kept by the cache: a second request reads the copy on disk.
+    fake::removeFile(*server, "p1");
+    EXPECT_EQ(request(ImageProvider::networkSource(url), QSize(0, 0)).size(), QSize(800, 400));
+
+    QString error;
+    EXPECT_TRUE(request(ImageProvider::networkSource(server->httpUrl() + "/file/get_file/none"), {}, &error).isNull());
+    EXPECT_FALSE(error.isEmpty());
+}
+
+TEST_F(ImageProviderTest, FilesAndBytesDecodeOnAWorkerAndOtherSourcesFail)
+{
+    const QByteArray png = test::makePicture(64, 32, "PNG");
+    // The content decides, not the name.
+    const QString misnamed = writeFile(QStringLiteral("really-a-png.jpg"), png);
+    EXPECT_EQ(request(ImageProvider::fileSource(misnamed), QSize(32, 32)).size(), QSize(32, 16));
+
+    media::ImageBytes held(png);
+    EXPECT_EQ(request(held.source(), {}).size(), QSize(64, 32));
+    const QUrl gone = held.source();
+    held = media::ImageBytes();
+    QString error;
+    EXPECT_TRUE(request(gone, {}, &error).isNull());
+    EXPECT_FALSE(error.isEmpty());
+
+    // A folder, a relative path and an unknown kind are never opened as pictures.
+    for (const QUrl &source :
+         {ImageProvider::fileSource(homePath()), ImageProvider::fileSource(QStringLiteral("a.png")),
+          QUrl(QStringLiteral("image://pmimage/other/x"))}) {
+        EXPECT_TRUE(request(source, {}, &error).isNull()) << source.toString().toStdString();
+        EXPECT_FALSE(error.isEmpty());
+    }
+    const QString huge = writeFile(QStringLiteral("huge.png"), test::pngClaiming(30000, 30000));
+    EXPECT_TRUE(request(ImageProvider::fileSource(huge), QSize(100, 100), &error).isNull());
+    EXPECT_EQ(error, QString::fromLatin1(kOversizedError));
+}
+
+} // namespace
+
+namespace {
+
+// Run by hand to refresh the fuzz seeds: --gtest_also_run_disabled_tests --gtest_filter=*Seeds*
+TEST(ImageFuzzSeeds, DISABLED_WriteTheSeedCorpora)
+{
+    const QString root = test::sourceDir() + QStringLiteral("/fuzz/corpus/");
+    std::map<std::string, QByteArray> seeds = test::brokenCorpus();
+    seeds["jpeg"] = test::makePicture(48, 32);
+    seeds["png"] = test::makePicture(48, 32, "PNG");
+    seeds["gif of 3 frames"] = test::gifOfFrames(3);
+    seeds["camera jpeg"] = test::withExif(test::makePicture(32, 24),
+                                          {{"Exif.Image.DateTime", "2024:05:06 07:08:09"},
+                                           {"Exif.Image.Model", "Alpha (Mark 2)"},
+                                           {"Exif.Photo.ISOSpeedRatings", "200"},
+                                           {"Exif.Photo.FNumber", "28/10"},
+                                           {"Exif.Photo.ExposureTime", "1/125"},
+                                           {"Exif.Photo.FocalLength", "50/1"}});
+    seeds["turned jpeg"] = test::withExif(test::makePicture(32, 24), {{"Exif.Image.Orientation", "6"}});
+    seeds.erase("gif of 1000 frames"); // slow to replay, and the 3-frame one covers it
+    for (const char *target : {"exif_reader", "image_header"}) {
+        QDir().mkpath(root + QLatin1String(target));
+        for (const auto &[name, bytes] : seeds) {
+            const QString file = root + QLatin1String(target) + QLatin1Char('/')
+                + QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex().left(16));
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size()) << name;
+        }
+    }
+}
+
+} // namespace
