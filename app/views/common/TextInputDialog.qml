@@ -5,7 +5,8 @@ import QtQuick.Layouts
 import Pellmar.shell.theme
 import Pellmar.views
 
-// A dialog with one text field: `submitted(text)` yields the trimmed text, `cancelled()` none.
+// A dialog with one text field: `submitted(text)` yields the trimmed text, `cancelled()` none. An
+// optional leading action (`extraLabel`) closes it with `extraChosen()`, once it has gone.
 Dialog {
     id: dialog
     objectName: "textInputDialog"
@@ -16,10 +17,12 @@ Dialog {
     property string initialText
     property int maxLines: 1
     property bool allowEmpty: false
+    property string extraLabel
     readonly property string currentText: maxLines > 1 ? area.text : field.text
 
     signal submitted(string text)
     signal cancelled()
+    signal extraChosen()
 
     modal: true
     anchors.centerIn: parent
@@ -47,15 +50,22 @@ Dialog {
     QtObject {
         id: priv
         property bool done: false
+        property bool extra: false
     }
 
     onAboutToShow: {
         priv.done = false
+        priv.extra = false
         field.text = initialText
         area.text = initialText
     }
     onOpened: (maxLines > 1 ? area : field).forceActiveFocus()
-    onClosed: if (!priv.done) cancelled()
+    onClosed: {
+        if (priv.extra)
+            extraChosen()
+        else if (!priv.done)
+            cancelled()
+    }
 
     contentItem: RowLayout {
         spacing: AppTheme.spaceM
@@ -88,6 +98,13 @@ Dialog {
 
     footer: RowLayout {
         spacing: AppTheme.spaceS
+        AppButton {
+            objectName: "textInputExtra"
+            visible: dialog.extraLabel !== ""
+            text: dialog.extraLabel
+            kind: "text"
+            onClicked: { priv.extra = true; dialog.close() }
+        }
         Item { Layout.fillWidth: true }
         AppButton {
             objectName: "textInputCancel"

@@ -88,17 +88,17 @@ ThemeScope {
     };
     harness.click(QStringLiteral("connectionListRow_trustedDomains"));
     QQuickItem *area = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (area = item("listTextArea")) && area->hasActiveFocus(); }));
+    ASSERT_TRUE(waitUntil([&] { return (area = item("textInputArea")) && area->hasActiveFocus(); }));
     EXPECT_EQ(area->property("text").toString(), QStringLiteral("mine.test"));
     area->setProperty("text", QStringLiteral("mine.test\nother.test"));
-    harness.click(item("listTextConfirm"));
+    harness.click(item("textInputConfirm"));
     ASSERT_TRUE(waitUntil([&] { return trusted().size() == 2; }));
 
-    QObject *dialog = harness.root()->findChild<QObject *>(QStringLiteral("listTextDialog"));
+    QObject *dialog = harness.root()->findChild<QObject *>(QStringLiteral("textInputDialog"));
     ASSERT_TRUE(waitUntil([&] { return !dialog->property("visible").toBool(); }));
     harness.click(QStringLiteral("connectionListRow_trustedDomains"));
-    ASSERT_TRUE(waitUntil([&] { return item("listTextReset") && item("listTextReset")->isVisible(); }));
-    harness.click(item("listTextReset"));
+    ASSERT_TRUE(waitUntil([&] { return item("textInputExtra") && item("textInputExtra")->isVisible(); }));
+    harness.click(item("textInputExtra"));
     ASSERT_TRUE(waitUntil([&] {
         return AlertService::instance().openCount() == 1 && harness.findVisible(QStringLiteral("alertButton_1"));
     }));

@@ -35,16 +35,19 @@ ItemDelegate {
         IconGlyph { text: MaterialIcons.chevronRight; size: AppTheme.iconS; color: AppTheme.colors.onSurfaceVariant }
     }
 
-    ListTextDialog {
+    TextInputDialog {
         id: editor
         parent: Overlay.overlay
         title: row.title
+        icon: row.rowIcon
         hint: row.key === "ipOverrideEntries" ? actions.texts.entriesHint : row.description
-        rows: row.key === "trustedDomains" ? 8 : 6
-        resetLabel: row.key === "trustedDomains" ? actions.texts.resetDefault : ""
+        maxLines: row.key === "trustedDomains" ? 8 : 6
+        // An empty list is a real answer: it brings the built-in trusted domains back.
+        allowEmpty: true
+        extraLabel: row.key === "trustedDomains" ? actions.texts.resetDefault : ""
         cancelLabel: actions.texts.cancel
         confirmLabel: actions.texts.confirm
-        onConfirmed: (typed) => {
+        onSubmitted: (typed) => {
             if (row.key === "trustedDomains")
                 actions.applyTrustedDomains(typed)
             else if (row.key === "ipOverrideDomains")
@@ -52,6 +55,7 @@ ItemDelegate {
             else
                 actions.applyIpOverrideEntries(typed)
         }
-        onResetRequested: actions.confirmResetTrustedDomains()
+        // Asked only once the editor has gone, so the question is not under its popup.
+        onExtraChosen: actions.confirmResetTrustedDomains()
     }
 }

@@ -28,7 +28,7 @@ const LocalizedText kTexts[] = {
     {"notAnAddress", "Not an IP address: ", "不是 IP 地址：", "非 IP 址："},
 };
 
-QString text(const char *key) { return L10n::instance().texts(kTexts).value(QLatin1String(key)).toString(); }
+QString text(const char *key) { return lookupText(kTexts, QString::fromLatin1(key)); }
 
 QStringList entryTexts()
 {

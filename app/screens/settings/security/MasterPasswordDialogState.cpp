@@ -22,7 +22,7 @@ const LocalizedText kTexts[] = {
     {"mismatch", "The two passwords do not match", "两次输入的主密码不一致", "兩次所入主密不符"},
 };
 
-QString text(const char *key) { return L10n::instance().texts(kTexts).value(QLatin1String(key)).toString(); }
+QString text(const char *key) { return lookupText(kTexts, QString::fromLatin1(key)); }
 
 } // namespace
 

@@ -39,7 +39,7 @@ const LocalizedText kTexts[] = {
     {"biometricFailed", "Failed to enable biometric unlock", "启用生物识别失败", "啟生物識別未成"},
 };
 
-QString text(const char *key) { return L10n::instance().texts(kTexts).value(QLatin1String(key)).toString(); }
+QString text(const char *key) { return lookupText(kTexts, QString::fromLatin1(key)); }
 
 } // namespace
 
