@@ -89,7 +89,9 @@ private:
 
 void ResponseSlot::finish(DecodedImage decoded)
 {
-    failures().record(id, decoded);
+    // A cancelled load (the view asked again at another size) must not overwrite what the live one found.
+    if (!cancelled)
+        failures().record(id, decoded);
     const QMutexLocker lock(&mutex);
     if (!response)
         return;

@@ -165,6 +165,26 @@ TEST_F(ImageProviderTest, FilesAndBytesDecodeOnAWorkerAndOtherSourcesFail)
     const QString huge = writeFile(QStringLiteral("huge.png"), test::pngClaiming(30000, 30000));
     EXPECT_TRUE(request(ImageProvider::fileSource(huge), QSize(100, 100), &error).isNull());
     EXPECT_EQ(error, QString::fromLatin1(kOversizedError));
+    EXPECT_TRUE(ImageProvider::refusedAsOversized(ImageProvider::fileSource(huge)));
+}
+
+TEST_F(ImageProviderTest, ACancelledRequestLeavesTheFailureOfTheLiveOne)
+{
+    const QString huge = writeFile(QStringLiteral("huge.png"), test::pngClaiming(30000, 30000));
+    const QUrl source = ImageProvider::fileSource(huge);
+    ASSERT_TRUE(request(source, QSize(100, 100)).isNull());
+    ASSERT_TRUE(ImageProvider::refusedAsOversized(source));
+
+    // The view asks again at another size: the first load is cancelled and ends after the live one.
+    const QString id = source.toString().mid(QStringLiteral("image://pmimage/").size());
+    ImageProvider provider;
+    std::unique_ptr<QQuickImageResponse> cancelled(provider.requestImageResponse(id, QSize(100, 0)));
+    bool finished = false;
+    QObject::connect(cancelled.get(), &QQuickImageResponse::finished, [&] { finished = true; });
+    cancelled->cancel();
+    ASSERT_TRUE(test::waitUntil([&] { return finished; }, 10'000));
+    EXPECT_TRUE(ImageProvider::refusedAsOversized(source));
+    EXPECT_EQ(ImageProvider::failureOf(source), QString::fromLatin1(kOversizedError));
 }
 
 } // namespace
