@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The chat screens end to end on the test display: alice, signed in on the fake server, opens
-// bob's room from the chat list beside it, sends a text, and bob, signed in afterwards as the
-// second client, finds it in the same room. The window is kept as light and dark screenshots
-// under <build>/screenshots.
+// bob's room from the chat list beside it and sends a text; bob's own live connection receives
+// it, and bob, signed in afterwards in this client, finds it in the same room. The window is kept as light and dark
+// screenshots under <build>/screenshots.
 #include "ChatDetailFixture.h"
 #include "DisplaySession.h"
 #include "ItemTree.h"
 #include "QmlHarness.h"
+#include "RealtimeTestClient.h"
 #include "services/api/info/SignInCalls.h"
 #include "services/api/session/AuthState.h"
 #include "shell/router/AppRouter.h"
@@ -99,6 +100,11 @@ TEST_F(ChatEndToEndTest, ATextSentFromTheChatListsRoomReachesThePeer)
     ASSERT_TRUE(waitUntil([&] { return state->roomMessages().size() == 4 && state->socketAuthenticated(); }, 20'000));
     EXPECT_NE(h.findVisible(QStringLiteral("chatHomeColumn")), nullptr) << "the list stays beside the room";
 
+    // bob's second client is signed in on its own socket while alice types.
+    RealtimeTestClient bobsClient(fake.server->tcpPort(), false);
+    ASSERT_TRUE(bobsClient.signIn(fake.server->publicKeyPem(),
+                                  RealtimeTestClient::passwordLogin(bob, QStringLiteral("pw-bob-1"))));
+
     const QString text = QStringLiteral("hello bob, from the chat screen");
     h.typeText(field, text);
     h.keyClick(Qt::Key_Return);
@@ -110,6 +116,18 @@ TEST_F(ChatEndToEndTest, ATextSentFromTheChatListsRoomReachesThePeer)
             return false;
         },
         20'000));
+    ASSERT_TRUE(bobsClient.waitFor("MESSAGE.NEW"));
+    const auto live = [&] {
+        for (const Json &p : bobsClient.packets())
+            if (p.value("type", "") == "MESSAGE.NEW") {
+                const std::optional<ChatMessage> m = ChatMessage::fromSocketPacket(p.at("message"), bob, std::nullopt,
+                                                                                   std::nullopt);
+                if (m && m->text() == text && m->senderUid() == uid())
+                    return true;
+            }
+        return false;
+    };
+    EXPECT_TRUE(live()) << "bob's live connection got alice's text";
     ASSERT_TRUE(h.waitSettled());
     const QImage light(shot(h, "chat-light"));
     ASSERT_FALSE(light.isNull());
@@ -121,7 +139,10 @@ TEST_F(ChatEndToEndTest, ATextSentFromTheChatListsRoomReachesThePeer)
     h.view().setSource(QUrl());
     processEvents();
 
-    // bob, the second client, finds alice's text in their room.
+    // bob, signed in here afterwards, finds alice's text in their room.
+    bobsClient.socket.close();
+    ASSERT_TRUE(bobsClient.waitClosed());
+    ASSERT_TRUE(waitUntil([&] { return rt().signedInConnections(bob) == 0; }, 20'000));
     switchToBob(bob);
     const QString aliceRoom = QStringLiteral("U") + QString::number(uid());
     ChatDetailState &bobs = openLoaded(aliceRoom);

@@ -107,6 +107,8 @@ Item {
                 ChatList {
                     listState: chats
                     router: page.router
+                    refreshing: home.refreshing
+                    onRefresh: home.pullRefresh()
                 }
                 ColumnLayout {
                     objectName: "contactsTab"

@@ -20,6 +20,7 @@
 #include "shell/alerts/SnackbarService.h"
 
 #include <QPointer>
+#include <QScopeGuard>
 
 namespace pm {
 
@@ -175,6 +176,18 @@ void ChatHomeState::pullRefresh() { runDetached(runPullRefresh(), QStringLiteral
 
 QCoro::Task<void> ChatHomeState::runPullRefresh()
 {
+    if (m_refreshing)
+        co_return;
+    QPointer self(this);
+    m_refreshing = true;
+    emit refreshingChanged();
+    // Cleared on every path, so the indicator never stays up.
+    const auto done = qScopeGuard([self] {
+        if (!self)
+            return;
+        self->m_refreshing = false;
+        emit self->refreshingChanged();
+    });
     QCoro::Task<void> rooms = ChatDataService::instance().loadContactsAndRooms();
     QCoro::Task<void> friends = PresenceService::instance().refreshFriends();
     co_await rooms;

@@ -27,6 +27,7 @@ class ChatHomeState : public QObject {
     Q_PROPERTY(bool canCreateGroup READ canCreateGroup NOTIFY featuresChanged)
     Q_PROPERTY(bool showNewChatButton READ showNewChatButton NOTIFY featuresChanged)
     Q_PROPERTY(bool lookingUp READ lookingUp NOTIFY lookingUpChanged)
+    Q_PROPERTY(bool refreshing READ refreshing NOTIFY refreshingChanged)
     Q_PROPERTY(QVariantMap texts READ texts NOTIFY textsChanged)
 public:
     explicit ChatHomeState(QObject *parent = nullptr);
@@ -45,6 +46,8 @@ public:
     [[nodiscard]] bool canCreateGroup() const;
     [[nodiscard]] bool showNewChatButton() const { return canAddFriend() || canCreateGroup(); }
     [[nodiscard]] bool lookingUp() const { return m_lookingUp; }
+    /// A pull to refresh runs: its indicator stays up, and another pull waits for it.
+    [[nodiscard]] bool refreshing() const { return m_refreshing; }
     [[nodiscard]] QVariantMap texts() const;
     /// A badge of n: nothing below 1, n up to 99, "99+" from 100 on.
     [[nodiscard]] static QString badgeText(qint64 count);
@@ -66,6 +69,7 @@ signals:
     void featuresChanged();
     void textsChanged();
     void lookingUpChanged();
+    void refreshingChanged();
     /// The profile page of this uid is to open.
     void profileFound(const QString &uid);
 
@@ -77,6 +81,7 @@ private:
     int m_tabIndex = 0;
     bool m_signedIn = false;
     bool m_loading = false;
+    bool m_refreshing = false;
     qint64 m_inviteCount = 0;
     qint64 m_friendCount = 0;
     bool m_lookingUp = false;

@@ -9,6 +9,8 @@
 #include "services/realtime/PresenceService.h"
 #include "shell/alerts/SnackbarService.h"
 
+#include <QTest>
+
 namespace pm::test {
 namespace {
 
@@ -169,6 +171,47 @@ TEST_F(ChatHomeTest, AddFriendLooksUpAUidOrANameAndSaysWhenNobodyIsFound)
     EXPECT_EQ(SnackbarService::instance().messageText(), QStringLiteral("User not found"));
     ASSERT_TRUE(awaitVoid(home.runAddFriend(QStringLiteral("   ")), 20'000));
     EXPECT_EQ(found.size(), 2) << "an empty entry looks nothing up";
+}
+
+TEST_F(ChatHomeTest, PullingTheListOrItsEmptyTextDownReloadsOnceUntilDone)
+{
+    const Json lists[] = {Json::array({fake::ChatRooms::directEntry(42, QStringLiteral("bob")),
+                                       fake::ChatRooms::directEntry(43, QStringLiteral("carol"))}),
+                          Json::array()};
+    for (const Json &entries : lists) {
+        serveRooms(entries);
+        QmlHarness h(QmlHarness::Animations::Off);
+        h.view().resize(400, 600);
+        ASSERT_TRUE(
+            h.loadText("import QtQuick\nimport Pellmar.screens.chat\n"
+                       "Item { width: 400; height: 600\n"
+                       "readonly property ChatHomeState home: homeState\n"
+                       "ChatHomeState { id: homeState }\nChatListState { id: listState }\n"
+                       "ChatList { anchors.fill: parent; listState: listState; refreshing: homeState.refreshing; "
+                       "onRefresh: homeState.pullRefresh() } }"))
+            << h.errors().toStdString();
+        auto *home = h.root()->property("home").value<ChatHomeState *>();
+        ASSERT_NE(home, nullptr);
+        const bool empty = entries.empty();
+        ASSERT_NE(h.findVisible(QString::fromLatin1(empty ? "chatListEmpty" : "chatListView")), nullptr);
+        const int before = fake.server->count(QStringLiteral("/chat/list"));
+        chats().delayChatList(400);
+        const auto pull = [&] {
+            QWindow *w = &h.view();
+            QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, QPoint(200, 100));
+            for (int step = 1; step <= 10; ++step)
+                QTest::mouseMove(w, QPoint(200, 100 + 30 * step), 10);
+            QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, QPoint(200, 400), 10);
+        };
+        pull();
+        ASSERT_TRUE(waitUntil([&] { return home->refreshing(); })) << (empty ? "empty" : "rows");
+        // Rows keep the pull's indicator; an empty list shows its skeleton rows while it loads.
+        EXPECT_NE(h.findVisible(QString::fromLatin1(empty ? "chatListSkeleton" : "pullRefreshIndicator")), nullptr);
+        pull(); // a second pull while the first runs asks nothing more
+        ASSERT_TRUE(waitUntil([&] { return !home->refreshing(); }, 20'000));
+        EXPECT_EQ(fake.server->count(QStringLiteral("/chat/list")), before + 1);
+        chats().delayChatList(0);
+    }
 }
 
 } // namespace
