@@ -604,15 +604,11 @@ Page {
         }
 
         // Who is typing; the line switches only when the typers change.
-        Item {
-            objectName: "typingLine"
+        TypingLine {
             Layout.fillWidth: true
             Layout.leftMargin: AppTheme.spaceM
-            readonly property string key: chat.typingKey
-            implicitHeight: typing.visible ? typing.implicitHeight + AppTheme.spaceXs : 0
-            clip: true
-            Behavior on implicitHeight { enabled: AppTheme.animationsEnabled; NumberAnimation { duration: 150; easing.type: Easing.BezierSpline; easing.bezierCurve: [0.215, 0.61, 0.355, 1.0, 1.0, 1.0] } }
-            TypingIndicator { id: typing; width: parent.width; text: chat.typingText }
+            key: chat.typingKey
+            text: chat.typingText
         }
 
         SelectionActionBar {

@@ -69,7 +69,9 @@ bool ShellState::forumPlaceholder() const
 
 // The shell's branch, not the top page's: a plain page pushed above the chat (a picker, a profile)
 // must not rebuild the chat pages below it in another frame.
-bool ShellState::chatSplit() const { return expanded() && m_router && m_router->shellBranch() == router::ChatBranch; }
+bool ShellState::chatSplit() const { return expanded() && chatBranch(); }
+
+bool ShellState::chatBranch() const { return m_router && m_router->shellBranch() == router::ChatBranch; }
 
 void signOutOfSession() { runDetached(AuthState::instance().logout(), QStringLiteral("AuthState.logout")); }
 

@@ -62,6 +62,8 @@ class ShellState : public QObject {
     Q_PROPERTY(bool forumPlaceholder READ forumPlaceholder NOTIFY changed)
     /// The chat branch shows in the expanded layout: its pages sit beside the chat home column.
     Q_PROPERTY(bool chatSplit READ chatSplit NOTIFY changed)
+    /// The chat branch shows, in either layout.
+    Q_PROPERTY(bool chatBranch READ chatBranch NOTIFY changed)
 public:
     explicit ShellState(QObject *parent = nullptr);
     explicit ShellState(ShellPorts ports, QObject *parent = nullptr);
@@ -75,6 +77,7 @@ public:
     [[nodiscard]] bool chatPlaceholder() const { return expanded(); }
     [[nodiscard]] bool forumPlaceholder() const;
     [[nodiscard]] bool chatSplit() const;
+    [[nodiscard]] bool chatBranch() const;
 
     [[nodiscard]] router::AppRouter *router() const { return m_router; }
     void setRouter(router::AppRouter *router);

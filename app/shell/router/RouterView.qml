@@ -171,9 +171,25 @@ Item {
                 // Through the view: inside this component the name would find the shell's own property.
                 shellState: view.pageShellState
                 Loader {
+                    id: plainPages
+                    objectName: "narrowPages"
                     anchors.fill: parent
                     active: shell.visible && !view.pageShellState.chatSplit
                     sourceComponent: pageComponent
+                    // Entering the chat pages of a narrow window: they fade in while sliding from
+                    // 6 % of their width on the left, unless animations are off.
+                    readonly property bool chatShown: view.pageShellState.chatBranch && active
+                    onChatShownChanged: {
+                        if (chatShown && AppTheme.animationsEnabled)
+                            narrowEntrance.restart()
+                    }
+                    transform: Translate { id: narrowShift }
+                    ParallelAnimation {
+                        id: narrowEntrance
+                        onStopped: { plainPages.opacity = 1; narrowShift.x = 0 }
+                        NumberAnimation { target: plainPages; property: "opacity"; from: 0; to: 1; duration: 320; easing.type: Easing.BezierSpline; easing.bezierCurve: [0.215, 0.61, 0.355, 1.0, 1.0, 1.0] }
+                        NumberAnimation { target: narrowShift; property: "x"; from: -0.06 * plainPages.width; to: 0; duration: 320; easing.type: Easing.BezierSpline; easing.bezierCurve: [0.215, 0.61, 0.355, 1.0, 1.0, 1.0] }
+                    }
                 }
                 // The chat pages of expanded windows sit beside the chat home column, which stays
                 // while the chat branch shows.

@@ -8,6 +8,7 @@
 #include "services/settings/SettingsStore.h"
 #include "shell/alerts/AlertService.h"
 #include "shell/router/AppRouter.h"
+#include "shell/theme/AppTheme.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -170,6 +171,32 @@ TEST_F(RouterViewTest, ExpandedLayoutShowsTheEmptyDetailPanesInEachLanguage)
     h.view().resize(800, 700);
     appRouter->go(QStringLiteral("/chat"));
     EXPECT_TRUE(test::waitUntil([&] { return h.findVisible(QStringLiteral("chatHomePage")) != nullptr; }));
+}
+
+TEST_F(RouterViewTest, NarrowChatPagesFadeAndSlideInWhenTheChatBranchIsEntered)
+{
+    signIn();
+    ASSERT_TRUE(test::awaitVoid(SettingsStore::instance().ensureLoaded()));
+    ASSERT_TRUE(show(true));
+    h.view().resize(500, 800);
+    appRouter->go(QStringLiteral("/account"));
+    ASSERT_TRUE(h.waitFrames());
+    QQuickItem *pages = h.find(QStringLiteral("narrowPages"));
+    ASSERT_NE(pages, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return pages->opacity() == 1.0; }));
+
+    appRouter->go(QStringLiteral("/chat"));
+    EXPECT_LT(pages->opacity(), 1.0) << "the entrance started";
+    ASSERT_TRUE(test::waitUntil([&] { return pages->opacity() == 1.0; }));
+    EXPECT_NE(h.findVisible(QStringLiteral("chatHomePage")), nullptr);
+
+    // With animations off, the pages simply show.
+    appRouter->go(QStringLiteral("/account"));
+    ASSERT_TRUE(h.waitFrames());
+    AppTheme::instance().setAnimationsSuppressed(true);
+    appRouter->go(QStringLiteral("/chat"));
+    EXPECT_EQ(pages->opacity(), 1.0);
+    AppTheme::instance().setAnimationsSuppressed(false);
 }
 
 TEST_F(RouterViewTest, DestinationLabelsFitInEveryLanguageAndLayout)

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The chat screen's layout offscreen: the title before the room is known, selection mode, the
-// list without duplicate server ids, and the rows of a peer's upload.
+// list without duplicate server ids, the rows of a peer's upload and the typing line's switch.
 #include "ChatDetailFixture.h"
 #include "ItemTree.h"
 #include "QmlHarness.h"
@@ -152,6 +152,50 @@ TEST_F(ChatDetailLayoutTest, APeersUploadShowsAsARowUntilItStops)
     processEvents();
     ASSERT_TRUE(h.waitFrames());
     EXPECT_EQ(h.findVisible(QStringLiteral("uploadPlaceholderRow")), nullptr);
+}
+
+TEST_F(ChatDetailLayoutTest, TheTypingLineSwitchesOnlyWhenTheTypersChange)
+{
+    QmlHarness h(QmlHarness::Animations::On);
+    ASSERT_TRUE(h.loadText("import QtQuick\nimport Pellmar.screens.chat\nItem { width: 420; height: 100\n"
+                           "TypingLine { objectName: \"line\"; width: 400 } }"))
+        << h.errors().toStdString();
+    QQuickItem *line = h.find(QStringLiteral("line"));
+    const auto shownText = [&] {
+        QStringList texts;
+        for (QQuickItem *t : h.findAll(QStringLiteral("typingText")))
+            if (t->isVisible())
+                texts << t->property("text").toString();
+        return texts;
+    };
+    const auto settle = [&] { return waitUntil([&] { return !line->property("switching").toBool(); }); };
+    EXPECT_EQ(line->height(), 0);
+
+    line->setProperty("text", QStringLiteral("User 7 is typing..."));
+    line->setProperty("key", QStringLiteral("7"));
+    EXPECT_TRUE(line->property("switching").toBool());
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(shownText(), QStringList{QStringLiteral("User 7 is typing...")});
+    ASSERT_TRUE(waitUntil([&] { return line->height() > 0; }));
+
+    // The same peer again: the same key, no new switch.
+    line->setProperty("key", QStringLiteral("7"));
+    line->setProperty("text", QStringLiteral("User 7 is typing..."));
+    EXPECT_FALSE(line->property("switching").toBool());
+
+    // A second peer: the old line gives way to the new one.
+    line->setProperty("text", QStringLiteral("User 7 and User 9 are typing..."));
+    line->setProperty("key", QStringLiteral("7,9"));
+    EXPECT_TRUE(line->property("switching").toBool());
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(shownText(), QStringList{QStringLiteral("User 7 and User 9 are typing...")});
+
+    // Nobody: the line goes and takes no room.
+    line->setProperty("text", QString());
+    line->setProperty("key", QString());
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(shownText().isEmpty());
+    EXPECT_TRUE(waitUntil([&] { return line->height() == 0; }));
 }
 
 } // namespace
