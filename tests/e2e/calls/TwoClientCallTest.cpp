@@ -48,7 +48,8 @@ TEST_F(TwoClientCallTest, AnAcceptedCallCarriesEachSidesToneAndVideoUntilAHangUp
     EXPECT_TRUE(peer->waitLine(ended(RtcCallState::ended, RtcCallEndReason::hangup)))
         << peer->transcript().toStdString();
     ASSERT_TRUE(awaitVoid(calls().waitForTeardown(), 20'000));
-    EXPECT_EQ(RtcPeerSession::livePipelines(), 0);
+    // The pipeline is freed on its own thread once the disposal has ended.
+    EXPECT_TRUE(waitUntil([] { return RtcPeerSession::livePipelines() == 0; }, 10'000));
 }
 
 TEST_F(TwoClientCallTest, ADeclineACancelAndNoAnswerEndBothSides)
@@ -73,7 +74,8 @@ TEST_F(TwoClientCallTest, ADeclineACancelAndNoAnswerEndBothSides)
     EXPECT_TRUE(peer->waitLine(ended(RtcCallState::ended, RtcCallEndReason::cancelled)))
         << peer->transcript().toStdString();
     ASSERT_TRUE(awaitVoid(calls().waitForTeardown(), 20'000));
-    EXPECT_EQ(RtcPeerSession::livePipelines(), 0);
+    // The pipeline is freed on its own thread once the disposal has ended.
+    EXPECT_TRUE(waitUntil([] { return RtcPeerSession::livePipelines() == 0; }, 10'000));
 }
 
 TEST_F(TwoClientCallTest, ACalleeInAnotherCallAnswersBusy)
