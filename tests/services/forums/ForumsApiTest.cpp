@@ -3,6 +3,10 @@
 #include "../api/social/SocialApiFixture.h"
 #include "endpoints/ForumEndpoints.h"
 #include "services/forums/ForumChangeNotifier.h"
+#include "services/forums/ForumPostPages.h"
+#include "views/forum/ForumPostCardState.h"
+
+#include <QAbstractItemModelTester>
 
 #include <QSignalSpy>
 
@@ -288,4 +292,40 @@ TEST_F(ForumsApiTest, TheChangeNotifierCountsEveryNotice)
     ASSERT_EQ(spy.size(), 3);
     EXPECT_EQ(spy[1][0].value<ForumChange>(), (ForumChange{2, QStringLiteral("7")}));
     EXPECT_EQ(notifier.value(), (ForumChange{3, std::nullopt}));
+}
+
+TEST_F(ForumsApiTest, APostListPagesThroughTheForumWithExactSignals)
+{
+    for (int i = 0; i < 5; ++i)
+        fake::addForumPost(*server, fid, bob, QStringLiteral("p%1").arg(i), QStringLiteral("c"), 100 + i);
+    ForumPostListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    model.setPageSources({std::make_shared<ForumPostPages>(base(), fid, 2)});
+    while (model.canFetchMore({})) {
+        model.fetchMore({});
+        ASSERT_TRUE(waitUntil([&] { return !model.fetching(); }));
+    }
+    EXPECT_EQ(titles(model.rows()), QStringLiteral("p4,p3,p2,p1,p0"));
+    EXPECT_EQ(inserted.size(), 3);
+    EXPECT_EQ(server->requestsTo(QStringLiteral("/forum/get_post_list/%1").arg(fid)).size(), 3);
+
+    // A pin changes one row, in the one role that shows it.
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    QList<ForumPost> rows = model.rows();
+    rows[2] = rows[2].copyAsPinned();
+    model.setRows(rows);
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed[0][0].toModelIndex().row(), 2);
+    EXPECT_EQ(changed[0][2].value<QList<int>>(),
+              (QList<int>{ForumPostListModel::PostRole, ForumPostListModel::PinnedRole}));
+
+    // A failing page stops the list until it is asked again.
+    server->route("GET", QStringLiteral("/forum/get_post_list/%1").arg(fid),
+                  [](fake::FakeServer &, const fake::Request &) { return fake::Response::text("x", 500); });
+    model.setPageSources({std::make_shared<ForumPostPages>(base(), fid, 2)});
+    model.fetchMore({});
+    ASSERT_TRUE(waitUntil([&] { return !model.fetching(); }));
+    EXPECT_EQ(model.fetchError(), QStringLiteral("getPostList %1: HTTP 500").arg(fid));
+    EXPECT_FALSE(model.canFetchMore({}));
 }

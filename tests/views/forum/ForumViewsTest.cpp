@@ -20,6 +20,7 @@
 #include <QAbstractItemModelTester>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QTcpServer>
 
 #include <memory>
 
@@ -388,9 +389,12 @@ TEST_F(ForumViewsTest, ACardShowsItsPostAsPlainText)
             ForumPostCard { id: card; width: 460 }
         }
     )")) << qPrintable(harness.errors());
+    // A listener the markup points at: a card that rendered it as rich text would ask it.
+    QTcpServer listener;
+    ASSERT_TRUE(listener.listen(QHostAddress::LocalHost, 0));
     ForumPost post = postOf(QStringLiteral("3"), QStringLiteral("7"), QStringLiteral("9"));
     post.title = QStringLiteral("<b>bold</b>");
-    post.content = QStringLiteral(R"(<img src="http://127.0.0.1:9/x.png"> text)");
+    post.content = QStringLiteral(R"(<img src="http://127.0.0.1:%1/x.png"> text)").arg(listener.serverPort());
     post.isPinned = true;
     auto *card = harness.root()->property("card").value<QQuickItem *>();
     card->setProperty("post", QVariant::fromValue(post));
