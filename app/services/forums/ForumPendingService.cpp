@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ForumPendingService.h"
 
+#include "ForumSigner.h"
 #include "core/Clock.h"
 #include "core/Detached.h"
 #include "core/Errors.h"
@@ -21,13 +22,7 @@ ForumPendingPorts livePorts()
 {
     ForumPendingPorts p;
     p.isAdmin = [] { return AuthState::instance().isAdmin(); };
-    p.signer = []() -> std::optional<std::pair<qint64, QString>> {
-        const std::optional<qint64> uid = AuthState::instance().uid();
-        const std::optional<QString> password = AuthState::instance().password();
-        if (!uid || !password)
-            return std::nullopt;
-        return std::pair(*uid, *password);
-    };
+    p.signer = &currentForumSigner;
     p.fetchQueue = [](qint64 uid, QString password) { return api::getApprovingForumList(uid, std::move(password)); };
     return p;
 }
@@ -109,7 +104,7 @@ void ForumPendingService::refreshLater() { runDetached(refresh(), QStringLiteral
 
 QCoro::Task<void> ForumPendingService::refresh()
 {
-    const std::optional<std::pair<qint64, QString>> signer = m_ports.signer();
+    const std::optional<ForumSigner> signer = m_ports.signer();
     if (!signer || !m_ports.isAdmin()) {
         m_count = 0;
         m_error.reset();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "ForumSigner.h"
 #include "core/Service.h"
 #include "models/ForumRecords.h"
 #include "services/api/session/SessionScoped.h"
@@ -25,7 +26,7 @@ struct ForumPendingPorts {
     /// The signed-in profile is an admin or root.
     std::function<bool()> isAdmin;
     /// The signed-in uid and credential; none while no one is signed in.
-    std::function<std::optional<std::pair<qint64, QString>>()> signer;
+    std::function<std::optional<ForumSigner>()> signer;
     std::function<QCoro::Task<QList<ForumReviewRequest>>(qint64 uid, QString password)> fetchQueue;
 };
 

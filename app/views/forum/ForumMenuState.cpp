@@ -5,7 +5,6 @@
 #include "core/Detached.h"
 #include "models/ForumRecords.h"
 #include "services/api/ForumsApi.h"
-#include "services/api/session/AuthState.h"
 #include "services/l10n/L10n.h"
 #include "shell/alerts/AlertService.h"
 #include "shell/alerts/SnackbarService.h"
@@ -31,13 +30,7 @@ ForumMenuPorts livePorts()
         const QVariant answer = co_await AlertService::instance().showPellmarAlert(std::move(o));
         co_return answer.isValid() && answer.toBool();
     };
-    p.signer = []() -> std::optional<std::pair<qint64, QString>> {
-        const std::optional<qint64> uid = AuthState::instance().uid();
-        const std::optional<QString> password = AuthState::instance().password();
-        if (!uid || !password)
-            return std::nullopt;
-        return std::pair(*uid, *password);
-    };
+    p.signer = &currentForumSigner;
     p.leave = [](qint64 uid, QString password, qint64 fid) { return api::leaveForum(uid, std::move(password), fid); };
     p.remove = [](qint64 uid, QString password, qint64 fid) { return api::removeForum(uid, std::move(password), fid); };
     p.snackbar = [](QString text) { SnackbarService::instance().show(text, SnackbarService::Info); };
@@ -144,25 +137,27 @@ void ForumMenuState::setBusy(bool on)
     emit busyChanged();
 }
 
-std::optional<std::tuple<qint64, QString, qint64>> ForumMenuState::callArguments() const
+QCoro::Task<std::optional<std::tuple<qint64, QString, qint64>>>
+ForumMenuState::confirmedCall(QString action, QString message, QString icon)
 {
+    QPointer self(this);
+    ForumMenuPorts ports = m_ports;
+    const bool confirmed = co_await ports.confirm(action, std::move(message), action, std::move(icon));
+    if (!self || !confirmed)
+        co_return std::nullopt;
     bool ok = false;
     const qint64 fid = m_forumId.toLongLong(&ok);
-    const std::optional<std::pair<qint64, QString>> signer = m_ports.signer();
+    const std::optional<ForumSigner> signer = ports.signer();
     if (!ok || !signer)
-        return std::nullopt;
-    return std::tuple(signer->first, signer->second, fid);
+        co_return std::nullopt;
+    co_return std::tuple(signer->first, signer->second, fid);
 }
 
 QCoro::Task<void> ForumMenuState::leaveFlow()
 {
     QPointer self(this);
-    const bool confirmed = co_await m_ports.confirm(text("leaveForum"), text("leaveMessage"), text("leaveForum"),
-                                                    icons::glyph(icons::warning));
-    if (!self || !confirmed)
-        co_return;
-    const auto args = callArguments();
-    if (!args)
+    const auto args = co_await confirmedCall(text("leaveForum"), text("leaveMessage"), icons::glyph(icons::warning));
+    if (!self || !args)
         co_return;
     ForumMenuPorts ports = m_ports;
     setBusy(true);
@@ -177,12 +172,9 @@ QCoro::Task<void> ForumMenuState::leaveFlow()
 QCoro::Task<void> ForumMenuState::deleteFlow()
 {
     QPointer self(this);
-    const bool confirmed = co_await m_ports.confirm(text("deleteForum"), text("deleteMessage"), text("deleteForum"),
-                                                    icons::glyph(icons::deleteForever));
-    if (!self || !confirmed)
-        co_return;
-    const auto args = callArguments();
-    if (!args)
+    const auto args = co_await confirmedCall(text("deleteForum"), text("deleteMessage"),
+                                             icons::glyph(icons::deleteForever));
+    if (!self || !args)
         co_return;
     ForumMenuPorts ports = m_ports;
     setBusy(true);

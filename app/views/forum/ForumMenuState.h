@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "services/forums/ForumSigner.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -23,7 +25,7 @@ namespace pm {
 struct ForumMenuPorts {
     /// The alert: true when the user chose the destructive action.
     std::function<QCoro::Task<bool>(QString title, QString message, QString confirm, QString icon)> confirm;
-    std::function<std::optional<std::pair<qint64, QString>>()> signer;
+    std::function<std::optional<ForumSigner>()> signer;
     std::function<QCoro::Task<bool>(qint64 uid, QString password, qint64 fid)> leave;
     std::function<QCoro::Task<bool>(qint64 uid, QString password, qint64 fid)> remove;
     std::function<void(QString text)> snackbar;
@@ -74,8 +76,10 @@ signals:
 
 private:
     void setBusy(bool on);
-    /// The signer and the forum id as an integer, when both are there.
-    [[nodiscard]] std::optional<std::tuple<qint64, QString, qint64>> callArguments() const;
+    /// After the alert: the signer and the forum id as an integer, when the user chose the
+    /// action, the menu is still there and both are known.
+    QCoro::Task<std::optional<std::tuple<qint64, QString, qint64>>> confirmedCall(QString action, QString message,
+                                                                                  QString icon);
 
     ForumMenuPorts m_ports;
     QString m_forumId;

@@ -16,13 +16,7 @@ protected:
         InboxTest::SetUp();
         ForumPendingPorts ports;
         ports.isAdmin = [this] { return admin; };
-        ports.signer = []() -> std::optional<std::pair<qint64, QString>> {
-            const std::optional<qint64> uid = AuthState::instance().uid();
-            const std::optional<QString> password = AuthState::instance().password();
-            if (!uid || !password)
-                return std::nullopt;
-            return std::pair(*uid, *password);
-        };
+        ports.signer = &currentForumSigner;
         ports.fetchQueue = [](qint64 uid, QString password) {
             return api::getApprovingForumList(uid, std::move(password));
         };

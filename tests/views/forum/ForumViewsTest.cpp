@@ -163,7 +163,7 @@ TEST_F(ForumViewsTest, TheLeaveAndDeleteFlowsAskFirstAndSayHowTheyEnded)
             log << QStringLiteral("ask ") + title;
             return answer(r.confirm);
         };
-        ports.signer = [r]() -> std::optional<std::pair<qint64, QString>> {
+        ports.signer = [r]() -> std::optional<ForumSigner> {
             if (!r.signedIn)
                 return std::nullopt;
             return std::pair(qint64(7), QStringLiteral("pw"));
