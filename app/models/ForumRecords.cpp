@@ -273,9 +273,9 @@ std::optional<ForumMembership> ForumMembership::fromRow(const Json &row)
 
 Json ForumMembership::toJson() const { return Json{{"fid", fid}, {"role", role}}; }
 
-// --- MentionCandidate, ForumReviewRequest -------------------------------------------------------
+// --- ForumMentionCandidate, ForumReviewRequest -------------------------------------------------------
 
-std::optional<MentionCandidate> MentionCandidate::fromJson(const Json &json, const QString &baseUrl)
+std::optional<ForumMentionCandidate> ForumMentionCandidate::fromJson(const Json &json, const QString &baseUrl)
 {
     if (!json.is_object())
         return std::nullopt;
@@ -283,7 +283,7 @@ std::optional<MentionCandidate> MentionCandidate::fromJson(const Json &json, con
     const std::optional<qint64> uid = uidValue ? truncated(*uidValue) : std::nullopt;
     if (!uid)
         return std::nullopt;
-    MentionCandidate c;
+    ForumMentionCandidate c;
     c.uid = QString::number(*uid);
     const Json *name = rec::get(json, "username");
     c.name = name ? rec::looseText(*name) : QStringLiteral("User ") + c.uid;

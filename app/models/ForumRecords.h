@@ -123,14 +123,15 @@ struct ForumPostPage {
     bool operator==(const ForumPostPage &) const = default;
 };
 
-struct MentionCandidate {
+/// Someone a forum text can mention, as the server lists them (the chat composer has its own kind).
+struct ForumMentionCandidate {
     QString uid;
     QString name;
     QString avatarUrl;
 
     /// One candidate map; none without a numeric "uid".
-    [[nodiscard]] static std::optional<MentionCandidate> fromJson(const Json &json, const QString &baseUrl);
-    bool operator==(const MentionCandidate &) const = default;
+    [[nodiscard]] static std::optional<ForumMentionCandidate> fromJson(const Json &json, const QString &baseUrl);
+    bool operator==(const ForumMentionCandidate &) const = default;
 };
 
 /// One forum creation or edit request waiting for an admin's review.

@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         case 5: (void)api::readMembers(text); break;
         case 6:
             for (const Json &candidate : api::readMentionCandidates(text))
-                (void)MentionCandidate::fromJson(candidate, QStringLiteral("https://s"));
+                (void)ForumMentionCandidate::fromJson(candidate, QStringLiteral("https://s"));
             break;
         default: {
             const QList<ForumReviewRequest> queue = api::readApprovingForumList(text);

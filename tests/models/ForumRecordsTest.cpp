@@ -147,9 +147,10 @@ TEST(ForumRecords, ForumsMembersCommentsAndMemberships)
     EXPECT_EQ(ForumMembership::fromRow(J("[4.9, 100]")), (ForumMembership{4, 100}));
     EXPECT_EQ(ForumMembership::fromRow(J(R"(["4", 100])")), std::nullopt);
 
-    const auto named = MentionCandidate::fromJson(J(R"({"uid": 5.5, "username": "eve"})"), QStringLiteral("https://s"));
-    EXPECT_EQ(named, (MentionCandidate{"5", "eve", "https://s/avatar/get_avatar/user/5"}));
-    EXPECT_EQ(MentionCandidate::fromJson(J(R"({"uid": 6})"), {})->name, QStringLiteral("User 6"));
+    const auto named = ForumMentionCandidate::fromJson(J(R"({"uid": 5.5, "username": "eve"})"),
+                                                       QStringLiteral("https://s"));
+    EXPECT_EQ(named, (ForumMentionCandidate{"5", "eve", "https://s/avatar/get_avatar/user/5"}));
+    EXPECT_EQ(ForumMentionCandidate::fromJson(J(R"({"uid": 6})"), {})->name, QStringLiteral("User 6"));
 
     const auto request = ForumReviewRequest::fromJson(QStringLiteral("12"), J(R"({"creater": 4, "forumname": "F"})"));
     EXPECT_EQ(request, (ForumReviewRequest{12, "4", "F", "", "create"}));

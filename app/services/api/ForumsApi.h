@@ -79,7 +79,7 @@ QCoro::Task<bool> sendComment(qint64 uid, QString password, qint64 fid, qint64 p
 QCoro::Task<bool> removeComment(qint64 uid, QString password, qint64 fid, qint64 pid, QString commentId);
 QCoro::Task<bool> pinPost(qint64 uid, QString password, qint64 fid, qint64 pid);
 QCoro::Task<bool> removePost(qint64 uid, QString password, qint64 fid, qint64 pid);
-/// One map per candidate ("uid", "username"); see MentionCandidate::fromJson.
+/// One map per candidate ("uid", "username"); see ForumMentionCandidate::fromJson.
 QCoro::Task<QList<Json>> getMentionCandidates(qint64 uid, QString password);
 /// The forums waiting for review; throws (see readApprovingForumList).
 QCoro::Task<QList<ForumReviewRequest>> getApprovingForumList(qint64 uid, QString password);

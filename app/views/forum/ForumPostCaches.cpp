@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ForumPostCaches.h"
 
-#include "core/Detached.h"
 #include "core/Errors.h"
 #include "core/Log.h"
 #include "services/api/ForumsApi.h"
@@ -20,6 +19,14 @@ QString sessionBase()
 
 QString commentsKey(qint64 fid, qint64 pid) { return QStringLiteral("%1/%2").arg(fid).arg(pid); }
 
+/// Removes the entry of key when it is still the one with that id.
+template <typename Key, typename Map>
+void removeOwn(Map &map, const Key &key, quint64 id)
+{
+    if (const auto it = map.constFind(key); it != map.constEnd() && it->id == id)
+        map.remove(key);
+}
+
 } // namespace
 
 ForumPostCaches::ForumPostCaches()
@@ -28,63 +35,61 @@ ForumPostCaches::ForumPostCaches()
     m_ports.fetchProfile = [](qint64 uid) { return api::getUserByUid(sessionBase(), uid); };
 }
 
-forum::SharedResult<ForumPostCaches::Comments> ForumPostCaches::commentsFor(qint64 fid, qint64 pid)
+SharedResult<ForumPostCaches::Comments> ForumPostCaches::commentsFor(qint64 fid, qint64 pid)
 {
     const QString key = commentsKey(fid, pid);
     if (const auto it = m_comments.constFind(key); it != m_comments.constEnd())
-        return *it;
+        return it->result;
     if (m_comments.size() >= kCommentsCapacity)
         m_comments.clear();
-    forum::SharedResult<Comments> result;
-    m_comments.insert(key, result);
-    runDetached(fetchComments(key, fid, pid, result), QStringLiteral("ForumPostCard.commentsFor"));
+    const quint64 id = ++m_nextId;
+    // The fetch may end before start() returns; a failure then must not be filed afterwards.
+    auto failedAtOnce = std::make_shared<bool>(false);
+    std::function<QCoro::Task<Comments>()> work = [this, alive = m_alive, fetch = m_ports.fetchComments, key, id, fid,
+                                                   pid, failedAtOnce]() -> QCoro::Task<Comments> {
+        Comments comments;
+        try {
+            comments = co_await fetch(fid, pid);
+        } catch (...) {
+            appLogger().error(QStringLiteral("ForumPostCard.commentsFor failed"), currentFailureText());
+        }
+        if (!comments && *alive) {
+            *failedAtOnce = true;
+            removeOwn(m_comments, key, id);
+        }
+        co_return comments;
+    };
+    SharedResult<Comments> result = SharedResult<Comments>::start(std::move(work), Comments{});
+    if (!*failedAtOnce)
+        m_comments.insert(key, {result, id});
     return result;
 }
 
-forum::SharedResult<ForumPostCaches::Profile> ForumPostCaches::profileFor(qint64 uid)
+SharedResult<ForumPostCaches::Profile> ForumPostCaches::profileFor(qint64 uid)
 {
     if (const auto it = m_profiles.constFind(uid); it != m_profiles.constEnd())
-        return *it;
-    forum::SharedResult<Profile> result;
-    m_profiles.insert(uid, result);
-    runDetached(fetchProfile(uid, result), QStringLiteral("ForumPostCard.profileFor"));
+        return it->result;
+    const quint64 id = ++m_nextId;
+    auto endedAtOnce = std::make_shared<bool>(false);
+    std::function<QCoro::Task<Profile>()> work = [this, alive = m_alive, fetch = m_ports.fetchProfile, uid, id,
+                                                  endedAtOnce]() -> QCoro::Task<Profile> {
+        Profile profile;
+        try {
+            profile = co_await fetch(uid);
+        } catch (...) {
+            appLogger().warning(QStringLiteral("ForumPostCard.profileFor failed"), currentFailureText());
+        }
+        *endedAtOnce = true;
+        if (*alive)
+            removeOwn(m_profiles, uid, id);
+        co_return profile;
+    };
+    SharedResult<Profile> result = SharedResult<Profile>::start(std::move(work), Profile{});
+    if (!*endedAtOnce)
+        m_profiles.insert(uid, {result, id});
     return result;
 }
 
 void ForumPostCaches::dropComments(qint64 fid, qint64 pid) { m_comments.remove(commentsKey(fid, pid)); }
-
-QCoro::Task<void> ForumPostCaches::fetchComments(QString key, qint64 fid, qint64 pid,
-                                                 forum::SharedResult<Comments> result)
-{
-    const std::shared_ptr<bool> alive = m_alive;
-    Comments comments;
-    try {
-        comments = co_await m_ports.fetchComments(fid, pid);
-    } catch (...) {
-        appLogger().error(QStringLiteral("ForumPostCard.commentsFor failed"), currentFailureText());
-    }
-    // Only this fetch's own entry goes: a drop or a newer fetch may stand there by now.
-    if (*alive && !comments) {
-        if (const auto it = m_comments.constFind(key); it != m_comments.constEnd() && it->sameAs(result))
-            m_comments.remove(key);
-    }
-    result.complete(std::move(comments));
-}
-
-QCoro::Task<void> ForumPostCaches::fetchProfile(qint64 uid, forum::SharedResult<Profile> result)
-{
-    const std::shared_ptr<bool> alive = m_alive;
-    Profile profile;
-    try {
-        profile = co_await m_ports.fetchProfile(uid);
-    } catch (...) {
-        appLogger().warning(QStringLiteral("ForumPostCard.profileFor failed"), currentFailureText());
-    }
-    if (*alive) {
-        if (const auto it = m_profiles.constFind(uid); it != m_profiles.constEnd() && it->sameAs(result))
-            m_profiles.remove(uid);
-    }
-    result.complete(std::move(profile));
-}
 
 } // namespace pm

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "SharedResult.h"
 #include "core/Service.h"
 #include "models/ForumRecords.h"
 #include "models/UserProfile.h"
+#include "services/api/session/SingleFlight.h"
 
 #include <QHash>
 #include <QList>
@@ -41,22 +41,26 @@ public:
 
     /// The post's comments, pending or finished. A failed fetch leaves no entry behind, so the
     /// next card asks again instead of showing an empty list.
-    [[nodiscard]] forum::SharedResult<Comments> commentsFor(qint64 fid, qint64 pid);
+    [[nodiscard]] SharedResult<Comments> commentsFor(qint64 fid, qint64 pid);
     /// The user's profile fetch; the entry lives while the fetch runs.
-    [[nodiscard]] forum::SharedResult<Profile> profileFor(qint64 uid);
+    [[nodiscard]] SharedResult<Profile> profileFor(qint64 uid);
     void dropComments(qint64 fid, qint64 pid);
 
     [[nodiscard]] qsizetype commentEntries() const { return m_comments.size(); }
     [[nodiscard]] qsizetype profilesInFlight() const { return m_profiles.size(); }
 
 private:
-    QCoro::Task<void> fetchComments(QString key, qint64 fid, qint64 pid, forum::SharedResult<Comments> result);
-    QCoro::Task<void> fetchProfile(qint64 uid, forum::SharedResult<Profile> result);
+    template <typename T>
+    struct Entry {
+        SharedResult<T> result;
+        quint64 id = 0; // tells a newer entry of the same key from this one
+    };
 
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     ForumPostCachePorts m_ports;
-    QHash<QString, forum::SharedResult<Comments>> m_comments;
-    QHash<qint64, forum::SharedResult<Profile>> m_profiles;
+    quint64 m_nextId = 0;
+    QHash<QString, Entry<Comments>> m_comments;
+    QHash<qint64, Entry<Profile>> m_profiles;
 };
 
 } // namespace pm

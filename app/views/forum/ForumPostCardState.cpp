@@ -211,7 +211,8 @@ QCoro::Task<std::optional<UserProfile>> ForumPostCardState::profileOf(QString ui
     const std::optional<qint64> id = idOf(uid);
     if (!id)
         co_return std::nullopt;
-    const std::optional<UserProfile> profile = co_await ForumPostCaches::instance().profileFor(*id);
+    const SharedResult<ForumPostCaches::Profile> pending = ForumPostCaches::instance().profileFor(*id);
+    const std::optional<UserProfile> profile = co_await pending.wait();
     if (self && m_profiles)
         m_profiles->insert(uid, profile);
     co_return profile;
@@ -233,7 +234,8 @@ QCoro::Task<void> ForumPostCardState::load(quint64 generation)
         if (!self)
             co_return;
         if ((!lastUid || !lastContent) && fid && pid) {
-            const ForumPostCaches::Comments comments = co_await ForumPostCaches::instance().commentsFor(*fid, *pid);
+            const SharedResult<ForumPostCaches::Comments> pending = ForumPostCaches::instance().commentsFor(*fid, *pid);
+            const ForumPostCaches::Comments comments = co_await pending.wait();
             if (!self)
                 co_return;
             // A failed fetch keeps what the list carried.

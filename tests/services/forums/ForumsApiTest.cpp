@@ -209,7 +209,7 @@ TEST_F(ForumsApiTest, MembershipsMembersAndCandidatesReadTheirRows)
     EXPECT_EQ(members[0].role, 100);
     const QList<Json> candidates = await(api::getMentionCandidates(alice, pw));
     ASSERT_EQ(candidates.size(), 2);
-    EXPECT_EQ(MentionCandidate::fromJson(candidates[1], base())->name, QStringLiteral("bob"));
+    EXPECT_EQ(ForumMentionCandidate::fromJson(candidates[1], base())->name, QStringLiteral("bob"));
 
     // A bare verdict lists nothing and reads nothing; a broken reply is logged.
     for (const char *reply : {"False", "True"}) {
