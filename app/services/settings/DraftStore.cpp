@@ -2,6 +2,7 @@
 #include "DraftStore.h"
 
 #include "core/Clock.h"
+#include "core/Json.h"
 #include "platform/Channels.h"
 #include "platform/PlatformRegistry.h"
 #include "platform/PreferencesChannel.h"
@@ -83,6 +84,27 @@ std::optional<QJsonObject> readObject(const QString &text)
 QString familyOfRest(const QString &rest) { return DraftStore::familyOf(rest.section(QLatin1Char('_'), 0, 0)); }
 
 } // namespace
+
+QString SavedDraft::title() const { return meta.value(QStringLiteral("title")).toString().trimmed(); }
+
+QString SavedDraft::content() const { return meta.value(QStringLiteral("content")).toString().trimmed(); }
+
+QList<FileAttachmentInfo> SavedDraft::attachments() const
+{
+    QList<FileAttachmentInfo> out;
+    const QJsonValue list = meta.value(QStringLiteral("attachments"));
+    if (!list.isArray())
+        return out;
+    for (const QJsonValue &entry : list.toArray()) {
+        if (!entry.isObject())
+            continue;
+        const std::optional<Json> value = json::parse(
+            QByteArrayView(QJsonDocument(entry.toObject()).toJson(QJsonDocument::Compact)));
+        if (value)
+            out.append(FileAttachmentInfo::fromJson(*value));
+    }
+    return out;
+}
 
 void DraftStore::attach(const SessionContext &context) { m_account = accountText(context.baseUrl, context.uid); }
 

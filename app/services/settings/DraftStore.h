@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/Service.h"
+#include "models/FileAttachmentInfo.h"
 #include "services/api/session/SessionScoped.h"
 
 #include <QJsonObject>
@@ -21,6 +22,13 @@ struct SavedDraft {
     QString key;  // the draft's id
     QJsonObject meta;
     std::optional<qint64> updatedAt; // ms since the epoch; none when the draft has no time entry
+
+    /// "title" when it is text, trimmed; else empty.
+    [[nodiscard]] QString title() const;
+    /// "content" when it is text, trimmed; else empty.
+    [[nodiscard]] QString content() const;
+    /// The maps of an "attachments" list read as file descriptions; none when it is no list.
+    [[nodiscard]] QList<FileAttachmentInfo> attachments() const;
 
     friend bool operator==(const SavedDraft &, const SavedDraft &) = default;
 };

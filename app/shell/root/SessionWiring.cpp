@@ -2,6 +2,7 @@
 // The session's wiring: the session-scoped services in the order they attach and detach.
 // A service that is built replaces its stand-in here and nowhere else.
 #include "SessionServices.h"
+#include "services/forums/ForumPendingService.h"
 #include "services/notifications/AppNotificationService.h"
 #include "services/notifications/InlineReplyService.h"
 #include "services/notifications/NotificationService.h"
@@ -35,8 +36,7 @@ SessionServices &sessionServices()
     static ServiceOnDemand<ChatWsService> chatSocket;          // connect / disconnect
     static ServiceOnDemand<MediaAddressRule> mediaRule;        // the server whose media loads untapped
     static ServiceOnDemand<NotificationService> notifications; // start / stop
-    static NotBuiltSessionService forumPending(QStringLiteral("ForumPendingService"), QStringLiteral("start"),
-                                               QStringLiteral("stop"));
+    static ServiceOnDemand<ForumPendingService> forumPending;  // start / stop
     // Not stopped at sign-out: without a session its refreshes only reset its counters.
     static NotBuiltSessionService ticketInbox(QStringLiteral("TicketInboxService"), QStringLiteral("start"), {});
     static ServiceOnDemand<AppNotificationService> appNotifications;       // clearAll, withdraws its own

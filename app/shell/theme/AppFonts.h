@@ -139,6 +139,12 @@ class MaterialIcons : public QObject {
     Q_PROPERTY(QString centerFocusStrong MEMBER centerFocusStrong CONSTANT)
     Q_PROPERTY(QString hd MEMBER hd CONSTANT)
     Q_PROPERTY(QString infoOutline MEMBER infoOutline CONSTANT)
+    Q_PROPERTY(QString exitToApp MEMBER exitToApp CONSTANT)
+    Q_PROPERTY(QString flag MEMBER flag CONSTANT)
+    Q_PROPERTY(QString cancel MEMBER cancel CONSTANT)
+    Q_PROPERTY(QString hourglassEmpty MEMBER hourglassEmpty CONSTANT)
+    Q_PROPERTY(QString radioUnchecked MEMBER radioUnchecked CONSTANT)
+    Q_PROPERTY(QString moreHoriz MEMBER moreHoriz CONSTANT)
     Q_PROPERTY(QString cloudDownload MEMBER cloudDownload CONSTANT)
     Q_PROPERTY(QString brokenImage MEMBER brokenImage CONSTANT)
     Q_PROPERTY(QString cloudOff MEMBER cloudOff CONSTANT)
@@ -265,6 +271,12 @@ public:
     const QString centerFocusStrong = icons::glyph(icons::centerFocusStrong);
     const QString hd = icons::glyph(icons::hd);
     const QString infoOutline = icons::glyph(icons::infoOutline);
+    const QString exitToApp = icons::glyph(icons::exitToApp);
+    const QString flag = icons::glyph(icons::flag);
+    const QString cancel = icons::glyph(icons::cancel);
+    const QString hourglassEmpty = icons::glyph(icons::hourglassEmpty);
+    const QString radioUnchecked = icons::glyph(icons::radioUnchecked);
+    const QString moreHoriz = icons::glyph(icons::moreHoriz);
 };
 
 } // namespace pm

@@ -162,6 +162,13 @@ inline constexpr char16_t shutterSpeed = 0xE43D;      // shutter_speed
 inline constexpr char16_t centerFocusStrong = 0xE3B4; // center_focus_strong
 inline constexpr char16_t hd = 0xE052;                // hd
 inline constexpr char16_t infoOutline = 0xE88F;       // info_outline
+// Forums
+inline constexpr char16_t exitToApp = 0xE879;      // exit_to_app
+inline constexpr char16_t flag = 0xE153;           // flag
+inline constexpr char16_t cancel = 0xE5C9;         // cancel
+inline constexpr char16_t hourglassEmpty = 0xE88B; // hourglass_empty
+inline constexpr char16_t radioUnchecked = 0xE836; // radio_button_unchecked
+inline constexpr char16_t moreHoriz = 0xE5D3;      // more_horiz
 
 /// The glyph as text, for a state that hands an icon to a view.
 [[nodiscard]] inline QString glyph(char16_t codePoint) { return QString(QChar(codePoint)); }

@@ -4,6 +4,7 @@
 #include "ScriptedSession.h"
 #include "TestApp.h"
 #include "core/Log.h"
+#include "services/forums/ForumPendingService.h"
 #include "shell/root/SessionServices.h"
 
 #include <QSignalSpy>
@@ -51,12 +52,14 @@ TEST_F(ClientAppStateTest, RestoreThenServicesStartInOrderAndStopInOrder)
     EXPECT_TRUE(steps().isEmpty()); // nobody signed in yet
     advance(1000);
     EXPECT_EQ(app->overlay(), QString());
-    EXPECT_EQ(steps(), (QStringList{"ForumPendingService.start", "TicketInboxService.start"}));
+    EXPECT_EQ(steps(), (QStringList{"TicketInboxService.start"}));
+    EXPECT_TRUE(ForumPendingService::instance().isListening());
     ASSERT_TRUE(test::awaitVoid(session.logout()));
-    EXPECT_EQ(steps(), (QStringList{"ForumPendingService.stop"}));
+    EXPECT_TRUE(steps().isEmpty());
+    EXPECT_FALSE(ForumPendingService::instance().isListening());
     EXPECT_EQ(app->router()->location(), QStringLiteral("/login"));
     app.reset(); // the window goes: the pollers stop
-    EXPECT_EQ(steps(), (QStringList{"ForumPendingService.stop"}));
+    EXPECT_TRUE(steps().isEmpty());
 
     // The built services stand in the same lists, in their places.
     const auto names = [](const std::vector<SessionScoped *> &list) {

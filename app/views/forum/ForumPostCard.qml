@@ -1,0 +1,146 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Pellmar.shell.theme
+import Pellmar.views
+import Pellmar.views.forum
+
+// One post of a forum's list. Texts are plain text; the markdown body takes the preview's place
+// once it is there.
+ItemDelegate {
+    id: card
+    objectName: "forumPostCard"
+    property var post
+    property ForumProfileMap profiles
+    property bool selected: false
+    property bool canManage: false
+    signal tapped()
+    signal deleteRequested()
+    signal reportRequested(string targetId, string targetType)
+
+    readonly property ForumPostCardState cardState: ForumPostCardState {
+        post: card.post
+        profiles: card.profiles
+        canManage: card.canManage
+        onDeleteRequested: card.deleteRequested()
+        onReportRequested: (targetId, targetType) => card.reportRequested(targetId, targetType)
+    }
+
+    padding: AppTheme.spaceL
+    onClicked: tapped()
+    background: Rectangle {
+        radius: AppTheme.radiusXl
+        color: card.selected ? Qt.alpha(AppTheme.colors.secondaryContainer, 0.45) : AppTheme.current.cardColor
+        border.color: AppTheme.colors.outlineVariant
+    }
+
+    contentItem: ColumnLayout {
+        spacing: AppTheme.spaceS
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: AppTheme.spaceS
+            UserAvatar { url: card.cardState.authorAvatar; avatarRadius: 16 }
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 0
+                Label { objectName: "postAuthor"; Layout.fillWidth: true; text: card.cardState.authorName; textFormat: Text.PlainText; elide: Text.ElideRight }
+                Label { objectName: "postDate"; text: card.cardState.dateText; textFormat: Text.PlainText; color: AppTheme.colors.onSurfaceVariant; font.pixelSize: AppTheme.typeSmall }
+            }
+            IconGlyph { objectName: "postPinned"; visible: card.cardState.pinned; text: MaterialIcons.pushPin; size: 16; color: AppTheme.colors.primary }
+            ToolButton {
+                objectName: "postMenuButton"
+                ToolTip.visible: hovered
+                ToolTip.text: card.cardState.texts.more
+                contentItem: IconGlyph { text: MaterialIcons.moreVert; size: AppTheme.iconXs }
+                onClicked: postMenu.popup()
+                Menu {
+                    id: postMenu
+                    objectName: "postMenu"
+                    Repeater {
+                        model: postMenu.visible ? card.cardState.menuItems : []
+                        MenuItem {
+                            id: menuItem
+                            required property var modelData
+                            objectName: "postMenu_" + modelData.action
+                            contentItem: RowLayout {
+                                spacing: AppTheme.spaceM
+                                IconGlyph { text: menuItem.modelData.icon; size: AppTheme.iconXxs }
+                                Label { text: menuItem.modelData.text; textFormat: Text.PlainText }
+                            }
+                            onTriggered: card.cardState.activate(modelData.action)
+                        }
+                    }
+                }
+            }
+        }
+        Label {
+            objectName: "postTitle"
+            Layout.fillWidth: true
+            visible: card.cardState.title !== ""
+            text: card.cardState.title
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font.bold: true
+        }
+        Label {
+            objectName: "postPreview"
+            Layout.fillWidth: true
+            text: card.cardState.preview
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+        }
+        RowLayout {
+            objectName: "postTruncated"
+            visible: card.cardState.truncated
+            spacing: AppTheme.spaceXxs
+            IconGlyph { text: MaterialIcons.moreHoriz; size: 14; color: AppTheme.colors.onSurfaceVariant }
+            Label { text: card.cardState.texts.contentTruncated; textFormat: Text.PlainText; color: AppTheme.colors.onSurfaceVariant; font.pixelSize: AppTheme.typeSmall }
+        }
+        RowLayout {
+            spacing: AppTheme.spaceXs
+            visible: !card.cardState.loaded || !card.cardState.hasLastComment
+            BusyIndicator { objectName: "postLoading"; visible: !card.cardState.loaded; running: visible; implicitWidth: 16; implicitHeight: 16 }
+            Label { visible: !card.cardState.loaded; text: "..."; textFormat: Text.PlainText }
+            IconGlyph { visible: card.cardState.loaded; text: MaterialIcons.chatBubble; size: 16 }
+            Label { objectName: "postCommentCount"; visible: card.cardState.loaded; text: String(card.cardState.commentCount); textFormat: Text.PlainText }
+        }
+        Rectangle {
+            objectName: "postLastComment"
+            Layout.fillWidth: true
+            visible: card.cardState.hasLastComment
+            radius: AppTheme.radiusS
+            color: AppTheme.colors.surfaceContainerLow
+            border.color: Qt.alpha(AppTheme.colors.outlineVariant, 0.5)
+            implicitHeight: lastColumn.implicitHeight + 20
+            ColumnLayout {
+                id: lastColumn
+                anchors.fill: parent
+                anchors.leftMargin: AppTheme.spaceM
+                anchors.rightMargin: AppTheme.spaceM
+                anchors.topMargin: 10
+                anchors.bottomMargin: 10
+                spacing: 6
+                Label { objectName: "postCommentsText"; text: card.cardState.commentsText; textFormat: Text.PlainText; color: AppTheme.colors.onSurfaceVariant; font.pixelSize: AppTheme.typeSmall }
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: AppTheme.spaceS
+                    UserAvatar { url: card.cardState.lastCommentAuthorAvatar; avatarRadius: 12 }
+                    Label { objectName: "postLastCommentAuthor"; text: card.cardState.lastCommentAuthorName; textFormat: Text.PlainText; font.weight: Font.DemiBold }
+                    Label { objectName: "postLastCommentText"; Layout.fillWidth: true; text: card.cardState.lastCommentContent; textFormat: Text.PlainText; elide: Text.ElideRight; maximumLineCount: 1 }
+                }
+            }
+        }
+        Repeater {
+            model: card.cardState.attachmentNames
+            Label {
+                required property string modelData
+                objectName: "postAttachment"
+                Layout.fillWidth: true
+                text: modelData
+                textFormat: Text.PlainText
+                elide: Text.ElideMiddle
+                color: AppTheme.colors.primary
+            }
+        }
+    }
+}
