@@ -92,7 +92,8 @@ TEST_F(ManyCallsStressTest, TwoHundredCallsEndOnBothSidesAndLeaveNothingBehind)
             descriptors = entries("/proc/self/fd");
         }
     }
-    EXPECT_TRUE(waitUntil([&] { return entries("/proc/self/task") <= threads; }, 10'000))
+    // Idle pool threads made during the run go after 30 s.
+    EXPECT_TRUE(waitUntil([&] { return entries("/proc/self/task") <= threads; }, 45'000))
         << entries("/proc/self/task") << " threads, " << threads << " after the first call";
     EXPECT_TRUE(waitUntil([&] { return entries("/proc/self/fd") <= descriptors; }, 10'000))
         << entries("/proc/self/fd") << " descriptors, " << descriptors << " after the first call";
