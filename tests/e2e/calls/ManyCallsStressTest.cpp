@@ -92,10 +92,13 @@ TEST_F(ManyCallsStressTest, TwoHundredCallsEndOnBothSidesAndLeaveNothingBehind)
             descriptors = entries("/proc/self/fd");
         }
     }
-    // Idle pool threads made during the run go after 30 s.
-    EXPECT_TRUE(waitUntil([&] { return entries("/proc/self/task") <= threads; }, 45'000))
+    // Idle pool threads made during the run go after 30 s. The fake server and the HTTP
+    // keep-alive links live in this process too, so a few descriptors and threads come and go with
+    // them; a leak of one per call would be two hundred.
+    constexpr qsizetype kSlack = 4;
+    EXPECT_TRUE(waitUntil([&] { return entries("/proc/self/task") <= threads + kSlack; }, 45'000))
         << entries("/proc/self/task") << " threads, " << threads << " after the first call";
-    EXPECT_TRUE(waitUntil([&] { return entries("/proc/self/fd") <= descriptors; }, 10'000))
+    EXPECT_TRUE(waitUntil([&] { return entries("/proc/self/fd") <= descriptors + kSlack; }, 10'000))
         << entries("/proc/self/fd") << " descriptors, " << descriptors << " after the first call";
 }
 
