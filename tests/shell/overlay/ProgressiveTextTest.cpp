@@ -92,10 +92,6 @@ TEST(ProgressiveText, StateShowsChunksThreeAtATime)
     EXPECT_EQ(state.rendered(), 2);
     EXPECT_EQ(state.shownChunks().size(), 2);
 
-    // A later text on the same view is not picked up.
-    state.setText(QStringLiteral("other"));
-    EXPECT_EQ(state.chunks().size(), 10);
-
     // Content that does not fill the box yet: each frame adds 3.
     state.afterFrame(0, 300, 400);
     EXPECT_EQ(state.rendered(), 5);
@@ -114,4 +110,22 @@ TEST(ProgressiveText, StateShowsChunksThreeAtATime)
     state.onScrolled(3500, 3800, 400);
     state.afterFrame(0, 100, 400);
     EXPECT_EQ(spy.count(), 0);
+
+    // The same text again changes nothing; a new one is cut again and starts at two chunks.
+    QSignalSpy chunks(&state, &ProgressiveTextState::chunksChanged);
+    state.setText(paragraphs(90));
+    EXPECT_EQ(chunks.count(), 0);
+    EXPECT_EQ(state.rendered(), 10);
+    state.setText(paragraphs(45));
+    EXPECT_EQ(chunks.count(), 1);
+    EXPECT_EQ(state.chunks().size(), 5);
+    EXPECT_EQ(state.rendered(), 2);
+}
+
+TEST(ProgressiveText, ChunksLoseTrailingWhiteSpaceOfAnyKind)
+{
+    // A chunk ends where its text ends: tabs, no-break and ideographic spaces and the BOM are white space.
+    const QString text = QStringLiteral("only line\t\u00a0\u3000\ufeff\n \n\ufeff");
+    EXPECT_EQ(progressive::chunk(text), QStringList{QStringLiteral("only line")});
+    EXPECT_TRUE(progressive::chunk(QStringLiteral("\ufeff\n\u3000\n")).isEmpty());
 }
