@@ -16,7 +16,7 @@ Item {
     property Component body
     property real heightFactor: 0.7
     // Called by the close button; without it the button closes the sheet around the frame.
-    property var onClose: null
+    property var closeAction: null
     readonly property real keyboardInset: Qt.inputMethod.visible ? Qt.inputMethod.keyboardRectangle.height : 0
     readonly property real maxHeight: (Window.window ? Window.window.height : 600) * heightFactor
     readonly property alias bodyItem: bodyLoader.item
@@ -26,8 +26,8 @@ Item {
     implicitHeight: box.height + keyboardInset
 
     function close() {
-        if (typeof frame.onClose === "function") {
-            frame.onClose()
+        if (typeof frame.closeAction === "function") {
+            frame.closeAction()
             return
         }
         frame.closeRequested(undefined)

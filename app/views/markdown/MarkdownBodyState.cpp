@@ -240,6 +240,11 @@ QString MarkdownBodyState::avatarFor(const QString &username) const
     const std::optional<UserProfile> profile = ChatDataService::instance().findProfileByUsername(username);
     if (!profile || profile->username.compare(username, Qt::CaseInsensitive) != 0)
         return {};
+    // A group's stand-in profile carries its name as a user name: no user to mention.
+    bool isUser = false;
+    profile->uid.toLongLong(&isUser);
+    if (!isUser)
+        return {};
     return profile->avatarUrl().value_or(QString());
 }
 

@@ -8,7 +8,7 @@ import Pellmar.views.markdown
 // formulas in its lines, tables, code, images, display formulas, rules). The blocks are built by
 // the state and only again when the text, `selectable`, the spoiler flag or the theme change.
 Item {
-    id: body
+    id: messageBody
     objectName: "markdownMessageBody"
 
     property string text
@@ -19,7 +19,7 @@ Item {
     property Component contextMenuBuilder: null
     // The router a tapped mention pushes its profile page onto ("/user/" + uid).
     property var router: null
-    readonly property alias bodyState: state
+    readonly property alias bodyState: renderState
     signal mentionOpened(string uid)
 
     implicitWidth: {
@@ -36,18 +36,18 @@ Item {
     height: implicitHeight
 
     MarkdownBodyState {
-        id: state
-        text: body.text
-        selectable: body.selectable
-        onMentionOpened: uid => body.mentionOpened(uid)
+        id: renderState
+        text: messageBody.text
+        selectable: messageBody.selectable
+        onMentionOpened: uid => messageBody.mentionOpened(uid)
     }
 
     Column {
         id: column
-        width: body.width
+        width: messageBody.width
         Repeater {
             id: blocksRepeater
-            model: state.blocks
+            model: renderState.blocks
             delegate: Loader {
                 id: blockLoader
                 required property var modelData
@@ -67,8 +67,8 @@ Item {
                     id: textBlock
                     MarkdownTextBlock {
                         block: blockLoader.modelData
-                        bodyState: state
-                        body: body
+                        bodyState: renderState
+                        body: messageBody
                     }
                 }
                 Component {
@@ -87,8 +87,8 @@ Item {
                         MarkdownTextBlock {
                             id: cells
                             block: blockLoader.modelData
-                            bodyState: state
-                            body: body
+                            bodyState: renderState
+                            body: messageBody
                             unwrapped: true
                         }
                     }
@@ -98,7 +98,7 @@ Item {
                     MarkdownCodeBlock {
                         code: blockLoader.modelData.code
                         highlighted: blockLoader.modelData.highlighted
-                        bodyState: state
+                        bodyState: renderState
                     }
                 }
                 Component {

@@ -38,10 +38,11 @@ TEST(ProgressiveText, Chunking)
         {"30 short lines without blanks", lines(30, QStringLiteral("line")), {30}},
         {"only white space", QStringLiteral("  \n\t\n   \n"), {}},
         {"empty", QString(), {}},
-        // 2,000 characters in paragraphs: the first cut is at the first blank line after 900 characters.
-        {"paragraphs", paragraphs(20), {18, 18, 3}},
+        // 2,000 characters in paragraphs: the first cut is at the first blank line after 900 characters
+        // (the blank line itself is trailing white space of the chunk and goes).
+        {"paragraphs", paragraphs(20), {17, 17, 3}},
         // A fence of 100 lines is never cut inside; the chunk ends at the first blank line after it.
-        {"fence", fence + QStringLiteral("\nafter\n\nnext"), {104, 1}},
+        {"fence", fence + QStringLiteral("\nafter\n\nnext"), {103, 1}},
         // 24 lines reached inside a list: cut at the 10th consecutive list line.
         {"long list", lines(20, QStringLiteral("text")) + u'\n' + list12, {30, 2}},
         {"numbered list", lines(20, QStringLiteral("text")) + u'\n' + lines(12, QStringLiteral("12) step")), {30, 2}},
@@ -51,7 +52,7 @@ TEST(ProgressiveText, Chunking)
              + lines(12, QStringLiteral("-dash")),
          {44}},
         // "~~~" fences too, with leading blanks; a blank line inside a fence does not cut.
-        {"tilde fence", lines(30, QStringLiteral("x")) + QStringLiteral("\n  ~~~\n\n~~~\n\ny"), {34, 1}},
+        {"tilde fence", lines(30, QStringLiteral("x")) + QStringLiteral("\n  ~~~\n\n~~~\n\ny"), {33, 1}},
     };
     for (const Case &c : cases) {
         const QStringList chunks = progressive::chunk(c.text);
@@ -60,9 +61,9 @@ TEST(ProgressiveText, Chunking)
             counts << int(ch.split(u'\n').size());
         EXPECT_EQ(counts, c.chunkLines) << c.name;
     }
-    // Nothing is lost or reordered apart from the blank chunks.
+    // Nothing is lost or reordered apart from the blank chunks and the blank lines that ended them.
     const QString text = paragraphs(20);
-    EXPECT_EQ(progressive::chunk(text).join(u'\n'), text);
+    EXPECT_EQ(progressive::chunk(text).join(QStringLiteral("\n\n")), text);
     // The cut of the paragraph text falls after at least 900 characters.
     EXPECT_GE(progressive::chunk(text).first().size() + 1, progressive::kChunkMinChars);
 }
