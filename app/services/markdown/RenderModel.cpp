@@ -5,6 +5,7 @@
 
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QUrl>
 
 #include <cmark-gfm-core-extensions.h>
@@ -70,6 +71,9 @@ constexpr int kChipHeight = 22;
 
 int textWidth(const QString &text, int weight)
 {
+    // Without a GUI application (a command-line tool) there are no fonts to measure with.
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return int(text.size()) * 8;
     QFont font;
     font.setPixelSize(14);
     font.setWeight(QFont::Weight(weight));
