@@ -33,7 +33,6 @@ Item {
             height: formula.block.height || 0
             source: formula.drawn ? formula.block.url : ""
             smooth: true
-            mipmap: true
         }
         Label {
             id: source

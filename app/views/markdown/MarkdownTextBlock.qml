@@ -43,9 +43,9 @@ Item {
         font.pixelSize: AppTheme.typeBody
         text: run.block.html || ""
         onLinkActivated: link => run.bodyState.openLink(edit, link)
-        onTextChanged: Qt.callLater(run.placeSlots)
-        onContentSizeChanged: Qt.callLater(run.placeSlots)
-        Component.onCompleted: Qt.callLater(run.placeSlots)
+        onTextChanged: slotTimer.restart()
+        onContentSizeChanged: slotTimer.restart()
+        Component.onCompleted: slotTimer.restart()
 
         HoverHandler {
             cursorShape: edit.hoveredLink !== "" ? Qt.PointingHandCursor
@@ -104,6 +104,13 @@ Item {
                 }
             }
         }
+    }
+
+    // Once the text is laid out; a timer of its own goes with the view (a deferred call would not).
+    Timer {
+        id: slotTimer
+        interval: 0
+        onTriggered: run.placeSlots()
     }
 
     Component {
