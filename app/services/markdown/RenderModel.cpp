@@ -207,6 +207,16 @@ private:
         }
         switch (cmark_node_get_type(node)) {
         case CMARK_NODE_PARAGRAPH:
+            // A tight list's items hold their text in the item's own line (the task box too).
+            if (cmark_node *item = cmark_node_parent(node); item && cmark_node_get_type(item) == CMARK_NODE_ITEM) {
+                cmark_node *list = cmark_node_parent(item);
+                if (list && cmark_node_get_list_tight(list)) {
+                    inlineChildren(node, depth);
+                    if (cmark_node_next(node))
+                        out() += QStringLiteral("<br />");
+                    return;
+                }
+            }
             out() += QStringLiteral("<p style=\"%1\">").arg(margin(depth));
             inlineChildren(node, depth);
             out() += QStringLiteral("</p>");

@@ -47,6 +47,14 @@ TEST(RenderModel, BlocksOfAMessage)
     EXPECT_TRUE(m.blocks[5].html.contains(QLatin1String("after")));
 }
 
+TEST(RenderModel, TaskBoxesShareTheLineOfTheirItem)
+{
+    const RenderModel m = buildRenderModel(QStringLiteral("- [x] done\n- [ ] to do"), options());
+    ASSERT_EQ(m.blocks.size(), 1);
+    EXPECT_TRUE(m.blocks[0].html.contains(QStringLiteral("<li>☑&nbsp;done</li>"))) << m.blocks[0].html.toStdString();
+    EXPECT_TRUE(m.blocks[0].html.contains(QStringLiteral("<li>☐&nbsp;to do</li>")));
+}
+
 TEST(RenderModel, ChipsAndSpoilersInTableCellsTakeTheirRoom)
 {
     RenderOptions o = options();
