@@ -18,7 +18,7 @@
 #include <QGuiApplication>
 #include <QRandomGenerator>
 
-#include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -69,17 +69,13 @@ void bareCmark()
         cmark_find_syntax_extension("autolink"), cmark_find_syntax_extension("tasklist")};
     for (const QByteArray &text : utf8Messages()) {
         cmark_parser *parser = cmark_parser_new(CMARK_OPT_VALIDATE_UTF8);
-        cmark_llist *list = nullptr;
-        for (cmark_syntax_extension *e : exts) {
+        for (cmark_syntax_extension *e : exts)
             cmark_parser_attach_syntax_extension(parser, e);
-            list = cmark_llist_append(cmark_get_default_mem_allocator(), list, e);
-        }
         cmark_parser_feed(parser, text.constData(), size_t(text.size()));
         cmark_node *doc = cmark_parser_finish(parser);
-        char *html = cmark_render_html(doc, CMARK_OPT_DEFAULT, list);
-        benchmark::DoNotOptimize(html);
-        free(html);
-        cmark_llist_free(cmark_get_default_mem_allocator(), list);
+        char *html = cmark_render_html(doc, CMARK_OPT_DEFAULT, cmark_parser_get_syntax_extensions(parser));
+        benchmark::DoNotOptimize(std::strlen(html));
+        cmark_get_default_mem_allocator()->free(html);
         cmark_node_free(doc);
         cmark_parser_free(parser);
     }
@@ -215,6 +211,7 @@ int main(int argc, char **argv)
 {
     // Chips are measured with the fonts they draw with.
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_LOGGING_RULES", "qt.qml.compiler=false"); // the bundles trip the compiler's hints
     int qtArgc = 1;
     QGuiApplication app(qtArgc, argv);
     benchmark::Initialize(&argc, argv);

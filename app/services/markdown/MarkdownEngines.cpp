@@ -119,21 +119,30 @@ std::optional<DrawnFormula> drawFormulaSvg(const QString &svg, bool dark, int fo
 }
 
 namespace {
-CodeHighlighter *g_highlighter = nullptr;
-TexRenderer *g_tex = nullptr;
+
+// The one instance of an engine, made at first use and gone before the application object, so
+// that its worker thread ends while Qt still stands.
+template <typename T>
+struct ProcessWide {
+    static inline T *instance = nullptr;
+    static T &get(T *(*make)())
+    {
+        if (!instance) {
+            instance = make();
+            qAddPostRoutine([] {
+                delete instance;
+                instance = nullptr;
+            });
+        }
+        return *instance;
+    }
+};
+
 } // namespace
 
 CodeHighlighter &CodeHighlighter::shared()
 {
-    if (!g_highlighter) {
-        g_highlighter = new CodeHighlighter;
-        // Before the application object goes, so that the worker thread ends while Qt still stands.
-        qAddPostRoutine([] {
-            delete g_highlighter;
-            g_highlighter = nullptr;
-        });
-    }
-    return *g_highlighter;
+    return ProcessWide<CodeHighlighter>::get([] { return new CodeHighlighter; });
 }
 
 CodeHighlighter::CodeHighlighter()
@@ -176,14 +185,7 @@ std::optional<QString> CodeHighlighter::lookup(const QString &code, const QStrin
 
 TexRenderer &TexRenderer::shared()
 {
-    if (!g_tex) {
-        g_tex = new TexRenderer;
-        qAddPostRoutine([] {
-            delete g_tex;
-            g_tex = nullptr;
-        });
-    }
-    return *g_tex;
+    return ProcessWide<TexRenderer>::get([] { return new TexRenderer; });
 }
 
 TexRenderer::TexRenderer()

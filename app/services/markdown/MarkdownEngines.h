@@ -35,6 +35,7 @@ class CodeHighlighter : public QObject {
     Q_OBJECT
 public:
     static CodeHighlighter &shared();
+    ~CodeHighlighter() override;
     /// The themed HTML when known; otherwise asks the worker and answers none (ready() follows).
     /// An unknown language, or a grammar that failed, answers an empty text: the code shows plain.
     std::optional<QString> lookup(const QString &code, const QString &language, bool dark);
@@ -44,7 +45,6 @@ signals:
 
 private:
     CodeHighlighter();
-    ~CodeHighlighter() override;
     std::unique_ptr<ScriptThread> m_thread;
     QHash<QString, QString> m_cache;
     QSet<QString> m_pending;
@@ -56,6 +56,7 @@ class TexRenderer : public QObject {
     Q_OBJECT
 public:
     static TexRenderer &shared();
+    ~TexRenderer() override;
     std::optional<FormulaImage> lookup(const QString &tex, bool display, bool dark);
     [[nodiscard]] QImage image(const QString &id) const { return m_images.value(id); }
 
@@ -64,7 +65,6 @@ signals:
 
 private:
     TexRenderer();
-    ~TexRenderer() override;
     std::unique_ptr<ScriptThread> m_thread;
     QHash<QString, FormulaImage> m_cache;
     QHash<QString, QImage> m_images;

@@ -74,10 +74,19 @@ int textWidth(const QString &text, int weight)
     // Without a GUI application (a command-line tool) there are no fonts to measure with.
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         return int(text.size()) * 8;
-    QFont font;
-    font.setPixelSize(14);
-    font.setWeight(QFont::Weight(weight));
-    return QFontMetrics(font).horizontalAdvance(text);
+    // One measure per weight and thread: building a font for every chip would cost more than the parse.
+    thread_local const QFontMetrics bold = [] {
+        QFont font;
+        font.setPixelSize(14);
+        font.setWeight(QFont::Bold);
+        return QFontMetrics(font);
+    }();
+    thread_local const QFontMetrics normal = [] {
+        QFont font;
+        font.setPixelSize(14);
+        return QFontMetrics(font);
+    }();
+    return (weight >= 600 ? bold : normal).horizontalAdvance(text);
 }
 
 } // namespace
@@ -111,13 +120,17 @@ struct Target {
 
 class Builder {
 public:
-    explicit Builder(const RenderOptions &options) : m_opt(options)
+    explicit Builder(const RenderOptions &options) : m_opt(options), m_mono(monospaceCss()) {}
+
+    static const QString &monospaceCss()
     {
-        const QStringList &families = monospaceFamilies();
-        QStringList quoted;
-        for (const QString &f : families)
-            quoted.append(f == QLatin1String("monospace") ? f : QStringLiteral("'%1'").arg(f));
-        m_mono = quoted.join(QStringLiteral(", "));
+        static const QString css = [] {
+            QStringList quoted;
+            for (const QString &f : monospaceFamilies())
+                quoted.append(f == QLatin1String("monospace") ? f : QStringLiteral("'%1'").arg(f));
+            return quoted.join(QStringLiteral(", "));
+        }();
+        return css;
     }
 
     RenderModel run(cmark_node *root)
@@ -193,10 +206,11 @@ private:
             inlineNode(child, depth + 1);
     }
 
-    QString margin(int depth) const
+    static const QString &margin(int depth)
     {
-        return depth == 1 ? QStringLiteral("margin-top:4px; margin-bottom:4px;")
-                          : QStringLiteral("margin-top:0px; margin-bottom:0px;");
+        static const QString top = QStringLiteral("margin-top:4px; margin-bottom:4px;");
+        static const QString nested = QStringLiteral("margin-top:0px; margin-bottom:0px;");
+        return depth == 1 ? top : nested;
     }
 
     void block(cmark_node *node, int depth)
@@ -462,7 +476,7 @@ private:
     RenderModel m_model;
     Target m_flow;
     Target *m_target = nullptr;
-    QString m_mono;
+    const QString &m_mono;
 };
 
 } // namespace

@@ -15,19 +15,20 @@ Item {
     property list<Item> actions
     property Component body
     property real heightFactor: 0.7
-    // Called by the close button; without it the button closes the sheet around the frame.
-    property var closeAction: null
-    readonly property real keyboardInset: Qt.inputMethod.visible ? Qt.inputMethod.keyboardRectangle.height : 0
+    // true: the close button only says so (closeClicked); false: it closes the sheet around the frame.
+    property bool hasCloseHandler: false
+    readonly property real keyboardInset: Qt.inputMethod.keyboardRectangle.height // qmllint disable type
     readonly property real maxHeight: (Window.window ? Window.window.height : 600) * heightFactor
     readonly property alias bodyItem: bodyLoader.item
     signal closeRequested(var result)
+    signal closeClicked()
 
     implicitWidth: 400
     implicitHeight: box.height + keyboardInset
 
     function close() {
-        if (typeof frame.closeAction === "function") {
-            frame.closeAction()
+        if (frame.hasCloseHandler) {
+            frame.closeClicked()
             return
         }
         frame.closeRequested(undefined)
@@ -80,8 +81,12 @@ Item {
                     color: AppTheme.colors.onSurface
                 }
                 Row {
+                    id: actionsRow
                     spacing: AppTheme.spaceXs
-                    children: frame.actions
+                    Component.onCompleted: {
+                        for (let i = 0; i < frame.actions.length; ++i)
+                            frame.actions[i].parent = actionsRow
+                    }
                 }
                 ToolButton {
                     objectName: "sheetFrameClose"
@@ -101,7 +106,7 @@ Item {
                 objectName: "sheetFrameBody"
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                Layout.preferredHeight: item ? item.implicitHeight : 0
+                Layout.preferredHeight: implicitHeight
                 Layout.maximumHeight: Math.max(0, frame.maxHeight - 50)
                 sourceComponent: frame.body
             }

@@ -7,7 +7,7 @@ import Pellmar.views
 Item {
     id: dots
     objectName: "typingDots"
-    property real t: 0
+    property real t
     readonly property color base: AppTheme.colors.onSurfaceVariant
     implicitWidth: 28
     implicitHeight: 12

@@ -11,7 +11,8 @@ Item {
     objectName: "markdownText"
     property var block: ({})
     property MarkdownBodyState bodyState
-    property Item body
+    // The body this run belongs to (its selectable flag, menu builder and router).
+    property var body
     // Tables keep their natural width and scroll sideways.
     property bool unwrapped: false
     readonly property alias textItem: edit

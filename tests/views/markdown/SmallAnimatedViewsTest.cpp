@@ -96,7 +96,8 @@ ThemeScope {
         width: 600
         title: "A title long enough to be cut with an ellipsis at the end of the header row"
         heightFactor: 0.7
-        closeAction: function() { root.closes += 1 }
+        hasCloseHandler: true
+        onCloseClicked: root.closes += 1
         body: Component { Rectangle { implicitHeight: 2000; color: "red" } }
     }
 }
@@ -138,4 +139,26 @@ ThemeScope {
     EXPECT_EQ(bold.weight(), QFont::Bold);
     EXPECT_EQ(test::findItem(other, QStringLiteral("mentionName"))->property("font").value<QFont>().weight(),
               QFont::Medium);
+}
+
+TEST_F(SmallAnimatedViewsTest, AvatarOfRadiusEight)
+{
+    test::QmlHarness harness(test::QmlHarness::Animations::Off);
+    ASSERT_TRUE(harness.loadText(R"(
+import QtQuick
+import Pellmar
+ThemeScope {
+    width: 100; height: 100
+    Row {
+        UserAvatar { objectName: "empty"; avatarRadius: 8 }
+        UserAvatar { objectName: "pictured"; avatarRadius: 8; url: "image://pmmdslot/0/4/4" }
+    }
+}
+)")) << harness.errors().toStdString();
+    QQuickItem *icon = test::findItem(harness.find(QStringLiteral("empty")), QStringLiteral("userAvatarIcon"));
+    ASSERT_NE(icon, nullptr);
+    EXPECT_NEAR(icon->property("size").toDouble(), 9.6, 1e-9);
+    QQuickItem *image = test::findItem(harness.find(QStringLiteral("pictured")), QStringLiteral("userAvatarImage"));
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->size(), QSizeF(16, 16));
 }
