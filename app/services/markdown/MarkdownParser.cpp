@@ -280,11 +280,11 @@ void NodeDeleter::operator()(cmark_node *node) const
         cmark_node_free(node);
 }
 
-Document parse(const QByteArray &utf8)
+Document parse(const QByteArray &utf8, bool wellFormed)
 {
     const Types &t = types();
     // No CMARK_OPT_UNSAFE: raw HTML never becomes markup; broken UTF-8 becomes U+FFFD.
-    cmark_parser *parser = cmark_parser_new(CMARK_OPT_VALIDATE_UTF8);
+    cmark_parser *parser = cmark_parser_new(wellFormed ? CMARK_OPT_DEFAULT : CMARK_OPT_VALIDATE_UTF8);
     // Ours first, so that its syntaxes are tried before the extensions' own at the same character.
     cmark_parser_attach_syntax_extension(parser, t.ours);
     for (cmark_syntax_extension *ext : t.builtIn) {

@@ -21,7 +21,8 @@ using Document = std::unique_ptr<cmark_node, NodeDeleter>;
 /// GitHub-flavoured markdown (tables, strikethrough, autolinks, task lists) plus mentions,
 /// "==highlight==", "=!spoiler!=" and "$TeX$", which are tried before any built-in inline at every
 /// position, table cells included. Raw HTML is kept as HTML nodes for the renderer to show as text.
-[[nodiscard]] Document parse(const QByteArray &utf8);
+/// Broken UTF-8 is replaced, unless the caller knows it is whole (text that came from a QString).
+[[nodiscard]] Document parse(const QByteArray &utf8, bool wellFormed = false);
 
 /// Which of the app's elements a node is (none for every built-in node).
 [[nodiscard]] InlineKind inlineKind(cmark_node *node);

@@ -109,7 +109,15 @@ namespace {
 
 QString colorCss(const QColor &c) { return c.isValid() ? c.name(QColor::HexArgb) : QStringLiteral("inherit"); }
 
-QString escaped(const char *utf8) { return QString::fromUtf8(utf8 ? utf8 : "").toHtmlEscaped(); }
+QString escaped(const char *utf8)
+{
+    if (!utf8)
+        return {};
+    // Most text has nothing to escape: one conversion, no second string.
+    if (!std::strpbrk(utf8, "<>&\""))
+        return QString::fromUtf8(utf8);
+    return QString::fromUtf8(utf8).toHtmlEscaped();
+}
 
 bool typeIs(cmark_node *node, const char *name) { return std::strcmp(cmark_node_get_type_string(node), name) == 0; }
 
@@ -133,9 +141,11 @@ public:
         return css;
     }
 
-    RenderModel run(cmark_node *root)
+    RenderModel run(cmark_node *root, qsizetype sizeHint)
     {
         m_target = &m_flow;
+        // The markup is about the text's size and some: one allocation instead of a dozen growths.
+        m_flow.html.reserve(sizeHint * 2 + 96);
         for (cmark_node *child = cmark_node_first_child(root); child; child = cmark_node_next(child))
             block(child, 1);
         flush();
@@ -191,6 +201,14 @@ private:
 
     QString &out() { return m_target->html; }
 
+    void appendEscaped(const char *utf8)
+    {
+        if (utf8 && !std::strpbrk(utf8, "<>&\""))
+            out() += QString::fromUtf8(utf8);
+        else
+            out() += escaped(utf8);
+    }
+
     // Past the nesting limit: the rest of the subtree as one plain paragraph.
     void plain(cmark_node *node) { out() += QStringLiteral("<p>%1</p>").arg(plainText(node).toHtmlEscaped()); }
 
@@ -231,9 +249,11 @@ private:
                     return;
                 }
             }
-            out() += QStringLiteral("<p style=\"%1\">").arg(margin(depth));
+            out() += QLatin1String("<p style=\"");
+            out() += margin(depth);
+            out() += QLatin1String("\">");
             inlineChildren(node, depth);
-            out() += QStringLiteral("</p>");
+            out() += QLatin1String("</p>");
             return;
         case CMARK_NODE_HEADING: {
             const int level = std::clamp(cmark_node_get_heading_level(node), 1, 6);
@@ -483,10 +503,11 @@ private:
 
 RenderModel buildRenderModel(const QString &text, const RenderOptions &options)
 {
-    const Document doc = parse(text.toUtf8());
+    // A QString's UTF-8 is always well formed.
+    const Document doc = parse(text.toUtf8(), true);
     if (!doc)
         return {};
-    return Builder(options).run(doc.get());
+    return Builder(options).run(doc.get(), text.size());
 }
 
 } // namespace pm::markdown
