@@ -32,6 +32,7 @@ npm_assets() {
     # Script and font assets from the npm registry, each installed by its own idempotent step.
     "$here/../app/shell/theme/colorgen/build.sh"
     "$here/../cmake/iconfont/install.sh"
+    "$here/../app/services/markdown/jsbundle/build.sh"
 }
 if ((${#missing[@]} == 0)); then
     echo "deps: all ${#wanted[@]} packages present"

@@ -16,7 +16,9 @@ SnackbarService *SnackbarService::create(QQmlEngine *, QJSEngine *)
 
 bool SnackbarService::hideTimerActive() const { return m_timer && m_timer->isActive(); }
 
-void SnackbarService::show(const QString &message, int type)
+void SnackbarService::show(const QString &message, int type) { showFor(message, type, kHideAfterMs); }
+
+void SnackbarService::showFor(const QString &message, int type, qint64 hideAfterMs)
 {
     m_message = message;
     m_type = (type >= Info && type <= Error) ? Type(type) : Info;
@@ -24,7 +26,7 @@ void SnackbarService::show(const QString &message, int type)
     m_timer = new Timer(this);
     m_timer->setSingleShot(true);
     connect(m_timer, &Timer::timeout, this, &SnackbarService::hide);
-    m_timer->start(kHideAfterMs);
+    m_timer->start(hideAfterMs);
     emit changed();
 }
 

@@ -45,6 +45,8 @@ public:
     Q_INVOKABLE void show(const QString &message, int type = Info);
     void show(const QString &message, Type type) { show(message, int(type)); }
     Q_INVOKABLE void showError(const QString &message) { show(message, Error); }
+    /// A message that hides sooner (or later) than the usual 3 s.
+    Q_INVOKABLE void showFor(const QString &message, int type, qint64 hideAfterMs);
 
 signals:
     void changed();

@@ -9,6 +9,11 @@ namespace pm {
 
 namespace progressive {
 
+namespace {
+// Unicode's white space, the byte-order mark included.
+bool isBlank(QChar c) { return c.isSpace() || c == QChar(0xFEFF); }
+} // namespace
+
 QStringList chunk(const QString &text)
 {
     static const QRegularExpression listLine(QStringLiteral("^\\s{0,3}([-*+]|\\d+[.)])\\s+"),
@@ -19,8 +24,12 @@ QStringList chunk(const QString &text)
     bool inFence = false;
     int listRun = 0;
     auto close = [&] {
-        const QString joined = current.join(u'\n');
-        if (!joined.trimmed().isEmpty())
+        QString joined = current.join(u'\n');
+        qsizetype end = joined.size();
+        while (end > 0 && isBlank(joined.at(end - 1)))
+            --end;
+        joined.truncate(end);
+        if (!joined.isEmpty())
             out.append(joined);
         current.clear();
         count = 0;
@@ -30,7 +39,7 @@ QStringList chunk(const QString &text)
         current.append(line);
         count += line.size() + 1;
         int lead = 0;
-        while (lead < line.size() && line.at(lead).isSpace())
+        while (lead < line.size() && isBlank(line.at(lead)))
             ++lead;
         const QStringView rest = QStringView(line).mid(lead);
         if (rest.startsWith(QLatin1String("```")) || rest.startsWith(QLatin1String("~~~"))) {
@@ -42,7 +51,7 @@ QStringList chunk(const QString &text)
         const bool isList = listLine.match(line).hasMatch();
         listRun = isList ? listRun + 1 : 0;
         const bool bigEnough = count >= kChunkMinChars || current.size() >= kChunkMinLines;
-        const bool goodPlace = line.trimmed().isEmpty() || (isList && listRun >= kLongListLines);
+        const bool goodPlace = lead == line.size() || (isList && listRun >= kLongListLines);
         if (bigEnough && goodPlace)
             close();
     }
@@ -72,7 +81,7 @@ int initialCount(int total) { return total < 3 ? total : 2; }
 
 void ProgressiveTextState::setText(const QString &text)
 {
-    if (m_textSet)
+    if (m_textSet && text == m_text)
         return;
     m_textSet = true;
     m_text = text;

@@ -24,8 +24,8 @@ inline constexpr double kLoadAheadPx = 320;
 [[nodiscard]] int initialCount(int total);
 } // namespace progressive
 
-/// State of one ProgressiveTextView: the chunks (computed once from the first text) and how many are
-/// shown. The view reports its scroll geometry; this decides when three more chunks join.
+/// State of one ProgressiveTextView: the chunks of its text and how many are shown (two at first,
+/// and again after the text changed). The view reports its scroll geometry; this decides when three more chunks join.
 class ProgressiveTextState : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -39,7 +39,7 @@ public:
     using QObject::QObject;
 
     [[nodiscard]] QString text() const { return m_text; }
-    /// Only the first text counts: a later change on the same view is not picked up.
+    /// A different text is cut again and shows two chunks; the same text changes nothing.
     void setText(const QString &text);
     [[nodiscard]] QStringList chunks() const { return m_chunks; }
     [[nodiscard]] QStringList shownChunks() const { return m_chunks.mid(0, m_rendered); }

@@ -1,12 +1,13 @@
 import QtQuick
 import Pellmar.shell.theme
+import Pellmar.views
 
 // A placeholder box whose fill pulses between two surface colours (steady when animations are off).
 Rectangle {
     id: box
     objectName: "skeletonBox"
     property real pulse // driven by the animation below; 0 while it stands
-    readonly property real blend: 0.35 + 0.35 * (AppTheme.animationsEnabled ? pulse : 0.5)
+    readonly property real blend: Motion.skeletonBlend(pulse, !AppTheme.animationsEnabled)
     readonly property color from: AppTheme.colors.surfaceContainerHighest
     readonly property color to: AppTheme.colors.surfaceContainerHigh
     implicitWidth: parent ? parent.width : 100

@@ -34,7 +34,7 @@ Item {
         IconGlyph {
             objectName: "userAvatarIcon"
             anchors.centerIn: parent
-            size: avatar.avatarRadius
+            size: 1.2 * avatar.avatarRadius
             text: avatar.icon
             color: AppTheme.colors.onPrimaryContainer
         }

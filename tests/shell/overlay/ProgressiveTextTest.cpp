@@ -38,10 +38,11 @@ TEST(ProgressiveText, Chunking)
         {"30 short lines without blanks", lines(30, QStringLiteral("line")), {30}},
         {"only white space", QStringLiteral("  \n\t\n   \n"), {}},
         {"empty", QString(), {}},
-        // 2,000 characters in paragraphs: the first cut is at the first blank line after 900 characters.
-        {"paragraphs", paragraphs(20), {18, 18, 3}},
+        // 2,000 characters in paragraphs: the first cut is at the first blank line after 900 characters
+        // (the blank line itself is trailing white space of the chunk and goes).
+        {"paragraphs", paragraphs(20), {17, 17, 3}},
         // A fence of 100 lines is never cut inside; the chunk ends at the first blank line after it.
-        {"fence", fence + QStringLiteral("\nafter\n\nnext"), {104, 1}},
+        {"fence", fence + QStringLiteral("\nafter\n\nnext"), {103, 1}},
         // 24 lines reached inside a list: cut at the 10th consecutive list line.
         {"long list", lines(20, QStringLiteral("text")) + u'\n' + list12, {30, 2}},
         {"numbered list", lines(20, QStringLiteral("text")) + u'\n' + lines(12, QStringLiteral("12) step")), {30, 2}},
@@ -51,7 +52,7 @@ TEST(ProgressiveText, Chunking)
              + lines(12, QStringLiteral("-dash")),
          {44}},
         // "~~~" fences too, with leading blanks; a blank line inside a fence does not cut.
-        {"tilde fence", lines(30, QStringLiteral("x")) + QStringLiteral("\n  ~~~\n\n~~~\n\ny"), {34, 1}},
+        {"tilde fence", lines(30, QStringLiteral("x")) + QStringLiteral("\n  ~~~\n\n~~~\n\ny"), {33, 1}},
     };
     for (const Case &c : cases) {
         const QStringList chunks = progressive::chunk(c.text);
@@ -60,9 +61,9 @@ TEST(ProgressiveText, Chunking)
             counts << int(ch.split(u'\n').size());
         EXPECT_EQ(counts, c.chunkLines) << c.name;
     }
-    // Nothing is lost or reordered apart from the blank chunks.
+    // Nothing is lost or reordered apart from the blank chunks and the blank lines that ended them.
     const QString text = paragraphs(20);
-    EXPECT_EQ(progressive::chunk(text).join(u'\n'), text);
+    EXPECT_EQ(progressive::chunk(text).join(QStringLiteral("\n\n")), text);
     // The cut of the paragraph text falls after at least 900 characters.
     EXPECT_GE(progressive::chunk(text).first().size() + 1, progressive::kChunkMinChars);
 }
@@ -92,10 +93,6 @@ TEST(ProgressiveText, StateShowsChunksThreeAtATime)
     EXPECT_EQ(state.rendered(), 2);
     EXPECT_EQ(state.shownChunks().size(), 2);
 
-    // A later text on the same view is not picked up.
-    state.setText(QStringLiteral("other"));
-    EXPECT_EQ(state.chunks().size(), 10);
-
     // Content that does not fill the box yet: each frame adds 3.
     state.afterFrame(0, 300, 400);
     EXPECT_EQ(state.rendered(), 5);
@@ -114,4 +111,22 @@ TEST(ProgressiveText, StateShowsChunksThreeAtATime)
     state.onScrolled(3500, 3800, 400);
     state.afterFrame(0, 100, 400);
     EXPECT_EQ(spy.count(), 0);
+
+    // The same text again changes nothing; a new one is cut again and starts at two chunks.
+    QSignalSpy chunks(&state, &ProgressiveTextState::chunksChanged);
+    state.setText(paragraphs(90));
+    EXPECT_EQ(chunks.count(), 0);
+    EXPECT_EQ(state.rendered(), 10);
+    state.setText(paragraphs(45));
+    EXPECT_EQ(chunks.count(), 1);
+    EXPECT_EQ(state.chunks().size(), 5);
+    EXPECT_EQ(state.rendered(), 2);
+}
+
+TEST(ProgressiveText, ChunksLoseTrailingWhiteSpaceOfAnyKind)
+{
+    // A chunk ends where its text ends: tabs, no-break and ideographic spaces and the BOM are white space.
+    const QString text = QStringLiteral("only line\t\u00a0\u3000\ufeff\n \n\ufeff");
+    EXPECT_EQ(progressive::chunk(text), QStringList{QStringLiteral("only line")});
+    EXPECT_TRUE(progressive::chunk(QStringLiteral("\ufeff\n\u3000\n")).isEmpty());
 }

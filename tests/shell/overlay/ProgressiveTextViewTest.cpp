@@ -17,7 +17,7 @@ QString tenChunks()
     QStringList lines;
     for (int c = 0; c < 10; ++c) {
         for (int i = 0; i < 23; ++i)
-            lines << QStringLiteral("chunk %1 line %2").arg(c).arg(i);
+            lines << QStringLiteral("chunk %1 line %2\\").arg(c).arg(i); // a hard break: one line each
         lines << QString();
     }
     return lines.join(u'\n');

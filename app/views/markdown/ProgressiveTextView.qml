@@ -2,10 +2,11 @@ import QtQuick
 import QtQuick.Controls
 import Pellmar.shell.theme
 import Pellmar.shell
+import Pellmar.views.markdown
 
 // A long markdown text (a change log) in a bordered box of limited height. Progressive: cut into
-// chunks rendered a few at a time as the user scrolls. Preview: the first ~700 characters, no scrolling.
-// Chunks are shown as plain text until the message markdown renderer exists.
+// chunks rendered a few at a time as the user scrolls, one markdown body each. Preview: the first
+// ~700 characters, no scrolling. A new text starts again at two chunks.
 Rectangle {
     id: box
     objectName: "progressiveTextView"
@@ -26,20 +27,17 @@ Rectangle {
     readonly property color muted: AppTheme.colors.surfaceContainerHighest
     color: Qt.rgba(muted.r, muted.g, muted.b, 0.5)
 
-    // Chunked once, from the text the view was created with.
-    ProgressiveTextState { id: textState }
+    ProgressiveTextState { id: textState; text: box.text }
 
-    Label {
+    MarkdownMessageBody {
         id: previewLabel
         objectName: "progressivePreview"
         visible: !box.progressive
         x: box.padding
         y: box.padding
         width: box.width - 2 * box.padding
-        text: textState.previewText
-        textFormat: Text.PlainText
-        wrapMode: Text.Wrap
-        color: AppTheme.colors.onSurface
+        shrinkWrap: false
+        text: box.progressive ? "" : textState.previewText
     }
 
     Flickable {
@@ -61,12 +59,10 @@ Rectangle {
             spacing: 0
             Repeater {
                 model: box.progressive ? textState.shownChunks : []
-                Label {
+                MarkdownMessageBody {
+                    required property string modelData
                     width: column.width
                     text: modelData
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                    color: AppTheme.colors.onSurface
                 }
             }
             // After each build with chunks left, check once after the frame whether the box is filled.
@@ -108,8 +104,9 @@ Rectangle {
         enabled: fillCheck.pending
         function onFrameSwapped() { fillCheck.run() }
     }
-    Component.onCompleted: {
-        textState.text = box.text
-        fillCheck.schedule()
+    Connections {
+        target: textState
+        function onChunksChanged() { fillCheck.schedule() }
     }
+    Component.onCompleted: fillCheck.schedule()
 }
