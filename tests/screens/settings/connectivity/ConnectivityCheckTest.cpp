@@ -3,6 +3,7 @@
 #include "screens/settings/connectivity/ConnectivityCheckState.h"
 
 #include "AwaitTask.h"
+#include "QmlHarness.h"
 #include "TestApp.h"
 #include "services/api/IpOverride.h"
 #include "services/api/info/ServerConnectionBanner.h"
@@ -163,4 +164,29 @@ TEST_F(ConnectivityCheckTest, TheStatusLineFollowsTheBannerAndTheOverride)
     EXPECT_EQ(status.line(), u("connecting · mixed · 1.2.3.4")) << "the names stay in every language";
     IpOverrideStore::instance().saveEntries({});
     EXPECT_EQ(status.line(), u("connecting · mixed · 尚未配置覆盖 IP"));
+}
+
+TEST_F(ConnectivityCheckTest, TheStatusRowOpensThePageAndItsBackButtonLeadsBack)
+{
+    QmlHarness h(QmlHarness::Animations::Off);
+    h.view().resize(600, 700);
+    ASSERT_TRUE(h.loadText(R"(
+import QtQuick
+import Pellmar
+import Pellmar.screens.settings
+ThemeScope {
+    width: 600; height: 700
+    ConnectivityRow { objectName: "row"; width: parent.width; key: "connectionStatus"; title: "Status"; withStatus: true }
+})")) << h.errors().toStdString();
+    QQuickItem *row = h.find(QStringLiteral("row"));
+    ASSERT_TRUE(row && h.waitVisible(row));
+    h.click(row);
+    QQuickItem *hint = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (hint = h.findVisible(QStringLiteral("connectivityHint"))) != nullptr; }));
+    EXPECT_EQ(hint->property("text").toString(), QStringLiteral("Test server and configured IP endpoints"));
+    EXPECT_TRUE(h.findVisible(QStringLiteral("connectivityRun"))->isEnabled());
+    h.click(h.findVisible(QStringLiteral("connectivityBack")));
+    ASSERT_TRUE(waitUntil([&] { return h.findVisible(QStringLiteral("connectivityHint")) == nullptr; }));
+    // The page's state went with it.
+    ASSERT_TRUE(waitUntil([&] { return h.root()->findChildren<ConnectivityCheckState *>().isEmpty(); }));
 }

@@ -2,6 +2,7 @@
 #include "screens/settings/storage/StoragePageState.h"
 
 #include "AwaitTask.h"
+#include "QmlHarness.h"
 #include "ServerFixture.h"
 #include "core/Json.h"
 #include "core/Paths.h"
@@ -22,6 +23,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 
 using namespace pm;
 using namespace pm::test;
@@ -465,4 +467,100 @@ TEST_F(StoragePageTest, APageClosedDuringAClearSaysNothing)
     ASSERT_TRUE(waitUntil([] { return !QFile::exists(toolkitFolder() + QStringLiteral("/x.bin")); }, 20'000));
     processEvents();
     EXPECT_TRUE(notices.isEmpty());
+}
+
+TEST_F(StoragePageTest, OnScreenTheResetNeedsAHoldAndTheButtonsWaitWhileItRuns)
+{
+    signIn();
+    saveMessages(QStringLiteral("G1"), {message(QStringLiteral("1"), 1000, QStringLiteral("a"))});
+    disk.reset();
+    StoragePageState &s = open();
+    QmlHarness h(QmlHarness::Animations::Off);
+    h.view().resize(700, 900);
+    ASSERT_TRUE(h.loadText(R"(
+import QtQuick
+import Pellmar
+import Pellmar.screens.settings
+ThemeScope {
+    id: root
+    width: 700; height: 900
+    property StoragePageState given
+    StoragePage { objectName: "page"; width: parent.width; storage: root.given }
+})",
+                           {{QStringLiteral("given"), QVariant::fromValue<QObject *>(&s)}}))
+        << h.errors().toStdString();
+    QQuickItem *unavailable = h.find(QStringLiteral("storageDiskUnavailable"));
+    ASSERT_TRUE(unavailable && h.waitVisible(unavailable));
+    EXPECT_EQ(unavailable->property("text").toString(), QStringLiteral("Disk info is not available on this platform"));
+    EXPECT_FALSE(h.find(QStringLiteral("storageUsage"))->isVisible());
+    EXPECT_EQ(h.find(QStringLiteral("storageFileCacheSubtitle"))->property("text").toString(), QStringLiteral("0 B"));
+    EXPECT_TRUE(h.find(QStringLiteral("storageOpenFolder"))->isVisible());
+
+    h.click(QStringLiteral("storageDatabaseAction"));
+    QQuickItem *rooms = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (rooms = h.findVisible(QStringLiteral("localMessagesRooms"))) != nullptr; }));
+    EXPECT_EQ(rooms->property("text").toString(), QStringLiteral("Rooms: 1"));
+    QQuickItem *hold = h.findVisible(QStringLiteral("localMessagesReset"));
+    ASSERT_TRUE(hold && h.waitVisible(hold));
+    ASSERT_TRUE(h.waitSettled());
+    const QPoint centre = hold->mapToScene(QPointF(hold->width() / 2, hold->height() / 2)).toPoint();
+    QTest::mousePress(&h.view(), Qt::LeftButton, Qt::NoModifier, centre);
+    advance(1400);
+    QTest::mouseRelease(&h.view(), Qt::LeftButton, Qt::NoModifier, centre);
+    processEvents();
+    EXPECT_EQ(storedCount(), 1) << "released early: nothing happens";
+    QTest::mousePress(&h.view(), Qt::LeftButton, Qt::NoModifier, centre);
+    advance(1500);
+    QTest::mouseRelease(&h.view(), Qt::LeftButton, Qt::NoModifier, centre);
+    ASSERT_TRUE(waitUntil([&] { return s.busy() || !notices.isEmpty(); }));
+    if (s.busy()) {
+        EXPECT_FALSE(h.find(QStringLiteral("storageClearAll"))->isEnabled());
+    }
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(notices, QStringList{QStringLiteral("Local messages reset")});
+    EXPECT_EQ(storedCount(), 0);
+    EXPECT_TRUE(h.find(QStringLiteral("storageClearAll"))->isEnabled());
+    EXPECT_EQ(h.find(QStringLiteral("storageDatabaseSubtitle"))->property("text").toString(), QStringLiteral("0 B"));
+}
+
+TEST_F(StoragePageTest, OnScreenTheLimitDialogRefusesAFractionAndClosesOnAWholeNumber)
+{
+    StoragePageState &s = open();
+    QmlHarness h(QmlHarness::Animations::Off);
+    h.view().resize(700, 900);
+    ASSERT_TRUE(h.loadText(R"(
+import QtQuick
+import Pellmar
+import Pellmar.screens.settings
+ThemeScope {
+    id: root
+    width: 700; height: 900
+    property StoragePageState given
+    StoragePage { objectName: "page"; width: parent.width; storage: root.given }
+})",
+                           {{QStringLiteral("given"), QVariant::fromValue<QObject *>(&s)}}))
+        << h.errors().toStdString();
+    QQuickItem *row = h.find(QStringLiteral("storageFileCache"));
+    ASSERT_TRUE(row && h.waitVisible(row));
+    // The row opens the sheet, its limit line the dialog.
+    h.click(row);
+    QQuickItem *limit = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (limit = h.findVisible(QStringLiteral("storageCacheLimitRow"))) != nullptr; }));
+    ASSERT_TRUE(h.waitSettled());
+    h.click(limit);
+    QQuickItem *field = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (field = h.findVisible(QStringLiteral("cacheLimitField"))) != nullptr; }));
+    EXPECT_EQ(field->property("text").toString(), QStringLiteral("500"));
+    field->setProperty("text", QStringLiteral("1.5"));
+    h.click(h.findVisible(QStringLiteral("cacheLimitConfirm")));
+    QQuickItem *error = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (error = h.findVisible(QStringLiteral("cacheLimitError"))) != nullptr; }));
+    EXPECT_EQ(error->property("text").toString(), QStringLiteral("Enter a whole number from 0 to 1048576"));
+    EXPECT_EQ(SettingsStore::instance().get(settings::fileCacheMaxSizeBytes), 524288000);
+
+    field->setProperty("text", QStringLiteral("200"));
+    h.click(h.findVisible(QStringLiteral("cacheLimitConfirm")));
+    ASSERT_TRUE(waitUntil([&] { return h.findVisible(QStringLiteral("cacheLimitField")) == nullptr; }, 20'000));
+    EXPECT_EQ(SettingsStore::instance().get(settings::fileCacheMaxSizeBytes), 209715200);
+    ASSERT_TRUE(waitUntil([&] { return h.findVisible(QStringLiteral("storageCacheLimitRow")) == nullptr; }));
 }
