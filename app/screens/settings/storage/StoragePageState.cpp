@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "StoragePageState.h"
 
+#include "BackupDialogs.h"
+
 #include "core/Detached.h"
 #include "core/Errors.h"
 #include "core/Log.h"
@@ -177,6 +179,7 @@ StoragePorts StoragePorts::live()
         (void)opener->open(folder);
     };
     p.notify = [](QString text) { SnackbarService::instance().show(text, SnackbarService::Info); };
+    p.prepareBackupDialogs = [] { ChannelBackupDialogs::installWhenAvailable(); };
     return p;
 }
 
@@ -547,6 +550,8 @@ QCoro::Task<void> StoragePageState::runExport()
     }
     bool failed = false;
     try {
+        if (m_ports.prepareBackupDialogs)
+            m_ports.prepareBackupDialogs();
         const QString base = co_await PmApiClient::instance().baseUrl();
         if (!*alive)
             co_return;
@@ -576,6 +581,8 @@ QCoro::Task<void> StoragePageState::runImport()
     std::optional<int> count;
     bool failed = false;
     try {
+        if (m_ports.prepareBackupDialogs)
+            m_ports.prepareBackupDialogs();
         MessageBackupService::OtherAccountCheck confirmOther = [this, alive](QString server,
                                                                              qint64 uid) -> QCoro::Task<bool> {
             if (!*alive || !m_ports.confirm)

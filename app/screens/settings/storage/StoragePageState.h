@@ -46,6 +46,8 @@ struct StoragePorts {
     /// Hands a folder to the system's file manager.
     std::function<void(QString)> openFolder;
     std::function<void(QString)> notify;
+    /// Before an export or import: the backup's dialogs through the platform's file selector.
+    std::function<void()> prepareBackupDialogs;
     [[nodiscard]] static StoragePorts live();
 };
 

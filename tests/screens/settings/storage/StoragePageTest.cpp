@@ -8,6 +8,7 @@
 #include "core/Paths.h"
 #include "models/ChatMessage.h"
 #include "platform/Channels.h"
+#include "platform/FileDialogChannels.h"
 #include "platform/LauncherChannels.h"
 #include "platform/PlatformRegistry.h"
 #include "services/l10n/ScopedLanguage.h"
@@ -62,6 +63,28 @@ public:
         return platform::OpenFileResult::Done;
     }
     QStringList opened;
+};
+
+/// The platform's file selector, answering the path the test set and noting what it was asked.
+class ScriptedSelector final : public platform::FileSelectorChannel {
+public:
+    ScriptedSelector() : FileSelectorChannel(platform::names::kFileSelector) {}
+    QCoro::Task<std::optional<QString>> openFile(platform::FileDialogOptions options) override
+    {
+        asked.append(options);
+        std::optional<QString> chosen = answer;
+        co_return chosen;
+    }
+    QCoro::Task<std::optional<QStringList>> openFiles(platform::FileDialogOptions) override { co_return std::nullopt; }
+    QCoro::Task<std::optional<QString>> directoryPath(platform::FileDialogOptions) override { co_return std::nullopt; }
+    QCoro::Task<std::optional<QString>> savePath(platform::FileDialogOptions options) override
+    {
+        asked.append(options);
+        std::optional<QString> chosen = answer;
+        co_return chosen;
+    }
+    std::optional<QString> answer;
+    QList<platform::FileDialogOptions> asked;
 };
 
 class ScriptedBackupDialogs final : public BackupFileDialogs {
@@ -563,4 +586,36 @@ ThemeScope {
     ASSERT_TRUE(waitUntil([&] { return h.findVisible(QStringLiteral("cacheLimitField")) == nullptr; }, 20'000));
     EXPECT_EQ(SettingsStore::instance().get(settings::fileCacheMaxSizeBytes), 209715200);
     ASSERT_TRUE(waitUntil([&] { return h.findVisible(QStringLiteral("storageCacheLimitRow")) == nullptr; }));
+}
+
+TEST_F(StoragePageTest, TheBackupGoesThroughThePlatformFileSelector)
+{
+    auto channel = std::make_unique<ScriptedSelector>();
+    ScriptedSelector *selector = channel.get();
+    platform::PlatformRegistry::instance()
+        .registrarForPlugin(QStringLiteral("FileSelectorPlugin"))
+        .registerChannel(std::move(channel));
+    signIn();
+    saveMessages(QStringLiteral("G1"), {message(QStringLiteral("1"), 1000, QStringLiteral("a"))});
+    StoragePageState &s = open();
+    selector->answer = QDir(homePath()).filePath(QStringLiteral("chosen.json"));
+    ASSERT_TRUE(awaitVoid(s.runExport(), 20'000));
+    EXPECT_EQ(notices, QStringList{QStringLiteral("Local database exported")});
+    ASSERT_EQ(selector->asked.size(), 1);
+    EXPECT_TRUE(selector->asked.first().suggestedName.startsWith(QStringLiteral("pellmar_messages_")));
+    EXPECT_TRUE(QFile::exists(*selector->answer));
+
+    notices.clear();
+    ASSERT_TRUE(awaitVoid(s.runImport(), 20'000));
+    EXPECT_EQ(notices, QStringList{QStringLiteral("Imported 1 messages")});
+    // A file that is gone by the time it is read is a failure, not a crash.
+    notices.clear();
+    selector->answer = QDir(homePath()).filePath(QStringLiteral("missing.json"));
+    ASSERT_TRUE(awaitVoid(s.runImport(), 20'000));
+    EXPECT_EQ(notices, QStringList{QStringLiteral("Operation failed, please retry")});
+    // Cancelled: nothing said.
+    notices.clear();
+    selector->answer.reset();
+    ASSERT_TRUE(awaitVoid(s.runImport(), 20'000));
+    EXPECT_TRUE(notices.isEmpty());
 }
