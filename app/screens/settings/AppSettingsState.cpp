@@ -109,6 +109,8 @@ QString storedText(const SettingsSchemaItem &item)
     return store().get<QString>(item.key, item.defaultValue.toString());
 }
 
+} // namespace
+
 QCoro::Task<bool> askYesNo(QString title, QString message, QString cancel, QString confirm)
 {
     QList<AlertAction> actions;
@@ -119,8 +121,6 @@ QCoro::Task<bool> askYesNo(QString title, QString message, QString cancel, QStri
     const QVariant answer = co_await std::move(asking);
     co_return answer.toBool();
 }
-
-} // namespace
 
 SettingRowModel::SettingRowModel(QObject *parent)
     : RecordListModel(

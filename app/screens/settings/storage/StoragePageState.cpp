@@ -2,6 +2,7 @@
 #include "StoragePageState.h"
 
 #include "BackupDialogs.h"
+#include "screens/settings/AppSettingsState.h"
 
 #include "core/Detached.h"
 #include "core/Errors.h"
@@ -23,7 +24,6 @@
 #include "services/store/MessageBackupService.h"
 #include "services/transfer/FileCacheService.h"
 #include "services/transfer/MediaProxy.h"
-#include "shell/alerts/AlertService.h"
 #include "shell/alerts/SnackbarService.h"
 
 #include <QCoro/QCoroFuture>
@@ -108,17 +108,6 @@ std::optional<DiskSpace> queryDiskSpace()
         return std::nullopt;
     return DiskSpace{double(volume.bytesAvailable()) / StoragePageState::kMiB,
                      double(volume.bytesTotal()) / StoragePageState::kMiB};
-}
-
-QCoro::Task<bool> askYesNo(QString title, QString message, QString cancel, QString confirm)
-{
-    QList<AlertAction> actions;
-    actions.append(AlertAction{std::move(cancel), false});
-    actions.append(AlertAction{std::move(confirm), true, true});
-    QCoro::Task<QVariant> asking = AlertService::instance().showInfoAlert(std::move(message), std::move(title),
-                                                                          actions);
-    const QVariant answer = co_await std::move(asking);
-    co_return answer.toBool();
 }
 
 qint64 mibToBytes(std::optional<double> mib) { return mib ? std::llround(*mib * 1024.0 * 1024.0) : 0; }

@@ -151,7 +151,22 @@ protected:
         EXPECT_TRUE(waitUntil([this] { return !page->loading(); }, 20'000));
         return *page;
     }
-    bool noticed(const QString &text) const { return notices.contains(text); }
+    /// The tile on screen over the given state.
+    static bool loadPage(QmlHarness &h, StoragePageState &s)
+    {
+        h.view().resize(700, 900);
+        return h.loadText(R"(
+import QtQuick
+import Pellmar
+import Pellmar.screens.settings
+ThemeScope {
+    id: root
+    width: 700; height: 900
+    property StoragePageState given
+    StoragePage { objectName: "page"; width: parent.width; storage: root.given }
+})",
+                          {{QStringLiteral("given"), QVariant::fromValue<QObject *>(&s)}});
+    }
     bool settled()
     {
         return waitUntil([this] { return !page->busy() && !notices.isEmpty(); }, 20'000);
@@ -499,19 +514,7 @@ TEST_F(StoragePageTest, OnScreenTheResetNeedsAHoldAndTheButtonsWaitWhileItRuns)
     disk.reset();
     StoragePageState &s = open();
     QmlHarness h(QmlHarness::Animations::Off);
-    h.view().resize(700, 900);
-    ASSERT_TRUE(h.loadText(R"(
-import QtQuick
-import Pellmar
-import Pellmar.screens.settings
-ThemeScope {
-    id: root
-    width: 700; height: 900
-    property StoragePageState given
-    StoragePage { objectName: "page"; width: parent.width; storage: root.given }
-})",
-                           {{QStringLiteral("given"), QVariant::fromValue<QObject *>(&s)}}))
-        << h.errors().toStdString();
+    ASSERT_TRUE(loadPage(h, s)) << h.errors().toStdString();
     QQuickItem *unavailable = h.find(QStringLiteral("storageDiskUnavailable"));
     ASSERT_TRUE(unavailable && h.waitVisible(unavailable));
     EXPECT_EQ(unavailable->property("text").toString(), QStringLiteral("Disk info is not available on this platform"));
@@ -550,19 +553,7 @@ TEST_F(StoragePageTest, OnScreenTheLimitDialogRefusesAFractionAndClosesOnAWholeN
 {
     StoragePageState &s = open();
     QmlHarness h(QmlHarness::Animations::Off);
-    h.view().resize(700, 900);
-    ASSERT_TRUE(h.loadText(R"(
-import QtQuick
-import Pellmar
-import Pellmar.screens.settings
-ThemeScope {
-    id: root
-    width: 700; height: 900
-    property StoragePageState given
-    StoragePage { objectName: "page"; width: parent.width; storage: root.given }
-})",
-                           {{QStringLiteral("given"), QVariant::fromValue<QObject *>(&s)}}))
-        << h.errors().toStdString();
+    ASSERT_TRUE(loadPage(h, s)) << h.errors().toStdString();
     QQuickItem *row = h.find(QStringLiteral("storageFileCache"));
     ASSERT_TRUE(row && h.waitVisible(row));
     // The row opens the sheet, its limit line the dialog.
