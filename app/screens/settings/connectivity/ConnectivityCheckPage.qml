@@ -122,7 +122,12 @@ Popup {
                                     ColumnLayout {
                                         Layout.fillWidth: true
                                         spacing: AppTheme.spaceXxs
-                                        Label { Layout.fillWidth: true; text: result.target; elide: Text.ElideRight }
+                                        Label {
+                                            Layout.fillWidth: true
+                                            text: result.target
+                                            textFormat: Text.PlainText
+                                            elide: Text.ElideRight
+                                        }
                                         Label {
                                             objectName: "connectivityResultDetail"
                                             text: result.detail

@@ -46,6 +46,7 @@ Item {
                     Layout.fillWidth: true
                     visible: storageRow.subtitle !== ""
                     text: storageRow.subtitle
+                    textFormat: Text.PlainText
                     wrapMode: Text.WrapAnywhere
                     maximumLineCount: storageRow.subtitleLines > 0 ? storageRow.subtitleLines : 100
                     elide: Text.ElideRight
@@ -297,7 +298,13 @@ Item {
                                 ColumnLayout {
                                     Layout.fillWidth: true
                                     spacing: AppTheme.spaceXxs
-                                    Label { Layout.fillWidth: true; text: roomRow.title; elide: Text.ElideRight }
+                                    // Names come from the server: never read as markup.
+                                    Label {
+                                        Layout.fillWidth: true
+                                        text: roomRow.title
+                                        textFormat: Text.PlainText
+                                        elide: Text.ElideRight
+                                    }
                                     Label {
                                         Layout.fillWidth: true
                                         text: roomRow.subtitle
