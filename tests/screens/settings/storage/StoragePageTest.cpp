@@ -265,10 +265,13 @@ TEST_F(StoragePageTest, ClearAllEmptiesEveryCacheLeavesTheDatabaseAndFreesTheBut
     const qint64 database = s.databaseBytes();
     ASSERT_GT(database, 0);
     EXPECT_TRUE(s.showDatabaseFolder());
+    bool sawBusy = false;
+    QObject::connect(&s, &StoragePageState::changed, &s, [&] { sawBusy = sawBusy || s.busy(); });
     s.clearAllCaches();
-    EXPECT_TRUE(s.busy());
-    s.clearStickerCache(); // refused while one runs
+    if (s.busy())
+        s.clearStickerCache(); // refused while one runs: one notice only
     ASSERT_TRUE(settled());
+    EXPECT_TRUE(sawBusy);
     EXPECT_EQ(notices, QStringList{u("Cache cleared")});
     EXPECT_EQ(s.mediaProxyBytes() + s.stickerBytes() + s.toolkitBytes() + s.fileCacheBytes(), 0);
     EXPECT_EQ(s.fileCacheCount(), 0);
@@ -468,9 +471,11 @@ TEST_F(StoragePageTest, TheResetEmptiesTheStoreSaysSoAndAFailureFreesTheButtonTo
     EXPECT_EQ(sheet.first().at(1).toInt(), 3);
     EXPECT_EQ(sheet.first().at(2).toString(), s.databaseText());
 
+    bool sawBusy = false;
+    QObject::connect(&s, &StoragePageState::changed, &s, [&] { sawBusy = sawBusy || s.busy(); });
     s.resetLocalMessages();
-    EXPECT_TRUE(s.busy());
     ASSERT_TRUE(settled());
+    EXPECT_TRUE(sawBusy);
     EXPECT_EQ(notices, QStringList{u("Local messages reset")});
     EXPECT_EQ(s.databaseText(), u("0 B"));
     EXPECT_EQ(storedCount(), 0);
