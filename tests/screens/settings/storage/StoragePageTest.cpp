@@ -533,6 +533,10 @@ TEST_F(StoragePageTest, OnScreenTheResetNeedsAHoldAndTheButtonsWaitWhileItRuns)
     EXPECT_EQ(rooms->property("text").toString(), QStringLiteral("Rooms: 1"));
     QQuickItem *hold = h.findVisible(QStringLiteral("localMessagesReset"));
     ASSERT_TRUE(hold && h.waitVisible(hold));
+    // The sheet slides in as the style draws it: pressed before it stands, the hold would miss.
+    QObject *sheet = h.root()->findChild<QObject *>(QStringLiteral("storageResetSheet"));
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return sheet->property("position").toDouble() == 1.0; }));
     ASSERT_TRUE(h.waitSettled());
     const QPoint centre = hold->mapToScene(QPointF(hold->width() / 2, hold->height() / 2)).toPoint();
     QTest::mousePress(&h.view(), Qt::LeftButton, Qt::NoModifier, centre);
