@@ -78,15 +78,8 @@ const LocalizedText kTexts[] = {
 };
 
 // Tiles whose pages or dialogs come with later versions: shown by name, saying so.
-const QStringList kNotBuilt{QStringLiteral("localStorage"),
-                            QStringLiteral("connectionStatus"),
-                            QStringLiteral("connectivitySelfCheck"),
-                            QStringLiteral("savedRsaKeys"),
-                            QStringLiteral("savedRsaKeysSecurity"),
-                            QStringLiteral("browserSearchEngine"),
-                            QStringLiteral("browserUserAgent"),
-                            QStringLiteral("checkUpdateNow"),
-                            QStringLiteral("aboutApp"),
+const QStringList kNotBuilt{QStringLiteral("savedRsaKeys"), QStringLiteral("savedRsaKeysSecurity"),
+                            QStringLiteral("checkUpdateNow"), QStringLiteral("aboutApp"),
                             QStringLiteral("launchInAppBrowser")};
 
 const QStringList kLabelDropdowns{QStringLiteral("language"),
@@ -116,6 +109,8 @@ QString storedText(const SettingsSchemaItem &item)
     return store().get<QString>(item.key, item.defaultValue.toString());
 }
 
+} // namespace
+
 QCoro::Task<bool> askYesNo(QString title, QString message, QString cancel, QString confirm)
 {
     QList<AlertAction> actions;
@@ -126,8 +121,6 @@ QCoro::Task<bool> askYesNo(QString title, QString message, QString cancel, QStri
     const QVariant answer = co_await std::move(asking);
     co_return answer.toBool();
 }
-
-} // namespace
 
 SettingRowModel::SettingRowModel(QObject *parent)
     : RecordListModel(
@@ -382,6 +375,18 @@ SettingRow AppSettingsState::buildRow(const SettingsSchemaItem &item) const
     row.icon = glyph(item.icon);
     const QString &key = item.key;
 
+    // Tiles that draw themselves: the storage page, the status row and the self-check's entry.
+    if (key == QLatin1String("localStorage") || key == QLatin1String("connectionStatus")
+        || key == QLatin1String("connectivitySelfCheck")) {
+        row.tile = key;
+        return row;
+    }
+    // The browser's user agent and engine rows belong to the mobile builds only.
+    if (!kShowMobileOnlyItems
+        && (key == QLatin1String("browserUserAgent") || key == QLatin1String("browserSearchEngine"))) {
+        row.tile = QStringLiteral("empty");
+        return row;
+    }
     if (kNotBuilt.contains(key)) {
         row.tile = QStringLiteral("placeholder");
         row.valueText = text("notYet");

@@ -84,6 +84,9 @@ public:
     explicit SettingsHitModel(QObject *parent = nullptr);
 };
 
+/// Asks a yes/no question in the app's alert (cancel answers no, confirm yes); true for yes.
+QCoro::Task<bool> askYesNo(QString title, QString message, QString cancel, QString confirm);
+
 /// What the page reaches beyond the settings store; the defaults are the live services.
 struct AppSettingsPorts {
     std::function<QCoro::Task<void>()> shutdownMediaProxy;

@@ -53,7 +53,8 @@ Item {
                 "percentSlider": sliderTile, "intSlider": sliderTile, "previewSize": previewTile,
                 "customColors": colorsTile, "background": backgroundTile, "placeholder": placeholderTile,
                 "navigation": placeholderTile, "permissionStatus": permissionTile,
-                "connectionList": connectionListTile, "masterPassword": masterPasswordTile, "biometricUnlock": biometricTile, "lockNow": lockNowTile
+                "connectionList": connectionListTile, "masterPassword": masterPasswordTile, "biometricUnlock": biometricTile, "lockNow": lockNowTile,
+                "localStorage": storageTile, "connectionStatus": connectivityTile, "connectivitySelfCheck": connectivityTile
             })[tile.tile] ?? null
         }
     }
@@ -370,6 +371,17 @@ Item {
     Component {
         id: lockNowTile
         LockNowRow { rowIcon: tile.icon }
+    }
+    Component {
+        id: storageTile
+        StoragePage { }
+    }
+    Component {
+        id: connectivityTile
+        ConnectivityRow {
+            key: tile.key; rowIcon: tile.icon; title: tile.title; description: tile.description
+            withStatus: tile.key === "connectionStatus"
+        }
     }
     Component {
         id: permissionTile

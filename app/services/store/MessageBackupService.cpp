@@ -112,13 +112,29 @@ QCoro::Task<bool> MessageBackupService::exportBackup(QString server, qint64 uid)
     co_return true;
 }
 
-QCoro::Task<std::optional<int>> MessageBackupService::importBackup()
+QCoro::Task<std::optional<int>> MessageBackupService::importBackup() { return importBackup(OtherAccountCheck()); }
+
+QCoro::Task<std::optional<int>> MessageBackupService::importBackup(OtherAccountCheck confirmOther)
 {
     auto choosing = m_dialogs->chooseFileToOpen();
     const auto bytes = co_await choosing;
     if (!bytes || bytes->isEmpty())
         co_return std::nullopt;
     Json backup = decodeBackup(*bytes);
+    if (confirmOther) {
+        const LocalMessageStore::Scope current = LocalMessageStore::instance().scope();
+        const std::optional<QString> serverKey = json::string(backup, "server");
+        const std::optional<qint64> uid = json::integer(backup, "uid");
+        if (serverKey != current.serverKey || uid != current.uid) {
+            std::optional<QString> named;
+            if (const auto config = backup.find("serverConfig"); config != backup.end() && config->is_object())
+                named = json::string(*config, "server");
+            QCoro::Task<bool> asking = confirmOther(named.value_or(serverKey.value_or(QString())), uid.value_or(0));
+            const bool yes = co_await std::move(asking);
+            if (!yes)
+                co_return std::nullopt;
+        }
+    }
     auto importing = LocalMessageStore::instance().importSnapshot(std::move(backup));
     co_return co_await importing;
 }

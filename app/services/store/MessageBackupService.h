@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -46,6 +47,11 @@ public:
     QCoro::Task<bool> exportBackup(QString server, qint64 uid);
     /// The number of imported messages; nullopt when cancelled or the file was empty.
     QCoro::Task<std::optional<int>> importBackup();
+    /// Asked, with the file's server and uid, before a backup made for another server or account
+    /// (or one that does not say) goes into the current one; false keeps it out.
+    using OtherAccountCheck = std::function<QCoro::Task<bool>(QString server, qint64 uid)>;
+    /// importBackup, asking confirmOther first for a file of another server or account.
+    QCoro::Task<std::optional<int>> importBackup(OtherAccountCheck confirmOther);
 
     /// The file's bytes for a snapshot; the members in their fixed order, two-space indented.
     [[nodiscard]] static QByteArray encodeBackup(const QString &server, qint64 uid, const Json &snapshot, qint64 nowMs);

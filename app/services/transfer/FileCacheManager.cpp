@@ -371,6 +371,8 @@ QCoro::Task<void> FileCacheManager::emptyCache()
     takeResult(co_await job);
 }
 
+QString FileCacheManager::indexFileName() { return indexName(); }
+
 std::vector<FileCacheEntry> FileCacheManager::entries() const
 {
     std::vector<FileCacheEntry> out;

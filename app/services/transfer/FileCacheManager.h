@@ -47,6 +47,8 @@ public:
     ~FileCacheManager() override;
 
     [[nodiscard]] QString folder() const { return m_folder; }
+    /// The index's file name in the folder; its side files start with it too. A clear keeps them.
+    [[nodiscard]] static QString indexFileName();
     [[nodiscard]] const FileCacheConfig &config() const { return m_config; }
 
     /// The copy of url whose file is on disk, fresh or not; records the use.

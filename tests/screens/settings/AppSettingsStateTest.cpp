@@ -88,8 +88,8 @@ TEST_F(AppSettingsStateTest, AnEmptyStoreShowsEveryDefault)
     EXPECT_EQ(row(u("imageCompressionQuality"))->valueText, u("80%"));
     EXPECT_EQ(row(u("explicitSyncCooldownSeconds"))->currentText, u("30 seconds"));
     EXPECT_EQ(row(u("trustedDomains"))->tile, u("connectionList"));
-    EXPECT_EQ(row(u("connectionStatus"))->tile, u("placeholder"));
-    EXPECT_EQ(row(u("connectionStatus"))->valueText, u("Not available in this version yet"));
+    EXPECT_EQ(row(u("connectionStatus"))->tile, u("connectionStatus"));
+    EXPECT_EQ(row(u("connectivitySelfCheck"))->tile, u("connectivitySelfCheck"));
     s.selectCategory(int(settingsschema::SettingCategory::notifications));
     const QVariantList children = row(u("chatNotifications"))->children;
     ASSERT_EQ(children.size(), 2);
