@@ -163,6 +163,14 @@ inline constexpr char16_t centerFocusStrong = 0xE3B4; // center_focus_strong
 inline constexpr char16_t hd = 0xE052;                // hd
 inline constexpr char16_t infoOutline = 0xE88F;       // info_outline
 
+// Friends and profiles
+inline constexpr char16_t personAdd = 0xE7FE;     // person_add
+inline constexpr char16_t close = 0xE5CD;         // close
+inline constexpr char16_t share = 0xE80D;         // share
+inline constexpr char16_t people = 0xE7FB;        // people
+inline constexpr char16_t contacts = 0xE0BA;      // contacts
+inline constexpr char16_t calendarEvent = 0xE878; // event
+
 /// The glyph as text, for a state that hands an icon to a view.
 [[nodiscard]] inline QString glyph(char16_t codePoint) { return QString(QChar(codePoint)); }
 
