@@ -12,6 +12,7 @@
 // (/friend/presence lives with the presence endpoints.)
 #include "FriendEndpoints.h"
 #include "ChatRooms.h"
+#include "FakeRealtime.h"
 #include "NotificationEndpoints.h"
 #include "SignedRoute.h"
 
@@ -98,6 +99,15 @@ void addDirectRoom(FakeServer &server, qint64 uid, qint64 peer)
     const Account *account = server.state().account(peer);
     list.push_back(ChatRooms::directEntry(peer, account ? account->username : QString()));
     rooms.setChatList(uid, std::move(list));
+}
+
+/// New friends learn each other's presence at once, as the server tells its friends.
+void tellPresence(FakeServer &server, qint64 uid, qint64 peer)
+{
+    const Json &table = server.state().table(QStringLiteral("friend_presence"));
+    const std::string key = std::to_string(uid);
+    if (table.is_object() && table.contains(key) && table[key].is_string())
+        server.realtime().push(peer, Json{{"type", "presence.update"}, {"uid", uid}, {"status", table[key]}});
 }
 
 SecretReply badRequest(const char *what)
@@ -214,6 +224,8 @@ PM_FAKE_ENDPOINTS(friends)
             makeFriends(s, me.uid, *dealt);
             addDirectRoom(s, me.uid, *dealt);
             addDirectRoom(s, *dealt, me.uid);
+            tellPresence(s, me.uid, *dealt);
+            tellPresence(s, *dealt, me.uid);
             fileNotification(s, *dealt, QStringLiteral("friend.accepted"), me.username, QString(),
                              QStringLiteral("U%1").arg(me.uid), Json{{"uid", me.uid}});
         }
