@@ -61,18 +61,20 @@ ColumnLayout {
         id: friendsSheet
         objectName: "friendsSheet"
         parent: Overlay.overlay
+        onAboutToShow: if (contentItem.item) contentItem.item.snapshot()
         onFinished: result => { if (result) section.openProfile(result) }
         builder: Component {
-            FriendsListView { section: friends; height: (Overlay.overlay ? Overlay.overlay.height : 600) * 0.8 }
+            FriendsListView { section: friends; implicitHeight: (Overlay.overlay ? Overlay.overlay.height : 600) * 0.8 }
         }
     }
     AppBottomSheet {
         id: blockedSheet
         objectName: "blockedSheet"
         parent: Overlay.overlay
+        onAboutToShow: if (contentItem.item) contentItem.item.snapshot()
         onFinished: result => { if (result) section.openProfile(result) }
         builder: Component {
-            BlockedUsersList { section: friends; height: (Overlay.overlay ? Overlay.overlay.height : 600) * 0.8 }
+            BlockedUsersList { section: friends; implicitHeight: (Overlay.overlay ? Overlay.overlay.height : 600) * 0.8 }
         }
     }
 }

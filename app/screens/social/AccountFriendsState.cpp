@@ -216,9 +216,14 @@ void FriendsSheetState::setSection(AccountFriendsState *section)
     if (m_section == section)
         return;
     m_section = section;
-    m_order = section ? section->friendsNow() : QList<ContactEntry>();
-    updateSubtitles();
+    snapshot();
     emit sectionChanged();
+}
+
+void FriendsSheetState::snapshot()
+{
+    m_order = m_section ? m_section->friendsNow() : QList<ContactEntry>();
+    updateSubtitles();
 }
 
 void FriendsSheetState::updateSubtitles() { m_rows.setRows(friendRows(m_order)); }
@@ -252,10 +257,15 @@ void BlockedSheetState::setSection(AccountFriendsState *section)
     if (m_section == section)
         return;
     m_section = section;
-    m_list = section ? section->blockedRows() : QList<BlockedRow>();
+    snapshot();
+    emit sectionChanged();
+}
+
+void BlockedSheetState::snapshot()
+{
+    m_list = m_section ? m_section->blockedRows() : QList<BlockedRow>();
     m_inFlight.reset();
     showRows();
-    emit sectionChanged();
 }
 
 void BlockedSheetState::showRows()

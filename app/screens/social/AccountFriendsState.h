@@ -109,6 +109,8 @@ public:
     [[nodiscard]] social::FriendRows *friends() { return &m_rows; }
     [[nodiscard]] bool refreshing() const { return m_refreshing; }
     [[nodiscard]] QVariantMap texts() const { return social::texts(); }
+    /// The sheet opens: it takes the section's friends as they are now.
+    Q_INVOKABLE void snapshot();
     Q_INVOKABLE void refresh();
 
 signals:
@@ -141,6 +143,8 @@ public:
     [[nodiscard]] BlockedRows *blocked() { return &m_rows; }
     [[nodiscard]] std::optional<qint64> inFlight() const { return m_inFlight; }
     [[nodiscard]] QVariantMap texts() const { return social::texts(); }
+    /// The sheet opens: it takes its own copy of the section's list.
+    Q_INVOKABLE void snapshot();
     Q_INVOKABLE void unblock(qint64 uid);
     QCoro::Task<void> runUnblock(qint64 uid);
 

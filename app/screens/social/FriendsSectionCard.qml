@@ -30,6 +30,7 @@ ItemDelegate {
     contentItem: ColumnLayout {
         spacing: AppTheme.spaceS
         RowLayout {
+            objectName: "cardHeader"
             Layout.fillWidth: true
             spacing: AppTheme.spaceS
             IconGlyph { text: card.glyph; color: AppTheme.colors.primary }
@@ -53,6 +54,8 @@ ItemDelegate {
             Layout.preferredHeight: 88
             visible: card.tileCount > 0
             orientation: ListView.Horizontal
+            // Only a row wider than the card scrolls; otherwise a tap between tiles is the card's.
+            interactive: contentWidth > width
             clip: true
             model: card.model
             delegate: card.tile
