@@ -61,7 +61,7 @@ ColumnLayout {
         id: friendsSheet
         objectName: "friendsSheet"
         parent: Overlay.overlay
-        onAboutToShow: if (contentItem.item) contentItem.item.snapshot()
+        onAboutToShow: friends.openingSheet()
         onFinished: result => { if (result) section.openProfile(result) }
         builder: Component {
             FriendsListView { section: friends; implicitHeight: (Overlay.overlay ? Overlay.overlay.height : 600) * 0.8 }
@@ -71,7 +71,7 @@ ColumnLayout {
         id: blockedSheet
         objectName: "blockedSheet"
         parent: Overlay.overlay
-        onAboutToShow: if (contentItem.item) contentItem.item.snapshot()
+        onAboutToShow: friends.openingSheet()
         onFinished: result => { if (result) section.openProfile(result) }
         builder: Component {
             BlockedUsersList { section: friends; implicitHeight: (Overlay.overlay ? Overlay.overlay.height : 600) * 0.8 }

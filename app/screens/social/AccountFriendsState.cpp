@@ -215,7 +215,10 @@ void FriendsSheetState::setSection(AccountFriendsState *section)
 {
     if (m_section == section)
         return;
+    disconnect(m_opening);
     m_section = section;
+    if (section)
+        m_opening = connect(section, &AccountFriendsState::sheetOpening, this, &FriendsSheetState::snapshot);
     snapshot();
     emit sectionChanged();
 }
@@ -256,7 +259,10 @@ void BlockedSheetState::setSection(AccountFriendsState *section)
 {
     if (m_section == section)
         return;
+    disconnect(m_opening);
     m_section = section;
+    if (section)
+        m_opening = connect(section, &AccountFriendsState::sheetOpening, this, &BlockedSheetState::snapshot);
     snapshot();
     emit sectionChanged();
 }

@@ -68,6 +68,8 @@ public:
     /// After the section's first frame: the contact list once when it is empty, then the
     /// blocked list. Later calls do nothing.
     Q_INVOKABLE void start();
+    /// A sheet of the section opens: the sheets take their rows as they stand now.
+    Q_INVOKABLE void openingSheet() { emit sheetOpening(); }
     QCoro::Task<void> loadBlocked();
     /// False without a signed-in account or when the server refused; on success the uid leaves
     /// the card.
@@ -76,6 +78,7 @@ public:
 signals:
     void changed();
     void textsChanged();
+    void sheetOpening();
 
 private:
     void rebuildFriends();
@@ -110,7 +113,7 @@ public:
     [[nodiscard]] bool refreshing() const { return m_refreshing; }
     [[nodiscard]] QVariantMap texts() const { return social::texts(); }
     /// The sheet opens: it takes the section's friends as they are now.
-    Q_INVOKABLE void snapshot();
+    void snapshot();
     Q_INVOKABLE void refresh();
 
 signals:
@@ -122,6 +125,7 @@ private:
     void updateSubtitles();
 
     QPointer<AccountFriendsState> m_section;
+    QMetaObject::Connection m_opening;
     QList<ContactEntry> m_order;
     social::FriendRows m_rows;
     bool m_refreshing = false;
@@ -144,7 +148,7 @@ public:
     [[nodiscard]] std::optional<qint64> inFlight() const { return m_inFlight; }
     [[nodiscard]] QVariantMap texts() const { return social::texts(); }
     /// The sheet opens: it takes its own copy of the section's list.
-    Q_INVOKABLE void snapshot();
+    void snapshot();
     Q_INVOKABLE void unblock(qint64 uid);
     QCoro::Task<void> runUnblock(qint64 uid);
 
@@ -156,6 +160,7 @@ private:
     void showRows();
 
     QPointer<AccountFriendsState> m_section;
+    QMetaObject::Connection m_opening;
     QList<BlockedRow> m_list;
     std::optional<qint64> m_inFlight;
     BlockedRows m_rows;

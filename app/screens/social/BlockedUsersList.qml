@@ -10,8 +10,6 @@ FriendsSheetFrame {
     id: view
     objectName: "blockedUsersList"
     property alias section: sheet.section
-    // The sheet opens: its rows are the section's as they are now.
-    function snapshot() { sheet.snapshot() }
     title: sheet.texts.blocked
 
     BlockedSheetState { id: sheet }

@@ -12,8 +12,6 @@ FriendsSheetFrame {
     id: view
     objectName: "friendsListView"
     property alias section: sheet.section
-    // The sheet opens: its rows are the section's as they are now.
-    function snapshot() { sheet.snapshot() }
     title: sheet.texts.friends
 
     FriendsSheetState { id: sheet }
