@@ -6,6 +6,7 @@
 // change touches no row of the model (only the one avatar's dot repaints).
 #include "AppMain.h"
 #include "BenchWait.h"
+#include "FrameTiming.h"
 #include "core/Json.h"
 #include "core/Paths.h"
 #include "models/RoomRecords.h"
@@ -27,56 +28,21 @@
 
 using namespace pm;
 
+using bench::Frames;
 using bench::spinUntil;
 
 namespace {
 
 constexpr int kContacts = 2'000;
 constexpr int kChanges = 300; // 3 s at 100 a second
-constexpr double kFrameBudgetMs = 16.0;
 
 QQuickView *g_view = nullptr;
 
-double frameAfter(const std::function<void()> &change)
-{
-    bool swapped = false;
-    const auto c = QObject::connect(g_view, &QQuickWindow::frameSwapped, g_view, [&] { swapped = true; });
-    QElapsedTimer t;
-    t.start();
-    change();
-    g_view->update();
-    spinUntil([&] { return swapped; }, 5'000);
-    QObject::disconnect(c);
-    return double(t.nsecsElapsed()) / 1e6;
-}
-
-struct Frames {
-    double longest = 0;
-    int over = 0;
-    double total = 0;
-    int count = 0;
-    void add(double ms)
-    {
-        ++count;
-        longest = std::max(longest, ms);
-        total += ms;
-        if (ms > kFrameBudgetMs)
-            ++over;
-    }
-};
+double frameAfter(const std::function<void()> &change) { return bench::frameAfter(g_view, change); }
 
 QQuickItem *mount(const QByteArray &qml)
 {
-    QQmlComponent component(g_view->engine());
-    component.setData(qml, QUrl(QStringLiteral("qrc:/pm_bench/Contacts.qml")));
-    auto *item = qobject_cast<QQuickItem *>(component.create());
-    if (!item) {
-        qWarning("%s", qPrintable(component.errorString()));
-        return nullptr;
-    }
-    item->setParentItem(g_view->contentItem());
-    item->setSize(g_view->size());
-    return item;
+    return bench::mount(g_view, qml, QUrl(QStringLiteral("qrc:/pm_bench/Contacts.qml")));
 }
 
 /// 100 changes a second: one per 10 ms.
