@@ -113,10 +113,13 @@ struct NotificationEvent {
     std::optional<qint64> groupId;
 };
 
-NotificationEvent readNotificationEvent(const Json &data)
+NotificationEvent readNotificationEvent(const Json &packet)
 {
-    if (!data.is_object())
+    if (!packet.is_object())
         rec::fail("notification", "an object");
+    // The server's form nests the event, sender and meta in "info"; a flat entry is read as it is.
+    const Json *info = rec::get(packet, "info");
+    const Json &data = info && info->is_object() ? *info : packet;
     NotificationEvent n;
     n.event = rec::text(data, "event").value_or(QString());
     ServerNotification sender;

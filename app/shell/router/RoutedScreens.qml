@@ -26,7 +26,9 @@ QtObject {
         "BrowserScreen": "../../screens/browser/BrowserScreen.qml",
         "BrowserLibraryPage": "../../screens/browser/BrowserLibraryPage.qml",
         "UniversalSearch": "../../screens/search/UniversalSearch.qml",
-        "CallPage": "../../screens/call/CallPage.qml"
+        "CallPage": "../../screens/call/CallPage.qml",
+        "FriendRequests": "../../screens/social/FriendRequests.qml",
+        "UserProfileScreen": "../../screens/social/UserProfileScreen.qml"
     })
     property var built: ({})
 

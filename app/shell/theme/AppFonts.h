@@ -131,6 +131,12 @@ class MaterialIcons : public QObject {
     Q_PROPERTY(QString rotateLeft MEMBER rotateLeft CONSTANT)
     Q_PROPERTY(QString rotateRight MEMBER rotateRight CONSTANT)
     Q_PROPERTY(QString moreVert MEMBER moreVert CONSTANT)
+    Q_PROPERTY(QString personAdd MEMBER personAdd CONSTANT)
+    Q_PROPERTY(QString close MEMBER close CONSTANT)
+    Q_PROPERTY(QString share MEMBER share CONSTANT)
+    Q_PROPERTY(QString people MEMBER people CONSTANT)
+    Q_PROPERTY(QString contacts MEMBER contacts CONSTANT)
+    Q_PROPERTY(QString calendarEvent MEMBER calendarEvent CONSTANT)
     Q_PROPERTY(QString chevronLeft MEMBER chevronLeft CONSTANT)
     Q_PROPERTY(QString schedule MEMBER schedule CONSTANT)
     Q_PROPERTY(QString photoCamera MEMBER photoCamera CONSTANT)
@@ -263,6 +269,12 @@ public:
     const QString rotateLeft = icons::glyph(icons::rotateLeft);
     const QString rotateRight = icons::glyph(icons::rotateRight);
     const QString moreVert = icons::glyph(icons::moreVert);
+    const QString personAdd = icons::glyph(icons::personAdd);
+    const QString close = icons::glyph(icons::close);
+    const QString share = icons::glyph(icons::share);
+    const QString people = icons::glyph(icons::people);
+    const QString contacts = icons::glyph(icons::contacts);
+    const QString calendarEvent = icons::glyph(icons::calendarEvent);
     const QString chevronLeft = icons::glyph(icons::chevronLeft);
     const QString schedule = icons::glyph(icons::schedule);
     const QString photoCamera = icons::glyph(icons::photoCamera);

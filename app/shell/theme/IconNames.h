@@ -170,6 +170,14 @@ inline constexpr char16_t hourglassEmpty = 0xE88B; // hourglass_empty
 inline constexpr char16_t radioUnchecked = 0xE836; // radio_button_unchecked
 inline constexpr char16_t moreHoriz = 0xE5D3;      // more_horiz
 
+// Friends and profiles
+inline constexpr char16_t personAdd = 0xE7FE;     // person_add
+inline constexpr char16_t close = 0xE5CD;         // close
+inline constexpr char16_t share = 0xE80D;         // share
+inline constexpr char16_t people = 0xE7FB;        // people
+inline constexpr char16_t contacts = 0xE0BA;      // contacts
+inline constexpr char16_t calendarEvent = 0xE878; // event
+
 /// The glyph as text, for a state that hands an icon to a view.
 [[nodiscard]] inline QString glyph(char16_t codePoint) { return QString(QChar(codePoint)); }
 

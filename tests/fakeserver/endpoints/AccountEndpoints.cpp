@@ -7,7 +7,7 @@ namespace {
 
 using namespace pm::fake;
 
-Json profileJson(const Account &account)
+Json profileJson(FakeState &state, const Account &account)
 {
     Json p = Json::object();
     p["uid"] = account.uid;
@@ -20,6 +20,10 @@ Json profileJson(const Account &account)
     p["public_email"] = false;
     p["show_read_status"] = true;
     p["show_online_status"] = true;
+    // Members a test set for this account ("profile_fields": {uid: {member: value}}) win.
+    const Json &extra = state.table(QStringLiteral("profile_fields"));
+    if (extra.is_object() && extra.contains(std::to_string(account.uid)))
+        p.update(extra.at(std::to_string(account.uid)));
     return p;
 }
 
@@ -37,7 +41,7 @@ PM_FAKE_ENDPOINTS(accounts)
     // An unknown or malformed uid answers the empty object, as the server does.
     server.prefixRoute("GET", QStringLiteral("/auth/uid/"), [](FakeServer &s, const Request &r) {
         const Account *a = accountByText(s.state(), r.path.mid(QStringLiteral("/auth/uid/").size()));
-        return Response::json(a ? profileJson(*a) : Json::object());
+        return Response::json(a ? profileJson(s.state(), *a) : Json::object());
     });
 
     server.route("GET", QStringLiteral("/auth/uids"), [](FakeServer &s, const Request &r) {
@@ -45,7 +49,7 @@ PM_FAKE_ENDPOINTS(accounts)
         const QString list = r.query.queryItemValue(QStringLiteral("uids"), QUrl::FullyDecoded);
         for (const QString &item : list.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
             if (const Account *a = accountByText(s.state(), item.trimmed()))
-                reply[std::to_string(a->uid)] = profileJson(*a);
+                reply[std::to_string(a->uid)] = profileJson(s.state(), *a);
         }
         return Response::json(reply);
     });
@@ -54,7 +58,7 @@ PM_FAKE_ENDPOINTS(accounts)
         const Caller caller = call.server.authenticate(call.inner);
         if (!caller.account)
             return *caller.refusal;
-        return SecretReply::json(profileJson(*caller.account));
+        return SecretReply::json(profileJson(call.server.state(), *caller.account));
     });
 
     // Only the token is judged here; an expired or unknown one is simply not valid.

@@ -25,6 +25,7 @@ public:
     // --- Chat list ----------------------------------------------------------------------------
     /// The entries /chat/list answers an account with, in order; none: an empty list.
     void setChatList(qint64 uid, Json entries) { m_chatLists.insert(uid, std::move(entries)); }
+    [[nodiscard]] Json chatList(qint64 uid) const { return m_chatLists.value(uid, Json::array()); }
     /// A plain direct-room entry the tests adjust.
     [[nodiscard]] static Json directEntry(qint64 peerUid, const QString &name, qint64 unread = 0);
     [[nodiscard]] static Json groupEntry(qint64 gid, const QString &name, qint64 unread = 0);

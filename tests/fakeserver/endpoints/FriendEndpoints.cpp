@@ -4,12 +4,15 @@
 //   add_friend {added, req_word} "True", filing "friend.request" for the target; FRIEND_BLOCKED
 //                                when either has blocked the other
 //   deal_ship {dealt, stat}      answers the request dealt sent the caller ("allow" files
-//                                "friend.accepted" for the requester); a request that does not
-//                                exist, or is not addressed to the caller, is refused
+//                                "friend.accepted" for the requester and gives both a direct
+//                                room in their chat lists); a request that does not exist, or
+//                                is not addressed to the caller, is refused
 //   block / unblock {target}     "True"; a block ends the friendship
 //   list, relationship {target}, blocked
 // (/friend/presence lives with the presence endpoints.)
 #include "FriendEndpoints.h"
+#include "ChatRooms.h"
+#include "FakeRealtime.h"
 #include "NotificationEndpoints.h"
 #include "SignedRoute.h"
 
@@ -22,6 +25,25 @@ namespace {
 const QString kRequests = QStringLiteral("friend_requests");
 const QString kFriends = QStringLiteral("friendships");
 const QString kBlocks = QStringLiteral("blocks");
+const QString kSwitches = QStringLiteral("friend_switches");
+
+Json &switches(FakeServer &server)
+{
+    Json &t = server.state().table(kSwitches);
+    if (!t.is_object())
+        t = Json{{"refuse_relationship", false}, {"refuse_list", false}, {"blocked_status", 0}, {"delay_ms", 0}};
+    return t;
+}
+
+/// The route's answer, later by the test's delay.
+SignedAnswer delayed(SignedAnswer answer)
+{
+    return [answer = std::move(answer)](FakeServer &s, const Account &me, const Json &inner) {
+        SecretReply reply = answer(s, me, inner);
+        reply.delayMs = std::max(reply.delayMs, switches(s)["delay_ms"].get<int>());
+        return reply;
+    };
+}
 
 Json &listOf(FakeServer &server, const QString &table, qint64 uid)
 {
@@ -65,12 +87,46 @@ std::optional<qint64> uidOf(const Json &inner, const char *key)
     return it->get<qint64>();
 }
 
+/// The direct room of peer in uid's chat list, added unless it is there.
+void addDirectRoom(FakeServer &server, qint64 uid, qint64 peer)
+{
+    ChatRooms &rooms = ChatRooms::of(server);
+    Json list = rooms.chatList(uid);
+    const std::string key = "U" + std::to_string(peer);
+    if (std::any_of(list.begin(), list.end(),
+                    [&key](const Json &e) { return e.value("room_id", std::string()) == key; }))
+        return;
+    const Account *account = server.state().account(peer);
+    list.push_back(ChatRooms::directEntry(peer, account ? account->username : QString()));
+    rooms.setChatList(uid, std::move(list));
+}
+
+/// New friends learn each other's presence at once, as the server tells its friends.
+void tellPresence(FakeServer &server, qint64 uid, qint64 peer)
+{
+    const Json &table = server.state().table(QStringLiteral("friend_presence"));
+    const std::string key = std::to_string(uid);
+    if (table.is_object() && table.contains(key) && table[key].is_string())
+        server.realtime().push(peer, Json{{"type", "presence.update"}, {"uid", uid}, {"status", table[key]}});
+}
+
 SecretReply badRequest(const char *what)
 {
     return SecretReply::error(QStringLiteral("BAD_REQUEST"), QString::fromLatin1(what));
 }
 
 } // namespace
+
+void fileFriendRequest(FakeServer &server, qint64 from, qint64 to, const QString &message, double requestAt)
+{
+    requests(server).push_back(
+        Json{{"from", from}, {"to", to}, {"message", message.toStdString()}, {"request_at", requestAt}});
+}
+
+void refuseRelationship(FakeServer &server, bool on) { switches(server)["refuse_relationship"] = on; }
+void refuseFriendList(FakeServer &server, bool on) { switches(server)["refuse_list"] = on; }
+void setBlockedListStatus(FakeServer &server, int status) { switches(server)["blocked_status"] = status; }
+void delayFriendReplies(FakeServer &server, int ms) { switches(server)["delay_ms"] = ms; }
 
 void makeFriends(FakeServer &server, qint64 a, qint64 b)
 {
@@ -98,7 +154,9 @@ bool hasBlocked(FakeServer &server, qint64 blocker, qint64 target)
 PM_FAKE_ENDPOINTS(friends)
 {
     using namespace pm::fake;
-    auto route = [&server](const char *path, SignedAnswer answer) { signedRoute(server, path, std::move(answer)); };
+    auto route = [&server](const char *path, SignedAnswer answer) {
+        signedRoute(server, path, delayed(std::move(answer)));
+    };
 
     route("/friend/requests", [](FakeServer &s, const Account &me, const Json &) {
         Json out = Json::array();
@@ -133,8 +191,8 @@ PM_FAKE_ENDPOINTS(friends)
                 kept.push_back(r);
         }
         const double now = static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
-        kept.push_back(Json{{"from", me.uid}, {"to", *target}, {"message", *word}, {"request_at", now}});
         all = std::move(kept);
+        fileFriendRequest(s, me.uid, *target, QString::fromStdString(word->get<std::string>()), now);
         fileNotification(s, *target, QStringLiteral("friend.request"), me.username,
                          QString::fromStdString(word->get<std::string>()), QStringLiteral("U%1").arg(me.uid),
                          Json{{"uid", me.uid}});
@@ -164,6 +222,10 @@ PM_FAKE_ENDPOINTS(friends)
         all = std::move(kept);
         if (answer == "allow") {
             makeFriends(s, me.uid, *dealt);
+            addDirectRoom(s, me.uid, *dealt);
+            addDirectRoom(s, *dealt, me.uid);
+            tellPresence(s, me.uid, *dealt);
+            tellPresence(s, *dealt, me.uid);
             fileNotification(s, *dealt, QStringLiteral("friend.accepted"), me.username, QString(),
                              QStringLiteral("U%1").arg(me.uid), Json{{"uid", me.uid}});
         }
@@ -191,12 +253,16 @@ PM_FAKE_ENDPOINTS(friends)
     });
 
     route("/friend/list", [](FakeServer &s, const Account &me, const Json &) {
+        if (switches(s)["refuse_list"].get<bool>())
+            return SecretReply::plain("no list");
         return SecretReply::json(listOf(s, kFriends, me.uid));
     });
     route("/friend/relationship", [](FakeServer &s, const Account &me, const Json &inner) {
         const std::optional<qint64> target = uidOf(inner, "target");
         if (!target)
             return SecretReply::json(Json{{"success", false}, {"error", "BAD_REQUEST"}});
+        if (switches(s)["refuse_relationship"].get<bool>())
+            return SecretReply::json(Json{{"success", false}});
         const bool isFriend = contains(listOf(s, kFriends, me.uid), *target);
         const bool byMe = hasBlocked(s, me.uid, *target);
         const bool byPeer = hasBlocked(s, *target, me.uid);
@@ -208,6 +274,9 @@ PM_FAKE_ENDPOINTS(friends)
                                       {"blocked_by_peer", byPeer}});
     });
     route("/friend/blocked", [](FakeServer &s, const Account &me, const Json &) {
+        // A server without the blocked list answers 404 or 405.
+        if (const int status = switches(s)["blocked_status"].get<int>(); status != 0)
+            return SecretReply::plain("Not Found", status);
         return SecretReply::json(Json{{"success", true}, {"blocked", listOf(s, kBlocks, me.uid)}});
     });
 }

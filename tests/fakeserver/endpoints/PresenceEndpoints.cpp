@@ -1,6 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Inside the envelope: /friend/presence, the statuses a test put in the presence table.
+// announcePresence also tells the user's friends over their sockets ("presence.update"), and
+// followSocketPresence makes a socket sign-in and its close announce online and offline.
 #include "FakeServer.h"
+#include "FriendEndpoints.h"
+
+#include <memory>
 
 namespace pm::fake {
 
@@ -17,6 +22,30 @@ void setPresence(FakeServer &server, qint64 uid, const QString &status)
         table.erase(std::to_string(uid));
     else
         table[std::to_string(uid)] = status.toStdString();
+}
+
+void announcePresence(FakeServer &server, qint64 uid, const QString &status)
+{
+    setPresence(server, uid, status);
+    const Json packet{{"type", "presence.update"}, {"uid", uid}, {"status", status.toStdString()}};
+    for (const qint64 peer : friendsOf(server, uid))
+        server.realtime().push(peer, packet);
+}
+
+void followSocketPresence(FakeServer &server)
+{
+    FakeRealtime &rt = server.realtime();
+    auto uids = std::make_shared<QHash<int, qint64>>();
+    QObject::connect(&rt, &FakeRealtime::signedIn, &server, [&server, uids](int connection, qint64 uid) {
+        uids->insert(connection, uid);
+        announcePresence(server, uid, QStringLiteral("online"));
+    });
+    QObject::connect(&rt, &FakeRealtime::connectionClosed, &server, [&server, uids](int connection) {
+        const std::optional<qint64> uid = uids->contains(connection) ? std::optional(uids->take(connection))
+                                                                     : std::nullopt;
+        if (uid && server.realtime().signedInConnections(*uid) == 0)
+            announcePresence(server, *uid, QStringLiteral("offline"));
+    });
 }
 
 } // namespace pm::fake

@@ -131,16 +131,14 @@ Item {
                         }
                     }
                     Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: AppTheme.colors.outlineVariant }
-                    Label {
-                        objectName: "contactsPlaceholder"
+                    // The contact list lives with the friend views; it is made when the tab first shows.
+                    Loader {
+                        objectName: "contactsListLoader"
                         Layout.fillWidth: true
                         Layout.fillHeight: true
-                        Layout.margins: AppTheme.spaceL
-                        horizontalAlignment: Text.AlignHCenter
-                        verticalAlignment: Text.AlignVCenter
-                        wrapMode: Text.Wrap
-                        text: home.texts.contactsNotBuilt
-                        color: AppTheme.colors.onSurfaceVariant
+                        active: home.tabIndex === 1 || status === Loader.Ready
+                        source: active ? Qt.resolvedUrl("../../social/ContactsList.qml") : ""
+                        onLoaded: item.router = Qt.binding(() => page.router)
                     }
                 }
             }

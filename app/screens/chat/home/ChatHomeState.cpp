@@ -40,7 +40,6 @@ const LocalizedText kTexts[] = {
     {"collapse", "Collapse", "折叠", "收"},
     {"expand", "Expand", "展开", "展"},
     // Pages of the groups, contacts and notification parts that are not built yet.
-    {"contactsNotBuilt", "The contact list is not built yet", "联系人列表尚未完成", "聯絡之列尚未成"},
     {"groupCreateNotBuilt", "Creating groups is not built yet", "创建群组尚未完成", "創建羣組尚未成"},
     {"invitesNotBuilt", "The invitations inbox is not built yet", "邀请收件箱尚未完成", "邀請之匣尚未成"},
 };

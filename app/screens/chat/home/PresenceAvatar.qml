@@ -3,7 +3,9 @@ import Pellmar.shell.theme
 import Pellmar.views
 import Pellmar.screens.chat
 
-// An avatar with the small green dot at its lower right while the uid is online.
+// An avatar with the green online dot at its lower right while the uid is online and the
+// server's presence switch is on. The dot is 0.4 of the avatar's size (its radius) across, ringed
+// in the surface colour, and sits one unit further out than the corner, unclipped.
 UserAvatar {
     id: avatar
     property var uid: null
@@ -11,13 +13,15 @@ UserAvatar {
     Rectangle {
         objectName: "online-badge-dot"
         visible: presence.online
-        width: 0.4 * avatar.avatarRadius * 2 / 2
+        width: 0.4 * avatar.avatarRadius
         height: width
         radius: width / 2
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        color: "#2e7d32"
+        anchors.rightMargin: -1
+        anchors.bottomMargin: -1
+        color: "#4CAF50"
         border.color: AppTheme.colors.surface
-        border.width: 1.5
+        border.width: 0.2 * width
     }
 }

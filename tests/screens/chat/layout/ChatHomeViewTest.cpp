@@ -68,7 +68,7 @@ TEST_F(ChatHomeViewTest, TheNewChatButtonAndSheetFollowTheServersSwitches)
     EXPECT_EQ(h.findVisible(QStringLiteral("newChatAddFriend")), nullptr);
 }
 
-TEST_F(ChatHomeViewTest, TheContactsTabIsKeptForTheNextHomeAndSaysItsListIsNotBuilt)
+TEST_F(ChatHomeViewTest, TheContactsTabIsKeptForTheNextHomeAndShowsTheEmptyContactList)
 {
     {
         QmlHarness h(QmlHarness::Animations::Off);
@@ -78,14 +78,14 @@ TEST_F(ChatHomeViewTest, TheContactsTabIsKeptForTheNextHomeAndSaysItsListIsNotBu
         h.click(h.findVisible(QStringLiteral("chatHomeTabContacts")));
         ASSERT_TRUE(h.waitFrames());
         EXPECT_NE(h.findVisible(QStringLiteral("friendRequestsRow")), nullptr);
-        QQuickItem *placeholder = h.findVisible(QStringLiteral("contactsPlaceholder"));
-        ASSERT_NE(placeholder, nullptr);
-        EXPECT_EQ(placeholder->property("text").toString(), QStringLiteral("The contact list is not built yet"));
+        QQuickItem *empty = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (empty = h.findVisible(QStringLiteral("contactsEmpty"))) != nullptr; }));
+        EXPECT_EQ(empty->property("title").toString(), QStringLiteral("No contacts yet"));
     }
     QmlHarness again(QmlHarness::Animations::Off);
     ASSERT_TRUE(load(again, "")) << again.errors().toStdString();
     ASSERT_TRUE(again.waitFrames());
-    EXPECT_NE(again.findVisible(QStringLiteral("contactsPlaceholder")), nullptr);
+    EXPECT_TRUE(waitUntil([&] { return again.findVisible(QStringLiteral("contactsEmpty")) != nullptr; }));
 }
 
 TEST_F(ChatHomeViewTest, TheCollapsedRailListsAtMostTenRoomsAndTheHandleWaitsForThePointer)
