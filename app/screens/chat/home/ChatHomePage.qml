@@ -138,7 +138,11 @@ Item {
                         Layout.fillHeight: true
                         active: home.tabIndex === 1 || status === Loader.Ready
                         source: active ? Qt.resolvedUrl("../../social/ContactsList.qml") : ""
-                        onLoaded: item.router = Qt.binding(() => page.router)
+                        onLoaded: {
+                            item.router = Qt.binding(() => page.router)
+                            item.refreshing = Qt.binding(() => home.refreshing)
+                            item.refresh.connect(home.pullRefresh)
+                        }
                     }
                 }
             }

@@ -173,27 +173,36 @@ TEST_F(ChatHomeTest, AddFriendLooksUpAUidOrANameAndSaysWhenNobodyIsFound)
     EXPECT_EQ(found.size(), 2) << "an empty entry looks nothing up";
 }
 
-TEST_F(ChatHomeTest, PullingTheListOrItsEmptyTextDownReloadsOnceUntilDone)
+TEST_F(ChatHomeTest, PullingEitherTabOrItsEmptyTextDownReloadsOnceUntilDone)
 {
-    const Json lists[] = {Json::array({fake::ChatRooms::directEntry(42, QStringLiteral("bob")),
-                                       fake::ChatRooms::directEntry(43, QStringLiteral("carol"))}),
-                          Json::array()};
-    for (const Json &entries : lists) {
-        serveRooms(entries);
+    const Json two = Json::array({fake::ChatRooms::directEntry(42, QStringLiteral("bob")),
+                                  fake::ChatRooms::directEntry(43, QStringLiteral("carol"))});
+    const struct {
+        const char *view; // the tab's list, wired to the home as the home page wires it
+        Json entries;
+        const char *shown, *whileLoading;
+    } rows[] = {
+        {"ChatList { listState: ChatListState { } ", two, "chatListView", "pullRefreshIndicator"},
+        // An empty chat list shows its skeleton rows while it loads.
+        {"ChatList { listState: ChatListState { } ", Json::array(), "chatListEmpty", "chatListSkeleton"},
+        {"ContactsList { ", Json::array(), "contactsEmpty", "pullRefreshIndicator"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(std::string(row.view) + json::dump(row.entries).toStdString());
+        serveRooms(row.entries);
         QmlHarness h(QmlHarness::Animations::Off);
         h.view().resize(400, 600);
-        ASSERT_TRUE(
-            h.loadText("import QtQuick\nimport Pellmar.screens.chat\n"
-                       "Item { width: 400; height: 600\n"
-                       "readonly property ChatHomeState home: homeState\n"
-                       "ChatHomeState { id: homeState }\nChatListState { id: listState }\n"
-                       "ChatList { anchors.fill: parent; listState: listState; refreshing: homeState.refreshing; "
-                       "onRefresh: homeState.pullRefresh() } }"))
+        ASSERT_TRUE(h.loadText(QByteArray("import QtQuick\nimport Pellmar.screens.chat\nimport Pellmar.screens.social\n"
+                                          "Item { width: 400; height: 600\n"
+                                          "readonly property ChatHomeState home: homeState\n"
+                                          "ChatHomeState { id: homeState }\n")
+                               + row.view
+                               + "anchors.fill: parent; refreshing: homeState.refreshing; "
+                                 "onRefresh: homeState.pullRefresh() } }"))
             << h.errors().toStdString();
         auto *home = h.root()->property("home").value<ChatHomeState *>();
         ASSERT_NE(home, nullptr);
-        const bool empty = entries.empty();
-        ASSERT_NE(h.findVisible(QString::fromLatin1(empty ? "chatListEmpty" : "chatListView")), nullptr);
+        ASSERT_NE(h.findVisible(QString::fromLatin1(row.shown)), nullptr);
         const int before = fake.server->count(QStringLiteral("/chat/list"));
         chats().delayChatList(400);
         const auto pull = [&] {
@@ -204,9 +213,8 @@ TEST_F(ChatHomeTest, PullingTheListOrItsEmptyTextDownReloadsOnceUntilDone)
             QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, QPoint(200, 400), 10);
         };
         pull();
-        ASSERT_TRUE(waitUntil([&] { return home->refreshing(); })) << (empty ? "empty" : "rows");
-        // Rows keep the pull's indicator; an empty list shows its skeleton rows while it loads.
-        EXPECT_NE(h.findVisible(QString::fromLatin1(empty ? "chatListSkeleton" : "pullRefreshIndicator")), nullptr);
+        ASSERT_TRUE(waitUntil([&] { return home->refreshing(); }));
+        EXPECT_NE(h.findVisible(QString::fromLatin1(row.whileLoading)), nullptr);
         pull(); // a second pull while the first runs asks nothing more
         ASSERT_TRUE(waitUntil([&] { return !home->refreshing(); }, 20'000));
         EXPECT_EQ(fake.server->count(QStringLiteral("/chat/list")), before + 1);
