@@ -6,6 +6,7 @@
 // of the bare list's.
 #include "AppMain.h"
 #include "BenchWait.h"
+#include "FrameTiming.h"
 #include "core/Paths.h"
 #include "models/ChatMessage.h"
 #include "models/RoomRecords.h"
@@ -14,7 +15,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
@@ -26,57 +26,20 @@
 
 using namespace pm;
 
+using bench::Frames;
 using bench::spinUntil;
 
 namespace {
 
 constexpr int kMessages = 10'000;
 constexpr int kRooms = 2'000;
-constexpr double kFrameBudgetMs = 16.0;
-
 QQuickView *g_view = nullptr;
 
-/// One frame after a change: from the change until the window has shown it.
-double frameAfter(const std::function<void()> &change)
-{
-    bool swapped = false;
-    const auto c = QObject::connect(g_view, &QQuickWindow::frameSwapped, g_view, [&] { swapped = true; });
-    QElapsedTimer t;
-    t.start();
-    change();
-    g_view->update();
-    spinUntil([&] { return swapped; }, 5'000);
-    QObject::disconnect(c);
-    return double(t.nsecsElapsed()) / 1e6;
-}
-
-struct Frames {
-    double longest = 0;
-    int over = 0;
-    double total = 0;
-    int count = 0;
-    void add(double ms)
-    {
-        ++count;
-        longest = std::max(longest, ms);
-        total += ms;
-        if (ms > kFrameBudgetMs)
-            ++over;
-    }
-};
+double frameAfter(const std::function<void()> &change) { return bench::frameAfter(g_view, change); }
 
 QQuickItem *mount(const QByteArray &qml)
 {
-    QQmlComponent component(g_view->engine());
-    component.setData(qml, QUrl(QStringLiteral("qrc:/pm_bench/ChatView.qml")));
-    auto *item = qobject_cast<QQuickItem *>(component.create());
-    if (!item) {
-        qWarning("%s", qPrintable(component.errorString()));
-        return nullptr;
-    }
-    item->setParentItem(g_view->contentItem());
-    item->setSize(g_view->size());
-    return item;
+    return bench::mount(g_view, qml, QUrl(QStringLiteral("qrc:/pm_bench/ChatView.qml")));
 }
 
 ChatMessageList roomOf(int count)
