@@ -5,7 +5,10 @@
 #include "TwoClientFixture.h"
 
 #include <QDir>
+#include <QFile>
+#include <QMap>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 using namespace pm;
 using namespace pm::test;
@@ -20,6 +23,21 @@ protected:
         TwoClientCallFixture::SetUp();
         // 200 invites in a few minutes of this test's clock: past the server's usual rate limit.
         rt().enableCallRelay(fake::CallRelayRules{[](qint64, qint64) { return true; }, 1'000'000, {}});
+    }
+    /// What the open descriptors are, for a failure's message.
+    static std::string descriptorKinds()
+    {
+        QMap<QString, int> kinds;
+        const QDir fds(QStringLiteral("/proc/self/fd"));
+        for (const QString &fd : fds.entryList(QDir::NoDotAndDotDot | QDir::AllEntries)) {
+            QString target = QFile::symLinkTarget(fds.filePath(fd));
+            target.replace(QRegularExpression(QStringLiteral("\\d+")), QStringLiteral("N"));
+            ++kinds[target];
+        }
+        std::string out;
+        for (auto it = kinds.cbegin(); it != kinds.cend(); ++it)
+            out += std::to_string(it.value()) + " " + it.key().toStdString() + "\n";
+        return out;
     }
     static qsizetype entries(const char *dir)
     {
@@ -99,7 +117,8 @@ TEST_F(ManyCallsStressTest, TwoHundredCallsEndOnBothSidesAndLeaveNothingBehind)
     EXPECT_TRUE(waitUntil([&] { return entries("/proc/self/task") <= threads + kSlack; }, 45'000))
         << entries("/proc/self/task") << " threads, " << threads << " after the first call";
     EXPECT_TRUE(waitUntil([&] { return entries("/proc/self/fd") <= descriptors + kSlack; }, 10'000))
-        << entries("/proc/self/fd") << " descriptors, " << descriptors << " after the first call";
+        << entries("/proc/self/fd") << " descriptors, " << descriptors << " after the first call:\n"
+        << descriptorKinds();
 }
 
 } // namespace
