@@ -579,7 +579,10 @@ QCoro::Task<std::unique_ptr<RtcPeerSession>> RtcPeerSession::create(bool video, 
     }
     if (!stun.isEmpty()) {
         session->m_stunServer = stun.first();
-        g_object_set(pipe.webrtc, "stun-server", stun.first().toUtf8().constData(), nullptr);
+        // On loopback only, a STUN server cannot help, and a name that does not resolve here keeps
+        // libnice's lookup running past the end of a short call.
+        if (!g_loopbackOnly)
+            g_object_set(pipe.webrtc, "stun-server", stun.first().toUtf8().constData(), nullptr);
     }
     for (const QString &t : turn) {
         gboolean ok = FALSE;
