@@ -10,6 +10,7 @@
 // medians are compared.
 #include "BenchStats.h"
 #include "BenchWait.h"
+#include "TestCallMedia.h"
 #include "core/Json.h"
 #include "core/Log.h"
 #include "core/Paths.h"
@@ -32,8 +33,6 @@
 #include <vector>
 
 using namespace pm;
-using runner::RtcDevice;
-using runner::RtcDevices;
 using runner::RtcPeerSession;
 
 namespace {
@@ -227,13 +226,7 @@ int main(int argc, char **argv)
 
     QQuickView window;
     runner::registerGeneratedPlugins(platform::PlatformRegistry::instance(), window);
-    RtcPeerSession::setLoopbackOnly(true);
-    RtcPeerSession::setAudioOutput(QStringLiteral("fakesink sync=true"));
-    RtcDevices::setForTests(
-        QList<RtcDevice>{{QStringLiteral("audioinput"), QStringLiteral("mic"), QStringLiteral("Tone"),
-                          QStringLiteral("audiotestsrc is-live=true wave=sine freq=660 volume=0.5")},
-                         {QStringLiteral("videoinput"), QStringLiteral("cam"), QStringLiteral("Ball"),
-                          QStringLiteral("videotestsrc is-live=true pattern=ball")}});
+    pm::test::useTestCallMedia();
 
     ServiceCall service;
     CallService::instance().setPacketSinkForTests([](const Json &p) { outbox().push_back(p); });

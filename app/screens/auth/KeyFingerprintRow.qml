@@ -2,34 +2,23 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Pellmar.shell.theme
+import Pellmar.views.markdown
 
 // A label over a key fingerprint in a monospace box.
 ColumnLayout {
     id: row
     property string label
     property string fingerprint
-    spacing: AppTheme.spaceXs
+    spacing: 4
 
     Label {
         text: row.label
-        font.weight: Font.DemiBold
+        font.pixelSize: AppTheme.typeSmall
         color: AppTheme.colors.onSurfaceVariant
     }
-    Rectangle {
+    MonospaceTextBlock {
+        objectName: "keyFingerprint"
         Layout.fillWidth: true
-        implicitHeight: value.implicitHeight + 16
-        radius: AppTheme.radiusS
-        color: AppTheme.colors.surfaceContainerHighest
-        Label {
-            id: value
-            objectName: "keyFingerprint"
-            anchors.fill: parent
-            anchors.margins: AppTheme.spaceS
-            text: row.fingerprint
-            font.family: "monospace"
-            wrapMode: Text.WrapAnywhere
-            textFormat: Text.PlainText
-            color: AppTheme.colors.onSurface
-        }
+        text: row.fingerprint
     }
 }

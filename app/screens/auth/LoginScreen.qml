@@ -310,10 +310,7 @@ Page {
         anchors.bottom: parent.bottom
         anchors.margins: AppTheme.spaceXxl
         padding: AppTheme.spaceM
-        text: login.hasInternet ? MaterialIcons.wifi : MaterialIcons.wifiOff
-        font.family: MaterialIcons.family
-        font.pixelSize: AppTheme.iconM
-        Material.foreground: login.hasInternet ? AppTheme.colors.primary : AppTheme.colors.error
+        contentItem: StatusIcon { active: login.hasInternet; size: AppTheme.iconM }
         onClicked: networkSheet.open()
     }
 
@@ -391,11 +388,10 @@ Page {
                     implicitHeight: 80
                     radius: implicitWidth / 2
                     color: login.hasInternet ? AppTheme.colors.primaryContainer : AppTheme.colors.errorContainer
-                    IconGlyph {
+                    StatusIcon {
                         anchors.centerIn: parent
                         size: AppTheme.iconXxl
-                        text: login.hasInternet ? MaterialIcons.wifi : MaterialIcons.wifiOff
-                        color: login.hasInternet ? AppTheme.colors.primary : AppTheme.colors.error
+                        active: login.hasInternet
                     }
                 }
                 Label {

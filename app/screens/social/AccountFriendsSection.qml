@@ -64,7 +64,7 @@ ColumnLayout {
         onAboutToShow: friends.openingSheet()
         onFinished: result => { if (result) section.openProfile(result) }
         builder: Component {
-            FriendsListView { section: friends; implicitHeight: (Overlay.overlay ? Overlay.overlay.height : 600) * 0.8 }
+            FriendsListView { section: friends }
         }
     }
     AppBottomSheet {
@@ -74,7 +74,7 @@ ColumnLayout {
         onAboutToShow: friends.openingSheet()
         onFinished: result => { if (result) section.openProfile(result) }
         builder: Component {
-            BlockedUsersList { section: friends; implicitHeight: (Overlay.overlay ? Overlay.overlay.height : 600) * 0.8 }
+            BlockedUsersList { section: friends }
         }
     }
 }

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Pellmar.shell.theme
 import Pellmar.views
+import Pellmar.views.markdown
 import Pellmar.shell
 import Pellmar.screens.social
 
@@ -201,14 +202,29 @@ Page {
                 Layout.fillWidth: true
                 visible: ctl.introduction !== ""
                 title: ctl.texts.introduction
-                // Shown as plain text until the markdown message body is in place.
-                Label {
-                    objectName: "profileIntroduction"
+                // Markdown as in chat while rendering is on (raw HTML stays text), else plain text.
+                Loader {
                     width: parent.width
-                    text: ctl.introduction
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                    color: AppTheme.colors.onSurface
+                    sourceComponent: ctl.markdownIntroduction ? markdownIntroduction : plainIntroduction
+                }
+                Component {
+                    id: markdownIntroduction
+                    MarkdownMessageBody {
+                        objectName: "profileIntroduction"
+                        text: ctl.introduction
+                        selectable: true
+                        router: screen.router
+                    }
+                }
+                Component {
+                    id: plainIntroduction
+                    Label {
+                        objectName: "profileIntroduction"
+                        text: ctl.introduction
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        color: AppTheme.colors.onSurface
+                    }
                 }
             }
         }

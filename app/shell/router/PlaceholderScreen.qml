@@ -11,6 +11,10 @@ Page {
     property string location
     property var args: ({})
     property bool canGoBack: false
+    // Built views a placeholder's later screen will host, named so the user knows where they go.
+    readonly property var hostedViews: ({
+        "AccountTab": "Friends and blocked users (AccountFriendsSection) are built and will be shown on this tab."
+    })
     signal backRequested()
     background: null
 
@@ -37,6 +41,16 @@ Page {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             text: "Placeholder: this screen is not built yet (" + page.location + ")"
+            opacity: 0.7
+        }
+        Label {
+            objectName: "placeholderHostedViews"
+            visible: text !== ""
+            Layout.alignment: Qt.AlignHCenter
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            text: page.hostedViews[page.screenName] || ""
             opacity: 0.7
         }
     }

@@ -10,6 +10,7 @@ Item {
     property string url
     property real avatarRadius: 20
     property string icon: MaterialIcons.person
+    property real iconSize: 1.2 * avatarRadius
     readonly property bool showsImage: url !== ""
 
     implicitWidth: 2 * avatarRadius
@@ -34,7 +35,7 @@ Item {
         IconGlyph {
             objectName: "userAvatarIcon"
             anchors.centerIn: parent
-            size: 1.2 * avatar.avatarRadius
+            size: avatar.iconSize
             text: avatar.icon
             color: AppTheme.colors.onPrimaryContainer
         }

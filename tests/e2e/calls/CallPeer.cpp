@@ -9,6 +9,7 @@
 //   accept | decline | hangup | call <uid>
 //   media      -> media <frames> <hz>  video frames received and the loudest of the two test pitches
 //   quit
+#include "TestCallMedia.h"
 #include "TestPitch.h"
 #include "core/Json.h"
 #include "core/Log.h"
@@ -74,13 +75,7 @@ int main(int argc, char **argv)
     QQuickView window;
     runner::registerGeneratedPlugins(platform::PlatformRegistry::instance(), window);
     root::wireSession();
-    runner::RtcPeerSession::setLoopbackOnly(true);
-    runner::RtcPeerSession::setAudioOutput(QStringLiteral("fakesink sync=true"));
-    runner::RtcDevices::setForTests(
-        QList<runner::RtcDevice>{{QStringLiteral("audioinput"), QStringLiteral("mic"), QStringLiteral("Tone"),
-                                  QStringLiteral("audiotestsrc is-live=true wave=sine freq=%1 volume=0.5").arg(tone)},
-                                 {QStringLiteral("videoinput"), QStringLiteral("cam"), QStringLiteral("Ball"),
-                                  QStringLiteral("videotestsrc is-live=true pattern=ball")}});
+    pm::test::useTestCallMedia(tone);
 
     auto *prefs = platform::channel<platform::PreferencesChannel>(platform::names::kPreferences);
     ServerEntry entry;

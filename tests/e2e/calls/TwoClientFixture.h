@@ -6,6 +6,7 @@
 
 #include "CallPeerProcess.h"
 #include "SocketFixture.h"
+#include "TestCallMedia.h"
 #include "TestPitch.h"
 #include "plugins/RtcPeerSession.h"
 #include "services/realtime/CallService.h"
@@ -20,13 +21,7 @@ protected:
         platform::PlatformRegistry::instance()
             .registrarForPlugin(QStringLiteral("WebRtcPlugin"))
             .registerChannel(std::make_unique<runner::RtcWebRtcChannel>(platform::names::kWebRtc));
-        runner::RtcPeerSession::setLoopbackOnly(true);
-        runner::RtcPeerSession::setAudioOutput(QStringLiteral("fakesink sync=true"));
-        runner::RtcDevices::setForTests(
-            QList<runner::RtcDevice>{{QStringLiteral("audioinput"), QStringLiteral("mic"), QStringLiteral("Tone"),
-                                      QStringLiteral("audiotestsrc is-live=true wave=sine freq=660 volume=0.5")},
-                                     {QStringLiteral("videoinput"), QStringLiteral("cam"), QStringLiteral("Ball"),
-                                      QStringLiteral("videotestsrc is-live=true pattern=ball")}});
+        useTestCallMedia();
         rt().enableCallRelay();
         calls().attachToSocket();
         ASSERT_TRUE(connectNow());

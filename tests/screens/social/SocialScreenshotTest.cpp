@@ -66,6 +66,14 @@ TEST_F(SocialScreenshotTest, TheProfileAndTheSheetsInLightAndDark)
             ASSERT_TRUE(waitUntil([&] { return h.findVisible(QString::fromLatin1(list)) != nullptr; }, 20'000))
                 << sheet;
             ASSERT_TRUE(h.waitSettled());
+            // The drawer slides in: the shot waits until it stands open.
+            QObject *drawer = h.view().rootObject()->findChild<QObject *>(
+                QByteArray(sheet) == "friendsCard" ? QStringLiteral("friendsSheet") : QStringLiteral("blockedSheet"));
+            ASSERT_NE(drawer, nullptr);
+            ASSERT_TRUE(waitUntil([&] { return drawer->property("opened").toBool(); }, 20'000)) << sheet;
+            ASSERT_TRUE(h.waitSettled());
+            // The list gets the frame's share of the window, not just the title bar.
+            EXPECT_GT(drawer->property("height").toDouble(), 0.5 * 800) << sheet;
             const QString name = QByteArray(sheet) == "friendsCard" ? QStringLiteral("friends-sheet-")
                                                                     : QStringLiteral("blocked-sheet-");
             ASSERT_FALSE(h.grab(dir + u'/' + name + tone + QStringLiteral(".png")).isEmpty());

@@ -5,6 +5,7 @@
 #include "SocialFixture.h"
 #include "models/DateTimeFormat.h"
 #include "screens/social/UserProfileState.h"
+#include "services/settings/SettingsStore.h"
 
 namespace pm::test {
 namespace {
@@ -201,25 +202,44 @@ protected:
     }
 };
 
-TEST_F(UserProfilePageTest, NamesSignsAndIntroductionsArePlainTextAndLoadNothing)
+TEST_F(UserProfilePageTest, NamesSignsAndIntroductionsShowMarkupAsTextAndLoadNothing)
 {
     const std::string picture = "http://127.0.0.1:" + std::to_string(server().httpPort()) + "/tracker.png";
     server().state().table(QStringLiteral("profile_fields"))[std::to_string(bob)] = Json{
         {"personal_sign", "<b>bold</b>"},
-        {"introduction", "<img src=\"" + picture + "\">"},
+        {"introduction", "**Hi** <img src=\"" + picture + "\">"},
         {"create_time", "1700000000"},
         {"email", "bob@example.org"}};
-    QmlHarness h(QmlHarness::Animations::Off);
-    ASSERT_TRUE(load(h, bob)) << h.errors().toStdString();
-    ASSERT_TRUE(waitUntil([&] { return h.findVisible(QStringLiteral("profileIntroduction")) != nullptr; }, 20'000));
-    for (const char *name : {"profileName", "profileHandle", "profileSign", "profileIntroduction"})
-        EXPECT_EQ(h.findVisible(QString::fromLatin1(name))->property("textFormat").toInt(), int(Qt::PlainText)) << name;
-    EXPECT_EQ(h.findVisible(QStringLiteral("profileSign"))->property("text").toString(),
-              QStringLiteral("\"<b>bold</b>\""));
-    EXPECT_NE(h.findVisible(QStringLiteral("profileAddFriend")), nullptr);
-    EXPECT_EQ(h.findVisible(QStringLiteral("profileSendMessage")), nullptr);
-    EXPECT_NE(h.findVisible(QStringLiteral("profileEmailRow")), nullptr);
-    ASSERT_TRUE(h.waitSettled());
+    // The introduction is markdown as in chat while rendering is on, else plain text.
+    for (const bool markdown : {true, false}) {
+        ASSERT_TRUE(
+            awaitVoid(SettingsStore::instance().set(settings::enableMarkdownRendering.key.toString(), markdown), 5000));
+        QmlHarness h(QmlHarness::Animations::Off);
+        ASSERT_TRUE(load(h, bob)) << h.errors().toStdString();
+        QQuickItem *intro = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (intro = h.findVisible(QStringLiteral("profileIntroduction"))) != nullptr; },
+                              20'000));
+        for (const char *name : {"profileName", "profileHandle", "profileSign"})
+            EXPECT_EQ(h.findVisible(QString::fromLatin1(name))->property("textFormat").toInt(), int(Qt::PlainText))
+                << name;
+        if (markdown) {
+            auto *body = intro->property("bodyState").value<QObject *>();
+            ASSERT_NE(body, nullptr);
+            const QString html =
+                body->property("blocks").toList().value(0).toMap().value(QStringLiteral("html")).toString();
+            EXPECT_TRUE(html.contains(QStringLiteral("<b>Hi</b>"))) << html.toStdString();
+            EXPECT_TRUE(html.contains(QStringLiteral("&lt;img"))) << html.toStdString();
+        } else {
+            EXPECT_EQ(intro->property("textFormat").toInt(), int(Qt::PlainText));
+            EXPECT_TRUE(intro->property("text").toString().startsWith(QStringLiteral("**Hi** <img")));
+        }
+        EXPECT_EQ(h.findVisible(QStringLiteral("profileSign"))->property("text").toString(),
+                  QStringLiteral("\"<b>bold</b>\""));
+        EXPECT_NE(h.findVisible(QStringLiteral("profileAddFriend")), nullptr);
+        EXPECT_EQ(h.findVisible(QStringLiteral("profileSendMessage")), nullptr);
+        EXPECT_NE(h.findVisible(QStringLiteral("profileEmailRow")), nullptr);
+        ASSERT_TRUE(h.waitSettled());
+    }
     EXPECT_TRUE(server().requestsTo(QStringLiteral("/tracker.png")).isEmpty());
 }
 

@@ -3,6 +3,7 @@
 // peer session driven here as the other side would, on loopback, until media flow both ways.
 #include "AwaitTask.h"
 #include "TestApp.h"
+#include "TestCallMedia.h"
 #include "core/Json.h"
 #include "plugins/RtcPeerSession.h"
 #include "services/realtime/CallService.h"
@@ -10,7 +11,6 @@
 #include <gtest/gtest.h>
 
 using namespace pm;
-using runner::RtcDevice;
 using runner::RtcDevices;
 using runner::RtcPeerSession;
 
@@ -21,13 +21,7 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        RtcPeerSession::setLoopbackOnly(true);
-        RtcPeerSession::setAudioOutput(QStringLiteral("fakesink sync=true"));
-        RtcDevices::setForTests(
-            QList<RtcDevice>{{QStringLiteral("audioinput"), QStringLiteral("mic"), QStringLiteral("Tone"),
-                              QStringLiteral("audiotestsrc is-live=true wave=sine freq=660 volume=0.5")},
-                             {QStringLiteral("videoinput"), QStringLiteral("cam"), QStringLiteral("Ball"),
-                              QStringLiteral("videotestsrc is-live=true pattern=ball")}});
+        test::useTestCallMedia();
         CallService::instance().setPacketSinkForTests([this](const Json &p) { toPeer.append(p); });
     }
     void TearDown() override

@@ -45,6 +45,10 @@ TEST_F(ShellViewTest, TabsSwitchBranchesAndPagesShowTheirScreen)
     h.click(account);
     EXPECT_EQ(appRouter->location(), QStringLiteral("/account"));
     EXPECT_TRUE(test::waitUntil([&] { return title() == QStringLiteral("AccountTab"); }));
+    // The stand-in names the built section it will host.
+    QQuickItem *hosted = visibleItem(QStringLiteral("placeholderHostedViews"));
+    ASSERT_NE(hosted, nullptr);
+    EXPECT_TRUE(hosted->property("text").toString().contains(QStringLiteral("AccountFriendsSection")));
 
     appRouter->push(QStringLiteral("/about"));
     EXPECT_TRUE(test::waitUntil([&] { return title() == QStringLiteral("AboutPage"); }));

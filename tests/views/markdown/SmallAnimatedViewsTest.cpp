@@ -162,3 +162,40 @@ ThemeScope {
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->size(), QSizeF(16, 16));
 }
+
+TEST_F(SmallAnimatedViewsTest, NetworkAvatarStatusIconAndMonospaceBlock)
+{
+    test::QmlHarness harness(test::QmlHarness::Animations::Off);
+    ASSERT_TRUE(harness.loadText(R"(
+import QtQuick
+import Pellmar
+ThemeScope {
+    width: 300; height: 200
+    Column {
+        width: 300
+        NetworkAvatar { objectName: "small" }
+        StatusIcon { objectName: "online"; active: true; size: 20 }
+        StatusIcon { objectName: "offline"; size: 20 }
+        MonospaceTextBlock { objectName: "pem"; width: 300; text: "<b>SHA</b> & 1\nline two" }
+    }
+}
+)")) << harness.errors().toStdString();
+    QQuickItem *avatar = harness.find(QStringLiteral("small"));
+    ASSERT_NE(avatar, nullptr);
+    EXPECT_EQ(avatar->size(), QSizeF(28, 28));
+    EXPECT_NEAR(test::findItem(avatar, QStringLiteral("userAvatarIcon"))->property("size").toDouble(), 18, 1e-9);
+
+    QQuickItem *on = harness.find(QStringLiteral("online"));
+    QQuickItem *off = harness.find(QStringLiteral("offline"));
+    EXPECT_NE(on->property("text"), off->property("text"));
+    EXPECT_EQ(on->property("color").value<QColor>(), AppTheme::instance().colors().primary);
+    EXPECT_EQ(off->property("color").value<QColor>(), AppTheme::instance().colors().error);
+
+    // Markup in the shown text is text: a fingerprint or PEM is never read as HTML.
+    QQuickItem *text = test::findItem(harness.find(QStringLiteral("pem")), QStringLiteral("monospaceText"));
+    ASSERT_NE(text, nullptr);
+    QString plain;
+    QMetaObject::invokeMethod(text, "getText", Q_RETURN_ARG(QString, plain), Q_ARG(int, 0),
+                              Q_ARG(int, text->property("length").toInt()));
+    EXPECT_EQ(plain, QStringLiteral("<b>SHA</b> & 1\u2028line two"));
+}
