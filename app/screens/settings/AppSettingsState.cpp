@@ -78,8 +78,7 @@ const LocalizedText kTexts[] = {
 };
 
 // Tiles whose pages or dialogs come with later versions: shown by name, saying so.
-const QStringList kNotBuilt{QStringLiteral("savedRsaKeys"), QStringLiteral("savedRsaKeysSecurity"),
-                            QStringLiteral("checkUpdateNow"), QStringLiteral("aboutApp"),
+const QStringList kNotBuilt{QStringLiteral("checkUpdateNow"), QStringLiteral("aboutApp"),
                             QStringLiteral("launchInAppBrowser")};
 
 const QStringList kLabelDropdowns{QStringLiteral("language"),
@@ -379,6 +378,11 @@ SettingRow AppSettingsState::buildRow(const SettingsSchemaItem &item) const
     if (key == QLatin1String("localStorage") || key == QLatin1String("connectionStatus")
         || key == QLatin1String("connectivitySelfCheck")) {
         row.tile = key;
+        return row;
+    }
+    // Both RSA key tiles open the key management page.
+    if (key == QLatin1String("savedRsaKeys") || key == QLatin1String("savedRsaKeysSecurity")) {
+        row.tile = QStringLiteral("rsaKeys");
         return row;
     }
     // The browser's user agent and engine rows belong to the mobile builds only.

@@ -54,7 +54,8 @@ Item {
                 "customColors": colorsTile, "background": backgroundTile, "placeholder": placeholderTile,
                 "navigation": placeholderTile, "permissionStatus": permissionTile,
                 "connectionList": connectionListTile, "masterPassword": masterPasswordTile, "biometricUnlock": biometricTile, "lockNow": lockNowTile,
-                "localStorage": storageTile, "connectionStatus": connectivityTile, "connectivitySelfCheck": connectivityTile
+                "localStorage": storageTile, "connectionStatus": connectivityTile, "connectivitySelfCheck": connectivityTile,
+                "rsaKeys": rsaKeysTile
             })[tile.tile] ?? null
         }
     }
@@ -375,6 +376,10 @@ Item {
     Component {
         id: storageTile
         StoragePage { }
+    }
+    Component {
+        id: rsaKeysTile
+        RsaKeysRow { key: tile.key; rowIcon: tile.icon; title: tile.title; description: tile.description }
     }
     Component {
         id: connectivityTile

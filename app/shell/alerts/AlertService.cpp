@@ -79,17 +79,23 @@ AlertService *AlertService::create(QQmlEngine *, QJSEngine *)
     return s;
 }
 
-void AlertService::attachLayer(QQuickItem *layer) { m_layer = layer; }
-
-void AlertService::detachLayer(QQuickItem *layer)
+void AlertService::attachLayer(QQuickItem *layer)
 {
-    if (m_layer == layer)
-        m_layer = nullptr;
+    if (layer && !m_layers.contains(layer))
+        m_layers.append(layer);
+}
+
+void AlertService::detachLayer(QQuickItem *layer) { m_layers.removeAll(layer); }
+
+QQuickItem *AlertService::currentLayer()
+{
+    m_layers.removeAll(nullptr);
+    return m_layers.isEmpty() ? nullptr : m_layers.last().data();
 }
 
 QCoro::Task<QVariant> AlertService::showPellmarAlert(AlertOptions options)
 {
-    QPointer<QQuickItem> parent = m_layer;
+    QPointer<QQuickItem> parent = currentLayer();
     double topInset = kTopInset;
     if (!parent) {
         // No root frame: over the whole main window, like an ordinary modal dialog.

@@ -70,7 +70,9 @@ public:
     Q_INVOKABLE QCoro::QmlTask showInfo(const QString &message, const QVariantMap &options = {});
     Q_INVOKABLE QCoro::QmlTask showError(const QString &message, const QString &title, const QVariantMap &options = {});
 
-    /// The root frame's layer (AlertLayer) registers itself here.
+    /// The root frame's layer (AlertLayer) registers itself here; so does the layer of a page that
+    /// covers the window from the overlay, whose alerts would otherwise lie under it. The layer
+    /// registered last takes the alerts while it is there.
     Q_INVOKABLE void attachLayer(QQuickItem *layer);
     Q_INVOKABLE void detachLayer(QQuickItem *layer);
     [[nodiscard]] int openCount() const { return m_open; }
@@ -81,7 +83,8 @@ signals:
 private:
     AlertService() = default;
     [[nodiscard]] static AlertOptions fromMap(const QVariantMap &map, AlertOptions base);
-    QPointer<QQuickItem> m_layer;
+    [[nodiscard]] QQuickItem *currentLayer();
+    QList<QPointer<QQuickItem>> m_layers;
     int m_open = 0;
     int m_z = 0;
 };

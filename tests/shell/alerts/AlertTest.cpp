@@ -200,6 +200,52 @@ ThemeScope {
         test::waitUntil([&] { return harness.root()->property("outcome").toString() == QLatin1String("yes"); }));
 }
 
+TEST_F(AlertTest, ALayerOverAFullWindowPopupTakesTheAlertsWhileItIsOpen)
+{
+    ASSERT_TRUE(harness.loadText(R"(
+import QtQuick
+import QtQuick.Controls
+import Pellmar
+ThemeScope {
+    width: 900; height: 700
+    AlertLayer { objectName: "rootLayer" }
+    Popup {
+        objectName: "coveringPage"
+        parent: Overlay.overlay
+        width: 900; height: 700
+        modal: true
+        focus: true
+        Loader { objectName: "pageLayer"; anchors.fill: parent; active: parent.visible; sourceComponent: AlertLayer { } }
+    }
+}
+)")) << harness.errors().toStdString();
+    QObject *page = harness.root()->findChild<QObject *>(QStringLiteral("coveringPage"));
+    // The page's layer lies in the window's overlay, outside the root item.
+    const auto anywhere = [&](const char *name) {
+        return test::findItem(harness.view().contentItem(), QString::fromLatin1(name), true);
+    };
+    const auto layerOf = [&](const char *layer) {
+        for (QQuickItem *p = anywhere("alertPanel"); p; p = p->parentItem())
+            if (p->objectName() == QLatin1String(layer))
+                return true;
+        return false;
+    };
+    for (const bool pageOpen : {true, false}) {
+        QMetaObject::invokeMethod(page, pageOpen ? "open" : "close");
+        ASSERT_TRUE(test::waitUntil([&] { return page->property("visible").toBool() == pageOpen; }));
+        auto answer = alerts().showInfoAlert(QStringLiteral("Sure?"));
+        QQuickItem *panel = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] {
+            panel = anywhere("alertPanel");
+            return alerts().openCount() == 1 && panel && panel->hasActiveFocus();
+        }));
+        // Over the page while it is open, else in the root frame's layer.
+        EXPECT_TRUE(layerOf(pageOpen ? "pageLayer" : "rootLayer")) << pageOpen;
+        harness.click(anywhere("alertButton_0"));
+        ASSERT_TRUE(test::awaitTask(std::move(answer)).has_value());
+    }
+}
+
 class AlertWithoutLayerTest : public test::AppTest {};
 
 TEST_F(AlertWithoutLayerTest, OpensOverTheMainWindowWhenNoRootFrameHostsAlerts)
