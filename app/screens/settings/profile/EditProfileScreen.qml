@@ -82,7 +82,7 @@ Page {
                     objectName: "editProfileAvatar"
                     anchors.centerIn: parent
                     avatarRadius: 60
-                    url: ctl.pendingAvatar.toString() !== "" ? ctl.pendingAvatar.toString() : ctl.avatarUrl
+                    url: ctl.pendingAvatar !== "" ? ctl.pendingAvatar : ctl.avatarUrl
                 }
                 Rectangle {
                     anchors.right: parent.right
@@ -204,7 +204,7 @@ Page {
             ItemDelegate {
                 objectName: "editProfileRemoveAvatar"
                 Layout.fillWidth: true
-                visible: ctl.pendingAvatar.toString() !== ""
+                visible: ctl.pendingAvatar !== ""
                 text: screen.t.removeAvatar
                 onClicked: { avatarMenu.close(); ctl.removePendingAvatar() }
             }

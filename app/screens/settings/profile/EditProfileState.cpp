@@ -15,6 +15,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 
 namespace pm {
 
@@ -132,9 +133,9 @@ EditProfileState::~EditProfileState() { *m_alive = false; }
 
 QVariantMap EditProfileState::texts() const { return L10n::instance().texts(kTexts); }
 
-QUrl EditProfileState::pendingAvatar() const
+QString EditProfileState::pendingAvatar() const
 {
-    return m_pendingAvatar ? QUrl::fromLocalFile(*m_pendingAvatar) : QUrl();
+    return m_pendingAvatar ? QUrl::fromLocalFile(*m_pendingAvatar).toString() : QString();
 }
 
 void EditProfileState::fillFromProfile()

@@ -3,7 +3,6 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
-#include <QUrl>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
@@ -55,7 +54,7 @@ class EditProfileState : public QObject {
     Q_PROPERTY(QString username READ username NOTIFY changed)
     Q_PROPERTY(QString avatarUrl READ avatarUrl NOTIFY changed)
     /// The picked picture, shown in place of the avatar until it is sent; empty without one.
-    Q_PROPERTY(QUrl pendingAvatar READ pendingAvatar NOTIFY changed)
+    Q_PROPERTY(QString pendingAvatar READ pendingAvatar NOTIFY changed)
     Q_PROPERTY(QString email READ email WRITE setEmail NOTIFY changed)
     Q_PROPERTY(QString sign READ sign WRITE setSign NOTIFY changed)
     Q_PROPERTY(QString introduction READ introduction WRITE setIntroduction NOTIFY changed)
@@ -73,7 +72,7 @@ public:
     [[nodiscard]] bool saving() const { return m_saving; }
     [[nodiscard]] QString username() const { return m_username; }
     [[nodiscard]] QString avatarUrl() const { return m_avatarUrl; }
-    [[nodiscard]] QUrl pendingAvatar() const;
+    [[nodiscard]] QString pendingAvatar() const; // a file URL
     [[nodiscard]] QString email() const { return m_form.email; }
     [[nodiscard]] QString sign() const { return m_form.sign; }
     [[nodiscard]] QString introduction() const { return m_form.introduction; }

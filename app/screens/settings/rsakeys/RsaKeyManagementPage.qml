@@ -143,7 +143,7 @@ Popup {
                                     Repeater {
                                         model: [
                                             { name: "rsaViewCurrent", label: body.t.viewCurrent, icon: MaterialIcons.visibility },
-                                            { name: "rsaSaveCurrent", label: body.t.saveCurrent, icon: MaterialIcons.vpnKey }
+                                            { name: "rsaSaveCurrent", label: body.t.saveCurrent, icon: MaterialIcons.lock }
                                         ]
                                         delegate: Button {
                                             id: currentButton
@@ -228,7 +228,7 @@ Popup {
                                             IconGlyph {
                                                 Layout.alignment: Qt.AlignTop
                                                 Layout.topMargin: AppTheme.spaceM
-                                                text: MaterialIcons.vpnKey
+                                                text: MaterialIcons.lock
                                                 color: AppTheme.colors.onSurfaceVariant
                                             }
                                             ColumnLayout {
