@@ -28,7 +28,8 @@ QtObject {
         "UniversalSearch": "../../screens/search/UniversalSearch.qml",
         "CallPage": "../../screens/call/CallPage.qml",
         "FriendRequests": "../../screens/social/FriendRequests.qml",
-        "UserProfileScreen": "../../screens/social/UserProfileScreen.qml"
+        "UserProfileScreen": "../../screens/social/UserProfileScreen.qml",
+        "StorageManagement": "../../screens/storage/StorageManagement.qml"
     })
     property var built: ({})
 
