@@ -28,6 +28,7 @@ Page {
 
     background: Rectangle { color: AppTheme.colors.background }
     header: ToolBar {
+        implicitHeight: AppTheme.appBarHeight
         background: Rectangle { color: AppTheme.colors.surface }
         RowLayout {
             anchors.fill: parent

@@ -106,6 +106,7 @@ Item {
         (void)panel;
     }
     h.root()->setProperty("list", QVariantList{attachment("a.png"), attachment("b.zip"), attachment("c.txt")});
+    h.click(h.find(QStringLiteral("attachmentsToggle"))); // the last list left it collapsed
     ASSERT_TRUE(h.waitSettled());
     const QString png = QDir(buildDir()).filePath(QStringLiteral("screenshots/attachments_panel.png"));
     QDir().mkpath(QFileInfo(png).path());

@@ -248,6 +248,10 @@ Item {
     EXPECT_EQ(h.findAll(QStringLiteral("transferTaskTile")).size(), 2);
     EXPECT_EQ(h.findVisible(QStringLiteral("transferCountLine"))->property("text"),
               QStringLiteral("(2 tasks in total)"));
+    h.click(h.findAll(QStringLiteral("transferTileExpand")).last());
+    // The sheet slides in before the picture is taken.
+    ASSERT_TRUE(waitUntil([&] { return page->mapToScene({0, 0}).y() + page->height() <= h.view().height() + 1; }));
+    ASSERT_TRUE(h.waitSettled());
     const QString png = QDir(buildDir()).filePath(QStringLiteral("screenshots/transfer_tasks_sheet.png"));
     QDir().mkpath(QFileInfo(png).path());
     EXPECT_FALSE(h.grab(png).isEmpty());
