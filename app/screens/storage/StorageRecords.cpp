@@ -69,7 +69,8 @@ StorageFileRow StorageFileRow::fromJson(const Json &object)
     }
     row.hash = json::string(object, "hash").value_or(QString());
     const std::optional<QString> name = json::string(object, "file_name");
-    row.name = name ? *name : QStringLiteral("Unknown");
+    // A blank name would leave the row without a title.
+    row.name = name && !name->trimmed().isEmpty() ? *name : QStringLiteral("Unknown");
     row.size = lenientInteger(object, "size").value_or(0);
     row.refCount = lenientInteger(object, "ref_count").value_or(0);
     row.uploadTime = lenientInteger(object, "upload_time");

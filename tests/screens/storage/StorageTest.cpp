@@ -57,7 +57,7 @@ TEST(StorageRecordsTest, FileRowsReadLenientlyAndRepeatedHashesStayApart)
              {"ref_count", 2.7},
              {"upload_time", 1'767'225'600},
              {"has_thumb", true}},
-        Json{{"hash", "a"}, {"size", Json::object()}, {"upload_time", "soon"}},
+        Json{{"hash", "a"}, {"file_name", "  "}, {"size", Json::object()}, {"upload_time", "soon"}},
         Json("not an object"),
     });
     const QList<StorageFileRow> rows = storageRowsOf(files);
