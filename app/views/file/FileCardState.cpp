@@ -226,68 +226,49 @@ QString FileCardState::open()
     return QStringLiteral("inline");
 }
 
-void FileCardState::download()
+void FileCardState::download() { startTransfer(false); }
+
+void FileCardState::saveToDevice() { startTransfer(true); }
+
+void FileCardState::startTransfer(bool toDownloads)
 {
     if (m_downloading || !m_url)
         return;
     m_downloading = true;
     emit changed();
-    runDetached(runDownload(), QStringLiteral("FileMessageCard.download"));
+    runDetached(runTransfer(toDownloads),
+                toDownloads ? QStringLiteral("FileMessageCard.saveToDevice")
+                            : QStringLiteral("FileMessageCard.download"));
 }
 
-QCoro::Task<void> FileCardState::runDownload()
+QCoro::Task<void> FileCardState::runTransfer(bool toDownloads)
 {
     QPointer self(this);
+    std::optional<QString> saved;
+    bool cancelled = false;
     try {
-        QCoro::Task<FileDownloadResult> downloading = m_ports.download(*m_url, m_info.fileName);
-        const FileDownloadResult result = co_await std::move(downloading);
-        if (!self)
-            co_return;
-        if (result.status == FileDownloadStatus::succeeded && result.savedPath) {
-            m_savedPath = *result.savedPath;
-            m_ports.notify(text("savedTo") + *result.savedPath);
-        } else if (result.status == FileDownloadStatus::failed) {
-            m_ports.notify(text("failed"));
-        }
-    } catch (...) {
-        if (self)
-            m_ports.notify(text("failed"));
-    }
-    if (!self)
-        co_return;
-    m_downloading = false;
-    emit changed();
-}
-
-void FileCardState::saveToDevice()
-{
-    if (m_downloading || !m_url)
-        return;
-    m_downloading = true;
-    emit changed();
-    runDetached(runSave(), QStringLiteral("FileMessageCard.saveToDevice"));
-}
-
-QCoro::Task<void> FileCardState::runSave()
-{
-    QPointer self(this);
-    try {
-        QCoro::Task<std::optional<QString>> saving = m_ports.saveToDownloads(*m_url, m_info.fileName);
-        const std::optional<QString> path = co_await std::move(saving);
-        if (!self)
-            co_return;
-        if (path) {
-            m_savedPath = *path;
-            m_ports.notify(text("savedTo") + *path);
+        if (toDownloads) {
+            QCoro::Task<std::optional<QString>> saving = m_ports.saveToDownloads(*m_url, m_info.fileName);
+            saved = co_await std::move(saving);
         } else {
-            m_ports.notify(text("failed"));
+            QCoro::Task<FileDownloadResult> downloading = m_ports.download(*m_url, m_info.fileName);
+            const FileDownloadResult result = co_await std::move(downloading);
+            cancelled = result.status == FileDownloadStatus::cancelled;
+            if (result.status == FileDownloadStatus::succeeded)
+                saved = result.savedPath;
         }
     } catch (...) {
-        if (self)
-            m_ports.notify(text("failed"));
+        saved.reset();
     }
     if (!self)
         co_return;
+    if (saved) {
+        m_savedPath = *saved;
+        m_ports.notify(text("savedTo") + *saved);
+    } else if (!cancelled) {
+        // A cancelled save dialog says nothing.
+        m_ports.notify(text("failed"));
+    }
     m_downloading = false;
     emit changed();
 }

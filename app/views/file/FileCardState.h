@@ -107,8 +107,8 @@ signals:
 private:
     void start();
     QCoro::Task<void> resolve();
-    QCoro::Task<void> runDownload();
-    QCoro::Task<void> runSave();
+    void startTransfer(bool toDownloads);
+    QCoro::Task<void> runTransfer(bool toDownloads);
 
     FileCardPorts m_ports;
     FileAttachmentInfo m_given;

@@ -23,8 +23,8 @@ Item {
 
     FileCardState { id: ctl }
 
-    implicitWidth: loader.item ? loader.item.implicitWidth : 0
-    implicitHeight: loader.item ? loader.item.implicitHeight : 0
+    implicitWidth: loader.implicitWidth
+    implicitHeight: loader.implicitHeight
 
     function open() {
         if (ctl.open() === "sheet")
@@ -205,7 +205,7 @@ Item {
                     Layout.fillWidth: true
                     contentItem: RowLayout {
                         spacing: 12
-                        IconGlyph { text: MaterialIcons.storage; color: AppTheme.colors.onSurface }
+                        IconGlyph { text: MaterialIcons.archive; color: AppTheme.colors.onSurface }
                         ColumnLayout {
                             Layout.fillWidth: true
                             spacing: 2

@@ -26,7 +26,7 @@ Item {
     FilePreviewState { id: ctl; hasBytes: preview.hasBytes }
 
     implicitWidth: 520
-    implicitHeight: loader.item ? loader.item.implicitHeight : 120
+    implicitHeight: loader.item ? loader.implicitHeight : 120
 
     Loader {
         id: loader
@@ -86,7 +86,7 @@ Item {
                 height: width / imageBox.ratio
                 fit: Image.PreserveAspectFit
                 filePath: ctl.cachedFile
-                bytes: ctl.cachedFile === "" && preview.hasBytes ? preview.bytes : undefined
+                bytes: ctl.cachedFile === "" && preview.hasBytes ? preview.bytes : new ArrayBuffer(0)
                 url: ctl.networkUrl
                 thumbnailUrl: ctl.remote && !ctl.useThumbnail ? ctl.thumbnailUrl : ""
                 blurHash: ctl.remote ? ctl.attachment.blurhash : undefined
@@ -130,7 +130,7 @@ Item {
         TextFilePreview {
             attachment: ctl.attachment
             url: ctl.url
-            bytes: preview.hasBytes ? preview.bytes : undefined
+            bytes: preview.hasBytes ? preview.bytes : new ArrayBuffer(0)
             cachedFile: ctl.cachedFile
             hasDownload: preview.hasDownload
             onDownload: preview.download()

@@ -12,13 +12,13 @@ Rectangle {
     objectName: "textFilePreview"
     property var attachment: ({})
     property alias url: ctl.url
-    property alias bytes: ctl.bytes
+    property var bytes
     property alias cachedFile: ctl.cachedFile
     property bool hasDownload: false
     readonly property alias textState: ctl
     signal download()
 
-    TextPreviewState { id: ctl }
+    TextPreviewState { id: ctl; bytes: box.bytes ? box.bytes : new ArrayBuffer(0) }
 
     implicitWidth: 520
     implicitHeight: 400

@@ -5,6 +5,7 @@
 #include "SocketFixture.h"
 #include "TestLog.h"
 #include "core/Json.h"
+#include "endpoints/FileEndpoints.h"
 #include "endpoints/StorageEndpoints.h"
 #include "endpoints/UploadEndpoints.h"
 #include "endpoints/UserFileEndpoints.h"
@@ -220,6 +221,28 @@ TEST_F(StorageTest, MalformedRepliesGiveAClearStateAndRetry)
     EXPECT_EQ(state.percentText(), QStringLiteral("--"));
 }
 
+TEST_F(StorageTest, AHungServerEndsInTheFailedStateAndRetryRecovers)
+{
+    own("h1", "a.txt", 10);
+    fake::SecretReply hung = fake::SecretReply::json(Json::array());
+    hung.delayMs = 120'000;
+    listed().script.push_back(hung);
+    StorageState state(ports());
+    state.load();
+    // The request's own time limit ends the wait; the page does not hang with it.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            advance(1000);
+            return !state.loading();
+        },
+        60'000));
+    EXPECT_EQ(state.status(), QStringLiteral("loadFailed"));
+    state.load();
+    ASSERT_TRUE(settled(state));
+    EXPECT_EQ(state.status(), QStringLiteral("ready"));
+    EXPECT_EQ(names(state), QStringList{"a.txt"});
+}
+
 TEST_F(StorageTest, SignedOutShowsNotLoggedInAndDoesNothing)
 {
     CloudStoragePorts p = ports();
@@ -283,6 +306,59 @@ StorageManagement { width: 480; height: 640 }
 
     h.click(h.findAll(QStringLiteral("storageRowPreview")).first());
     ASSERT_TRUE(waitUntil([&] { return h.findVisible(QStringLiteral("storagePreviewCard")) != nullptr; }));
+}
+
+TEST_F(StorageTest, AFileCardPreviewsItsTextFromTheServerAndOffersRetryOnAFailedReply)
+{
+    fake::putFile(*fake.server, "t1", {.data = "line one\nline two\n", .name = "notes.txt", .mimeType = "text/plain"});
+    QmlHarness h(QmlHarness::Animations::Off);
+    ASSERT_TRUE(h.loadText(R"(
+import QtQuick
+import QtQuick.Layouts
+import Pellmar
+Column {
+    width: 560
+    height: 900
+    FileMessageCard {
+        objectName: "present"
+        width: 520
+        attachment: ({hash: "t1", file_name: "notes.txt", size: 18, mime_type: "text/plain"})
+    }
+    FileMessageCard {
+        objectName: "missing"
+        width: 520
+        attachment: ({hash: "gone", file_name: "old.txt", size: 5, mime_type: "text/plain"})
+    }
+}
+)")) << h.errors().toStdString();
+    // Small text files preview in place by themselves.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (QQuickItem *body : h.findAll(QStringLiteral("textPreviewBody")))
+                if (body->property("text").toString() == QLatin1String("line one\nline two\n"))
+                    return true;
+            return false;
+        },
+        20'000));
+    QQuickItem *retry = nullptr;
+    ASSERT_TRUE(
+        waitUntil([&] { return (retry = h.findVisible(QStringLiteral("textPreviewRetry"))) != nullptr; }, 20'000))
+        << "a 404 shows Retry";
+    ASSERT_TRUE(h.waitFrames());
+    fake::putFile(*fake.server, "gone", {.data = "back again", .name = "old.txt", .mimeType = "text/plain"});
+    h.click(retry);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (QQuickItem *body : h.findAll(QStringLiteral("textPreviewBody")))
+                if (body->property("text").toString() == QLatin1String("back again"))
+                    return true;
+            return false;
+        },
+        20'000));
+    ASSERT_TRUE(h.waitSettled());
+    const QString png = QDir(buildDir()).filePath(QStringLiteral("screenshots/file_card_text_preview.png"));
+    QDir().mkpath(QFileInfo(png).path());
+    EXPECT_FALSE(h.grab(png).isEmpty());
 }
 
 } // namespace
