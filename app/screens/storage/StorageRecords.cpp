@@ -5,6 +5,7 @@
 #include "models/DateTimeFormat.h"
 #include "screens/chat/serverfiles/ServerFiles.h"
 #include "services/l10n/AppLocalizations.h"
+#include "views/file/FileCardRules.h"
 
 #include <QHash>
 
@@ -110,21 +111,9 @@ QList<StorageFileRow> storageRowsOf(const Json &files)
 namespace {
 QVariantMap attachmentMap(const StorageFileRow &r)
 {
-    const FileAttachmentInfo &a = r.attachment;
-    QVariantMap map{{QStringLiteral("hash"), a.fileHash},
-                    {QStringLiteral("file_name"), r.name},
-                    {QStringLiteral("has_thumb"), a.hasThumb}};
-    if (a.fileSize)
-        map.insert(QStringLiteral("size"), *a.fileSize);
-    if (a.mimeType)
-        map.insert(QStringLiteral("mime_type"), *a.mimeType);
-    if (a.width)
-        map.insert(QStringLiteral("width"), *a.width);
-    if (a.height)
-        map.insert(QStringLiteral("height"), *a.height);
-    if (a.blurhash)
-        map.insert(QStringLiteral("blurhash"), *a.blurhash);
-    return map;
+    FileAttachmentInfo shown = r.attachment;
+    shown.fileName = r.name;
+    return attachmentToVariant(shown);
 }
 } // namespace
 
