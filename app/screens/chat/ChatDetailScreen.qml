@@ -4,6 +4,7 @@ import QtQuick.Layouts
 import Pellmar.shell.theme
 import Pellmar.shell
 import Pellmar.views
+import Pellmar.views.file
 import Pellmar.screens.chat
 
 // One chat room: the title with its info, call and essence actions, a group's pinned bar, essence
@@ -497,6 +498,10 @@ Page {
                     required property var senderName
                     required property string status
                     required property var mid
+                    required property string messageType
+                    required property var fileAttachment
+                    required property var clientMid
+                    readonly property bool isFileMessage: messageType === "MessageType.file" && !!fileAttachment
                     readonly property bool failed: status === "MessageStatus.failed"
                     readonly property bool flashed: mid !== null && mid !== undefined && chat.highlightedMid === mid
                     readonly property var rowController: list.controller
@@ -543,13 +548,32 @@ Page {
                         anchors.right: row.isMe ? parent.right : undefined
                         anchors.left: row.isMe ? undefined : parent.left
                         anchors.margins: AppTheme.spaceM
-                        width: Math.min(body.implicitWidth, row.width * 0.75) + 2 * AppTheme.spaceM
-                        height: body.implicitHeight + 2 * AppTheme.spaceS
+                        readonly property Item content: row.isFileMessage ? fileBody : body
+                        width: Math.min(content.implicitWidth, row.width * 0.75) + 2 * AppTheme.spaceM
+                        height: content.implicitHeight + 2 * AppTheme.spaceS
                         radius: AppTheme.radiusM
                         color: row.isMe ? AppTheme.colors.primaryContainer : AppTheme.colors.surfaceVariant
+                        // A file message shows its card, with the progress of its upload over it.
+                        Loader {
+                            id: fileBody
+                            anchors.centerIn: parent
+                            width: Math.min(implicitWidth, row.width * 0.75, 360)
+                            active: row.isFileMessage
+                            sourceComponent: FileMessageCard {
+                                objectName: "messageFileCard"
+                                attachment: row.fileAttachment
+                                inlinePreview: true
+                                compact: false
+                                UploadProgressOverlay {
+                                    anchors.fill: parent
+                                    messageId: row.isMe && row.clientMid ? row.clientMid : ""
+                                }
+                            }
+                        }
                         Label {
                             id: body
                             objectName: "messageBubbleText"
+                            visible: !row.isFileMessage
                             anchors.centerIn: parent
                             width: Math.min(implicitWidth, row.width * 0.75)
                             wrapMode: Text.Wrap

@@ -3,6 +3,30 @@
 
 namespace pm {
 
+namespace {
+/// The file part as the file card reads it (the keys of a server file description).
+QVariant fileAttachmentOf(const ChatMessage &m)
+{
+    if (!m.media())
+        return {};
+    const MessageMedia &media = *m.media();
+    QVariantMap map{{QStringLiteral("hash"), media.fileHash.value_or(media.path)},
+                    {QStringLiteral("file_name"), media.fileName.value_or(media.fileHash.value_or(media.path))},
+                    {QStringLiteral("has_thumb"), media.hasThumb}};
+    if (media.fileSize)
+        map.insert(QStringLiteral("size"), *media.fileSize);
+    if (media.mimeType)
+        map.insert(QStringLiteral("mime_type"), *media.mimeType);
+    if (media.width)
+        map.insert(QStringLiteral("width"), *media.width);
+    if (media.height)
+        map.insert(QStringLiteral("height"), *media.height);
+    if (media.blurhash)
+        map.insert(QStringLiteral("blurhash"), *media.blurhash);
+    return map;
+}
+} // namespace
+
 RoomMessageListModel::RoomMessageListModel(QObject *parent)
     : RecordListModel(
         {
@@ -21,6 +45,8 @@ RoomMessageListModel::RoomMessageListModel(QObject *parent)
             {IsDeletedRole, "isDeleted", [](const ChatMessage &m) { return QVariant(m.isDeleted()); }},
             {FileHashRole, "fileHash",
              [](const ChatMessage &m) { return m.media() ? optionalVariant(m.media()->fileHash) : QVariant(); }},
+            {ClientMidRole, "clientMid", [](const ChatMessage &m) { return optionalVariant(m.clientMid()); }},
+            {FileAttachmentRole, "fileAttachment", [](const ChatMessage &m) { return fileAttachmentOf(m); }},
         },
         [](const ChatMessage &m) { return m.cacheKey(); }, parent)
 {}

@@ -31,6 +31,8 @@ public:
         TimestampRole,
         IsDeletedRole,
         FileHashRole,
+        ClientMidRole,
+        FileAttachmentRole,
     };
     explicit RoomMessageListModel(QObject *parent = nullptr);
 };

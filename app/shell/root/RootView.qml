@@ -6,6 +6,7 @@ import Pellmar.services
 import Pellmar.shell.theme
 import Pellmar.views
 import Pellmar.shell
+import Pellmar.views.file
 import Pellmar.screens.auth
 import Pellmar.screens.onboarding
 
@@ -40,6 +41,11 @@ ThemeScope {
                     router: root.appState.router
                 }
             }
+        }
+        // Above the page, below the notices, toasts and alerts: the transfer card and its sheet.
+        TransferTaskOverlay {
+            anchors.fill: parent
+            visible: !root.locked
         }
         // Above the page: the connection banner and the security notices.
         FrameNoticesView {

@@ -341,6 +341,7 @@ RouteTable::RouteTable()
     });
     plain("/group/search", "GroupSearch", false);
     plain("/search", "UniversalSearch", false);
+    plain("/storage/cloud", "StorageManagement", false);
     plain("/forward", "ForwardTargetPicker", false, [](const RouteMatch &m) {
         PageSpec p = simple(m);
         if (chatMessagePredicate()(m.extra))

@@ -29,7 +29,8 @@ QtObject {
         "CallPage": "../../screens/call/CallPage.qml",
         "FriendRequests": "../../screens/social/FriendRequests.qml",
         "UserProfileScreen": "../../screens/social/UserProfileScreen.qml",
-        "EditProfileScreen": "../../screens/settings/profile/EditProfileScreen.qml"
+        "EditProfileScreen": "../../screens/settings/profile/EditProfileScreen.qml",
+        "StorageManagement": "../../screens/storage/StorageManagement.qml"
     })
     property var built: ({})
 

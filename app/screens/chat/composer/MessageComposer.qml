@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Pellmar.shell.theme
 import Pellmar.views
+import Pellmar.views.file
 import Pellmar.screens.chat
 
 // The input area below a chat: the reply strip, the text field with its mention list (or the
@@ -50,6 +51,13 @@ Item {
             anchors.topMargin: 6
             anchors.bottomMargin: 6
             spacing: AppTheme.spaceXs
+
+            // This room's uploads while they run.
+            TransferTaskIndicator {
+                Layout.fillWidth: true
+                Layout.topMargin: visible ? AppTheme.spaceXs : 0
+                roomKey: root.chat ? root.chat.roomKey : ""
+            }
 
             // The reply strip; keyed by what it shows.
             Item {
