@@ -5,6 +5,7 @@ import Pellmar.shell.theme
 import Pellmar.shell
 import Pellmar.views
 import Pellmar.views.file
+import Pellmar.views.stickers
 import Pellmar.screens.chat
 
 // One chat room: the title with its info, call and essence actions, a group's pinned bar, essence
@@ -502,6 +503,8 @@ Page {
                     required property var fileAttachment
                     required property var clientMid
                     readonly property bool isFileMessage: messageType === "MessageType.file" && !!fileAttachment
+                    // Sticker codes draw as stickers in the line.
+                    readonly property bool hasStickers: !isFileMessage && StickerText.containsCode(text)
                     readonly property bool failed: status === "MessageStatus.failed"
                     readonly property bool flashed: mid !== null && mid !== undefined && chat.highlightedMid === mid
                     readonly property var rowController: list.controller
@@ -548,7 +551,7 @@ Page {
                         anchors.right: row.isMe ? parent.right : undefined
                         anchors.left: row.isMe ? undefined : parent.left
                         anchors.margins: AppTheme.spaceM
-                        readonly property Item content: row.isFileMessage ? fileBody : body
+                        readonly property Item content: row.isFileMessage ? fileBody : (row.hasStickers ? stickerBody : body)
                         width: Math.min(content.implicitWidth, row.width * 0.75) + 2 * AppTheme.spaceM
                         height: content.implicitHeight + 2 * AppTheme.spaceS
                         radius: AppTheme.radiusM
@@ -570,13 +573,28 @@ Page {
                                 }
                             }
                         }
+                        Loader {
+                            id: stickerBody
+                            x: AppTheme.spaceM
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: row.width * 0.75
+                            active: row.hasStickers
+                            sourceComponent: StickerInlineText {
+                                objectName: "messageStickerText"
+                                text: row.text
+                                font: body.font
+                                color: body.color
+                            }
+                        }
                         Label {
                             id: body
                             objectName: "messageBubbleText"
-                            visible: !row.isFileMessage
+                            visible: !row.isFileMessage && !row.hasStickers
                             anchors.centerIn: parent
                             width: Math.min(implicitWidth, row.width * 0.75)
                             wrapMode: Text.Wrap
+                            // A message is text: markup in it is never rendered or fetched.
+                            textFormat: Text.PlainText
                             text: row.text
                             color: row.isMe ? AppTheme.colors.onPrimaryContainer : AppTheme.colors.onSurfaceVariant
                         }

@@ -375,7 +375,7 @@ Item {
     }
     Component {
         id: storageTile
-        StoragePage { }
+        StoragePage { router: tile.router }
     }
     Component {
         id: rsaKeysTile

@@ -11,6 +11,8 @@ Item {
     id: page
     objectName: "storagePage"
     property StoragePageState storage: StoragePageState { }
+    // "Cloud Files" pushes the cloud storage page above the settings.
+    property var router: null
     readonly property var texts: storage.texts
     implicitHeight: storage.loading ? spinner.implicitHeight + 2 * AppTheme.spaceL : column.implicitHeight
 
@@ -146,6 +148,15 @@ Item {
             glyph: MaterialIcons.fileDownload
             title: page.texts.import
             onClicked: page.storage.importMessageBackup()
+        }
+        StorageRow {
+            objectName: "storageCloudFiles"
+            glyph: MaterialIcons.cloudDownload
+            title: page.texts.cloudFiles
+            subtitle: page.texts.cloudFilesLine
+            chevron: true
+            enabled: !page.storage.busy
+            onClicked: if (page.router) page.router.push("/storage/cloud")
         }
         Divider { }
         SectionHeader { text: page.texts.appCache }

@@ -52,6 +52,8 @@ const LocalizedText kTexts[] = {
      "查察並管理本地緩存之聊天消息"},
     {"export", "Export local database", "导出本地数据库", "導出本地數據庫"},
     {"import", "Import local database", "导入本地数据库", "導入本地數據庫"},
+    {"cloudFiles", "Cloud Files", "云端文件", "雲端文件"},
+    {"cloudFilesLine", "Manage files uploaded to the server", "管理上传到服务器的文件", "管理上傳至服務器之文件"},
     {"appCache", "App Cache", "应用缓存", "應用緩存"},
     {"mediaProxy", "Media Proxy Cache", "媒体代理缓存", "媒體代理緩存"},
     {"toolkit", "Qt Cache", "Qt 缓存", "Qt 緩存"},

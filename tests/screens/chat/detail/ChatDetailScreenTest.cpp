@@ -55,6 +55,23 @@ TEST_F(ChatDetailScreenTest, TheListFeedsTheScrollRulesAndLoadsOlderOnceAtTheTop
     EXPECT_NEAR(controller->offset(), 0, 1);
 }
 
+TEST_F(ChatDetailScreenTest, StickerCodesDrawAsStickersAndMarkupStaysText)
+{
+    history().addMessage(QStringLiteral("U42"), 42,
+                         QStringLiteral("<b>bold</b> <img src=\"http://127.0.0.1:1/x.png\">"));
+    history().addMessage(QStringLiteral("U42"), 42, QStringLiteral("look :cat+smile: here"));
+    QmlHarness h(QmlHarness::Animations::Off);
+    ASSERT_TRUE(h.loadText(kScreenQml)) << h.errors().toStdString();
+    QQuickItem *sticker = nullptr;
+    ASSERT_TRUE(
+        waitUntil([&] { return (sticker = h.findVisible(QStringLiteral("messageStickerText"))) != nullptr; }, 20'000));
+    EXPECT_EQ(sticker->property("text").toString(), QStringLiteral("look :cat+smile: here"));
+    QQuickItem *plain = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (plain = h.findVisible(QStringLiteral("messageBubbleText"))) != nullptr; }));
+    EXPECT_EQ(plain->property("textFormat").toInt(), int(Qt::PlainText));
+    EXPECT_TRUE(plain->property("text").toString().startsWith(QStringLiteral("<b>bold</b>")));
+}
+
 TEST_F(ChatDetailScreenTest, TheRouteBuildsTheScreen)
 {
     QmlHarness h;

@@ -163,7 +163,12 @@ ThemeScope {
     id: root
     width: 700; height: 900
     property StoragePageState given
-    StoragePage { objectName: "page"; width: parent.width; storage: root.given }
+    // Records what the page pushes.
+    property QtObject router: QtObject {
+        property string pushed
+        function push(location) { pushed = location }
+    }
+    StoragePage { objectName: "page"; width: parent.width; storage: root.given; router: root.router }
 })",
                           {{QStringLiteral("given"), QVariant::fromValue<QObject *>(&s)}});
     }
@@ -586,6 +591,20 @@ TEST_F(StoragePageTest, OnScreenTheLimitDialogRefusesAFractionAndClosesOnAWholeN
     ASSERT_TRUE(waitUntil([&] { return h.findVisible(QStringLiteral("cacheLimitField")) == nullptr; }, 20'000));
     EXPECT_EQ(SettingsStore::instance().get(settings::fileCacheMaxSizeBytes), 209715200);
     ASSERT_TRUE(waitUntil([&] { return h.findVisible(QStringLiteral("storageCacheLimitRow")) == nullptr; }));
+}
+
+TEST_F(StoragePageTest, CloudFilesPushesTheCloudStoragePage)
+{
+    StoragePageState &s = open();
+    QmlHarness h(QmlHarness::Animations::Off);
+    ASSERT_TRUE(loadPage(h, s)) << h.errors().toStdString();
+    QQuickItem *row = h.find(QStringLiteral("storageCloudFiles"));
+    ASSERT_TRUE(row && h.waitVisible(row));
+    EXPECT_EQ(h.find(QStringLiteral("storageCloudFilesSubtitle"))->property("text").toString(),
+              QStringLiteral("Manage files uploaded to the server"));
+    h.click(row);
+    QObject *router = h.root()->property("router").value<QObject *>();
+    ASSERT_TRUE(waitUntil([&] { return router->property("pushed").toString() == QLatin1String("/storage/cloud"); }));
 }
 
 TEST_F(StoragePageTest, TheBackupGoesThroughThePlatformFileSelector)
