@@ -54,7 +54,8 @@ Item {
                 "customColors": colorsTile, "background": backgroundTile, "placeholder": placeholderTile,
                 "navigation": placeholderTile, "permissionStatus": permissionTile,
                 "connectionList": connectionListTile, "masterPassword": masterPasswordTile, "biometricUnlock": biometricTile, "lockNow": lockNowTile,
-                "localStorage": storageTile, "connectionStatus": connectivityTile, "connectivitySelfCheck": connectivityTile
+                "localStorage": storageTile, "connectionStatus": connectivityTile, "connectivitySelfCheck": connectivityTile,
+                "checkUpdateNow": updateTile, "aboutApp": aboutTile
             })[tile.tile] ?? null
         }
     }
@@ -386,6 +387,24 @@ Item {
     Component {
         id: permissionTile
         PermissionStatusPage { router: tile.router; padding: 0; background: null }
+    }
+
+    Component {
+        id: updateTile
+        UpdateCheckTile { }
+    }
+    Component {
+        id: aboutTile
+        ItemDelegate {
+            objectName: "settingAbout"
+            padding: 0
+            background: null
+            onClicked: if (tile.router) tile.router.push("/about")
+            contentItem: SettingRow {
+                icon: tile.icon; title: tile.title; description: tile.description
+                IconGlyph { text: MaterialIcons.chevronRight; color: AppTheme.colors.onSurfaceVariant }
+            }
+        }
     }
 
     // A tile whose page or dialog comes with a later version says so.
