@@ -329,7 +329,7 @@ QCoro::Task<void> UpdateService::openReleasePage(QPointer<QObject> context, Upda
 {
     if (!context)
         co_return;
-    const QString page = asset.releasePageUrl.toString();
+    const QString page = asset.releasePageUrl.toString(QUrl::FullyEncoded);
     QList<AlertAction> actions = {AlertAction{text(QStringLiteral("later")), false},
                                   AlertAction{text(QStringLiteral("openReleasePage")), true, true}};
     const QVariant answer = co_await AlertService::instance().showInfoAlert(
