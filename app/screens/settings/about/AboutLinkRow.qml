@@ -7,14 +7,14 @@ import Pellmar.views
 // A row of the About page's link sections: icon, title, optional subtitle and a chevron.
 ItemDelegate {
     id: row
-    property string icon
+    property string glyph
     property string title
     property string subtitle
 
     Layout.fillWidth: true
     contentItem: RowLayout {
         spacing: AppTheme.spaceM
-        IconGlyph { text: row.icon; size: AppTheme.iconXs; color: AppTheme.colors.primary }
+        IconGlyph { text: row.glyph; size: AppTheme.iconXs; color: AppTheme.colors.primary }
         ColumnLayout {
             Layout.fillWidth: true
             spacing: AppTheme.spaceXxs

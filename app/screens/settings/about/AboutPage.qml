@@ -230,27 +230,27 @@ Page {
                 title: page.texts.links
                 AboutLinkRow {
                     objectName: "aboutDocumentation"
-                    icon: MaterialIcons.description; title: page.texts.documentation
+                    glyph: MaterialIcons.description; title: page.texts.documentation
                     onClicked: page.about.openLink(page.about.links.documentation)
                 }
                 AboutLinkRow {
                     objectName: "aboutClientDocumentation"
-                    icon: MaterialIcons.web; title: page.texts.clientDocumentation
+                    glyph: MaterialIcons.web; title: page.texts.clientDocumentation
                     onClicked: page.about.openLink(page.about.links.clientDocumentation)
                 }
                 AboutLinkRow {
                     objectName: "aboutBackendServer"
-                    icon: MaterialIcons.dns; title: page.texts.backendServer
+                    glyph: MaterialIcons.dns; title: page.texts.backendServer
                     onClicked: page.about.openLink(page.about.links.backendServer)
                 }
                 AboutLinkRow {
                     objectName: "aboutFontLicense"
-                    icon: MaterialIcons.fontDownload; title: page.texts.fontLicense
+                    glyph: MaterialIcons.fontDownload; title: page.texts.fontLicense
                     onClicked: fontList.open()
                 }
                 AboutLinkRow {
                     objectName: "aboutOpenSourceLicenses"
-                    icon: MaterialIcons.verifiedUser; title: page.texts.openSourceLicenses
+                    glyph: MaterialIcons.verifiedUser; title: page.texts.openSourceLicenses
                     onClicked: if (page.router) page.router.push("/licenses")
                 }
             }
@@ -259,23 +259,23 @@ Page {
                 title: page.texts.developerInfo
                 AboutLinkRow {
                     objectName: "aboutContactAuthor"
-                    icon: MaterialIcons.mail; title: page.texts.contactAuthor; subtitle: page.about.links.authorMail
+                    glyph: MaterialIcons.mail; title: page.texts.contactAuthor; subtitle: page.about.links.authorMail
                     onClicked: page.about.openLink(page.about.links.contactAuthor)
                 }
                 AboutLinkRow {
                     objectName: "aboutSourceCode"
-                    icon: MaterialIcons.code; title: page.texts.sourceCode; subtitle: page.texts.sourceCodeSubtitle
+                    glyph: MaterialIcons.code; title: page.texts.sourceCode; subtitle: page.texts.sourceCodeSubtitle
                     onClicked: page.about.openLink(page.about.links.sourceCode)
                 }
                 AboutLinkRow {
                     objectName: "aboutLicense"
-                    icon: MaterialIcons.description; title: page.texts.license; subtitle: page.texts.licenseSubtitle
+                    glyph: MaterialIcons.description; title: page.texts.license; subtitle: page.texts.licenseSubtitle
                     onClicked: page.about.showLicense("software")
                 }
                 AboutLinkRow {
                     // The debug pages come with a later version; the row says so.
                     objectName: "aboutDebugOptions"
-                    icon: MaterialIcons.tune; title: page.texts.debugOptions; subtitle: page.texts.notYet
+                    glyph: MaterialIcons.tune; title: page.texts.debugOptions; subtitle: page.texts.notYet
                     enabled: false
                 }
             }
