@@ -11,7 +11,7 @@ RowLayout {
     objectName: "updateProgress"
 
     property int viewId: -1
-    property Item card: null
+    property var card: null
 
     spacing: AppTheme.spaceL
 

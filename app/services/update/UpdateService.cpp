@@ -342,9 +342,11 @@ QCoro::Task<void> UpdateService::openReleasePage(QPointer<QObject> context, Upda
 QCoro::Task<void> UpdateService::showAlert(QString title, QString message, bool error)
 {
     QList<AlertAction> actions = {AlertAction{text(QStringLiteral("ok")), QVariant(), true}};
-    const QVariant closed = error
-        ? co_await AlertService::instance().showErrorAlert(std::move(message), std::move(title), actions)
-        : co_await AlertService::instance().showInfoAlert(std::move(message), std::move(title), actions);
+    QVariant closed;
+    if (error)
+        closed = co_await AlertService::instance().showErrorAlert(std::move(message), std::move(title), actions);
+    else
+        closed = co_await AlertService::instance().showInfoAlert(std::move(message), std::move(title), actions);
     Q_UNUSED(closed);
 }
 

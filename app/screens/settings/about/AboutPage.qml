@@ -97,7 +97,6 @@ Page {
                     width: 80
                     height: 80
                     source: "qrc:/Pellmar/assets/logo.png"
-                    sourceSize: Qt.size(160, 160)
                     MouseArea { anchors.fill: parent; onClicked: page.about.logoTapped() }
                 }
                 NumberAnimation {
@@ -206,22 +205,22 @@ Page {
                 AboutInfoRow {
                     objectName: "aboutPackageName"
                     Layout.fillWidth: true
-                    icon: MaterialIcons.apps; label: page.texts.packageName; value: page.about.packageName
-                    copyOffered: AboutState.offersCopy(value); copyTooltip: page.texts.copyTooltip
+                    icon: MaterialIcons.insertDriveFile; label: page.texts.packageName; value: page.about.packageName
+                    copyOffered: page.about.offersCopy(value); copyTooltip: page.texts.copyTooltip
                     onCopyRequested: (v) => page.about.copy(v)
                 }
                 AboutInfoRow {
                     objectName: "aboutVersion"
                     Layout.fillWidth: true
                     icon: MaterialIcons.info; label: page.texts.version; value: page.about.version
-                    copyOffered: AboutState.offersCopy(value); copyTooltip: page.texts.copyTooltip
+                    copyOffered: page.about.offersCopy(value); copyTooltip: page.texts.copyTooltip
                     onCopyRequested: (v) => page.about.copy(v)
                 }
                 AboutInfoRow {
                     objectName: "aboutBuildNumber"
                     Layout.fillWidth: true
-                    icon: MaterialIcons.code; label: page.texts.buildNumber; value: page.about.buildNumber
-                    copyOffered: AboutState.offersCopy(value); copyTooltip: page.texts.copyTooltip
+                    icon: MaterialIcons.flag; label: page.texts.buildNumber; value: page.about.buildNumber
+                    copyOffered: page.about.offersCopy(value); copyTooltip: page.texts.copyTooltip
                     onCopyRequested: (v) => page.about.copy(v)
                 }
             }
@@ -235,7 +234,7 @@ Page {
                 }
                 AboutLinkRow {
                     objectName: "aboutClientDocumentation"
-                    glyph: MaterialIcons.web; title: page.texts.clientDocumentation
+                    glyph: MaterialIcons.language; title: page.texts.clientDocumentation
                     onClicked: page.about.openLink(page.about.links.clientDocumentation)
                 }
                 AboutLinkRow {
@@ -245,12 +244,12 @@ Page {
                 }
                 AboutLinkRow {
                     objectName: "aboutFontLicense"
-                    glyph: MaterialIcons.fontDownload; title: page.texts.fontLicense
+                    glyph: MaterialIcons.edit; title: page.texts.fontLicense
                     onClicked: fontList.open()
                 }
                 AboutLinkRow {
                     objectName: "aboutOpenSourceLicenses"
-                    glyph: MaterialIcons.verifiedUser; title: page.texts.openSourceLicenses
+                    glyph: MaterialIcons.archive; title: page.texts.openSourceLicenses
                     onClicked: if (page.router) page.router.push("/licenses")
                 }
             }
@@ -264,7 +263,7 @@ Page {
                 }
                 AboutLinkRow {
                     objectName: "aboutSourceCode"
-                    glyph: MaterialIcons.code; title: page.texts.sourceCode; subtitle: page.texts.sourceCodeSubtitle
+                    glyph: MaterialIcons.openInBrowser; title: page.texts.sourceCode; subtitle: page.texts.sourceCodeSubtitle
                     onClicked: page.about.openLink(page.about.links.sourceCode)
                 }
                 AboutLinkRow {
@@ -275,7 +274,7 @@ Page {
                 AboutLinkRow {
                     // The debug pages come with a later version; the row says so.
                     objectName: "aboutDebugOptions"
-                    glyph: MaterialIcons.tune; title: page.texts.debugOptions; subtitle: page.texts.notYet
+                    glyph: MaterialIcons.settings; title: page.texts.debugOptions; subtitle: page.texts.notYet
                     enabled: false
                 }
             }

@@ -273,7 +273,7 @@ QCoro::Task<void> AboutState::runResetEasterEgg()
     emit pageMessage(text("progressReset"), 2000, 14, false);
 }
 
-bool AboutState::offersCopy(const QString &value)
+bool AboutState::offersCopy(const QString &value) const
 {
     return value.startsWith(QLatin1String("http")) || value.contains(u'@');
 }

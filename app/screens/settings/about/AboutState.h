@@ -79,7 +79,7 @@ public:
     QCoro::Task<void> runResetEasterEgg();
 
     /// A copy button is offered for a value that is an address or holds an e-mail address.
-    Q_INVOKABLE [[nodiscard]] static bool offersCopy(const QString &value);
+    Q_INVOKABLE [[nodiscard]] bool offersCopy(const QString &value) const;
     Q_INVOKABLE void copy(const QString &text, const QString &successKey = QStringLiteral("copied"));
     Q_INVOKABLE void openLink(const QString &address);
     /// "software" or "font": reads its licence and asks the view to show it (licenseReady).

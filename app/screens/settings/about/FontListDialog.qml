@@ -33,7 +33,7 @@ Dialog {
         RowLayout {
             Layout.fillWidth: true
             spacing: AppTheme.spaceS
-            IconGlyph { text: MaterialIcons.fontDownload; color: AppTheme.colors.primary }
+            IconGlyph { text: MaterialIcons.edit; color: AppTheme.colors.primary }
             Label {
                 Layout.fillWidth: true
                 text: dialog.texts.fontListTitle ?? ""
@@ -53,7 +53,7 @@ Dialog {
             onClicked: { dialog.close(); dialog.fontChosen() }
             contentItem: RowLayout {
                 spacing: AppTheme.spaceM
-                IconGlyph { text: MaterialIcons.fontDownload; size: AppTheme.iconXs; color: AppTheme.colors.primary }
+                IconGlyph { text: MaterialIcons.edit; size: AppTheme.iconXs; color: AppTheme.colors.primary }
                 Label {
                     Layout.fillWidth: true
                     text: "Noto Sans SC"

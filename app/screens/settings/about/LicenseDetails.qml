@@ -116,8 +116,8 @@ ColumnLayout {
             }
             Repeater {
                 model: [
-                    { key: "homepage", icon: MaterialIcons.web },
-                    { key: "repository", icon: MaterialIcons.code }
+                    { key: "homepage", icon: MaterialIcons.language },
+                    { key: "repository", icon: MaterialIcons.openInBrowser }
                 ]
                 ItemDelegate {
                     required property var modelData

@@ -112,9 +112,9 @@ TEST_F(AboutPageTest, TheVersionLineInEachLanguage)
 TEST_F(AboutPageTest, OnlyAddressesAndMailGetACopyButton)
 {
     for (const char *plain : {"pellmar_client", "0.5.1", "51", ""})
-        EXPECT_FALSE(AboutState::offersCopy(u(plain))) << plain;
+        EXPECT_FALSE(AboutState().offersCopy(u(plain))) << plain;
     for (const char *copyable : {"https://docs.pellmar.org", "http://x", "dev@pellmar.org"})
-        EXPECT_TRUE(AboutState::offersCopy(u(copyable))) << copyable;
+        EXPECT_TRUE(AboutState().offersCopy(u(copyable))) << copyable;
 }
 
 TEST_F(AboutPageTest, AMissingLicenceOpensWithFailedToLoadAndLogsIt)
