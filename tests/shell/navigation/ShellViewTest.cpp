@@ -47,7 +47,7 @@ TEST_F(ShellViewTest, TabsSwitchBranchesAndPagesShowTheirScreen)
     EXPECT_TRUE(test::waitUntil([&] { return title() == QStringLiteral("AccountTab"); }));
 
     appRouter->push(QStringLiteral("/about"));
-    EXPECT_TRUE(test::waitUntil([&] { return title() == QStringLiteral("AboutPage"); }));
+    EXPECT_TRUE(test::waitUntil([&] { return visibleItem(QStringLiteral("aboutPage")) != nullptr; }));
     EXPECT_FALSE(h.find(QStringLiteral("mainShell"))->isVisible());
     appRouter->pop();
     EXPECT_TRUE(test::waitUntil([&] { return title() == QStringLiteral("AccountTab"); }));
