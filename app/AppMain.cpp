@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AppMain.h"
 
+#include "core/Detached.h"
 #include "core/Log.h"
 #include "services/api/ServerArgument.h"
 #include "services/media/ImageProvider.h"
+#include "services/update/UpdateService.h"
 #include "shell/l10n/LanguageController.h"
+#include "shell/root/ClientAppState.h"
 #include "shell/startup/Startup.h"
 
 #include <QCoreApplication>
@@ -66,6 +69,11 @@ void appMain(QQuickView &view)
     applyServerArgument(QCoreApplication::arguments());
     // The window follows later changes of the language setting; Qt's own texts with it.
     LanguageController::instance().attach(view.engine());
+    // The root view's automatic update check and its prompt.
+    root::ClientAppState::setAutomaticUpdateCheck([](QObject *context) {
+        runDetached(update::UpdateService::instance().runAutomaticCheck(QPointer<QObject>(context)),
+                    QStringLiteral("UpdateService.runAutomaticCheck"));
+    });
 
     // Runs on the event loop; whatever escapes a step is logged and the program keeps running.
     QPointer<QQuickView> target(&view);

@@ -218,9 +218,17 @@ private:
             if (*sent < limit || m_socket->bytesToWrite() > 0)
                 return;
             QObject::disconnect(*pump);
-            if (cut && limit < length)
-                m_socket->abort();
-            else if (!stall)
+            if (cut && limit < length) {
+                // Not inside the socket's own bytesWritten: aborting a TLS socket there frees it
+                // under its backend.
+                QMetaObject::invokeMethod(
+                    m_socket,
+                    [socket = QPointer<QTcpSocket>(m_socket)] {
+                        if (socket)
+                            socket->abort();
+                    },
+                    Qt::QueuedConnection);
+            } else if (!stall)
                 done();
         };
         *pump = connect(m_socket, &QTcpSocket::bytesWritten, this, more);

@@ -78,8 +78,7 @@ const LocalizedText kTexts[] = {
 };
 
 // Tiles whose pages or dialogs come with later versions: shown by name, saying so.
-const QStringList kNotBuilt{QStringLiteral("checkUpdateNow"), QStringLiteral("aboutApp"),
-                            QStringLiteral("launchInAppBrowser")};
+const QStringList kNotBuilt{QStringLiteral("launchInAppBrowser")};
 
 const QStringList kLabelDropdowns{QStringLiteral("language"),
                                   QStringLiteral("themeColor"),
@@ -376,7 +375,8 @@ SettingRow AppSettingsState::buildRow(const SettingsSchemaItem &item) const
 
     // Tiles that draw themselves: the storage page, the status row and the self-check's entry.
     if (key == QLatin1String("localStorage") || key == QLatin1String("connectionStatus")
-        || key == QLatin1String("connectivitySelfCheck")) {
+        || key == QLatin1String("connectivitySelfCheck") || key == QLatin1String("checkUpdateNow")
+        || key == QLatin1String("aboutApp")) {
         row.tile = key;
         return row;
     }

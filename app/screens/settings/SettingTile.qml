@@ -55,7 +55,7 @@ Item {
                 "navigation": placeholderTile, "permissionStatus": permissionTile,
                 "connectionList": connectionListTile, "masterPassword": masterPasswordTile, "biometricUnlock": biometricTile, "lockNow": lockNowTile,
                 "localStorage": storageTile, "connectionStatus": connectivityTile, "connectivitySelfCheck": connectivityTile,
-                "rsaKeys": rsaKeysTile
+                "rsaKeys": rsaKeysTile, "checkUpdateNow": updateTile, "aboutApp": aboutTile
             })[tile.tile] ?? null
         }
     }
@@ -391,6 +391,24 @@ Item {
     Component {
         id: permissionTile
         PermissionStatusPage { router: tile.router; padding: 0; background: null }
+    }
+
+    Component {
+        id: updateTile
+        UpdateCheckTile { }
+    }
+    Component {
+        id: aboutTile
+        ItemDelegate {
+            objectName: "settingAbout"
+            padding: 0
+            background: null
+            onClicked: if (tile.router) tile.router.push("/about")
+            contentItem: SettingRow {
+                icon: tile.icon; title: tile.title; description: tile.description
+                IconGlyph { text: MaterialIcons.chevronRight; color: AppTheme.colors.onSurfaceVariant }
+            }
+        }
     }
 
     // A tile whose page or dialog comes with a later version says so.

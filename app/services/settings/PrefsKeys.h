@@ -59,6 +59,8 @@ inline constexpr Pref<QString> cachedFeatureFlags{u"cached_feature_flags"};
 inline constexpr Pref<QString> deviceInstallId{u"device_install_id"};
 /// The recently used stickers: a JSON array, newest first (the sticker panel's recent tab).
 inline constexpr Pref<QString> recentStickers{u"recent_stickers"};
+// The About page's easter egg: how often the app name was tapped.
+inline constexpr Pref<qint64> easterEggTapCount{u"easter_egg_tap_count"};
 
 /// A stored value as T, or nullopt for none or a value of another type; numbers of any kind
 /// read as double.

@@ -7,6 +7,8 @@
 #include "services/l10n/L10n.h"
 #include "services/l10n/LocalizedText.h"
 #include "services/realtime/CallService.h"
+#include "services/settings/SettingsKeys.h"
+#include "services/settings/SettingsStore.h"
 
 namespace pm::root {
 
@@ -28,7 +30,17 @@ const LocalizedText kTexts[] = {
     {"repaired", "Local settings seem corrupted and have been reset.", "本地设置似乎损坏，已重置",
      "本地設置似已損，已復"},
 };
+std::function<void(QObject *)> &automaticUpdateCheckHook()
+{
+    static std::function<void(QObject *)> check;
+    return check;
+}
 } // namespace
+
+void ClientAppState::setAutomaticUpdateCheck(std::function<void(QObject *context)> check)
+{
+    automaticUpdateCheckHook() = std::move(check);
+}
 
 ClientAppState::ClientAppState(ClientAppFacts facts, SessionPort *session, SessionServicesPort *services,
                                Sources sources, QObject *parent)
@@ -130,7 +142,12 @@ void ClientAppState::afterFirstFrame()
         appLogger().info(QStringLiteral("Showing update preference setup."));
         m_router->push(QStringLiteral("/updates/setup"));
     }
-    appLogger().info(QStringLiteral("ClientApp: automatic update check not built yet"));
+    // Once per program start, signed in or not, when the setting allows it.
+    const std::function<void(QObject *)> check = automaticUpdateCheckHook();
+    if (!m_updateCheckStarted && check && SettingsStore::instance().get(settings::appUpdateAutoCheckEnabled)) {
+        m_updateCheckStarted = true;
+        check(this);
+    }
 }
 
 QCoro::Task<void> ClientAppState::restoreSession()

@@ -45,6 +45,11 @@ public:
         std::function<bool()> updateSetupHandled;
     };
 
+    /// The program's automatic update check, run once after the first frame with this state as the
+    /// context of its prompt; the program's entry point sets it (the update service sits above the
+    /// shell). None: no check.
+    static void setAutomaticUpdateCheck(std::function<void(QObject *context)> check);
+
     ClientAppState(ClientAppFacts facts, SessionPort *session, SessionServicesPort *services, Sources sources = {},
                    QObject *parent = nullptr);
     ~ClientAppState() override;
@@ -95,6 +100,7 @@ private:
     std::unique_ptr<router::AppRouter> m_router;
     bool m_wasLoggedIn = false;
     bool m_restoreStarted = false;
+    bool m_updateCheckStarted = false;
     bool m_restoreSettled = false; // the restore has run (or was refused) and its outcome is known
     bool m_noteShown = false;
     bool m_prefsAlertShown = false;

@@ -23,6 +23,8 @@ QtObject {
         "ForgotPassword": "../../screens/auth/account/ForgotPasswordScreen.qml",
         "ChangePassword": "../../screens/auth/account/ChangePasswordScreen.qml",
         "AppSettingsScreen": "../../screens/settings/AppSettingsScreen.qml",
+        "AboutPage": "../../screens/settings/about/AboutPage.qml",
+        "LicensesPage": "../../screens/settings/about/LicensesPage.qml",
         "BrowserScreen": "../../screens/browser/BrowserScreen.qml",
         "BrowserLibraryPage": "../../screens/browser/BrowserLibraryPage.qml",
         "UniversalSearch": "../../screens/search/UniversalSearch.qml",

@@ -116,9 +116,9 @@ TEST_F(AppSettingsScreenTest, ASwitchWritesAndAPlaceholderSaysSo)
     EXPECT_GT(popup->property("height").toDouble(), 100);
     QMetaObject::invokeMethod(popup, "close");
     s->selectCategory(6);
-    QQuickItem *about = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (about = h.findVisible(u("settingPlaceholder_aboutApp"))) != nullptr; }));
-    EXPECT_EQ(about->property("description").toString(), u("Not available in this version yet"));
+    // The About entry leads to its page; the update check is a tile of its own.
+    ASSERT_TRUE(waitUntil([&] { return h.findVisible(u("settingAbout")) != nullptr; }));
+    EXPECT_TRUE(h.findVisible(u("updateCheckTile")));
 }
 
 // The route opens the page signed in or not, and its back button leads back.

@@ -51,7 +51,7 @@ TEST_F(ShellViewTest, TabsSwitchBranchesAndPagesShowTheirScreen)
     EXPECT_TRUE(hosted->property("text").toString().contains(QStringLiteral("AccountFriendsSection")));
 
     appRouter->push(QStringLiteral("/about"));
-    EXPECT_TRUE(test::waitUntil([&] { return title() == QStringLiteral("AboutPage"); }));
+    EXPECT_TRUE(test::waitUntil([&] { return visibleItem(QStringLiteral("aboutPage")) != nullptr; }));
     EXPECT_FALSE(h.find(QStringLiteral("mainShell"))->isVisible());
     appRouter->pop();
     EXPECT_TRUE(test::waitUntil([&] { return title() == QStringLiteral("AccountTab"); }));

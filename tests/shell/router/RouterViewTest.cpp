@@ -65,8 +65,8 @@ TEST_F(RouterViewTest, EveryPushedPageHasAWayBack)
         {"Alt+Left", [&] { h.keyClick(Qt::Key_Left, Qt::AltModifier); }},
     };
     for (const Way &way : ways) {
-        appRouter->push(QStringLiteral("/about"));
-        ASSERT_TRUE(test::waitUntil([&] { return title() == QStringLiteral("AboutPage"); })) << way.name;
+        appRouter->push(QStringLiteral("/tickets"));
+        ASSERT_TRUE(test::waitUntil([&] { return title() == QStringLiteral("TicketListScreen"); })) << way.name;
         QQuickItem *back = h.findVisible(QStringLiteral("pageBackButton"));
         ASSERT_NE(back, nullptr) << way.name;
         EXPECT_EQ(back->property("text").toString(), QStringLiteral("Back"));
@@ -104,8 +104,8 @@ TEST_F(RouterViewTest, EscapeClosesAnOpenAlertAndLeavesThePage)
     ASSERT_TRUE(show(false,
                      "import QtQuick\nimport Pellmar\nItem { RouterView { anchors.fill: parent; router: appRouter }\n"
                      "AlertLayer { } }"));
-    appRouter->push(QStringLiteral("/about"));
-    ASSERT_TRUE(test::waitUntil([&] { return title() == QStringLiteral("AboutPage"); }));
+    appRouter->push(QStringLiteral("/tickets"));
+    ASSERT_TRUE(test::waitUntil([&] { return title() == QStringLiteral("TicketListScreen"); }));
     auto alert = AlertService::instance().showInfoAlert(QStringLiteral("Saved"));
     // The panel takes the focus once it is up, so Escape reaches it rather than the page.
     ASSERT_TRUE(test::waitUntil([&] {
@@ -114,7 +114,7 @@ TEST_F(RouterViewTest, EscapeClosesAnOpenAlertAndLeavesThePage)
     }));
     h.keyClick(Qt::Key_Escape);
     EXPECT_TRUE(test::waitUntil([&] { return AlertService::instance().openCount() == 0; }));
-    EXPECT_EQ(appRouter->location(), QStringLiteral("/about"));
+    EXPECT_EQ(appRouter->location(), QStringLiteral("/tickets"));
 }
 
 TEST_F(RouterViewTest, APageThatFailsToBuildShowsTheRenderingFailedPanel)
@@ -245,8 +245,8 @@ TEST_F(RouterViewTest, ScreensAndTheShellAreBuiltOnlyWhenFirstShown)
     signIn();
     appRouter->go(QStringLiteral("/"));
     EXPECT_TRUE(test::waitUntil([&] { return h.findVisible(QStringLiteral("mainShell")) != nullptr; }));
-    appRouter->push(QStringLiteral("/about"));
-    EXPECT_TRUE(test::waitUntil([&] { return title() == QStringLiteral("AboutPage"); }));
+    appRouter->push(QStringLiteral("/tickets"));
+    EXPECT_TRUE(test::waitUntil([&] { return title() == QStringLiteral("TicketListScreen"); }));
     ASSERT_NE(h.find(QStringLiteral("mainShell")), nullptr);
     EXPECT_FALSE(h.find(QStringLiteral("mainShell"))->isVisible());
     // Only the chat home's frame came with the shell's first page.
