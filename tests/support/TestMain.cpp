@@ -3,6 +3,7 @@
 #include "core/Log.h"
 #include "core/Paths.h"
 #include "plugins/QtWebViewSheets.h"
+#include "services/update/UpdateSettings.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -97,5 +98,9 @@ int main(int argc, char **argv)
     QApplication::setQuitOnLastWindowClosed(false);
     pm::Logger::installQtMessageHandler();
     pm::Logger::instance().setEchoToStderr(!qEnvironmentVariableIsEmpty("PM_TEST_LOG"));
+    // No test reaches the real update server: a page that checks for updates meets a closed port.
+    pm::update::UpdateSettings offline = pm::update::UpdateSettings::build();
+    offline.serverBaseUrl = QStringLiteral("https://127.0.0.1:9");
+    pm::update::UpdateSettings::setForTests(offline);
     return RUN_ALL_TESTS();
 }

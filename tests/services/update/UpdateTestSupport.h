@@ -21,6 +21,7 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
+        before = update::UpdateSettings::current();
         ASSERT_TRUE(server.start());
         QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
         tls.addCaCertificate(server.caCertificate());
@@ -35,10 +36,11 @@ protected:
     }
     void TearDown() override
     {
-        update::UpdateSettings::setForTests(std::nullopt);
+        update::UpdateSettings::setForTests(before);
         AppTest::TearDown();
     }
     void apply() { update::UpdateSettings::setForTests(settings); }
+    update::UpdateSettings before; // the process's settings (the tests' offline ones), put back after
     [[nodiscard]] QString assetUrl(const QString &tag, const QString &file = QStringLiteral("pellmar-macos.dmg")) const
     {
         return settings.releases.repository + QStringLiteral("/releases/download/") + tag + u'/' + file;
