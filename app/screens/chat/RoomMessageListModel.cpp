@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RoomMessageListModel.h"
 
+#include "ChatDetailState.h"
+#include "core/Json.h"
+
 namespace pm {
 
 RoomMessageListModel::RoomMessageListModel(QObject *parent)
@@ -21,6 +24,12 @@ RoomMessageListModel::RoomMessageListModel(QObject *parent)
             {IsDeletedRole, "isDeleted", [](const ChatMessage &m) { return QVariant(m.isDeleted()); }},
             {FileHashRole, "fileHash",
              [](const ChatMessage &m) { return m.media() ? optionalVariant(m.media()->fileHash) : QVariant(); }},
+            {SelectionKeyRole, "selectionKey", [](const ChatMessage &m) { return QVariant(messageSelectionKey(m)); }},
+            // The bundle in its stored form, for the forward cards; null without one.
+            {MergedForwardRole, "mergedForward",
+             [](const ChatMessage &m) {
+                 return m.mergedForward() ? json::toVariant(m.mergedForward()->toJson()) : QVariant();
+             }},
         },
         [](const ChatMessage &m) { return m.cacheKey(); }, parent)
 {}

@@ -31,6 +31,8 @@ public:
         TimestampRole,
         IsDeletedRole,
         FileHashRole,
+        SelectionKeyRole,
+        MergedForwardRole,
     };
     explicit RoomMessageListModel(QObject *parent = nullptr);
 };
