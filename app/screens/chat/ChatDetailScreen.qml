@@ -146,7 +146,7 @@ Page {
     // The one hover bar, the right-click menu and the long-press sheet of the bubbles.
     MessageHoverBar {
         id: hoverBar
-        parent: screen.Window.window ? screen.Window.window.contentItem : screen
+        parent: screen.Window.contentItem ? screen.Window.contentItem : screen // qmllint disable type
         chat: chat
         router: screen.router
     }

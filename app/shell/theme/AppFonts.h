@@ -152,6 +152,7 @@ class MaterialIcons : public QObject {
     Q_PROPERTY(QString radioUnchecked MEMBER radioUnchecked CONSTANT)
     Q_PROPERTY(QString moreHoriz MEMBER moreHoriz CONSTANT)
     Q_PROPERTY(QString forward MEMBER forward CONSTANT)
+    Q_PROPERTY(QString history MEMBER history CONSTANT)
     Q_PROPERTY(QString undo MEMBER undo CONSTANT)
     Q_PROPERTY(QString cloudDownload MEMBER cloudDownload CONSTANT)
     Q_PROPERTY(QString brokenImage MEMBER brokenImage CONSTANT)
@@ -292,6 +293,7 @@ public:
     const QString radioUnchecked = icons::glyph(icons::radioUnchecked);
     const QString moreHoriz = icons::glyph(icons::moreHoriz);
     const QString forward = icons::glyph(icons::forward);
+    const QString history = icons::glyph(icons::history);
     const QString undo = icons::glyph(icons::undo);
 };
 

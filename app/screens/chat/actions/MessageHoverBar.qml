@@ -12,7 +12,7 @@ Item {
     id: bar
     property var chat: null
     property var router: null
-    readonly property Item bubble: MessageHoverBars.shownBubble
+    readonly property var bubble: MessageHoverBars.shownBubble
     readonly property bool ours: bubble !== null && chat !== null && bubble.chatState === chat
     property var items: []
     objectName: bubble ? "message-actions-" + bubble.localId : "message-actions-"
@@ -25,7 +25,7 @@ Item {
 
     // Worked out from the bubble itself: the bindings above may not have caught up yet.
     function place() {
-        const b = MessageHoverBars.shownBubble
+        const b = bar.bubble
         if (!b || !chat || b.chatState !== chat || !parent) {
             items = []
             return

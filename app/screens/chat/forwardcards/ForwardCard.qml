@@ -13,8 +13,8 @@ Item {
     property color background: AppTheme.colors.surfaceVariant
     signal historyRequested()
     readonly property alias cardState: forwardState
-    implicitWidth: Math.min(320, shown.item ? shown.item.implicitWidth : 0)
-    implicitHeight: shown.item ? shown.item.implicitHeight : 0
+    implicitWidth: Math.min(320, shown.implicitWidth)
+    implicitHeight: shown.implicitHeight
 
     ForwardCardState { id: forwardState; bundle: card.bundle }
     Loader {

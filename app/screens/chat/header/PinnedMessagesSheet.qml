@@ -15,7 +15,9 @@ AppBottomSheet {
     signal jumpRequested(var mid)
     signal unpinRequested(var pinId)
     parent: Overlay.overlay
-    onClosed: if (contentItem.item && contentItem.item.pinsState) contentItem.item.pinsState.stop()
+    // The loader of the sheet's state, set by the frame below; closing ends its lookups.
+    property var pinsState: null
+    onClosed: if (pinsState) pinsState.stop()
     onFinished: result => {
         if (result === undefined || result === null)
             return
@@ -27,8 +29,8 @@ AppBottomSheet {
     builder: Component {
         SheetFrame {
             id: frame
-            readonly property alias pinsState: pins
             PinnedMessagesSheetState { id: pins; source: sheet.source }
+            Component.onCompleted: sheet.pinsState = pins
             title: pins.texts.title
             heightFactor: 0.7
             body: Component {

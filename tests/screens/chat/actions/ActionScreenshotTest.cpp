@@ -92,20 +92,6 @@ void PrintTo(const Shot &shot, std::ostream *out) { *out << shot.name; }
 
 class ActionScreenshotTest : public test::AppTest, public ::testing::WithParamInterface<Shot> {};
 
-bool drewSomething(const QImage &image)
-{
-    const QRgb background = image.pixel(0, image.height() - 1);
-    QSet<QRgb> colours;
-    qsizetype differing = 0;
-    for (int y = 0; y < image.height(); y += 2)
-        for (int x = 0; x < image.width(); x += 2) {
-            const QRgb p = image.pixel(x, y);
-            colours.insert(p);
-            differing += p != background;
-        }
-    return colours.size() >= 3 && differing > 50;
-}
-
 } // namespace
 
 TEST_P(ActionScreenshotTest, RendersInLightAndDark)
@@ -134,7 +120,7 @@ TEST_P(ActionScreenshotTest, RendersInLightAndDark)
         ASSERT_TRUE(harness.waitSettled()) << shot.name;
         const QString path = QStringLiteral("%1/%2-%3.png").arg(dir, QLatin1String(shot.name), dark ? "dark" : "light");
         ASSERT_FALSE(harness.grab(path).isEmpty()) << path.toStdString();
-        EXPECT_TRUE(drewSomething(QImage(path))) << shot.name << (dark ? " dark" : " light") << " looks blank";
+        EXPECT_TRUE(test::drewSomething(QImage(path))) << shot.name << (dark ? " dark" : " light") << " looks blank";
     }
     if (!kFullRendering)
         std::cerr << "note: rendered without PM_TEST_DISPLAY (software renderer)\n";
