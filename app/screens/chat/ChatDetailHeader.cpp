@@ -107,11 +107,15 @@ QVariantMap ChatDetailState::pinnedSheet() const
         const PinnedPreview preview = pinnedPreview(pin);
         pins << QVariantMap{{QStringLiteral("pinId"), pin.pinId},
                             {QStringLiteral("mid"), pin.messageId},
+                            {QStringLiteral("pinnedByUid"), pin.pinnedByUid},
+                            {QStringLiteral("createdAt"), pin.createdAt},
                             {QStringLiteral("sender"), preview.sender},
                             {QStringLiteral("text"), preview.message ? preview.message->text() : QString()},
                             {QStringLiteral("loaded"), preview.message.has_value()}};
     }
-    return {{QStringLiteral("pins"), pins}, {QStringLiteral("mayManage"), m_isGroupManager}};
+    return {{QStringLiteral("pins"), pins},
+            {QStringLiteral("mayManage"), m_isGroupManager},
+            {QStringLiteral("roomKey"), m_roomKey}};
 }
 
 QString ChatDetailState::essenceText() const

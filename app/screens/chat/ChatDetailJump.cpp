@@ -342,7 +342,17 @@ QStringList ChatDetailState::newlyAppendedKeys(const ChatMessageList &previous, 
 
 void ChatDetailState::onMessagesChanged(const std::optional<ChatMessageList> &previous, const ChatMessageList &next)
 {
-    if (m_disposed || !m_isActive)
+    if (m_disposed)
+        return;
+    // A selected message that left the room leaves the selection, so the count stays true.
+    if (m_roomState && !m_roomState->state().selectedKeys().isEmpty()) {
+        QSet<QString> present;
+        present.reserve(next.size());
+        for (const ChatMessage &m : next)
+            present.insert(messageSelectionKey(m));
+        m_roomState->retainSelection(present);
+    }
+    if (!m_isActive)
         return;
     const QStringList fresh = newlyAppendedKeys(previous.value_or(ChatMessageList{}), next);
     if (!fresh.isEmpty()) {

@@ -81,66 +81,11 @@ Page {
     }
 
     // Every pin of the group; unpinning only for its owner and admins.
-    AppBottomSheet {
+    PinnedMessagesSheet {
         id: pinnedSheet
-        objectName: "pinnedSheet"
-        parent: Overlay.overlay
-        property var content: ({ pins: [], mayManage: false })
-        onAboutToShow: content = chat.pinnedSheet()
-        onFinished: result => {
-            if (result !== undefined && result !== null)
-                chat.scrollToMessage(result)
-        }
-        builder: Component {
-            ColumnLayout {
-                id: pinsColumn
-                signal closeRequested(var value)
-                spacing: 0
-                Label {
-                    Layout.margins: AppTheme.spaceL
-                    text: chat.texts.pinned
-                    font.pixelSize: AppTheme.typeSubtitle
-                    font.weight: Font.Medium
-                }
-                ListView {
-                    Layout.fillWidth: true
-                    Layout.preferredHeight: Math.min(contentHeight, screen.height * 0.6)
-                    clip: true
-                    model: pinnedSheet.content.pins
-                    delegate: ItemDelegate {
-                        id: pinRow
-                        required property var modelData
-                        objectName: "pinnedSheetRow"
-                        width: ListView.view.width
-                        contentItem: RowLayout {
-                            spacing: AppTheme.spaceM
-                            IconGlyph { text: MaterialIcons.pushPin; size: AppTheme.iconXxs; color: AppTheme.colors.primary }
-                            Label {
-                                Layout.fillWidth: true
-                                text: pinRow.modelData.loaded
-                                      ? (pinRow.modelData.sender !== "" ? pinRow.modelData.sender + ": " : "") + pinRow.modelData.text
-                                      : "..."
-                                maximumLineCount: 2
-                                wrapMode: Text.Wrap
-                                elide: Text.ElideRight
-                            }
-                            ToolButton {
-                                objectName: "pinnedSheetUnpin"
-                                visible: pinnedSheet.content.mayManage
-                                contentItem: IconGlyph { text: MaterialIcons.windowClose; size: AppTheme.iconXxs; color: AppTheme.colors.onSurfaceVariant }
-                                ToolTip.visible: hovered
-                                ToolTip.text: chat.texts.unpin
-                                onClicked: {
-                                    chat.unpin(pinRow.modelData.pinId)
-                                    pinsColumn.closeRequested(undefined)
-                                }
-                            }
-                        }
-                        onClicked: pinsColumn.closeRequested(modelData.mid)
-                    }
-                }
-            }
-        }
+        onAboutToShow: source = chat.pinnedSheet()
+        onJumpRequested: mid => chat.scrollToMessage(mid)
+        onUnpinRequested: pinId => chat.unpin(pinId)
     }
     AppBottomSheet {
         id: mergeSheet
@@ -196,6 +141,24 @@ Page {
     readonly property var roomNotifier: chat.roomState
     readonly property bool selecting: roomNotifier !== null && roomNotifier.selectionMode
     readonly property int selectedCount: roomNotifier !== null ? roomNotifier.selectedKeys.length : 0
+    readonly property var selectedKeys: roomNotifier !== null ? roomNotifier.selectedKeys : []
+    // Selecting, rows toggle: no hover bar stays.
+    onSelectingChanged: if (selecting) MessageHoverBars.hideNow()
+
+    // The one hover bar, the right-click menu and the long-press sheet of the bubbles.
+    MessageHoverBar {
+        id: hoverBar
+        parent: screen.Window.contentItem ? screen.Window.contentItem : screen // qmllint disable type
+        chat: chat
+        router: screen.router
+    }
+    MessageContextMenu { id: contextMenu; chat: chat; router: screen.router }
+    MessageActionsSheet { id: actionsSheet; chat: chat; router: screen.router }
+    // A merged history opens as its own page above the chat.
+    function openMergedHistory(bundle) {
+        if (screen.router)
+            screen.router.push("/forward/history", bundle)
+    }
     ShellState { id: layoutClass; width: screen.Window.window ? screen.Window.window.width : screen.width }
     readonly property bool expandedLayout: layoutClass.expanded
 
@@ -504,18 +467,26 @@ Page {
                     required property var clientMid
                     readonly property bool isFileMessage: messageType === "MessageType.file" && !!fileAttachment
                     // Sticker codes draw as stickers in the line.
-                    readonly property bool hasStickers: !isFileMessage && StickerText.containsCode(text)
+                    readonly property bool hasStickers: !isFileMessage && !mergedForward && StickerText.containsCode(text)
+                    required property string localId
+                    required property string selectionKey
+                    required property var mergedForward
+                    readonly property bool selected: screen.selecting && screen.selectedKeys.indexOf(selectionKey) >= 0
                     readonly property bool failed: status === "MessageStatus.failed"
                     readonly property bool flashed: mid !== null && mid !== undefined && chat.highlightedMid === mid
                     readonly property var rowController: list.controller
                     width: ListView.view.width
-                    implicitHeight: bubble.height
+                    implicitHeight: Math.max(bubble.height, selectable.minimumHeight)
                     // The scroll rules know which rows are built: only those can be brought into view exactly.
                     Component.onCompleted: if (rowController && mid !== null && mid !== undefined) rowController.rowBuilt(mid)
                     Component.onDestruction: if (rowController && mid !== null && mid !== undefined) rowController.rowReleased(mid)
                     // Rows are reused while scrolling: a pooled row is no longer built, a reused one is
                     // built again for its new message.
-                    ListView.onPooled: if (rowController && mid !== null && mid !== undefined) rowController.rowReleased(mid)
+                    ListView.onPooled: {
+                        MessageHoverBars.forget(bubble)
+                        if (rowController && mid !== null && mid !== undefined)
+                            rowController.rowReleased(mid)
+                    }
                     ListView.onReused: if (rowController && mid !== null && mid !== undefined) rowController.rowBuilt(mid)
                     Connections {
                         target: row.rowController
@@ -548,12 +519,47 @@ Page {
                     }
                     Rectangle {
                         id: bubble
+                        objectName: "messageBubbleBox"
                         anchors.right: row.isMe ? parent.right : undefined
                         anchors.left: row.isMe ? undefined : parent.left
                         anchors.margins: AppTheme.spaceM
-                        readonly property Item content: row.isFileMessage ? fileBody : (row.hasStickers ? stickerBody : body)
+                        anchors.leftMargin: AppTheme.spaceM + selectable.leadWidth
+                        readonly property Item content: forwardCard.active
+                            ? forwardCard : (row.isFileMessage ? fileBody : (row.hasStickers ? stickerBody : body))
                         width: Math.min(content.implicitWidth, row.width * 0.75) + 2 * AppTheme.spaceM
                         height: content.implicitHeight + 2 * AppTheme.spaceS
+                        // What the hover bar reads of the bubble it stands over.
+                        readonly property string rowKey: row.key
+                        readonly property string localId: row.localId
+                        readonly property var chatState: chat
+                        HoverHandler {
+                            enabled: !screen.selecting
+                            onHoveredChanged: hovered ? MessageHoverBars.enterBubble(bubble) : MessageHoverBars.leaveBubble(bubble)
+                        }
+                        // Right click: the menu at the pointer.
+                        TapHandler {
+                            objectName: "bubbleMenuTap"
+                            acceptedButtons: Qt.RightButton
+                            enabled: !screen.selecting
+                            onTapped: (point, button) => {
+                                const at = bubble.mapToItem(Overlay.overlay, point.position)
+                                contextMenu.openFor(row.key, at)
+                            }
+                        }
+                        // Long press (primary button or touch, 500 ms within 12 px): the sheet.
+                        LongPressTracker {
+                            id: longPress
+                            onLongPressed: if (row.ListView.view && !screen.selecting) actionsSheet.openFor(row.key)
+                        }
+                        TapHandler {
+                            objectName: "bubblePressTap"
+                            acceptedButtons: Qt.LeftButton
+                            gesturePolicy: TapHandler.ReleaseWithinBounds
+                            enabled: !screen.selecting
+                            onPressedChanged: pressed ? longPress.press(point.position, Qt.LeftButton) : longPress.release()
+                            onPointChanged: if (pressed) longPress.move(point.position)
+                            onCanceled: longPress.release()
+                        }
                         radius: AppTheme.radiusM
                         color: row.isMe ? AppTheme.colors.primaryContainer : AppTheme.colors.surfaceVariant
                         // A file message shows its card, with the progress of its upload over it.
@@ -589,7 +595,7 @@ Page {
                         Label {
                             id: body
                             objectName: "messageBubbleText"
-                            visible: !row.isFileMessage && !row.hasStickers
+                            visible: !row.isFileMessage && !row.hasStickers && !forwardCard.active
                             anchors.centerIn: parent
                             width: Math.min(implicitWidth, row.width * 0.75)
                             wrapMode: Text.Wrap
@@ -598,6 +604,27 @@ Page {
                             text: row.text
                             color: row.isMe ? AppTheme.colors.onPrimaryContainer : AppTheme.colors.onSurfaceVariant
                         }
+                    }
+                    // A forwarded message or a merged history: its card instead of the text.
+                    Loader {
+                        id: forwardCard
+                        anchors.centerIn: bubble
+                        active: row.mergedForward !== null && row.mergedForward !== undefined
+                        visible: active
+                        sourceComponent: ForwardCard {
+                            width: Math.min(implicitWidth, row.width * 0.75)
+                            bundle: row.mergedForward
+                            color: row.isMe ? AppTheme.colors.onPrimaryContainer : AppTheme.colors.onSurfaceVariant
+                            background: row.isMe ? AppTheme.colors.primaryContainer : AppTheme.colors.surfaceVariant
+                            onHistoryRequested: screen.openMergedHistory(row.mergedForward)
+                        }
+                    }
+                    SelectableRow {
+                        id: selectable
+                        anchors.fill: parent
+                        selectionMode: screen.selecting
+                        selected: row.selected
+                        onToggled: if (chat.roomState) chat.roomState.toggleSelection(row.selectionKey)
                     }
                 }
             }
@@ -656,6 +683,7 @@ Page {
         SelectionActionBar {
             Layout.fillWidth: true
             shown: screen.selecting
+            selectedCount: screen.selectedCount
             countText: chat.selectionTitle(screen.selectedCount)
             texts: chat.texts
             onCopyRequested: chat.copySelection()

@@ -37,6 +37,9 @@
 namespace pm {
 
 class ChatDataService;
+struct MessageActionFacts;
+struct MessageActionItem;
+enum class ActionPresentation;
 class MessageScrollController;
 
 /// Someone a mention in the composer can name.
@@ -338,6 +341,13 @@ public:
     /// Opens the forward picker for the message of this row key, when the server knows it and
     /// it is not deleted.
     Q_INVOKABLE void forwardMessage(const QString &key, QObject *router);
+    /// The actions the message of this row key offers in a presentation ("hover", "menu",
+    /// "sheet"): {kind, icon, label, highlighted, divider} in order; none while selecting.
+    Q_INVOKABLE [[nodiscard]] QVariantList messageActions(const QString &key, const QString &presentation) const;
+    /// Runs the action of that kind when the message still offers it; false when it does not.
+    Q_INVOKABLE bool runMessageAction(const QString &key, const QString &kind, QObject *router = nullptr);
+    [[nodiscard]] MessageActionFacts actionFacts(const ChatMessage &message, bool offersSelection) const;
+    [[nodiscard]] QList<MessageActionItem> actionsOf(const ChatMessage &message, ActionPresentation presentation) const;
     /// The room's message of this row key: its cache key.
     [[nodiscard]] std::optional<ChatMessage> messageForKey(const QString &key) const;
     void updateMessageStatus(const QString &clientMid, MessageStatus status,

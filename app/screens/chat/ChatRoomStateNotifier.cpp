@@ -44,6 +44,13 @@ void ChatRoomStateNotifier::enterSelection(const QString &key)
     publish(m_state.copyWith({.selectionMode = true, .selectedKeys = QSet<QString>{key}}));
 }
 
+void ChatRoomStateNotifier::retainSelection(const QSet<QString> &present)
+{
+    QSet<QString> keys = m_state.selectedKeys();
+    if (keys.removeIf([&](const QString &key) { return !present.contains(key); }) > 0)
+        publish(m_state.copyWith({.selectedKeys = keys}));
+}
+
 void ChatRoomStateNotifier::exitSelection()
 {
     publish(m_state.copyWith({.selectionMode = false, .selectedKeys = QSet<QString>{}}));

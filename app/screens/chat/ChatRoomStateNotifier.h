@@ -46,6 +46,8 @@ public:
     Q_INVOKABLE void toggleSelection(const QString &key);
     Q_INVOKABLE void enterSelection(const QString &key);
     Q_INVOKABLE void exitSelection();
+    /// Drops the selected keys whose messages are gone from the room.
+    void retainSelection(const QSet<QString> &present);
     Q_INVOKABLE void setNavigating(bool on);
 
 signals:

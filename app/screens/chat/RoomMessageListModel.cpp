@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RoomMessageListModel.h"
 
+#include "ChatDetailState.h"
+#include "core/Json.h"
+
 namespace pm {
 
 namespace {
@@ -47,6 +50,12 @@ RoomMessageListModel::RoomMessageListModel(QObject *parent)
              [](const ChatMessage &m) { return m.media() ? optionalVariant(m.media()->fileHash) : QVariant(); }},
             {ClientMidRole, "clientMid", [](const ChatMessage &m) { return optionalVariant(m.clientMid()); }},
             {FileAttachmentRole, "fileAttachment", [](const ChatMessage &m) { return fileAttachmentOf(m); }},
+            {SelectionKeyRole, "selectionKey", [](const ChatMessage &m) { return QVariant(messageSelectionKey(m)); }},
+            // The bundle in its stored form, for the forward cards; null without one.
+            {MergedForwardRole, "mergedForward",
+             [](const ChatMessage &m) {
+                 return m.mergedForward() ? json::toVariant(m.mergedForward()->toJson()) : QVariant();
+             }},
         },
         [](const ChatMessage &m) { return m.cacheKey(); }, parent)
 {}

@@ -33,6 +33,8 @@ public:
         FileHashRole,
         ClientMidRole,
         FileAttachmentRole,
+        SelectionKeyRole,
+        MergedForwardRole,
     };
     explicit RoomMessageListModel(QObject *parent = nullptr);
 };

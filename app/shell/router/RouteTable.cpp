@@ -350,6 +350,13 @@ RouteTable::RouteTable()
             p.errorKey = QStringLiteral("forwardFailed");
         return p;
     });
+    // A merged history's messages; the bundle comes as the push's extra.
+    plain("/forward/history", "MergedForwardHistoryPage", false, [](const RouteMatch &m) {
+        PageSpec p = simple(m);
+        if (m.extra.metaType().id() == QMetaType::QVariantMap)
+            p.args.insert(QStringLiteral("bundle"), m.extra);
+        return p;
+    });
     plain("/group/:gid", "GroupProfileScreen", false, [](const RouteMatch &m) {
         return simple(m,
                       {{QStringLiteral("gid"), m.params.value(QStringLiteral("gid")).toString()},

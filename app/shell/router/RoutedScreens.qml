@@ -19,6 +19,7 @@ QtObject {
         "ChatHomePage": "../../screens/chat/home/ChatHomePage.qml",
         "ChatHomeSplit": "../../screens/chat/home/ChatHomeSplit.qml",
         "ForwardTargetPicker": "../../screens/chat/ForwardTargetPicker.qml",
+        "MergedForwardHistoryPage": "../../screens/chat/forwardcards/MergedForwardHistoryPage.qml",
         "SessionDevicesScreen": "../../screens/auth/account/SessionDevicesScreen.qml",
         "ForgotPassword": "../../screens/auth/account/ForgotPasswordScreen.qml",
         "ChangePassword": "../../screens/auth/account/ChangePasswordScreen.qml",

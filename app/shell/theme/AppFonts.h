@@ -151,6 +151,9 @@ class MaterialIcons : public QObject {
     Q_PROPERTY(QString hourglassEmpty MEMBER hourglassEmpty CONSTANT)
     Q_PROPERTY(QString radioUnchecked MEMBER radioUnchecked CONSTANT)
     Q_PROPERTY(QString moreHoriz MEMBER moreHoriz CONSTANT)
+    Q_PROPERTY(QString forward MEMBER forward CONSTANT)
+    Q_PROPERTY(QString history MEMBER history CONSTANT)
+    Q_PROPERTY(QString undo MEMBER undo CONSTANT)
     Q_PROPERTY(QString cloudDownload MEMBER cloudDownload CONSTANT)
     Q_PROPERTY(QString brokenImage MEMBER brokenImage CONSTANT)
     Q_PROPERTY(QString cloudOff MEMBER cloudOff CONSTANT)
@@ -289,6 +292,9 @@ public:
     const QString hourglassEmpty = icons::glyph(icons::hourglassEmpty);
     const QString radioUnchecked = icons::glyph(icons::radioUnchecked);
     const QString moreHoriz = icons::glyph(icons::moreHoriz);
+    const QString forward = icons::glyph(icons::forward);
+    const QString history = icons::glyph(icons::history);
+    const QString undo = icons::glyph(icons::undo);
 };
 
 } // namespace pm

@@ -178,6 +178,10 @@ inline constexpr char16_t people = 0xE7FB;        // people
 inline constexpr char16_t contacts = 0xE0BA;      // contacts
 inline constexpr char16_t calendarEvent = 0xE878; // event
 
+// Message actions
+inline constexpr char16_t forward = 0xE154; // forward
+inline constexpr char16_t undo = 0xE166;    // undo
+
 /// The glyph as text, for a state that hands an icon to a view.
 [[nodiscard]] inline QString glyph(char16_t codePoint) { return QString(QChar(codePoint)); }
 

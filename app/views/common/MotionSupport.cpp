@@ -3,6 +3,13 @@
 
 #include "shell/theme/AppTheme.h"
 
+#include "core/Log.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusVariant>
 #include <QDate>
 #include <QHash>
 #include <QLocale>
@@ -67,7 +74,88 @@ double skeletonBlend(double t, bool animationsOff) { return 0.35 + 0.35 * (anima
 
 } // namespace motion
 
-bool animationsDisabled() { return !AppTheme::instance().animationsEnabled(); }
+namespace {
+const QString kPortalService = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString kPortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString kSettingsInterface = QStringLiteral("org.freedesktop.portal.Settings");
+const QString kNamespace = QStringLiteral("org.gnome.desktop.interface");
+const QString kKey = QStringLiteral("enable-animations");
+
+/// The portal wraps a value in one or two variants (Read answers v of v); a bool, else none.
+std::optional<bool> boolIn(QVariant value)
+{
+    for (int depth = 0;
+         depth < 3 && value.canConvert<QDBusVariant>() && value.metaType() == QMetaType::fromType<QDBusVariant>();
+         ++depth)
+        value = value.value<QDBusVariant>().variant();
+    if (value.metaType().id() != QMetaType::Bool)
+        return std::nullopt;
+    return value.toBool();
+}
+} // namespace
+
+ReducedMotion::ReducedMotion()
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    // Any sender of the portal's signal on this path: the portal may start after us, and a
+    // wrong value only switches animations.
+    if (bus.isConnected())
+        bus.connect(QString(), kPortalPath, kSettingsInterface, QStringLiteral("SettingChanged"), this,
+                    SLOT(onSettingChanged(QString, QString, QDBusVariant)));
+    readPortal();
+}
+
+void ReducedMotion::readPortal()
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return;
+    QDBusMessage call = QDBusMessage::createMethodCall(kPortalService, kPortalPath, kSettingsInterface,
+                                                       QStringLiteral("Read"));
+    call << kNamespace << kKey;
+    // Ask a running portal only; starting one is not ours to do.
+    call.setAutoStartService(false);
+    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *w) {
+        w->deleteLater();
+        const QDBusPendingReply<QDBusVariant> reply = *w;
+        if (reply.isError()) {
+            appLogger().debug(QStringLiteral("ReducedMotion.readPortal: no answer, animations stay on"),
+                              reply.error().message());
+            return;
+        }
+        if (!m_injected)
+            apply(boolIn(QVariant::fromValue(reply.value())));
+    });
+}
+
+void ReducedMotion::onSettingChanged(const QString &ns, const QString &key, const QDBusVariant &value)
+{
+    if (ns == kNamespace && key == kKey && !m_injected)
+        apply(boolIn(value.variant()));
+}
+
+void ReducedMotion::setEnableAnimationsForTests(std::optional<bool> enable)
+{
+    m_injected = enable.has_value();
+    apply(enable);
+}
+
+void ReducedMotion::apply(std::optional<bool> enable)
+{
+    if (enable == m_enableAnimations)
+        return;
+    m_enableAnimations = enable;
+    emit changed();
+}
+
+Motion::Motion(QObject *parent) : QObject(parent)
+{
+    connect(&ReducedMotion::instance(), &ReducedMotion::changed, this, &Motion::changed);
+    connect(&AppTheme::instance(), &AppTheme::changed, this, &Motion::changed);
+}
+
+bool animationsDisabled() { return !AppTheme::instance().animationsEnabled() || ReducedMotion::instance().requested(); }
 
 int animationDurationOf(int ms) { return animationsDisabled() ? 0 : ms; }
 

@@ -1,9 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/Service.h"
+
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+class QDBusVariant;
 
 namespace pm {
 
@@ -27,6 +33,33 @@ namespace motion {
 [[nodiscard]] double skeletonBlend(double t, bool animationsOff);
 } // namespace motion
 
+/// Whether the desktop asks apps to leave animations out: GNOME's "enable-animations" of
+/// "org.gnome.desktop.interface", read through the desktop portal's Settings interface on the
+/// session bus and followed while it changes. Without a portal (or an answer) animations stay on.
+class ReducedMotion : public QObject, public Service<ReducedMotion> {
+    Q_OBJECT
+    friend class Service<ReducedMotion>;
+
+public:
+    /// The desktop turned animations off.
+    [[nodiscard]] bool requested() const { return m_enableAnimations.has_value() && !*m_enableAnimations; }
+    /// Stands in for the desktop's setting; none goes back to "no answer" (animations on).
+    void setEnableAnimationsForTests(std::optional<bool> enable);
+    /// Asks the portal (again); the answer comes later.
+    void readPortal();
+
+signals:
+    void changed();
+
+private:
+    ReducedMotion();
+    void apply(std::optional<bool> enable);
+    Q_SLOT void onSettingChanged(const QString &ns, const QString &key, const QDBusVariant &value);
+
+    std::optional<bool> m_enableAnimations;
+    bool m_injected = false;
+};
+
 /// The duration an animated view uses: zero while animations are switched off.
 [[nodiscard]] int animationDurationOf(int ms);
 [[nodiscard]] bool animationsDisabled();
@@ -41,8 +74,11 @@ class Motion : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
+    /// The appearance setting or the desktop asks for no animations.
+    Q_PROPERTY(bool animationsDisabled READ disabled NOTIFY changed)
 public:
-    using QObject::QObject;
+    explicit Motion(QObject *parent = nullptr);
+    [[nodiscard]] bool disabled() const { return animationsDisabled(); }
     Q_INVOKABLE [[nodiscard]] int durationOf(int ms) const { return animationDurationOf(ms); }
     Q_INVOKABLE [[nodiscard]] double typingDotSize(double t, int index) const
     {
@@ -57,6 +93,9 @@ public:
         return motion::flashOpacity(t, pulses);
     }
     Q_INVOKABLE [[nodiscard]] double skeletonBlend(double t, bool off) const { return motion::skeletonBlend(t, off); }
+
+signals:
+    void changed();
 };
 
 } // namespace pm

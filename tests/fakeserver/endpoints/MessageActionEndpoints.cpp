@@ -3,9 +3,9 @@
 // - /message/recall {"mid"}: the sender, a manager (owner or admin) of the message's group, or a
 //   site admin or root; {"success": true, "message": the recalled message without its content}.
 // - /message/recalled_original {"mid"}: root only, recalled messages only.
-// - /group/pin_message {"gid","mid"}: members; /group/unpin_message {"gid","pin_id"}: managers;
+// - /group/pin_message {"gid","mid"} and /group/unpin_message {"gid","pin_id"}: managers;
 //   /group/pinned_messages {"gid"}: members, the list of pins.
-// - /group/add_essence, /group/remove_essence {"gid","mid"}, /group/query_essence {"gid"}: members.
+// - /group/add_essence, /group/remove_essence {"gid","mid"}: managers; /group/query_essence {"gid"}: members.
 // - /message/redirect {"recipient","mids","client_mid"}: 1 to 100 mids the caller can see, sent as
 //   one merged-forward message.
 // Refusals are error objects ({"error": code}); the recalls' also carry "success" false.
@@ -137,6 +137,8 @@ SecretReply MessageCenter::answerPin(const SecretCall &call)
         return *o.refusal;
     const qint64 gid = o.numbers[0];
     const qint64 mid = o.numbers[1];
+    if (!isManager(gid, o.uid))
+        return SecretReply::error(QStringLiteral("permission_denied"));
     if (!inGroup(o.uid, gid, mid))
         return SecretReply::error(QStringLiteral("message_not_found"));
     QList<Json> &pins = m_pins[gid];
@@ -183,6 +185,8 @@ SecretReply MessageCenter::answerEssence(const SecretCall &call, bool add)
         return *o.refusal;
     const qint64 gid = o.numbers[0];
     const qint64 mid = o.numbers[1];
+    if (!isManager(gid, o.uid))
+        return SecretReply::error(QStringLiteral("permission_denied"));
     QList<qint64> &mids = m_essence[gid];
     if (!add) {
         mids.removeAll(mid);

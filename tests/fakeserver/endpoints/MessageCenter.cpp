@@ -91,6 +91,20 @@ std::optional<QString> MessageCenter::groupRole(qint64 gid, qint64 uid) const
 
 QList<qint64> MessageCenter::groupMembers(qint64 gid) const { return groupMemberUids(m_server, gid); }
 
+void MessageCenter::setSiteRole(qint64 uid, const QString &role)
+{
+    m_siteRoles.insert(uid, role);
+    m_server.state().setRole(uid, role);
+}
+
+QString MessageCenter::siteRole(qint64 uid) const
+{
+    if (const auto it = m_siteRoles.constFind(uid); it != m_siteRoles.cend())
+        return *it;
+    const Account *account = m_server.state().account(uid);
+    return account ? account->role : QStringLiteral("user");
+}
+
 bool MessageCenter::isManager(qint64 gid, qint64 uid) const
 {
     const std::optional<QString> role = groupRole(gid, uid);

@@ -41,8 +41,9 @@ public:
 
     // --- Rights ---------------------------------------------------------------------------------
     /// An account's site role: "admin" and "root" are the administrators, anything else a user.
-    void setSiteRole(qint64 uid, const QString &role) { m_siteRoles.insert(uid, role); }
-    [[nodiscard]] QString siteRole(qint64 uid) const { return m_siteRoles.value(uid, QStringLiteral("user")); }
+    /// The account's role: what its profile says and what the checks here go by.
+    void setSiteRole(qint64 uid, const QString &role);
+    [[nodiscard]] QString siteRole(qint64 uid) const;
     /// A member's role in a group: "owner", "admin" or "member"; an empty role takes them out.
     /// The "groups" table counts too: its "creator" is the owner, its "members" are members.
     void setGroupRole(qint64 gid, qint64 uid, const QString &role);

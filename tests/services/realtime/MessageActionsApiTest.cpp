@@ -96,23 +96,25 @@ TEST_F(MessageActionsApiTest, TheRecalledOriginalIsForRootOnly)
     EXPECT_EQ(original->at("content_type"), "plain");
 }
 
-TEST_F(MessageActionsApiTest, MembersPinAndOnlyManagersUnpin)
+TEST_F(MessageActionsApiTest, OnlyManagersPinAndUnpin)
 {
     const qint64 first = sent(bob, kGroup, QStringLiteral("one"));
     const qint64 second = sent(carol, kGroup, QStringLiteral("two"));
-    const qint64 elsewhere = sent(alice, userRoomKey(bob), QStringLiteral("direct"));
-    EXPECT_TRUE(await(api::pinMessage(alice, pw(alice), kGid, first), 20'000));
+    const qint64 elsewhere = sent(carol, userRoomKey(bob), QStringLiteral("direct"));
+    EXPECT_FALSE(await(api::pinMessage(alice, pw(alice), kGid, first), 20'000)) << "a member";
+    EXPECT_TRUE(await(api::pinMessage(carol, pw(carol), kGid, first), 20'000));
     EXPECT_EQ(bodyKeys(QStringLiteral("/group/pin_message")), (std::vector<std::string>{"gid", "mid"}));
-    EXPECT_TRUE(await(api::pinMessage(alice, pw(alice), kGid, first), 20'000)) << "pinned already";
+    EXPECT_TRUE(await(api::pinMessage(carol, pw(carol), kGid, first), 20'000)) << "pinned already";
     EXPECT_TRUE(await(api::pinMessage(bob, pw(bob), kGid, second), 20'000));
     EXPECT_FALSE(await(api::pinMessage(dave, pw(dave), kGid, second), 20'000)) << "not a member";
-    EXPECT_FALSE(await(api::pinMessage(alice, pw(alice), kGid, elsewhere), 20'000)) << "not in this group";
+    EXPECT_FALSE(await(api::pinMessage(sam, pw(sam), kGid, second), 20'000)) << "a site admin outside the group";
+    EXPECT_FALSE(await(api::pinMessage(carol, pw(carol), kGid, elsewhere), 20'000)) << "not in this group";
 
     QList<PinnedMessage> pins = await(api::getPinnedMessages(alice, pw(alice), kGid), 20'000);
     EXPECT_EQ(bodyKeys(QStringLiteral("/group/pinned_messages")), std::vector<std::string>{"gid"});
     ASSERT_EQ(pins.size(), 2);
     EXPECT_EQ(pins[0].messageId, first);
-    EXPECT_EQ(pins[0].pinnedByUid, alice);
+    EXPECT_EQ(pins[0].pinnedByUid, carol);
     EXPECT_GT(pins[0].createdAt, 0);
     EXPECT_EQ(pins[1].messageId, second);
     EXPECT_TRUE(await(api::getPinnedMessages(dave, pw(dave), kGid), 20'000).isEmpty());
@@ -125,14 +127,16 @@ TEST_F(MessageActionsApiTest, MembersPinAndOnlyManagersUnpin)
     EXPECT_TRUE(await(api::getPinnedMessages(alice, pw(alice), kGid), 20'000).isEmpty());
 }
 
-TEST_F(MessageActionsApiTest, EssenceIsAddedRemovedAndQueriedByMembers)
+TEST_F(MessageActionsApiTest, EssenceIsManagedByManagersAndQueriedByMembers)
 {
     const qint64 first = sent(bob, kGroup, QStringLiteral("one"));
     const qint64 second = sent(alice, kGroup, QStringLiteral("two"));
-    EXPECT_TRUE(await(api::addEssence(alice, pw(alice), kGid, first), 20'000));
+    EXPECT_FALSE(await(api::addEssence(alice, pw(alice), kGid, first), 20'000)) << "a member";
+    EXPECT_TRUE(await(api::addEssence(carol, pw(carol), kGid, first), 20'000));
     EXPECT_EQ(bodyKeys(QStringLiteral("/group/add_essence")), (std::vector<std::string>{"gid", "mid"}));
-    EXPECT_TRUE(await(api::addEssence(alice, pw(alice), kGid, second), 20'000));
+    EXPECT_TRUE(await(api::addEssence(carol, pw(carol), kGid, second), 20'000));
     EXPECT_FALSE(await(api::addEssence(dave, pw(dave), kGid, first), 20'000));
+    EXPECT_FALSE(await(api::removeEssence(alice, pw(alice), kGid, first), 20'000)) << "a member";
     EXPECT_EQ(await(api::queryEssence(alice, pw(alice), kGid), 20'000), (EssenceQueryResult{{first, second}, true}));
     EXPECT_EQ(server->requestsTo(QStringLiteral("/group/query_essence")).size(), 1);
 
@@ -141,7 +145,7 @@ TEST_F(MessageActionsApiTest, EssenceIsAddedRemovedAndQueriedByMembers)
     EXPECT_EQ(await(api::queryEssence(bob, pw(bob), kGid), 20'000), (EssenceQueryResult{{second}, true}));
 
     center().setEssenceEnabled(kGid, false);
-    EXPECT_FALSE(await(api::addEssence(alice, pw(alice), kGid, first), 20'000));
+    EXPECT_FALSE(await(api::addEssence(carol, pw(carol), kGid, first), 20'000));
     EXPECT_EQ(await(api::queryEssence(alice, pw(alice), kGid), 20'000), (EssenceQueryResult{{second}, false}));
 
     Logger::instance().clearRecent();

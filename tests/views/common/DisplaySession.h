@@ -2,6 +2,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
+#include <QSet>
 #include <QtGlobal>
 
 #include <dlfcn.h>
@@ -28,6 +30,21 @@ inline bool useTestDisplay(const char *platform, bool rhi)
                             "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", "libGLX_mesa.so.0"})
         dlopen(lib, RTLD_LAZY | RTLD_NODELETE);
     return true;
+}
+
+/// A screenshot that is not blank: besides the page colour there is real drawing.
+inline bool drewSomething(const QImage &image)
+{
+    const QRgb background = image.pixel(0, image.height() - 1);
+    QSet<QRgb> colours;
+    qsizetype differing = 0;
+    for (int y = 0; y < image.height(); y += 2)
+        for (int x = 0; x < image.width(); x += 2) {
+            const QRgb p = image.pixel(x, y);
+            colours.insert(p);
+            differing += p != background;
+        }
+    return colours.size() >= 3 && differing > 50;
 }
 
 } // namespace pm::test

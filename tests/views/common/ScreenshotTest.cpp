@@ -66,21 +66,6 @@ void PrintTo(const Shot &shot, std::ostream *out) { *out << shot.name; }
 
 class ScreenshotTest : public test::AppTest, public ::testing::WithParamInterface<Shot> {};
 
-// Not blank: besides the page colour there is real drawing.
-bool drewSomething(const QImage &image)
-{
-    const QRgb background = image.pixel(0, image.height() - 1);
-    QSet<QRgb> colours;
-    qsizetype differing = 0;
-    for (int y = 0; y < image.height(); y += 2)
-        for (int x = 0; x < image.width(); x += 2) {
-            const QRgb p = image.pixel(x, y);
-            colours.insert(p);
-            differing += p != background;
-        }
-    return colours.size() >= 3 && differing > 50;
-}
-
 } // namespace
 
 TEST_P(ScreenshotTest, RendersInLightAndDark)
@@ -108,7 +93,7 @@ TEST_P(ScreenshotTest, RendersInLightAndDark)
         const QString path = QStringLiteral("%1/%2-%3.png").arg(dir, QLatin1String(shot.name), dark ? "dark" : "light");
         ASSERT_FALSE(harness.grab(path).isEmpty()) << path.toStdString();
         const QImage image(path);
-        EXPECT_TRUE(drewSomething(image)) << shot.name << (dark ? " dark" : " light") << " looks blank";
+        EXPECT_TRUE(test::drewSomething(image)) << shot.name << (dark ? " dark" : " light") << " looks blank";
         lightness[dark] = QColor(image.pixel(0, image.height() - 1)).lightness();
         SnackbarService::instance().showError({}); // leaves no message behind for the next shot
         advance(SnackbarService::kHideAfterMs);

@@ -1,17 +1,18 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Pellmar.shell.theme
 import Pellmar.views
 import Pellmar.screens.chat
 
-// The socket's connection state while it is not signed in; it reads the socket by itself.
+// The socket's reconnection while it is down; it reads the socket by itself.
 Rectangle {
     id: banner
     objectName: "reconnectBanner"
     visible: socket.shown
     implicitHeight: visible ? row.implicitHeight + 2 * AppTheme.spaceXs : 0
-    color: AppTheme.colors.secondaryContainer
+    color: AppTheme.colors.errorContainer
     ReconnectBannerState { id: socket }
     RowLayout {
         id: row
@@ -19,14 +20,22 @@ Rectangle {
         anchors.leftMargin: AppTheme.spaceM
         anchors.rightMargin: AppTheme.spaceM
         spacing: AppTheme.spaceS
-        BusyIndicator { implicitWidth: 16; implicitHeight: 16; running: banner.visible && AppTheme.animationsEnabled }
+        BusyIndicator {
+            objectName: "reconnectSpinner"
+            implicitWidth: 12
+            implicitHeight: 12
+            padding: 0
+            running: banner.visible && !Motion.animationsDisabled
+            Material.accent: AppTheme.colors.onErrorContainer
+        }
         Label {
             objectName: "reconnectText"
             Layout.fillWidth: true
             text: socket.text
             elide: Text.ElideRight
+            maximumLineCount: 1
             font.pixelSize: AppTheme.typeSmall
-            color: AppTheme.colors.onSecondaryContainer
+            color: AppTheme.colors.onErrorContainer
         }
     }
 }

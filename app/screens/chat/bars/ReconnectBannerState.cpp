@@ -6,6 +6,8 @@
 #include "services/l10n/LocalizedText.h"
 #include "services/realtime/ChatWsService.h"
 
+#include <algorithm>
+
 namespace pm {
 
 ReconnectBannerState::ReconnectBannerState(QObject *parent) : QObject(parent)
@@ -19,23 +21,31 @@ ReconnectBannerState::ReconnectBannerState(QObject *parent) : QObject(parent)
 
 bool ReconnectBannerState::shown() const
 {
-    return AuthState::instance().signedIn() && ChatWsService::instance().state() != ChatWsState::authenticated;
+    const ChatWsState state = ChatWsService::instance().state();
+    return AuthState::instance().signedIn() && (state == ChatWsState::disconnected || state == ChatWsState::connecting);
+}
+
+int ReconnectBannerState::shownAttempts(int attempts) { return std::clamp(attempts, 0, kAttemptLimit); }
+
+QString ReconnectBannerState::textFor(int attempts, const QString &language)
+{
+    const int n = shownAttempts(attempts);
+    if (n == 0)
+        return pickForLanguage(language, "Connection lost, reconnecting…", "连接已断开，正在重连…",
+                               "連線已中斷，正在重連…");
+    const QString count = QString::number(n) + u'/' + QString::number(kAttemptLimit);
+    if (language == QLatin1String("zh"))
+        return QStringLiteral("正在重连（") + count + QStringLiteral("）…");
+    if (language == QLatin1String("och"))
+        return QStringLiteral("正在重連（") + count + QStringLiteral("）…");
+    return QStringLiteral("Reconnecting (") + count + QStringLiteral(")…");
 }
 
 QString ReconnectBannerState::text() const
 {
     if (!shown())
         return {};
-    const QString language = L10n::instance().language();
-    const int attempts = ChatWsService::instance().reconnectAttempts();
-    if (attempts > 0)
-        return pickForLanguage(language, "Connection lost, reconnecting (attempt %1)...",
-                               "连接已断开，正在重连（第 %1 次）...", "連線已斷，正在重連（第 %1 次）...")
-            .arg(attempts);
-    if (ChatWsService::instance().state() == ChatWsState::disconnected)
-        return pickForLanguage(language, "Not connected, messages are sent over HTTP", "未连接，消息将通过 HTTP 发送",
-                               "未連線，消息經 HTTP 發送");
-    return pickForLanguage(language, "Connecting...", "正在连接...", "連線中...");
+    return textFor(ChatWsService::instance().reconnectAttempts(), L10n::instance().language());
 }
 
 } // namespace pm

@@ -140,12 +140,19 @@ TEST_F(MessageActionsTest, TheOriginalOfARecalledMessageIsTheServersRootUsersOnl
     EXPECT_EQ(answers.originals[2].second, QStringLiteral("notes.pdf\nabc123"));
 }
 
-TEST_F(MessageActionsTest, PinningReloadsTheListAndUnpinningIsTheManagersAlone)
+TEST_F(MessageActionsTest, PinningAndUnpinningAreTheManagersAlone)
 {
     const qint64 mid = groupMessage(peer, QStringLiteral("pin me"));
     ChatDetailState &state = openGroup();
     const ChatMessage message = *cachedMid(mid);
 
+    // A member's pin is refused by the server: nothing is pinned.
+    ASSERT_TRUE(run(state.togglePin(message)));
+    EXPECT_EQ(calls(QStringLiteral("/group/pin_message")), 1);
+    EXPECT_TRUE(center().pins(kGid).isEmpty());
+    EXPECT_TRUE(state.pinnedMessages().isEmpty());
+
+    fake::setGroupRole(*fake.server, kGid, uid(), QStringLiteral("admin"));
     ASSERT_TRUE(run(state.togglePin(message)));
     ASSERT_TRUE(waitUntil([&] { return state.pinnedMessages().size() == 1; }, 20'000));
     EXPECT_EQ(state.pinnedMessages()[0].messageId, mid);
@@ -154,7 +161,8 @@ TEST_F(MessageActionsTest, PinningReloadsTheListAndUnpinningIsTheManagersAlone)
     EXPECT_EQ(state.pinnedMessageCache().value(mid)->text(), QStringLiteral("pin me"));
     ASSERT_TRUE(settled(state));
 
-    // A member's unpin is refused by the server: the pin stays.
+    // Back to a member: the unpin is refused and the pin stays.
+    fake::setGroupRole(*fake.server, kGid, uid(), QStringLiteral("member"));
     ASSERT_TRUE(run(state.togglePin(message)));
     EXPECT_EQ(calls(QStringLiteral("/group/unpin_message")), 1);
     EXPECT_EQ(state.pinnedMessages().size(), 1);
@@ -213,7 +221,9 @@ TEST_F(MessageActionsTest, APinOfARecalledMessageIsReloadedOnceNotForEver)
 {
     const qint64 mid = groupMessage(peer, QStringLiteral("soon gone"));
     const qint64 seq = history().findMid(mid)->seq;
+    fake::setGroupRole(*fake.server, kGid, uid(), QStringLiteral("admin")); // pins are the managers'
     ASSERT_TRUE(awaitTask(api::pinMessage(uid(), ownPassword(), kGid, mid), 20'000).value_or(false));
+    fake::setGroupRole(*fake.server, kGid, uid(), QStringLiteral("member"));
     history().recall(kGroup, seq, peer); // the server keeps the pin
     ChatDetailState &state = openGroup();
     ASSERT_EQ(state.pinnedMessages().size(), 1);
@@ -233,6 +243,12 @@ TEST_F(MessageActionsTest, EssenceIsAddedRemovedAndLoadedWithItsSwitch)
 {
     const qint64 mid = groupMessage(peer, QStringLiteral("a gem"));
     ChatDetailState &state = openGroup();
+    // A member's change is refused and told.
+    SnackbarService::instance().show(QStringLiteral("untouched"));
+    ASSERT_TRUE(run(state.toggleEssence(*cachedMid(mid))));
+    EXPECT_EQ(snackbar(), QStringLiteral("Operation failed, please retry"));
+    EXPECT_TRUE(center().essence(kGid).isEmpty());
+    fake::setGroupRole(*fake.server, kGid, uid(), QStringLiteral("admin"));
     EXPECT_EQ(calls(QStringLiteral("/group/query_essence")), 1) << "the path with its leading slash";
     EXPECT_TRUE(state.essenceMids().isEmpty());
     EXPECT_TRUE(state.essenceEnabled());

@@ -118,6 +118,7 @@ TEST_F(HeaderTest, TheEssenceStripCountsTheGroupsEssence)
     const qint64 first = history().message(kGroup, history().addMessage(kGroup, 42, "a"))->at("mid").get<qint64>();
     const qint64 second = history().message(kGroup, history().addMessage(kGroup, 42, "b"))->at("mid").get<qint64>();
     const QString password = AuthState::instance().password().value_or(QString());
+    fake::setGroupRole(*fake.server, 5, uid(), QStringLiteral("admin")); // essence is the managers'
     ASSERT_TRUE(awaitTask(api::addEssence(uid(), password, 5, first), 20'000).value_or(false));
     ChatDetailState &state = openGroup();
     ASSERT_TRUE(waitUntil([&] { return state.essenceMids().size() == 1 && !state.essenceLoading(); }, 20'000));
