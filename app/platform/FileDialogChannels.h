@@ -64,4 +64,8 @@ public:
     virtual QCoro::Task<std::optional<QString>> directoryPath(FileDialogOptions options) = 0;
 };
 
+/// One image the user picks through the "pellmar/file_picker" channel: its local path, or none
+/// when the user cancelled or there is no picker (logged under `who`).
+QCoro::Task<std::optional<QString>> pickImagePath(QString who);
+
 } // namespace pm::platform

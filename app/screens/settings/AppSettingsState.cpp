@@ -177,19 +177,7 @@ AppSettingsPorts AppSettingsPorts::live()
         return askYesNo(std::move(title), std::move(message), lookupText(kTexts, QStringLiteral("cancel"), language),
                         lookupText(kTexts, QStringLiteral("confirm"), language));
     };
-    p.pickImage = []() -> QCoro::Task<std::optional<QString>> {
-        auto *picker = platform::channel<platform::FilePickerChannel>(platform::names::kFilePicker);
-        if (!picker || !picker->isAvailable()) {
-            appLogger().warning(QStringLiteral("AppSettingsScreen.pickBackgroundImage: no image picker"));
-            co_return std::nullopt;
-        }
-        platform::FilePickOptions options;
-        options.type = platform::PickType::Image;
-        const std::optional<QList<platform::PickedFile>> picked = co_await picker->pickFiles(options);
-        if (!picked || picked->isEmpty() || picked->first().path.isEmpty())
-            co_return std::nullopt;
-        co_return picked->first().path;
-    };
+    p.pickImage = [] { return platform::pickImagePath(QStringLiteral("AppSettingsScreen.pickBackgroundImage")); };
     p.notify = [](QString text, bool error) {
         SnackbarService::instance().show(text, error ? SnackbarService::Error : SnackbarService::Success);
     };

@@ -3,9 +3,7 @@
 
 #include "core/Log.h"
 #include "models/UserProfile.h"
-#include "platform/Channels.h"
 #include "platform/FileDialogChannels.h"
-#include "platform/PlatformRegistry.h"
 #include "services/api/PmApiClient.h"
 #include "services/api/ProfileEditApi.h"
 #include "services/api/info/ServerInfo.h"
@@ -100,19 +98,7 @@ QList<ProfileChange> pendingProfileChanges(const ProfileFields &baseline, const 
 EditProfilePorts EditProfilePorts::live()
 {
     EditProfilePorts p;
-    p.pickImage = []() -> QCoro::Task<std::optional<QString>> {
-        auto *picker = platform::channel<platform::FilePickerChannel>(platform::names::kFilePicker);
-        if (!picker || !picker->isAvailable()) {
-            appLogger().warning(QStringLiteral("EditProfileScreen: no image picker"));
-            co_return std::nullopt;
-        }
-        platform::FilePickOptions options;
-        options.type = platform::PickType::Image;
-        const std::optional<QList<platform::PickedFile>> picked = co_await picker->pickFiles(options);
-        if (!picked || picked->isEmpty() || picked->first().path.isEmpty())
-            co_return std::nullopt;
-        co_return picked->first().path;
-    };
+    p.pickImage = [] { return platform::pickImagePath(QStringLiteral("EditProfileScreen")); };
     p.maxAvatarBytes = []() -> std::optional<qint64> {
         const std::shared_ptr<const ServerInfo> info = PmApiClient::instance().serverInfo();
         return info ? info->max_avatar_size : std::nullopt;

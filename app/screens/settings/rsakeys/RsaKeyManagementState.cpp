@@ -147,11 +147,14 @@ QCoro::Task<std::optional<QString>> RsaKeyManagementState::fetchLiveKey()
         appLogger().warning(QStringLiteral("RsaKeyManagementScreen failed to fetch the live key"),
                             QString::fromUtf8(e.what()));
     }
-    if (self)
-        self->setBusy(false);
+    if (!self)
+        co_return std::nullopt;
+    setBusy(false);
     // A text without a key body can be neither shown as a key nor saved.
     if (pem && normalizePem(*pem).isEmpty())
         pem.reset();
+    if (!pem)
+        SnackbarService::instance().show(text("fetchFailed"), SnackbarService::Info);
     co_return pem;
 }
 
@@ -161,12 +164,8 @@ QCoro::Task<void> RsaKeyManagementState::viewCurrentKey()
         co_return;
     QPointer self(this);
     const std::optional<QString> pem = co_await fetchLiveKey();
-    if (!self)
+    if (!self || !pem)
         co_return;
-    if (!pem) {
-        SnackbarService::instance().show(text("fetchFailed"), SnackbarService::Info);
-        co_return;
-    }
     const QString normal = normalizePem(*pem);
     emit keyDialogRequested(text("viewCurrent"), normal, keyFingerprint(normal));
 }
@@ -177,12 +176,8 @@ QCoro::Task<void> RsaKeyManagementState::saveLiveKey()
         co_return;
     QPointer self(this);
     const std::optional<QString> pem = co_await fetchLiveKey();
-    if (!self)
+    if (!self || !pem)
         co_return;
-    if (!pem) {
-        SnackbarService::instance().show(text("fetchFailed"), SnackbarService::Info);
-        co_return;
-    }
     std::optional<QString> authority = m_authority;
     if (!authority) {
         try {

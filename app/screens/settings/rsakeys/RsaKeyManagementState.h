@@ -76,6 +76,7 @@ signals:
     void keyDialogRequested(const QString &title, const QString &pem, const QString &fingerprint);
 
 private:
+    /// The live key; none said on the page as a failed fetch (and nothing when the page went).
     QCoro::Task<std::optional<QString>> fetchLiveKey();
     void setBusy(bool on);
 
