@@ -143,18 +143,4 @@ BENCHMARK(BM_ContactsListPresence)->Iterations(1)->Unit(benchmark::kMillisecond)
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    QTemporaryDir home;
-    paths::setHome(home.path());
-    QApplication app(argc, argv);
-    QQuickView view;
-    g_view = &view;
-    addQmlImportDirs(*view.engine());
-    view.resize(480, 800);
-    view.show();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return pm::bench::runViewBenchmarks(argc, argv, g_view); }

@@ -4,13 +4,19 @@
 // Frame timing of the view benchmarks: one frame after a change, the frames of a run against the
 // 16 ms budget, and a view mounted from QML text into the benchmark's window.
 
+#include "AppMain.h"
 #include "BenchWait.h"
+#include "core/Paths.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <functional>
@@ -61,6 +67,25 @@ inline QQuickItem *mount(QQuickView *view, const QByteArray &qml, const QUrl &ur
     item->setParentItem(view->contentItem());
     item->setSize(view->size());
     return item;
+}
+
+/// The main of a view benchmark: a temporary home, the application and one shown 480 × 800 view
+/// (handed to the benchmarks through `view`), then the benchmarks.
+inline int runViewBenchmarks(int argc, char **argv, QQuickView *&view)
+{
+    QTemporaryDir home;
+    paths::setHome(home.path());
+    QApplication app(argc, argv);
+    QQuickView window;
+    view = &window;
+    addQmlImportDirs(*window.engine());
+    window.resize(480, 800);
+    window.show();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    view = nullptr;
+    return 0;
 }
 
 } // namespace pm::bench
