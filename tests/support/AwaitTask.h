@@ -5,36 +5,55 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <memory>
 #include <optional>
 
 namespace pm::test {
+
+namespace detail {
+
+template <typename T>
+struct AwaitState {
+    std::optional<T> result;
+    std::exception_ptr error;
+    bool done = false;
+    QEventLoop *loop = nullptr;
+};
+
+// Takes its state and task by value: after a time-out the caller's frame is gone, yet the
+// task may still finish later and resume this coroutine.
+template <typename T>
+QCoro::Task<void> runInto(QCoro::Task<T> task, std::shared_ptr<AwaitState<T>> state)
+{
+    try {
+        state->result.emplace(co_await std::move(task));
+    } catch (...) {
+        state->error = std::current_exception();
+    }
+    state->done = true;
+    if (state->loop)
+        state->loop->quit();
+}
+
+} // namespace detail
 
 /// Runs the event loop until the task completes or the deadline (real time) passes.
 /// Returns nullopt on time-out; an exception thrown by the task is rethrown here.
 template <typename T>
 std::optional<T> awaitTask(QCoro::Task<T> task, int deadlineMs = 5000)
 {
-    std::optional<T> result;
-    std::exception_ptr error;
-    bool done = false;
+    auto state = std::make_shared<detail::AwaitState<T>>();
     QEventLoop loop;
-    auto wrapper = [&]() -> QCoro::Task<void> {
-        try {
-            result.emplace(co_await task);
-        } catch (...) {
-            error = std::current_exception();
-        }
-        done = true;
-        loop.quit();
-    };
-    auto running = wrapper();
-    if (!done) {
+    auto running = detail::runInto(std::move(task), state);
+    if (!state->done) {
+        state->loop = &loop;
         QTimer::singleShot(deadlineMs, &loop, &QEventLoop::quit);
         loop.exec();
+        state->loop = nullptr;
     }
-    if (error)
-        std::rethrow_exception(error);
-    return done ? std::move(result) : std::nullopt;
+    if (state->error)
+        std::rethrow_exception(state->error);
+    return state->done ? std::move(state->result) : std::nullopt;
 }
 
 /// Task<void> form: true when it completed before the deadline.

@@ -2,25 +2,32 @@ import QtQuick
 import QtQuick.Controls
 import Pellmar.shell.theme
 
-// The app's button in the theme's colours: "filled" (primary actions) or "text"; destructive ones
-// in the error colours. An optional leading icon glyph.
+// The app's button in the theme's colours: "filled" (primary actions), "tonal" (a quieter fill
+// for secondary actions such as Retry) or "text"; destructive ones in the error colours. An
+// optional leading icon glyph.
 Button {
     id: control
     property string kind: "text"
     property bool destructive: false
     property string leadingIcon
 
+    readonly property bool filledKind: kind === "filled" || kind === "tonal"
+
     highlighted: kind === "filled"
     flat: kind === "text"
     font.capitalization: Font.MixedCase
     font.weight: Font.Medium
-    leftPadding: kind === "filled" ? 24 : 12
+    leftPadding: filledKind ? 24 : 12
     rightPadding: leftPadding
 
     readonly property color fillColor: kind === "filled"
-        ? (destructive ? AppTheme.colors.error : AppTheme.colors.primary) : "transparent"
+        ? (destructive ? AppTheme.colors.error : AppTheme.colors.primary)
+        : kind === "tonal"
+        ? (destructive ? AppTheme.colors.errorContainer : AppTheme.colors.secondaryContainer) : "transparent"
     readonly property color inkColor: kind === "filled"
         ? (destructive ? AppTheme.colors.onError : AppTheme.colors.onPrimary)
+        : kind === "tonal"
+        ? (destructive ? AppTheme.colors.onErrorContainer : AppTheme.colors.onSecondaryContainer)
         : (destructive ? AppTheme.colors.error : AppTheme.colors.primary)
 
     contentItem: Row {

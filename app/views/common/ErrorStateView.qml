@@ -3,7 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Pellmar.shell.theme
 
-// The failed-load view of a list or page, with a Retry button.
+// The failed-load view of a list or page, with a tonal Retry button.
 Item {
     id: view
     objectName: "errorStateView"
@@ -54,7 +54,7 @@ Item {
         AppButton {
             objectName: "errorStateRetry"
             Layout.alignment: Qt.AlignHCenter
-            kind: "filled"
+            kind: "tonal"
             text: view.retryLabel
             leadingIcon: MaterialIcons.refresh
             onClicked: view.retry()

@@ -190,6 +190,23 @@ TEST_F(StorageTest, DeleteAndReleaseOnlyAfterConfirmationThenReload)
     EXPECT_EQ(names(state), QStringList{"b.txt"});
 }
 
+TEST_F(StorageTest, AnotherUsersFileCannotBeDeletedOrReleasedByItsHash)
+{
+    fake::OwnedFiles::own(*fake.server, uid() + 1, "theirs", "their.txt", 9);
+    own("mine", "mine.txt", 10);
+    StorageState state(ports());
+    answer = true;
+    ASSERT_TRUE(awaitVoid(state.removeNow("theirs", "their.txt", true), 20'000));
+    EXPECT_EQ(seen->notices.last(), QStringLiteral("Delete failed"));
+    ASSERT_TRUE(awaitVoid(state.removeNow("theirs", "their.txt", false), 20'000));
+    EXPECT_EQ(seen->notices.last(), QStringLiteral("Failed to release reference"));
+    EXPECT_EQ(owned().calls["/file/delete_file"], 1);
+    // The owner keeps the file with its reference.
+    const Json theirs = fake::UserFiles::of(*fake.server).lists.value(uid() + 1);
+    ASSERT_EQ(theirs.size(), 1u);
+    EXPECT_EQ(theirs[0].value("ref_count", Json(0)), Json(1));
+}
+
 TEST_F(StorageTest, MalformedRepliesGiveAClearStateAndRetry)
 {
     own("h1", "a.txt", 10);

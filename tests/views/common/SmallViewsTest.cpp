@@ -7,6 +7,7 @@
 #include "views/common/SmallViewSupport.h"
 
 #include <QClipboard>
+#include <QColor>
 #include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTest>
@@ -208,7 +209,12 @@ Column {
     EXPECT_TRUE(visibleIn("full", "emptyStateSubtitle"));
     EXPECT_TRUE(visibleIn("full", "emptyAction"));
     EXPECT_FALSE(visibleIn("error", "errorStateDetail"));
-    harness.click(test::findItem(item("error"), QStringLiteral("errorStateRetry")));
+    QQuickItem *retry = test::findItem(item("error"), QStringLiteral("errorStateRetry"));
+    // Retry is a tonal button: filled, yet not in the primary action's colours.
+    EXPECT_EQ(retry->property("kind").toString(), QStringLiteral("tonal"));
+    EXPECT_GT(retry->property("fillColor").value<QColor>().alpha(), 0);
+    EXPECT_NE(retry->property("fillColor").value<QColor>(), retry->property("inkColor").value<QColor>());
+    harness.click(retry);
     EXPECT_EQ(harness.root()->property("retries").toInt(), 1);
 
     EXPECT_TRUE(visibleIn("noImage", "userAvatarIcon"));
