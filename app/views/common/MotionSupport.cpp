@@ -6,6 +6,7 @@
 #include "core/Log.h"
 
 #include <QDBusConnection>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -97,11 +98,16 @@ std::optional<bool> boolIn(QVariant value)
 ReducedMotion::ReducedMotion()
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
+    // The bus looks the slot's argument types up by id; QDBusVariant has none until it is
+    // registered, and the connect would fail without a word.
+    qRegisterMetaType<QDBusVariant>();
     // Any sender of the portal's signal on this path: the portal may start after us, and a
     // wrong value only switches animations.
-    if (bus.isConnected())
-        bus.connect(QString(), kPortalPath, kSettingsInterface, QStringLiteral("SettingChanged"), this,
-                    SLOT(onSettingChanged(QString, QString, QDBusVariant)));
+    if (bus.isConnected()
+        && !bus.connect(QString(), kPortalPath, kSettingsInterface, QStringLiteral("SettingChanged"), this,
+                        SLOT(onSettingChanged(QString, QString, QDBusVariant))))
+        appLogger().warning(QStringLiteral("ReducedMotion: cannot follow the portal's setting changes"),
+                            bus.lastError().message());
     readPortal();
 }
 

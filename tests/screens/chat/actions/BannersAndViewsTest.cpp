@@ -13,6 +13,8 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QProcess>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace pm::test {
@@ -123,6 +125,27 @@ TEST_F(ReducedMotionTest, TheDesktopsSwitchIsReadThroughThePortalAndFollowed)
     motion.readPortal();
     ASSERT_TRUE(waitUntil([&] { return motion.requested(); }));
     EXPECT_EQ(animationDurationOf(200), 0);
+
+    // The desktop turns animations back on: the portal's signal, sent by another process.
+    const auto changeSetting = [](const char *value) {
+        QProcess send;
+        send.start(QStringLiteral("dbus-send"),
+                   {QStringLiteral("--session"), QStringLiteral("--type=signal"),
+                    QStringLiteral("/org/freedesktop/portal/desktop"),
+                    QStringLiteral("org.freedesktop.portal.Settings.SettingChanged"),
+                    QStringLiteral("string:org.gnome.desktop.interface"), QString::fromLatin1(value),
+                    QStringLiteral("variant:boolean:true")});
+        return send.waitForFinished(20'000) && send.exitCode() == 0;
+    };
+    QSignalSpy changes(&motion, &ReducedMotion::changed);
+    ASSERT_TRUE(changeSetting("string:gtk-theme")) << "another key of the namespace";
+    ASSERT_TRUE(changeSetting("string:enable-animations"));
+    ASSERT_TRUE(waitUntil([&] { return !motion.requested(); }, 20'000));
+    EXPECT_EQ(animationDurationOf(200), 200);
+    EXPECT_EQ(changes.size(), 1) << "the signals arrive in order, and the other key changed nothing";
+    portal->enableAnimations = false;
+    motion.readPortal();
+    ASSERT_TRUE(waitUntil([&] { return motion.requested(); }));
 
     // A test's own answer wins over the portal.
     motion.setEnableAnimationsForTests(false);
