@@ -21,6 +21,8 @@
 namespace pm {
 
 struct ServerInfo; // the parsed /info reply; defined with the server information
+struct DebugRequestResult;
+enum class PmDebugRequestMethod;
 
 /// A request that failed before any of it reached the network: the server cannot have seen it.
 class RequestNotSent : public NetworkFailure {
@@ -123,6 +125,13 @@ public:
     QCoro::Task<RsaPublicKey> rsaPublicKey(QString base);
     /// Host and, unless it is the scheme's default, ":" and the port; the text itself otherwise.
     [[nodiscard]] static QString authorityOf(const QString &url);
+
+    /// One hand-made request of the API test page, built the way the client builds its own;
+    /// never throws. Only paths on the signed-in server are sent, and credentials never travel in
+    /// a URL or unencrypted over plain HTTP: such a request ends with an error, unsent.
+    QCoro::Task<DebugRequestResult> debugRequest(PmDebugRequestMethod method, QString endpoint, Json parameters,
+                                                 bool encrypt, std::optional<QString> password,
+                                                 std::optional<qint64> uid, bool attachToken);
 
     // --- Secret post ----------------------------------------------------------------------
 

@@ -4,7 +4,7 @@ import Pellmar.shell.theme
 import Pellmar.views.markdown
 
 // Selectable monospace text in an outlined box: the PEM keys and SHA-256 fingerprints of the
-// server-key dialogs.
+// server-key dialogs and the API test page; spaces and line breaks are kept.
 Rectangle {
     id: block
     objectName: "monospaceTextBlock"
@@ -27,7 +27,7 @@ Rectangle {
         y: 8
         width: block.width - 20
         // Rich text only for the 1.4 line height, which plain TextEdit text cannot take.
-        text: "<div style=\"line-height:140%\">" + block.escaped(block.text) + "</div>"
+        text: "<div style=\"line-height:140%; white-space:pre-wrap\">" + block.escaped(block.text) + "</div>"
         readOnly: true
         selectByMouse: true
         textFormat: TextEdit.RichText

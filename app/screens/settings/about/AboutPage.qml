@@ -272,10 +272,9 @@ Page {
                     onClicked: page.about.showLicense("software")
                 }
                 AboutLinkRow {
-                    // The debug pages come with a later version; the row says so.
                     objectName: "aboutDebugOptions"
-                    glyph: MaterialIcons.settings; title: page.texts.debugOptions; subtitle: page.texts.notYet
-                    enabled: false
+                    glyph: MaterialIcons.settings; title: page.texts.debugOptions
+                    onClicked: debugOptions.open()
                 }
             }
 
@@ -389,4 +388,6 @@ Page {
         onCopyRequested: (text) => page.about.copy(text)
         onBackRequested: fontList.open()
     }
+
+    DebugOptionsPage { id: debugOptions }
 }

@@ -56,7 +56,6 @@ const LocalizedText kTexts[] = {
     {"licenseSubtitle", "GNU General Public License v3.0 or later", "GNU 通用公共许可证第 3 版或更新版本",
      "GNU 通用公共許可證第三版或其後之版"},
     {"debugOptions", "Debug Options", "调试选项", "調試之項"},
-    {"notYet", "Not available in this version yet", "此版本暂未提供", "此版未備"},
     {"loadFailed", "Failed to load", "加载失败", "載入失敗"},
     {"tryLater", "Please try again later", "请稍后重试", "晏啲再試過"},
     {"retry", "Retry", "重试", "重試"},
