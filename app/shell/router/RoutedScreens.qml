@@ -33,6 +33,7 @@ QtObject {
         "FriendRequests": "../../screens/social/FriendRequests.qml",
         "UserProfileScreen": "../../screens/social/UserProfileScreen.qml",
         "EditProfileScreen": "../../screens/settings/profile/EditProfileScreen.qml",
+        "AccountTab": "../../screens/settings/account/AccountTab.qml",
         "StorageManagement": "../../screens/storage/StorageManagement.qml"
     })
     property var built: ({})

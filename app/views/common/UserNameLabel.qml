@@ -13,6 +13,7 @@ RowLayout {
         Layout.fillWidth: true
         Layout.maximumWidth: implicitWidth
         text: label.profile && label.profile.username ? String(label.profile.username) : ""
+        textFormat: Text.PlainText
         font.pixelSize: 16
         font.weight: Font.Bold
         font.family: AppTheme.fontFamily

@@ -1,0 +1,200 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The account tab: the role chip and the badge as tables, the "Help & feedback" counter and its
+// re-read after the ticket list, the inline signature card's save and cancel, and the logout
+// question, on screen against the fake server's profile calls.
+#include "../../auth/LoginTestSupport.h"
+#include "ItemTree.h"
+#include "QmlHarness.h"
+#include "screens/settings/account/AccountTabState.h"
+#include "services/api/session/PasswordLogin.h"
+#include "shell/alerts/AlertService.h"
+#include "shell/alerts/SnackbarService.h"
+#include "shell/router/AppRouter.h"
+
+#include <QTest>
+
+using namespace pm;
+using namespace pm::test;
+
+namespace {
+
+TEST(AccountTabTables, RoleChipAdminEntryAndBadge)
+{
+    struct Case {
+        const char *stat;
+        const char *text;
+        const char *look;
+        bool admin;
+    };
+    for (const Case &c : {Case{" Root ", "root", "root", true}, Case{"", "user", "user", false},
+                          Case{"banned", "banned", "banned", false}, Case{"ADMIN", "admin", "admin", true},
+                          Case{"moderator", "moderator", "user", false}}) {
+        const RoleChip chip = roleChipOf(QString::fromLatin1(c.stat));
+        EXPECT_EQ(chip.text, QLatin1String(c.text)) << c.stat;
+        EXPECT_EQ(chip.look, QLatin1String(c.look)) << c.stat;
+        UserProfile p;
+        p.stat = QString::fromLatin1(c.stat);
+        EXPECT_EQ(p.isAdminRole(), c.admin) << c.stat;
+    }
+    EXPECT_EQ(badgeTextOf(0), QString());
+    EXPECT_EQ(badgeTextOf(1), QStringLiteral("1"));
+    EXPECT_EQ(badgeTextOf(99), QStringLiteral("99"));
+    EXPECT_EQ(badgeTextOf(100), QStringLiteral("99+"));
+}
+
+class AccountTabTest : public LoginTest {
+protected:
+    void SetUp() override
+    {
+        LoginTest::SetUp();
+        const auto outcome = awaitTask(
+            passwordLogin(selectedBaseUrl(), QStringLiteral("alice"), QStringLiteral("pw-alice")), 15'000);
+        ASSERT_TRUE(outcome.has_value() && !*outcome);
+        ASSERT_TRUE(awaitVoid(AuthState::instance().refreshProfile(), 10'000));
+        ASSERT_TRUE(AuthState::instance().profile().has_value());
+    }
+    AccountTabPorts ports()
+    {
+        AccountTabPorts p = AccountTabPorts::live();
+        p.ticketUnread = [this](qint64, QString) -> QCoro::Task<int> {
+            ++ticketReads;
+            co_return unread;
+        };
+        return p;
+    }
+    static QString snackbar() { return SnackbarService::instance().messageText(); }
+    int unread = 0;
+    int ticketReads = 0;
+};
+
+TEST_F(AccountTabTest, TheHelpCounterAndTheSignatureSave)
+{
+    AccountTabState tab(ports());
+    ASSERT_TRUE(tab.hasProfile());
+    EXPECT_EQ(tab.profileMap().value("roleText").toString(), QStringLiteral("user"));
+    EXPECT_FALSE(tab.admin());
+    ASSERT_TRUE(awaitVoid(tab.loadTicketUnread()));
+    EXPECT_EQ(tab.helpSubtitle(), QString());
+    unread = 3;
+    ASSERT_TRUE(awaitVoid(tab.loadTicketUnread()));
+    EXPECT_EQ(tab.helpSubtitle(), QStringLiteral("3 unread replies"));
+
+    // The text goes as typed, blanks and all; an empty one clears the signature.
+    for (const QString &sign : {QStringLiteral("  hello  "), QString()}) {
+        ASSERT_TRUE(awaitVoid(tab.runSaveSignature(sign), 15'000));
+        EXPECT_EQ(tab.profileMap().value("sign").toString(), sign);
+        const QList<fake::LoggedRequest> calls = server->requestsTo(QStringLiteral("/auth/change_sign"));
+        ASSERT_FALSE(calls.isEmpty());
+        EXPECT_EQ(calls.last().inner->value("new_sign", Json()), Json(sign.toStdString()));
+    }
+    // Refused: the snackbar, and the signature stays.
+    ASSERT_TRUE(awaitVoid(tab.runSaveSignature(QStringLiteral("kept")), 15'000));
+    server->state().table(QStringLiteral("profile_refusals")) = Json{{"/auth/change_sign", true}};
+    ASSERT_TRUE(awaitVoid(tab.runSaveSignature(QStringLiteral("refused")), 15'000));
+    EXPECT_EQ(snackbar(), QStringLiteral("Failed to save some changes"));
+    EXPECT_EQ(tab.profileMap().value("sign").toString(), QStringLiteral("kept"));
+}
+
+TEST_F(AccountTabTest, BackFromTheTicketListReadsTheCountAgain)
+{
+    router::AppRouter router(false, true, [] {
+        router::RouteEnvironment env;
+        env.session.hasUid = env.session.hasProfile = env.session.hasToken = true;
+        return env;
+    });
+    router.go(QStringLiteral("/account"));
+    AccountTabState tab(ports());
+    tab.setRouter(&router);
+    tab.openHelpAndFeedback();
+    EXPECT_EQ(router.location(), QStringLiteral("/tickets"));
+    const int reads = ticketReads;
+    unread = 2;
+    ASSERT_TRUE(router.pop());
+    ASSERT_TRUE(waitUntil([&] { return tab.ticketUnread() == 2; }));
+    EXPECT_EQ(ticketReads, reads + 1);
+    // Only the return from the ticket list reads again.
+    router.push(QStringLiteral("/settings"));
+    router.pop();
+    processEvents();
+    EXPECT_EQ(ticketReads, reads + 1);
+}
+
+/// The tab on screen.
+class AccountTabScreenTest : public AccountTabTest {
+protected:
+    void SetUp() override
+    {
+        AccountTabTest::SetUp();
+        ASSERT_TRUE(harness.loadText(R"(
+import QtQuick
+import Pellmar
+import Pellmar.screens.settings
+ThemeScope {
+    width: 700; height: 900
+    AccountTab { objectName: "tab"; anchors.fill: parent }
+    AlertLayer { }
+}
+)")) << harness.errors().toStdString();
+        ASSERT_TRUE(waitUntil([&] { return item("accountLogout") != nullptr; }, 10'000));
+    }
+    void TearDown() override
+    {
+        harness.view().setSource(QUrl());
+        AccountTabTest::TearDown();
+    }
+    QQuickItem *item(const char *name) { return harness.findVisible(QString::fromLatin1(name)); }
+    QQuickItem *waitFor(const QString &name)
+    {
+        QQuickItem *found = nullptr;
+        EXPECT_TRUE(waitUntil([&] { return (found = harness.findVisible(name)) != nullptr; }, 10'000))
+            << name.toStdString();
+        return found;
+    }
+    QmlHarness harness{QmlHarness::Animations::Off};
+};
+
+TEST_F(AccountTabScreenTest, TheSignatureCardEditsCancelsAndSavesAndLogoutAsksFirst)
+{
+    EXPECT_EQ(item("accountAdmin"), nullptr) << "no Admin entry for a user";
+    EXPECT_EQ(item("accountSignedOut"), nullptr);
+    EXPECT_FALSE(item("accountLockNow")->isEnabled()) << "no master password";
+    EXPECT_EQ(item("signatureText")->property("text").toString(), QStringLiteral("Create Signature"));
+
+    // Edit, then Cancel: the input is back to the saved signature.
+    harness.click(item("signatureText"));
+    QQuickItem *input = waitFor(QStringLiteral("signatureInput"));
+    input->setProperty("text", QStringLiteral("draft"));
+    harness.click(item("signatureCancel"));
+    EXPECT_EQ(input->property("text").toString(), QString());
+    ASSERT_TRUE(waitFor(QStringLiteral("signatureText")));
+
+    harness.click(item("signatureText"));
+    waitFor(QStringLiteral("signatureInput"))->setProperty("text", QStringLiteral("On the road"));
+    harness.click(item("signatureSave"));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            QQuickItem *t = item("signatureText");
+            return t && t->property("text").toString() == QStringLiteral("On the road");
+        },
+        15'000));
+
+    // Logout: a tap outside does nothing, Cancel keeps the session.
+    QQuickItem *scroller = item("accountSignedIn");
+    scroller->setProperty("contentY", scroller->property("contentHeight").toReal() - scroller->height());
+    processEvents();
+    harness.click(item("accountLogout"));
+    ASSERT_TRUE(waitFor(QStringLiteral("alertButton_1")));
+    QTest::mouseClick(&harness.view(), Qt::LeftButton, {}, QPoint(5, 890));
+    processEvents();
+    EXPECT_EQ(AlertService::instance().openCount(), 1);
+    harness.click(waitFor(QStringLiteral("alertButton_0")));
+    ASSERT_TRUE(waitUntil([] { return AlertService::instance().openCount() == 0; }));
+    EXPECT_TRUE(AuthState::instance().signedIn());
+    harness.click(item("accountLogout"));
+    harness.click(waitFor(QStringLiteral("alertButton_1")));
+    ASSERT_TRUE(waitUntil([] { return !AuthState::instance().signedIn(); }, 15'000));
+    ASSERT_TRUE(waitFor(QStringLiteral("accountSignedOut")));
+    EXPECT_TRUE(item("accountCreate") && item("accountLogin"));
+}
+
+} // namespace
