@@ -12,9 +12,7 @@ Page {
     property var args: ({})
     property bool canGoBack: false
     // Built views a placeholder's later screen will host, named so the user knows where they go.
-    readonly property var hostedViews: ({
-        "AccountTab": "Friends and blocked users (AccountFriendsSection) are built and will be shown on this tab."
-    })
+    readonly property var hostedViews: ({})
     signal backRequested()
     background: null
 

@@ -44,17 +44,13 @@ TEST_F(ShellViewTest, TabsSwitchBranchesAndPagesShowTheirScreen)
     ASSERT_NE(account, nullptr);
     h.click(account);
     EXPECT_EQ(appRouter->location(), QStringLiteral("/account"));
-    EXPECT_TRUE(test::waitUntil([&] { return title() == QStringLiteral("AccountTab"); }));
-    // The stand-in names the built section it will host.
-    QQuickItem *hosted = visibleItem(QStringLiteral("placeholderHostedViews"));
-    ASSERT_NE(hosted, nullptr);
-    EXPECT_TRUE(hosted->property("text").toString().contains(QStringLiteral("AccountFriendsSection")));
+    EXPECT_TRUE(test::waitUntil([&] { return visibleItem(QStringLiteral("accountTab")) != nullptr; }));
 
     appRouter->push(QStringLiteral("/about"));
     EXPECT_TRUE(test::waitUntil([&] { return visibleItem(QStringLiteral("aboutPage")) != nullptr; }));
     EXPECT_FALSE(h.find(QStringLiteral("mainShell"))->isVisible());
     appRouter->pop();
-    EXPECT_TRUE(test::waitUntil([&] { return title() == QStringLiteral("AccountTab"); }));
+    EXPECT_TRUE(test::waitUntil([&] { return visibleItem(QStringLiteral("accountTab")) != nullptr; }));
 }
 
 TEST_F(ShellViewTest, NarrowWindowUsesTheBarAndHidesItOnARoom)
