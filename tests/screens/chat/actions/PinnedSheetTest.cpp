@@ -4,6 +4,7 @@
 #include "ActionsFixture.h"
 #include "ItemTree.h"
 #include "QmlHarness.h"
+#include "screens/chat/header/EssenceMessageTile.h"
 #include "screens/chat/header/PinnedMessagesSheetState.h"
 
 #include <QRegularExpression>
@@ -115,6 +116,65 @@ TEST_F(PinnedSheetTest, ManagersUnpinFromTheSheetAndAnEmptyListSaysSo)
     state.setSource({{"roomKey", kGroup}, {"mayManage", false}, {"pins", QVariantList{}}});
     EXPECT_TRUE(state.rows().isEmpty());
     EXPECT_EQ(state.texts().value("empty"), QStringLiteral("No pinned messages"));
+}
+
+TEST_F(PinnedSheetTest, EssenceTilesNameTheSenderAndFallBackToTheMid)
+{
+    const qint64 now = 1'767'225'600'000;
+    UserProfile bob;
+    bob.uid = QStringLiteral("42");
+    bob.username = QStringLiteral("bob");
+    data().cacheProfile(bob);
+    const auto message = [&](auto edit) {
+        ChatMessageData d;
+        d.mid = 4711;
+        d.senderUid = 42;
+        d.timestampMs = now - 60'000;
+        edit(d);
+        return ChatMessage(std::move(d));
+    };
+    MessageMedia picture;
+    picture.fileName = QStringLiteral("cat.png");
+    struct Case {
+        const char *what;
+        std::optional<ChatMessage> message;
+        QString name;
+        QString body;
+        bool muted;
+    };
+    const std::optional<UserProfile> &own = AuthState::instance().profile();
+    const QString ownName = own && !own->username.isEmpty() ? own->username : QStringLiteral("You");
+    const Case cases[] = {
+        {"not loaded", std::nullopt, QString(), QStringLiteral("4711"), true},
+        {"text, name from the cache", message([](ChatMessageData &d) { d.text = QStringLiteral("hi"); }),
+         QStringLiteral("bob"), QStringLiteral("hi"), false},
+        {"the message's own name wins", message([](ChatMessageData &d) {
+             d.text = QStringLiteral("hi");
+             d.senderName = QStringLiteral("Robert");
+         }),
+         QStringLiteral("Robert"), QStringLiteral("hi"), false},
+        {"media", message([&](ChatMessageData &d) { d.media = picture; }), QStringLiteral("bob"),
+         QStringLiteral("cat.png"), true},
+        {"media without a name", message([](ChatMessageData &d) { d.media = MessageMedia{}; }), QStringLiteral("bob"),
+         QStringLiteral("Essence"), true},
+        {"recalled", message([](ChatMessageData &d) { d.isDeleted = true; }), QStringLiteral("bob"),
+         QStringLiteral("Message recalled"), true},
+        {"empty and not recalled", message([](ChatMessageData &) {}), QStringLiteral("bob"), QStringLiteral("4711"),
+         true},
+        {"own, without a name", message([](ChatMessageData &d) {
+             d.isMe = true;
+             d.senderUid.reset();
+             d.text = QStringLiteral("mine");
+         }),
+         ownName, QStringLiteral("mine"), false},
+    };
+    for (const Case &c : cases) {
+        const QVariantMap row = essenceTileRow(4711, c.message, now);
+        EXPECT_EQ(row.value("name").toString(), c.name) << c.what;
+        EXPECT_EQ(row.value("body").toString(), c.body) << c.what;
+        EXPECT_EQ(row.value("muted").toBool(), c.muted) << c.what;
+        EXPECT_EQ(row.value("time").toString().isEmpty(), !c.message.has_value()) << c.what;
+    }
 }
 
 } // namespace
