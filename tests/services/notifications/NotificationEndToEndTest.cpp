@@ -10,6 +10,7 @@
 #include "platform/Channels.h"
 #include "platform/PlatformRegistry.h"
 #include "plugins/FreedesktopNotifications.h"
+#include "screens/settings/developer/NotificationTestState.h"
 #include "services/notifications/AppNotificationService.h"
 #include "services/realtime/ChatDataService.h"
 #include "services/settings/SettingsStore.h"
@@ -115,6 +116,20 @@ TEST_F(NotificationEndToEnd, InTheBackgroundDunstShowsOneNotificationWhoseTapOpe
     EXPECT_EQ(AppNotificationService::instance().toasts().size(), 1);
     EXPECT_EQ(shown.count(), 1); // the toast came instead of a second system notification
     EXPECT_NE(displayed(), QLatin1String("2"));
+}
+
+TEST_F(NotificationEndToEnd, TheNotificationTestPagesSystemButtonShowsTheSampleAndItsTapOpensTheSampleRoute)
+{
+    setFocused(false);
+    NotificationTestState page;
+    ASSERT_TRUE(page.samples()->get(0).value("systemEnabled").toBool()) << "dunst runs: the button is on";
+    QSignalSpy shown(&AppNotificationService::instance(), &AppNotificationService::systemShown);
+    page.triggerSystem(0);
+    ASSERT_TRUE(waitUntil([&] { return displayed() == QLatin1String("1"); }, 20'000)) << logTail();
+    ASSERT_TRUE(waitUntil([&] { return shown.count() == 1; }, 20'000));
+    dunstctl({QStringLiteral("action"), QStringLiteral("0")});
+    ASSERT_TRUE(waitUntil([&] { return !router->calls.isEmpty(); }, 20'000)) << logTail();
+    EXPECT_EQ(router->calls, QStringList{QStringLiteral("push /chat/U10001")}) << "even with no such user";
 }
 
 } // namespace
