@@ -154,6 +154,29 @@ TEST_F(ApiTestPageTest, RepliesThatCannotBeOpenedAndBrokenServersEndWithTheirMes
         EXPECT_TRUE(r.error->startsWith(QStringLiteral("Failed to decrypt response: "))) << r.error->toStdString();
         EXPECT_FALSE(r.decryptedResponse.has_value());
     }
+    // A server that never answers, and one whose reply stops half-way: each ends at the time-out.
+    server->route("POST", QStringLiteral("/debug/hang"), [](fake::FakeServer &, const fake::Request &) {
+        fake::Response r;
+        r.hang = true;
+        return r;
+    });
+    server->route("POST", QStringLiteral("/debug/stall"), [](fake::FakeServer &, const fake::Request &) {
+        fake::Response r = fake::Response::text(QByteArray(4096, 'x'));
+        r.stallAfter = 100;
+        return r;
+    });
+    for (const char *path : {"/debug/hang", "/debug/stall"}) {
+        const QString route = QString::fromLatin1(path);
+        QCoro::Task<DebugRequestResult> running = PmApiClient::instance().debugRequest(
+            PmDebugRequestMethod::post, route, Json::object(), true, {}, {}, false);
+        ASSERT_TRUE(waitUntil([&] { return requestsTo(route) == 1; }, 20'000)) << path;
+        processEvents();
+        advance(PmApiClient::kPostTimeoutMs);
+        std::optional<DebugRequestResult> ended = awaitTask(std::move(running), 20'000);
+        ASSERT_TRUE(ended.has_value()) << path;
+        EXPECT_FALSE(ended->status.has_value()) << path;
+        EXPECT_TRUE(ended->error.has_value()) << path;
+    }
     // Too big to take: an error result, no status, nothing thrown.
     r = request(PmDebugRequestMethod::post, QStringLiteral("/debug/huge"), Json::object(), false);
     EXPECT_FALSE(r.status.has_value());
