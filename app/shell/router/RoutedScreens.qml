@@ -33,7 +33,9 @@ QtObject {
         "FriendRequests": "../../screens/social/FriendRequests.qml",
         "UserProfileScreen": "../../screens/social/UserProfileScreen.qml",
         "EditProfileScreen": "../../screens/settings/profile/EditProfileScreen.qml",
-        "StorageManagement": "../../screens/storage/StorageManagement.qml"
+        "StorageManagement": "../../screens/storage/StorageManagement.qml",
+        "NotificationsPage": "../../screens/notifications/NotificationsPage.qml",
+        "AnnouncementScreen": "../../screens/announcements/AnnouncementScreen.qml"
     })
     property var built: ({})
 
