@@ -79,13 +79,21 @@ QCoro::Task<QList<Announcement>> getAnnouncements(QString baseUrl)
     co_return QList<Announcement>{};
 }
 
+namespace {
+
+QCoro::Task<bool> postChange(const char *path, Json body, qint64 uid, QString credential)
+{
+    const std::optional<QString> reply = co_await postSecret(path, std::move(body), uid, std::move(credential));
+    co_return PmApiClient::isTrueResponse(reply);
+}
+
+} // namespace
+
 QCoro::Task<bool> uploadAnnouncement(qint64 uid, QString credential, QString content)
 {
     Json body = Json::object();
     body["content"] = content.toStdString();
-    const std::optional<QString> reply = co_await postSecret("/announcement/upload_announcement", std::move(body), uid,
-                                                             std::move(credential));
-    co_return PmApiClient::isTrueResponse(reply);
+    return postChange("/announcement/upload_announcement", std::move(body), uid, std::move(credential));
 }
 
 QCoro::Task<bool> editAnnouncement(qint64 uid, QString credential, QString id, QString content)
@@ -93,18 +101,14 @@ QCoro::Task<bool> editAnnouncement(qint64 uid, QString credential, QString id, Q
     Json body = Json::object();
     body["time_stamp"] = id.toStdString();
     body["content"] = content.toStdString();
-    const std::optional<QString> reply = co_await postSecret("/announcement/edit_announcement", std::move(body), uid,
-                                                             std::move(credential));
-    co_return PmApiClient::isTrueResponse(reply);
+    return postChange("/announcement/edit_announcement", std::move(body), uid, std::move(credential));
 }
 
 QCoro::Task<bool> deleteAnnouncement(qint64 uid, QString credential, QString id)
 {
     Json body = Json::object();
     body["time_stamp"] = id.toStdString();
-    const std::optional<QString> reply = co_await postSecret("/announcement/delete_announcement", std::move(body), uid,
-                                                             std::move(credential));
-    co_return PmApiClient::isTrueResponse(reply);
+    return postChange("/announcement/delete_announcement", std::move(body), uid, std::move(credential));
 }
 
 } // namespace api

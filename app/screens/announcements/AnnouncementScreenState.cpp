@@ -297,22 +297,31 @@ void AnnouncementScreenState::create(const QString &content)
     runDetached(runCreate(content), QStringLiteral("AnnouncementScreen.create"));
 }
 
+QCoro::Task<void> AnnouncementScreenState::runChange(Change call, QString done, QString failed)
+{
+    const std::optional<Signer> s = signer();
+    if (!s)
+        co_return;
+    const std::shared_ptr<bool> alive = m_alive;
+    const bool ok = co_await call(s->uid, s->credential);
+    if (!*alive)
+        co_return;
+    SnackbarService::instance().show(text(ok ? done : failed));
+    if (ok)
+        load(true);
+}
+
 QCoro::Task<void> AnnouncementScreenState::runCreate(QString content)
 {
     if (content.trimmed().isEmpty()) {
         SnackbarService::instance().show(text(QStringLiteral("emptyContent")));
         co_return;
     }
-    const std::optional<Signer> s = signer();
-    if (!s)
-        co_return;
-    const std::shared_ptr<bool> alive = m_alive;
-    const bool ok = co_await api::uploadAnnouncement(s->uid, s->credential, content);
-    if (!*alive)
-        co_return;
-    SnackbarService::instance().show(text(ok ? QStringLiteral("created") : QStringLiteral("createFailed")));
-    if (ok)
-        load(true);
+    // A named local: see the GCC 12 note on lambdas converted inside a co_await.
+    Change upload = [content](qint64 uid, QString credential) {
+        return api::uploadAnnouncement(uid, std::move(credential), content);
+    };
+    co_await runChange(std::move(upload), QStringLiteral("created"), QStringLiteral("createFailed"));
 }
 
 void AnnouncementScreenState::saveEdit(int row, const QString &content)
@@ -328,16 +337,10 @@ QCoro::Task<void> AnnouncementScreenState::runEdit(Announcement a, QString conte
         SnackbarService::instance().show(text(QStringLiteral("emptyContent")));
         co_return;
     }
-    const std::optional<Signer> s = signer();
-    if (!s)
-        co_return;
-    const std::shared_ptr<bool> alive = m_alive;
-    const bool ok = co_await api::editAnnouncement(s->uid, s->credential, a.id, content);
-    if (!*alive)
-        co_return;
-    SnackbarService::instance().show(text(ok ? QStringLiteral("updated") : QStringLiteral("updateFailed")));
-    if (ok)
-        load(true);
+    Change edit = [id = a.id, content](qint64 uid, QString credential) {
+        return api::editAnnouncement(uid, std::move(credential), id, content);
+    };
+    co_await runChange(std::move(edit), QStringLiteral("updated"), QStringLiteral("updateFailed"));
 }
 
 void AnnouncementScreenState::confirmDelete(int row, QQmlComponent *preview)
@@ -347,9 +350,12 @@ void AnnouncementScreenState::confirmDelete(int row, QQmlComponent *preview)
     runDetached(
         [](AnnouncementScreenState *self, Announcement a, QQmlComponent *content) -> QCoro::Task<void> {
             const std::shared_ptr<bool> alive = self->m_alive;
+            QString title = text(QStringLiteral("delete"));
+            QString question = text(QStringLiteral("deleteQuestion"));
+            QString confirm = text(QStringLiteral("confirm"));
+            QString icon(QChar(icons::trash));
             const bool confirmed = co_await AlertService::instance().showAdminConfirm(
-                text(QStringLiteral("delete")), text(QStringLiteral("deleteQuestion")), text(QStringLiteral("confirm")),
-                QString(QChar(icons::trash)), content, true);
+                std::move(title), std::move(question), std::move(confirm), std::move(icon), content, true);
             if (!confirmed || !*alive)
                 co_return;
             co_await self->runDelete(std::move(a));
@@ -359,16 +365,10 @@ void AnnouncementScreenState::confirmDelete(int row, QQmlComponent *preview)
 
 QCoro::Task<void> AnnouncementScreenState::runDelete(Announcement a)
 {
-    const std::optional<Signer> s = signer();
-    if (!s)
-        co_return;
-    const std::shared_ptr<bool> alive = m_alive;
-    const bool ok = co_await api::deleteAnnouncement(s->uid, s->credential, a.id);
-    if (!*alive)
-        co_return;
-    SnackbarService::instance().show(text(ok ? QStringLiteral("deleted") : QStringLiteral("deleteFailed")));
-    if (ok)
-        load(true);
+    Change remove = [id = a.id](qint64 uid, QString credential) {
+        return api::deleteAnnouncement(uid, std::move(credential), id);
+    };
+    co_await runChange(std::move(remove), QStringLiteral("deleted"), QStringLiteral("deleteFailed"));
 }
 
 void AnnouncementScreenState::noticesClosed()

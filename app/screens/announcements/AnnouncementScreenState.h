@@ -105,6 +105,9 @@ signals:
     void textsChanged();
 
 private:
+    /// One of the admins' calls with the signed-in uid and credential; the list reloads after it.
+    using Change = std::function<QCoro::Task<bool>(qint64 uid, QString credential)>;
+    QCoro::Task<void> runChange(Change call, QString done, QString failed);
     void onInboxChanged();
     void rememberSeen();
     void showNotices();

@@ -79,11 +79,11 @@ TEST_F(ShellViewTest, InvalidCallShowsItsLine)
 
 TEST_F(ShellViewTest, TabPagesFadeInWithTheirTransition)
 {
-    appRouter->go(QStringLiteral("/announcement"));
+    appRouter->go(QStringLiteral("/account"));
     QQuickItem *title = nullptr;
     ASSERT_TRUE(test::waitUntil([&] {
         title = h.findVisible(QStringLiteral("placeholderScreenTitle"));
-        return title && title->property("text").toString() == QStringLiteral("AnnouncementScreen");
+        return title && title->property("text").toString() == QStringLiteral("AccountTab");
     }));
     // The page's loader starts transparent and ends opaque.
     QQuickItem *loader = title;
