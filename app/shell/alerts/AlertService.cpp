@@ -5,6 +5,8 @@
 #include "platform/Channels.h"
 #include "platform/PlatformRegistry.h"
 #include "platform/WindowChannels.h"
+#include "services/l10n/L10n.h"
+#include "services/l10n/LocalizedText.h"
 
 #include <QCoro/QCoroQml>
 #include <QCoro/QCoroSignal>
@@ -203,6 +205,30 @@ AlertOptions AlertService::fromMap(const QVariantMap &map, AlertOptions o)
     if (has("selectableMessage"))
         o.selectableMessage = map.value(QStringLiteral("selectableMessage")).toBool();
     return o;
+}
+
+QCoro::Task<bool> AlertService::showAdminConfirm(QString title, QString message, QString confirmLabel, QString icon,
+                                                 QQmlComponent *content, bool destructive)
+{
+    static const LocalizedText kCancel[] = {{"cancel", "Cancel", "取消", "罷"}};
+    AlertOptions o;
+    o.title = std::move(title);
+    o.message = std::move(message);
+    o.icon = std::move(icon);
+    o.content = content;
+    o.tone = destructive ? PellmarAlertTone::Error : PellmarAlertTone::Info;
+    o.actions = {{lookupText(kCancel, QStringLiteral("cancel"), L10n::instance().language()), false, false, false},
+                 {std::move(confirmLabel), true, true, destructive}};
+    const QVariant answer = co_await showPellmarAlert(std::move(o));
+    co_return answer.typeId() == QMetaType::Bool &&answer.toBool();
+}
+
+QCoro::QmlTask AlertService::showAdminConfirm(const QString &title, const QString &message, const QString &confirmLabel,
+                                              const QString &icon, const QVariantMap &options)
+{
+    auto *content = qobject_cast<QQmlComponent *>(options.value(QStringLiteral("content")).value<QObject *>());
+    return showAdminConfirm(title, message, confirmLabel, icon, content,
+                            options.value(QStringLiteral("destructive")).toBool());
 }
 
 QCoro::QmlTask AlertService::show(const QVariantMap &options) { return showPellmarAlert(fromMap(options, {})); }

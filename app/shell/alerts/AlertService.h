@@ -70,6 +70,16 @@ public:
     Q_INVOKABLE QCoro::QmlTask showInfo(const QString &message, const QVariantMap &options = {});
     Q_INVOKABLE QCoro::QmlTask showError(const QString &message, const QString &title, const QVariantMap &options = {});
 
+    /// The question of an admin action: "Cancel" and the confirm label (destructive when asked);
+    /// true only when the confirm button was pressed. A content view stands in place of the
+    /// message, as in every alert, so it shows the question itself.
+    QCoro::Task<bool> showAdminConfirm(QString title, QString message, QString confirmLabel, QString icon,
+                                       QQmlComponent *content = nullptr, bool destructive = false);
+    /// QML: Alerts.showAdminConfirm(title, message, confirmLabel, icon, {content, destructive}).then(yes => ...).
+    Q_INVOKABLE QCoro::QmlTask showAdminConfirm(const QString &title, const QString &message,
+                                                const QString &confirmLabel, const QString &icon,
+                                                const QVariantMap &options);
+
     /// The root frame's layer (AlertLayer) registers itself here; so does the layer of a page that
     /// covers the window from the overlay, whose alerts would otherwise lie under it. The layer
     /// registered last takes the alerts while it is there.

@@ -34,7 +34,9 @@ QtObject {
         "UserProfileScreen": "../../screens/social/UserProfileScreen.qml",
         "EditProfileScreen": "../../screens/settings/profile/EditProfileScreen.qml",
         "AccountTab": "../../screens/settings/account/AccountTab.qml",
-        "StorageManagement": "../../screens/storage/StorageManagement.qml"
+        "StorageManagement": "../../screens/storage/StorageManagement.qml",
+        "NotificationsPage": "../../screens/notifications/NotificationsPage.qml",
+        "AnnouncementScreen": "../../screens/announcements/AnnouncementScreen.qml"
     })
     property var built: ({})
 

@@ -75,12 +75,9 @@ TEST_F(ShellViewTest, InvalidCallShowsItsLine)
 
 TEST_F(ShellViewTest, TabPagesFadeInWithTheirTransition)
 {
-    appRouter->go(QStringLiteral("/announcement"));
+    appRouter->go(QStringLiteral("/account"));
     QQuickItem *title = nullptr;
-    ASSERT_TRUE(test::waitUntil([&] {
-        title = h.findVisible(QStringLiteral("placeholderScreenTitle"));
-        return title && title->property("text").toString() == QStringLiteral("AnnouncementScreen");
-    }));
+    ASSERT_TRUE(test::waitUntil([&] { return (title = h.findVisible(QStringLiteral("accountTab"))) != nullptr; }));
     // The page's loader starts transparent and ends opaque.
     QQuickItem *loader = title;
     while (loader && !loader->inherits("QQuickLoader"))

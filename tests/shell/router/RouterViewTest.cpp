@@ -85,10 +85,10 @@ TEST_F(RouterViewTest, BranchPagesAndInvalidArgumentPagesGoBackToo)
     h.view().resize(800, 700);
     ASSERT_TRUE(show(true));
     appRouter->go(QStringLiteral("/account"));
-    ASSERT_TRUE(test::waitUntil([&] { return title() == QStringLiteral("AccountTab"); }));
+    ASSERT_TRUE(test::waitUntil([&] { return h.findVisible(QStringLiteral("accountTab")) != nullptr; }));
     EXPECT_EQ(h.findVisible(QStringLiteral("pageBackButton")), nullptr); // a tab's first page
-    appRouter->push(QStringLiteral("/notifications"));
-    ASSERT_TRUE(test::waitUntil([&] { return title() == QStringLiteral("NotificationsPage"); }));
+    appRouter->push(QStringLiteral("/stickers"));
+    ASSERT_TRUE(test::waitUntil([&] { return title() == QStringLiteral("StickerMarketScreen"); }));
     h.click(h.findVisible(QStringLiteral("pageBackButton")));
     EXPECT_TRUE(test::waitUntil([&] { return appRouter->location() == QStringLiteral("/account"); }));
 

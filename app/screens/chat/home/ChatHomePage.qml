@@ -5,6 +5,7 @@ import Pellmar.shell.theme
 import Pellmar.shell
 import Pellmar.views
 import Pellmar.screens.chat
+import Pellmar.screens.notifications
 
 // The chat home: Messages (the chat list) and Contacts, search, the invitations with their badge
 // and the button for a new friend or group. On its own it is the page of "/chat" in narrow
@@ -285,14 +286,16 @@ Item {
         objectName: "invitesSheet"
         parent: Overlay.overlay
         builder: Component {
-            Label {
-                signal closeRequested(var value)
-                objectName: "invitesPlaceholder"
-                padding: AppTheme.spaceXl
-                wrapMode: Text.Wrap
-                text: home.texts.invitesNotBuilt
-                color: AppTheme.colors.onSurfaceVariant
-            }
+            InvitesInbox { maxHeight: invitesSheet.parent ? invitesSheet.parent.height : 600 }
+        }
+        // Where the inbox sends the user: the friend requests over this page, a group's chat in its place.
+        onFinished: result => {
+            if (!result || !result.route || !page.router)
+                return
+            if (result.push)
+                page.router.push(result.route)
+            else
+                page.router.go(result.route)
         }
     }
     TextInputDialog {

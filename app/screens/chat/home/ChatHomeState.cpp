@@ -41,7 +41,6 @@ const LocalizedText kTexts[] = {
     {"expand", "Expand", "展开", "展"},
     // Pages of the groups, contacts and notification parts that are not built yet.
     {"groupCreateNotBuilt", "Creating groups is not built yet", "创建群组尚未完成", "創建羣組尚未成"},
-    {"invitesNotBuilt", "The invitations inbox is not built yet", "邀请收件箱尚未完成", "邀請之匣尚未成"},
 };
 
 int s_lastTabIndex = 0;

@@ -794,14 +794,16 @@ QCoro::Task<void> AuthState::refreshProfile()
     const qint64 g = m_generation;
     const qint64 uid = *m_uid;
     const QString base = m_sessionBaseUrl;
+    const qint64 ticket = ++m_profileRefreshesStarted;
     try {
         std::optional<UserProfile> p = co_await api::getSelfProfile(base, uid, password(), m_profileRevision);
         if (!self || m_generation != g)
             co_return;
         if (!p)
             p = co_await api::getUserByUid(base, uid, m_profileRevision);
-        if (!self || m_generation != g || !p)
+        if (!self || m_generation != g || !p || ticket < m_profileRefreshApplied)
             co_return;
+        m_profileRefreshApplied = ticket;
         m_profile = p;
         emit changed();
     } catch (const std::exception &e) {

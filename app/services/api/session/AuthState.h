@@ -189,6 +189,9 @@ private:
     RestoreFailure m_restoreFailure = RestoreFailure::none;
     bool m_sessionExpired = false;
     qint64 m_profileRevision = 0;
+    // Refreshes in the order they started: an older one that ends last never wins.
+    qint64 m_profileRefreshesStarted = 0;
+    qint64 m_profileRefreshApplied = 0;
     AuthStateListenable *m_listenable = nullptr;
     SharedResult<RefreshOutcome> m_pendingRefresh;
     QSet<QByteArray> m_spentRefreshTokens; // SHA-256 of every refresh token that went out

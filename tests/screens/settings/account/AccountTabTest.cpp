@@ -95,6 +95,27 @@ TEST_F(AccountTabTest, TheHelpCounterAndTheSignatureSave)
     EXPECT_EQ(tab.profileMap().value("sign").toString(), QStringLiteral("kept"));
 }
 
+TEST_F(AccountTabTest, AnOlderProfileRefreshThatEndsLastDoesNotReplaceANewerOne)
+{
+    // The tab's start refresh is slow; the refresh after a save is quick and brings the new sign.
+    int calls = 0;
+    server->secretRoute(QStringLiteral("/auth/query_self"), [&calls, this](const fake::SecretCall &) {
+        const bool first = calls++ == 0;
+        fake::SecretReply reply = fake::SecretReply::json(Json{{"uid", uid},
+                                                               {"username", "alice"},
+                                                               {"stat", "user"},
+                                                               {"personal_sign", first ? "stale" : "fresh"}});
+        reply.delayMs = first ? 1500 : 0;
+        return reply;
+    });
+    QCoro::Task<void> older = AuthState::instance().refreshProfile();
+    ASSERT_TRUE(waitUntil([&] { return calls == 1; }, 10'000));
+    ASSERT_TRUE(awaitVoid(AuthState::instance().refreshProfile(), 10'000));
+    EXPECT_EQ(AuthState::instance().profile()->personalSign, QStringLiteral("fresh"));
+    ASSERT_TRUE(awaitVoid(std::move(older), 10'000));
+    EXPECT_EQ(AuthState::instance().profile()->personalSign, QStringLiteral("fresh"));
+}
+
 TEST_F(AccountTabTest, BackFromTheTicketListReadsTheCountAgain)
 {
     router::AppRouter router(false, true, [] {
