@@ -33,7 +33,9 @@ QtObject {
         "FriendRequests": "../../screens/social/FriendRequests.qml",
         "UserProfileScreen": "../../screens/social/UserProfileScreen.qml",
         "EditProfileScreen": "../../screens/settings/profile/EditProfileScreen.qml",
-        "StorageManagement": "../../screens/storage/StorageManagement.qml"
+        "StorageManagement": "../../screens/storage/StorageManagement.qml",
+        "TicketListScreen": "../../screens/tickets/TicketListScreen.qml",
+        "TicketDetailScreen": "../../screens/tickets/TicketDetailScreen.qml"
     })
     property var built: ({})
 
