@@ -195,7 +195,7 @@ Page {
                         visible: screen.ticket.targetId !== undefined && screen.ticket.targetId !== null
                         label: screen.detailState.targetLabel
                         tint: AppTheme.colors.outline
-                        icon: MaterialIcons.link
+                        icon: MaterialIcons.openInNew
                     }
                 }
                 TextEdit {
@@ -362,7 +362,7 @@ Page {
                                     visible: reply.message.isStaff
                                     label: screen.texts.staff
                                     tint: AppTheme.colors.secondary
-                                    icon: MaterialIcons.verifiedUser
+                                    icon: MaterialIcons.stars
                                 }
                                 Item { Layout.fillWidth: true }
                                 Label {

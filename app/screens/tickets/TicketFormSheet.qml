@@ -23,12 +23,12 @@ Pane {
         initialType: sheet.initialType
         targetId: sheet.targetId
         targetType: sheet.targetType
-        onSubmitted: id => sheet.closeRequested(id)
+        onSubmitted: ticketId => sheet.closeRequested(ticketId)
     }
     Component.onDestruction: ctl.dismiss()
 
     function typeIcon(wire) {
-        return wire === "report" ? MaterialIcons.flag : wire === "appeal" ? MaterialIcons.verifiedUser : MaterialIcons.chatBubble
+        return wire === "report" ? MaterialIcons.flag : wire === "appeal" ? MaterialIcons.block : MaterialIcons.chatBubble
     }
 
     padding: AppTheme.spaceL
@@ -70,7 +70,7 @@ Pane {
                     anchors.fill: parent
                     anchors.margins: AppTheme.spaceM
                     spacing: AppTheme.spaceS
-                    IconGlyph { text: MaterialIcons.link; color: AppTheme.colors.onSurfaceVariant }
+                    IconGlyph { text: MaterialIcons.openInNew; color: AppTheme.colors.onSurfaceVariant }
                     Label {
                         objectName: "ticketFormTargetText"
                         Layout.fillWidth: true

@@ -120,7 +120,7 @@ Page {
                 }
                 ToolButton {
                     objectName: "ticketFilterButton"
-                    contentItem: IconGlyph { text: MaterialIcons.tune; color: AppTheme.colors.onSurface }
+                    contentItem: IconGlyph { text: MaterialIcons.search; color: AppTheme.colors.onSurface }
                     ToolTip.visible: hovered
                     ToolTip.text: screen.texts.filter
                     onClicked: screen.openFilter()

@@ -127,9 +127,10 @@ TEST_F(TicketFormTest, TheSheetInAWindowClosesWithTheNewTicketsId)
 import QtQuick
 import Pellmar
 Item {
+    id: root
     width: 480; height: 800
     property var result: "none"
-    TicketDialog { id: dialog; initialType: "report"; onFinished: r => parent.result = r }
+    TicketDialog { id: dialog; initialType: "report"; onFinished: r => root.result = r }
     function openForm() { dialog.open() }
 }
 )")) << h.errors().toStdString();
