@@ -346,25 +346,34 @@ Page {
                                     avatarRadius: 16
                                     TapHandler { onTapped: screen.openUser(reply.message.senderUid) }
                                 }
-                                Label {
-                                    objectName: "ticketReplySender"
+                                // The name, cut when it must, with the staff badge right after it.
+                                Item {
+                                    id: who
                                     Layout.fillWidth: true
-                                    Layout.maximumWidth: implicitWidth
-                                    text: screen.nameOf(reply.message.senderUid, reply.message.senderName)
-                                    textFormat: Text.PlainText
-                                    elide: Text.ElideRight
-                                    maximumLineCount: 1
-                                    font.weight: Font.Bold
-                                    color: AppTheme.colors.onSurface
+                                    implicitHeight: Math.max(sender.implicitHeight, badge.implicitHeight)
+                                    Label {
+                                        id: sender
+                                        objectName: "ticketReplySender"
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        width: Math.min(implicitWidth, who.width - (badge.visible ? badge.width + AppTheme.spaceS : 0))
+                                        text: screen.nameOf(reply.message.senderUid, reply.message.senderName)
+                                        textFormat: Text.PlainText
+                                        elide: Text.ElideRight
+                                        maximumLineCount: 1
+                                        font.weight: Font.Bold
+                                        color: AppTheme.colors.onSurface
+                                    }
+                                    LabelChip {
+                                        id: badge
+                                        objectName: "ticketStaffBadge"
+                                        x: sender.width + AppTheme.spaceS
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        visible: reply.message.isStaff
+                                        label: screen.texts.staff
+                                        tint: AppTheme.colors.secondary
+                                        icon: MaterialIcons.stars
+                                    }
                                 }
-                                LabelChip {
-                                    objectName: "ticketStaffBadge"
-                                    visible: reply.message.isStaff
-                                    label: screen.texts.staff
-                                    tint: AppTheme.colors.secondary
-                                    icon: MaterialIcons.stars
-                                }
-                                Item { Layout.fillWidth: true }
                                 Label {
                                     text: reply.message.age
                                     font.pixelSize: AppTheme.typeSmall

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Pellmar.shell.theme
 import Pellmar.views
 
@@ -16,33 +15,35 @@ Rectangle {
 
     readonly property real horizontalPadding: 10
     readonly property real verticalPadding: 5
-    implicitWidth: row.implicitWidth + 2 * horizontalPadding
-    implicitHeight: row.implicitHeight + 2 * verticalPadding
+    readonly property real iconPart: glyph.visible ? glyph.implicitWidth + row.spacing : 0
+    implicitWidth: iconPart + text.implicitWidth + 2 * horizontalPadding
+    implicitHeight: Math.max(glyph.implicitHeight, text.implicitHeight) + 2 * verticalPadding
     radius: height / 2
     color: Qt.rgba(tint.r, tint.g, tint.b, 0.12)
     border.width: 1
     border.color: Qt.rgba(tint.r, tint.g, tint.b, 0.18)
     clip: true
 
-    RowLayout {
+    Row {
         id: row
-        anchors.left: parent.left
-        anchors.leftMargin: chip.horizontalPadding
+        x: chip.horizontalPadding
         anchors.verticalCenter: parent.verticalCenter
-        width: Math.min(implicitWidth, chip.width - 2 * chip.horizontalPadding)
         spacing: AppTheme.spaceXs
         IconGlyph {
+            id: glyph
             objectName: "labelChipIcon"
+            anchors.verticalCenter: parent.verticalCenter
             visible: chip.icon !== ""
             text: chip.icon
             size: 13
             color: chip.tint
         }
         Label {
-            id: label
+            id: text
             objectName: "labelChipText"
-            Layout.fillWidth: true
-            Layout.maximumWidth: implicitWidth
+            anchors.verticalCenter: parent.verticalCenter
+            // Its own width while there is room; only the label gives way when there is not.
+            width: Math.max(0, Math.min(implicitWidth, chip.width - 2 * chip.horizontalPadding - chip.iconPart))
             text: chip.label
             color: chip.tint
             font.pixelSize: AppTheme.typeSmall
