@@ -6,7 +6,7 @@
 #include "platform/Channels.h"
 #include "platform/FileDialogChannels.h"
 #include "platform/PlatformRegistry.h"
-#include "services/api/session/AuthState.h"
+#include "services/tickets/TicketApi.h"
 #include "services/transfer/AttachmentUpload.h"
 #include "shell/alerts/SnackbarService.h"
 
@@ -16,11 +16,7 @@
 namespace pm {
 
 namespace {
-bool signedIn()
-{
-    const AuthState &auth = AuthState::instance();
-    return auth.uid().has_value() && auth.password().has_value();
-}
+bool signedIn() { return api::currentTicketSigner().has_value(); }
 } // namespace
 
 TicketAttachments::TicketAttachments(int limit, QObject *parent)

@@ -38,26 +38,12 @@ const LocalizedText kTexts[] = {
     {"send", "Send", "发送", "發"},
     {"updated", "Updated", "已更新", "已更"},
     {"submitFailed", "Submit failed, please retry", "提交失败，请稍后重试", "呈遞未成，請復試"},
+    {"loadFailed", "Failed to load", "加载失败", "載入失敗"},
 };
 
 QString text(const char *key) { return lookupText(kTexts, QString::fromLatin1(key), L10n::instance().language()); }
 
 void notify(const QString &message) { SnackbarService::instance().show(message, SnackbarService::Info); }
-
-struct Signer {
-    qint64 uid = 0;
-    QString password;
-};
-
-std::optional<Signer> signer()
-{
-    const AuthState &auth = AuthState::instance();
-    const std::optional<qint64> uid = auth.uid();
-    const std::optional<QString> password = auth.password();
-    if (!uid || !password)
-        return std::nullopt;
-    return Signer{*uid, *password};
-}
 
 bool closed(TicketStatus s) { return s == TicketStatus::resolved || s == TicketStatus::rejected; }
 
@@ -197,7 +183,7 @@ void TicketDetailState::load(bool silent) { runDetached(loadNow(silent), QString
 
 QCoro::Task<void> TicketDetailState::loadNow(bool silent)
 {
-    const std::optional<Signer> who = signer();
+    const std::optional<api::TicketSigner> who = api::currentTicketSigner();
     if (!who)
         co_return;
     QPointer self(this);
@@ -207,7 +193,7 @@ QCoro::Task<void> TicketDetailState::loadNow(bool silent)
         co_return;
     if (!fetched) {
         if (!silent)
-            notify(text("submitFailed"));
+            notify(text("loadFailed")); // the page keeps the ticket it shows; its refresh tries again
         co_return;
     }
     showTicket(std::move(*fetched));
@@ -260,26 +246,41 @@ QCoro::Task<void> TicketDetailState::loadNames()
 
 void TicketDetailState::sendReply() { runDetached(sendReplyNow(), QStringLiteral("TicketDetailScreen.sendReply")); }
 
-QCoro::Task<void> TicketDetailState::sendReplyNow()
+QCoro::Task<bool> TicketDetailState::change(Change call)
 {
-    const std::optional<Signer> who = signer();
-    const QString content = m_replyText.trimmed();
-    if (!who || m_busy || (content.isEmpty() && m_attachments->count() == 0))
-        co_return;
+    const std::optional<api::TicketSigner> who = api::currentTicketSigner();
+    if (!who || m_busy)
+        co_return false;
     m_busy = true;
     emit changed();
     QPointer self(this);
-    QCoro::Task<std::optional<QString>> sending = api::sendTicketMessage(who->uid, who->password, m_ticketId, content,
-                                                                         m_attachments->hashes());
-    const std::optional<QString> error = co_await std::move(sending);
+    QCoro::Task<std::optional<QString>> calling = call(*who);
+    const std::optional<QString> error = co_await std::move(calling);
     if (!self)
-        co_return;
+        co_return false; // the page went: nothing more of it runs
     m_busy = false;
     emit changed();
     if (error) {
         notify(ticketChangeErrorText(*error));
-        co_return;
+        co_return false;
     }
+    co_return true;
+}
+
+QCoro::Task<void> TicketDetailState::sendReplyNow()
+{
+    const QString content = m_replyText.trimmed();
+    if (content.isEmpty() && m_attachments->count() == 0)
+        co_return;
+    const QStringList hashes = m_attachments->hashes();
+    Change sending = [id = m_ticketId, content, hashes](const api::TicketSigner &who) {
+        return api::sendTicketMessage(who.uid, who.password, id, content, hashes);
+    };
+    QCoro::Task<bool> changing = change(std::move(sending));
+    const bool sent = co_await std::move(changing);
+    if (!sent)
+        co_return;
+    QPointer self(this);
     setReplyText(QString());
     m_attachments->clear();
     QCoro::Task<void> loading = loadNow(true);
@@ -297,22 +298,13 @@ void TicketDetailState::setStatus(const QString &wire)
 
 QCoro::Task<void> TicketDetailState::setStatusNow(TicketStatus status)
 {
-    const std::optional<Signer> who = signer();
-    if (!who || m_busy)
+    Change handling = [id = m_ticketId, status](const api::TicketSigner &who) {
+        return api::handleTicket(who.uid, who.password, id, status);
+    };
+    QCoro::Task<bool> changing = change(std::move(handling));
+    const bool done = co_await std::move(changing);
+    if (!done)
         co_return;
-    m_busy = true;
-    emit changed();
-    QPointer self(this);
-    QCoro::Task<std::optional<QString>> handling = api::handleTicket(who->uid, who->password, m_ticketId, status);
-    const std::optional<QString> error = co_await std::move(handling);
-    if (!self)
-        co_return;
-    m_busy = false;
-    emit changed();
-    if (error) {
-        notify(ticketChangeErrorText(*error));
-        co_return;
-    }
     notify(text("updated"));
     QCoro::Task<void> loading = loadNow(true);
     co_await std::move(loading);
@@ -337,25 +329,15 @@ void TicketDetailState::setPriority(const QString &wire)
         runDetached(setMetaNow({.priority = priority}), QStringLiteral("TicketDetailScreen.setMeta"));
 }
 
-QCoro::Task<void> TicketDetailState::setMetaNow(api::TicketMetaChange change)
+QCoro::Task<void> TicketDetailState::setMetaNow(api::TicketMetaChange meta)
 {
-    const std::optional<Signer> who = signer();
-    if (!who || m_busy)
+    Change updating = [id = m_ticketId, meta](const api::TicketSigner &who) {
+        return api::updateTicketMeta(who.uid, who.password, id, meta);
+    };
+    QCoro::Task<bool> changing = change(std::move(updating));
+    const bool done = co_await std::move(changing);
+    if (!done)
         co_return;
-    m_busy = true;
-    emit changed();
-    QPointer self(this);
-    QCoro::Task<std::optional<QString>> updating = api::updateTicketMeta(who->uid, who->password, m_ticketId,
-                                                                         std::move(change));
-    const std::optional<QString> error = co_await std::move(updating);
-    if (!self)
-        co_return;
-    m_busy = false;
-    emit changed();
-    if (error) {
-        notify(ticketChangeErrorText(*error));
-        co_return;
-    }
     QCoro::Task<void> loading = loadNow(true);
     co_await std::move(loading);
 }

@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
+#include <functional>
 
 namespace pm {
 
@@ -99,6 +100,10 @@ signals:
     void scrollToEndRequested();
 
 private:
+    using Change = std::function<QCoro::Task<std::optional<QString>>(const api::TicketSigner &who)>;
+    /// A change under busy: false when it was not made (signed out, busy, refused: its error text
+    /// shown) or the page went meanwhile.
+    QCoro::Task<bool> change(Change call);
     void showTicket(Ticket ticket);
     void idleTick();
 

@@ -2,7 +2,6 @@
 #include "TicketFormState.h"
 
 #include "core/Detached.h"
-#include "services/api/session/AuthState.h"
 #include "services/l10n/L10n.h"
 #include "services/l10n/LocalizedText.h"
 #include "services/tickets/TicketApi.h"
@@ -108,10 +107,8 @@ void TicketFormState::submit(const QString &title, const QString &details)
 
 QCoro::Task<void> TicketFormState::submitNow(QString title, QString details)
 {
-    const AuthState &auth = AuthState::instance();
-    const std::optional<qint64> uid = auth.uid();
-    const std::optional<QString> password = auth.password();
-    if (!uid || !password || m_submitting || m_attachments->uploading())
+    const std::optional<api::TicketSigner> who = api::currentTicketSigner();
+    if (!who || m_submitting || m_attachments->uploading())
         co_return;
     const QString content = details.trimmed();
     if (content.isEmpty() && m_attachments->count() == 0) {
@@ -128,7 +125,7 @@ QCoro::Task<void> TicketFormState::submitNow(QString title, QString details)
                           m_targetType.isEmpty() ? std::nullopt : std::optional<QString>(m_targetType),
                           m_targetId.isEmpty() ? std::nullopt : std::optional<QString>(m_targetId),
                           m_attachments->hashes()};
-    QCoro::Task<std::optional<qint64>> creating = api::createTicket(*uid, *password, std::move(ticket));
+    QCoro::Task<std::optional<qint64>> creating = api::createTicket(who->uid, who->password, std::move(ticket));
     const std::optional<qint64> id = co_await std::move(creating);
     if (!self || m_closed)
         co_return;

@@ -157,9 +157,18 @@ Page {
                 running: visible
             }
 
+            ErrorStateView {
+                objectName: "ticketListFailed"
+                anchors.fill: parent
+                visible: !screen.listState.loading && screen.listState.loadFailed
+                message: screen.texts.loadFailed
+                retryLabel: screen.texts.retry
+                onRetry: screen.listState.load(false)
+            }
+
             PullToRefreshView {
                 anchors.fill: parent
-                visible: !screen.listState.loading
+                visible: !screen.listState.loading && !screen.listState.loadFailed
                 list: ticketList
                 alwaysScrollable: true
                 onRefresh: screen.listState.load(false)

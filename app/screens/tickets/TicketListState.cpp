@@ -26,6 +26,8 @@ const LocalizedText kTexts[] = {
     {"recent", "Recent", "时间", "時"},
     {"filter", "Filter", "筛选", "篩"},
     {"empty", "No tickets yet", "暂无工单", "尚無工單"},
+    {"loadFailed", "Failed to load", "加载失败", "載入失敗"},
+    {"retry", "Retry", "重试", "重試"},
     {"helpFeedback", "Help & feedback", "帮助与反馈", "求助與建言"},
     {"unknownUser", "Unknown user", "未知用户", "不知誰"},
     {"assignee", "Assignee", "负责人", "主事"},
@@ -36,21 +38,19 @@ const LocalizedText kTexts[] = {
      "請注意，該頁工單用於向服主建議。如需向 Pellmar 項目組提出 Bug 或功能請求，請使用 GitHub Issues 或 "},
 };
 
+/// Who signs, and at which server: a list is remembered for the same account there only.
 struct Signer {
-    qint64 uid = 0;
-    QString password;
+    api::TicketSigner who;
     QString baseUrl;
 };
 
 std::optional<Signer> signer()
 {
-    const AuthState &auth = AuthState::instance();
-    const std::optional<qint64> uid = auth.uid();
-    const std::optional<QString> password = auth.password();
-    if (!uid || !password)
+    const std::optional<api::TicketSigner> who = api::currentTicketSigner();
+    if (!who)
         return std::nullopt;
-    const std::optional<SessionContext> session = auth.sessionContext();
-    return Signer{*uid, *password, session ? session->baseUrl : QString()};
+    const std::optional<SessionContext> session = AuthState::instance().sessionContext();
+    return Signer{*who, session ? session->baseUrl : QString()};
 }
 
 /// The list as it was when a card opened its detail: the list that comes back shows it at once
@@ -172,7 +172,7 @@ void TicketListState::start()
     m_refreshTimer->start();
     std::optional<ListMemory> kept = std::exchange(memory(), std::nullopt);
     const std::optional<Signer> who = signer();
-    if (kept && who && kept->uid == who->uid && kept->baseUrl == who->baseUrl && kept->staff == m_adminView) {
+    if (kept && who && kept->uid == who->who.uid && kept->baseUrl == who->baseUrl && kept->staff == m_adminView) {
         m_allTickets = kept->allTickets;
         m_sort = kept->sort;
         m_filter = kept->filter;
@@ -201,21 +201,30 @@ QCoro::Task<void> TicketListState::loadNow(bool silent)
         emit changed();
     }
     QPointer self(this);
-    QList<Ticket> result;
+    std::optional<QList<Ticket>> result;
     if (staffMode()) {
         api::TicketQueueQuery query{m_filter.creatorUid, m_allTickets, m_filter.priority, m_sort, m_filter.type};
-        QCoro::Task<QList<Ticket>> listing = api::listTicketQueue(who->uid, who->password, std::move(query));
+        QCoro::Task<std::optional<QList<Ticket>>> listing = api::listTicketQueue(who->who.uid, who->who.password,
+                                                                                 std::move(query));
         result = co_await std::move(listing);
     } else {
-        QCoro::Task<QList<Ticket>> listing = api::listMyTickets(who->uid, who->password);
+        QCoro::Task<std::optional<QList<Ticket>>> listing = api::listMyTickets(who->who.uid, who->who.password);
         result = co_await std::move(listing);
     }
     if (!self)
         co_return;
-    m_tickets.setRows(result);
     m_loading = false;
+    if (!result) {
+        // A quiet reload that fails keeps what is shown; otherwise the failure is said, with Retry.
+        if (!silent || m_tickets.rowCount() == 0)
+            m_loadFailed = true;
+        emit changed();
+        co_return;
+    }
+    m_loadFailed = false;
+    m_tickets.setRows(*result);
     emit changed();
-    runDetached(loadNames(result), QStringLiteral("TicketListScreen.loadNames"));
+    runDetached(loadNames(*result), QStringLiteral("TicketListScreen.loadNames"));
 }
 
 QCoro::Task<void> TicketListState::loadNames(QList<Ticket> tickets)
@@ -296,8 +305,8 @@ QVariant TicketListState::ticketExtra(int row)
     if (row < 0 || row >= count())
         return {};
     if (const std::optional<Signer> who = signer()) {
-        memory() = ListMemory{who->uid, who->baseUrl, m_adminView,      m_allTickets,
-                              m_sort,   m_filter,     m_tickets.rows(), m_names};
+        memory() = ListMemory{who->who.uid, who->baseUrl, m_adminView,      m_allTickets,
+                              m_sort,       m_filter,     m_tickets.rows(), m_names};
     }
     return QVariantMap{{QStringLiteral("ticket"), ticketToRouteExtra(m_tickets.at(row))},
                        {QStringLiteral("admin"), staffMode()}};

@@ -50,6 +50,8 @@ class TicketListState : public QObject {
     /// Staff controls show: the route asked for them and the signed-in user's own role allows them.
     Q_PROPERTY(bool staffMode READ staffMode NOTIFY modeChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    /// The last load got no list: the failure shows with Retry in place of the list.
+    Q_PROPERTY(bool loadFailed READ loadFailed NOTIFY changed)
     Q_PROPERTY(bool allTickets READ allTickets NOTIFY changed)
     Q_PROPERTY(QString sort READ sort NOTIFY changed)
     Q_PROPERTY(QVariantMap filter READ filterVariant NOTIFY changed)
@@ -71,6 +73,7 @@ public:
     void setAdminView(bool adminView);
     [[nodiscard]] bool staffMode() const;
     [[nodiscard]] bool loading() const { return m_loading; }
+    [[nodiscard]] bool loadFailed() const { return m_loadFailed; }
     [[nodiscard]] bool allTickets() const { return m_allTickets; }
     [[nodiscard]] QString sort() const { return m_sort; }
     [[nodiscard]] const TicketFilter &filter() const { return m_filter; }
@@ -115,6 +118,7 @@ private:
     bool m_adminView = false;
     bool m_started = false;
     bool m_loading = true;
+    bool m_loadFailed = false;
     bool m_allTickets = false;
     QString m_sort = QStringLiteral("priority");
     TicketFilter m_filter;

@@ -4,8 +4,7 @@
 #include "core/Json.h"
 #include "core/Log.h"
 #include "services/api/PmApiClient.h"
-
-#include <cmath>
+#include "services/api/session/AuthState.h"
 
 namespace pm::api {
 
@@ -50,32 +49,41 @@ std::optional<qint64> wholeMember(const Json &object, const char *key, bool *ok)
     const Json *v = json::member(object, key);
     if (!v || v->is_null())
         return std::nullopt;
-    if (const std::optional<qint64> exact = json::exactInteger(*v))
-        return exact;
-    if (v->is_number_float()) {
-        const double d = std::trunc(v->get<double>());
-        if (std::isfinite(d) && d >= -9.223372036854775808e18 && d < 9.223372036854775808e18)
-            return qint64(d);
-    }
-    *ok = false;
-    return std::nullopt;
+    const std::optional<qint64> whole = truncatedInteger(*v);
+    *ok = whole.has_value();
+    return whole;
 }
 
 } // namespace
 
+std::optional<TicketSigner> currentTicketSigner()
+{
+    const AuthState &auth = AuthState::instance();
+    const std::optional<qint64> uid = auth.uid();
+    const std::optional<QString> password = auth.password();
+    if (!uid || !password)
+        return std::nullopt;
+    return TicketSigner{*uid, *password};
+}
+
 std::optional<QString> lastTicketError() { return lastError(); }
 void setLastTicketErrorForTests(std::optional<QString> code) { lastError() = std::move(code); }
 
-QList<Ticket> parseTicketList(const std::optional<QString> &reply, const QString &label)
+std::optional<QList<Ticket>> readTicketList(const std::optional<QString> &reply, const QString &label)
 {
     if (!reply)
-        return {};
+        return std::nullopt;
     const std::optional<Json> value = decoded(*reply, label);
-    if (!value || !value->is_object())
-        return {};
+    if (!value)
+        return std::nullopt;
+    if (!value->is_object())
+        return QList<Ticket>{};
+    const Json *success = json::member(*value, "success");
+    if (success && success->is_boolean() && !success->get<bool>())
+        return std::nullopt;
     const Json *tickets = json::member(*value, "tickets");
     if (!tickets || !tickets->is_array())
-        return {};
+        return QList<Ticket>{};
     QList<Ticket> out;
     out.reserve(qsizetype(tickets->size()));
     for (const Json &element : *tickets) {
@@ -83,11 +91,16 @@ QList<Ticket> parseTicketList(const std::optional<QString> &reply, const QString
         std::optional<Ticket> ticket = Ticket::fromJson(element, &why);
         if (!ticket) {
             appLogger().error(label + QStringLiteral(" parse failed"), why);
-            return {};
+            return std::nullopt;
         }
         out << std::move(*ticket);
     }
     return out;
+}
+
+QList<Ticket> parseTicketList(const std::optional<QString> &reply, const QString &label)
+{
+    return readTicketList(reply, label).value_or(QList<Ticket>());
 }
 
 std::optional<Ticket> parseTicketDetail(const std::optional<QString> &reply)
@@ -172,15 +185,15 @@ qint64 parseCountReply(const std::optional<QString> &reply, const char *member, 
     return count.value_or(0);
 }
 
-QCoro::Task<QList<Ticket>> listMyTickets(qint64 uid, QString password)
+QCoro::Task<std::optional<QList<Ticket>>> listMyTickets(qint64 uid, QString password)
 {
     QCoro::Task<std::optional<QString>> posting = post("/ticket/list", Json{{"offset", 0}, {"take", 30}}, uid,
                                                        std::move(password));
     const std::optional<QString> reply = co_await std::move(posting);
-    co_return parseTicketList(reply, QStringLiteral("listMyTickets"));
+    co_return readTicketList(reply, QStringLiteral("listMyTickets"));
 }
 
-QCoro::Task<QList<Ticket>> listTicketQueue(qint64 uid, QString password, TicketQueueQuery query)
+QCoro::Task<std::optional<QList<Ticket>>> listTicketQueue(qint64 uid, QString password, TicketQueueQuery query)
 {
     Json body = Json::object();
     if (query.allTickets)
@@ -196,7 +209,7 @@ QCoro::Task<QList<Ticket>> listTicketQueue(qint64 uid, QString password, TicketQ
     body["take"] = 30;
     QCoro::Task<std::optional<QString>> posting = post("/ticket/queue", std::move(body), uid, std::move(password));
     const std::optional<QString> reply = co_await std::move(posting);
-    co_return parseTicketList(reply, QStringLiteral("listTicketQueue"));
+    co_return readTicketList(reply, QStringLiteral("listTicketQueue"));
 }
 
 QCoro::Task<std::optional<Ticket>> getTicketDetail(qint64 uid, QString password, qint64 ticketId)

@@ -15,6 +15,14 @@
 // list, none, 0, or the error code "network", "invalid_response", the server's code or "unknown").
 namespace pm::api {
 
+/// Who signs a ticket call: the signed-in uid and password credential (empty in token mode).
+struct TicketSigner {
+    qint64 uid = 0;
+    QString password;
+};
+/// None while no one is signed in: the ticket screens then send nothing.
+[[nodiscard]] std::optional<TicketSigner> currentTicketSigner();
+
 /// What the staff queue is asked for.
 struct TicketQueueQuery {
     std::optional<qint64> creatorUid = std::nullopt;
@@ -42,8 +50,10 @@ struct TicketMetaChange {
     bool clearAssignee = false;
 };
 
-QCoro::Task<QList<Ticket>> listMyTickets(qint64 uid, QString password);
-QCoro::Task<QList<Ticket>> listTicketQueue(qint64 uid, QString password, TicketQueueQuery query);
+/// The first 30 tickets; none when no list came (no reply, a refusal, an unreadable reply), so a
+/// screen can tell a failure from an empty list.
+QCoro::Task<std::optional<QList<Ticket>>> listMyTickets(qint64 uid, QString password);
+QCoro::Task<std::optional<QList<Ticket>>> listTicketQueue(qint64 uid, QString password, TicketQueueQuery query);
 QCoro::Task<std::optional<Ticket>> getTicketDetail(qint64 uid, QString password, qint64 ticketId);
 /// The new ticket's id; sets lastTicketError from any reply that is an object.
 QCoro::Task<std::optional<qint64>> createTicket(qint64 uid, QString password, NewTicket ticket);
@@ -62,6 +72,10 @@ void setLastTicketErrorForTests(std::optional<QString> code);
 
 // The readers of the reply texts (none: no reply came). Errors are logged as the label followed
 // by " parse failed".
+/// A list reply: none for no reply, text that is no JSON, a refusal (success false) or a mistyped
+/// ticket; an empty list for any other shape.
+[[nodiscard]] std::optional<QList<Ticket>> readTicketList(const std::optional<QString> &reply, const QString &label);
+/// The same with a failure as an empty list.
 [[nodiscard]] QList<Ticket> parseTicketList(const std::optional<QString> &reply, const QString &label);
 /// The ticket that is the reply object itself; none for a refusal (success false).
 [[nodiscard]] std::optional<Ticket> parseTicketDetail(const std::optional<QString> &reply);

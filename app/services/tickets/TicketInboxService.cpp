@@ -22,12 +22,10 @@ TicketInboxPorts livePorts()
     TicketInboxPorts p;
     p.isStaff = [] { return AuthState::instance().isAdmin(); };
     p.signer = []() -> std::optional<std::pair<qint64, QString>> {
-        const AuthState &auth = AuthState::instance();
-        const std::optional<qint64> uid = auth.uid();
-        const std::optional<QString> password = auth.password();
-        if (!uid || !password)
+        const std::optional<api::TicketSigner> who = api::currentTicketSigner();
+        if (!who)
             return std::nullopt;
-        return std::make_pair(*uid, *password);
+        return std::make_pair(who->uid, who->password);
     };
     p.unreadCount = [](qint64 uid, QString password) { return api::getTicketUnreadCount(uid, std::move(password)); };
     p.pendingCount = [](qint64 uid, QString password) { return api::getTicketPendingCount(uid, std::move(password)); };

@@ -92,15 +92,10 @@ std::optional<qint64> wholeOf(const Json &object, std::string_view key)
         return std::nullopt;
     if (!v->is_number())
         bad(key, "not a number");
-    if (const std::optional<qint64> exact = json::exactInteger(*v))
-        return exact;
-    if (!v->is_number_float())
+    const std::optional<qint64> whole = truncatedInteger(*v);
+    if (!whole)
         bad(key, "out of range");
-    const double d = std::trunc(v->get<double>());
-    // 2^63 itself does not fit; every double below it that passes this test does.
-    if (!std::isfinite(d) || d < -9.223372036854775808e18 || d >= 9.223372036854775808e18)
-        bad(key, "out of range");
-    return qint64(d);
+    return whole;
 }
 
 qint64 timeOf(const Json &object, std::string_view key)
@@ -226,6 +221,19 @@ std::optional<TicketStatus> ticketStatusOf(const QString &wire) { return fromWir
 std::optional<TicketPriority> ticketPriorityOf(const QString &wire)
 {
     return fromWire<TicketPriority>(wire, kPriorityWire);
+}
+
+std::optional<qint64> truncatedInteger(const Json &value)
+{
+    if (const std::optional<qint64> exact = json::exactInteger(value))
+        return exact;
+    if (!value.is_number_float())
+        return std::nullopt;
+    const double d = std::trunc(value.get<double>());
+    // 2^63 itself does not fit; every double below it that passes this test does.
+    if (!std::isfinite(d) || d < -9.223372036854775808e18 || d >= 9.223372036854775808e18)
+        return std::nullopt;
+    return qint64(d);
 }
 
 std::optional<qint64> ticketTimeMs(double seconds)

@@ -78,6 +78,9 @@ struct Ticket {
     bool operator==(const Ticket &) const = default;
 };
 
+/// A JSON number truncated to an integer; none for another type or a value no 64-bit integer holds.
+[[nodiscard]] std::optional<qint64> truncatedInteger(const Json &value);
+
 /// Unix seconds (fractional allowed) as milliseconds, rounded; none for a value that is no
 /// finite number or lies beyond 8.64e15 ms either side of the epoch.
 [[nodiscard]] std::optional<qint64> ticketTimeMs(double seconds);

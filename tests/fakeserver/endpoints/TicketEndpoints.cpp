@@ -114,6 +114,17 @@ qint64 TicketDesk::file(FakeServer &server, qint64 uid, const Json &fields)
     return id;
 }
 
+Json TicketDesk::lastBody(const std::string &path) const
+{
+    const auto it = bodies.find(path);
+    if (it == bodies.end() || it->second.empty())
+        return nullptr;
+    Json body = it->second.back();
+    for (const char *key : {"uid", "password", "detail_error", "token"})
+        body.erase(key);
+    return body;
+}
+
 TicketDesk &TicketDesk::of(FakeServer &server)
 {
     static QHash<const FakeServer *, std::shared_ptr<TicketDesk>> all;

@@ -30,6 +30,8 @@ struct TicketDesk {
     /// Seconds since the epoch the desk dates tickets and messages by.
     double now = 1'767'225'600;
 
+    /// The body of the last request to path, without its credentials; null when none came.
+    [[nodiscard]] Json lastBody(const std::string &path) const;
     /// A ticket of the account, as the server would store it; its id.
     static qint64 file(FakeServer &server, qint64 uid, const Json &fields);
     static TicketDesk &of(FakeServer &server);

@@ -127,7 +127,7 @@ TEST_F(TicketDetailTest, ItScrollsToTheEndOnlyWhenRepliesGrew)
     EXPECT_EQ(page->replyCount(), 1);
     desk().script["/ticket/detail"].push_back(fake::SecretReply::plain("not json"));
     ASSERT_TRUE(awaitVoid(page->loadNow(false), 20'000));
-    EXPECT_EQ(snackbar(), QStringLiteral("Submit failed, please retry"));
+    EXPECT_EQ(snackbar(), QStringLiteral("Failed to load")) << "a load failed, not a submit";
 }
 
 TEST_F(TicketDetailTest, ARestrictedAccountSeesWhyAndKeepsItsReply)

@@ -212,6 +212,34 @@ TEST_F(TicketListTest, Every60sAQuietReloadAndNoneWhileAFullLoadRuns)
     EXPECT_EQ(calls("/ticket/list"), 3);
 }
 
+TEST_F(TicketListTest, AFailedLoadSaysSoWithRetryAndAFailedQuietReloadKeepsTheList)
+{
+    signIn();
+    fake::TicketDesk::file(*server, uid, {{"title", "A"}});
+    desk().script["/ticket/list"].push_back(fake::SecretReply::json(Json{{"success", false}, {"error", "busy"}}));
+    QmlHarness h(QmlHarness::Animations::Off);
+    ASSERT_TRUE(h.loadText(R"(
+import QtQuick
+import Pellmar
+TicketListScreen { width: 480; height: 640; args: ({adminView: false}) }
+)")) << h.errors().toStdString();
+    auto *list = h.root()->property("listState").value<TicketListState *>();
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(waitUntil([&] { return list->loadFailed(); }, 20'000));
+    ASSERT_TRUE(h.waitFrames());
+    EXPECT_TRUE(h.findVisible(QStringLiteral("ticketListFailed")));
+    EXPECT_FALSE(h.findVisible(QStringLiteral("ticketListEmpty"))) << "a failure is no empty list";
+
+    list->load(false); // Retry
+    ASSERT_TRUE(waitUntil([&] { return !list->loadFailed() && list->count() == 1; }, 20'000));
+    desk().script["/ticket/list"].push_back(fake::SecretReply::plain("not json"));
+    list->load(true);
+    ASSERT_TRUE(waitUntil([&] { return calls("/ticket/list") == 3; }, 20'000));
+    processEvents();
+    EXPECT_FALSE(list->loadFailed());
+    EXPECT_EQ(list->count(), 1);
+}
+
 TEST_F(TicketListTest, BlankNamesAreFetchedAndUnknownUntilThen)
 {
     signIn(true);

@@ -88,16 +88,7 @@ protected:
     }
     fake::TicketDesk &desk() { return fake::TicketDesk::of(*server); }
     int calls(const char *path) { return desk().calls[path]; }
-    Json lastBody(const char *path)
-    {
-        const std::vector<Json> &bodies = desk().bodies[path];
-        if (bodies.empty())
-            return nullptr;
-        Json body = bodies.back();
-        for (const char *key : {"uid", "password", "detail_error", "token"})
-            body.erase(key);
-        return body;
-    }
+    Json lastBody(const char *path) { return desk().lastBody(path); }
     static QString snackbar() { return SnackbarService::instance().messageText(); }
 
     ScriptedTicketSelector *selector = nullptr;

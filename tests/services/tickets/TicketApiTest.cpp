@@ -43,7 +43,7 @@ TEST_F(TicketApiTest, CreationSendsItsFieldsInOrderAndTheListShowsTheTicket)
     EXPECT_EQ(lastBody("/ticket/create")["attachments"], (Json{"h1", "h2"}));
     EXPECT_EQ(api::lastTicketError(), std::nullopt);
 
-    const QList<Ticket> mine = *awaitTask(api::listMyTickets(uid(), kUserPassword), 20'000);
+    const QList<Ticket> mine = awaitTask(api::listMyTickets(uid(), kUserPassword), 20'000)->value_or(QList<Ticket>());
     ASSERT_EQ(mine.size(), 1);
     EXPECT_EQ(mine.at(0).id, *id);
     EXPECT_EQ(mine.at(0).targetId, QStringLiteral("3:9"));
@@ -98,20 +98,25 @@ TEST_F(TicketApiTest, TheQueueFiltersAndSortsAtTheServer)
             out << t.id;
         return out;
     };
-    EXPECT_EQ(ids(*awaitTask(api::listTicketQueue(staffUid, kStaffPassword, {}), 20'000)), (QList<qint64>{b, a}));
+    EXPECT_EQ(ids(awaitTask(api::listTicketQueue(staffUid, kStaffPassword, {}), 20'000)->value_or(QList<Ticket>())),
+              (QList<qint64>{b, a}));
     api::TicketQueueQuery everything;
     everything.allTickets = true;
     everything.creatorUid = staffUid;
-    EXPECT_EQ(ids(*awaitTask(api::listTicketQueue(staffUid, kStaffPassword, everything), 20'000)), (QList<qint64>{c}));
+    EXPECT_EQ(
+        ids(awaitTask(api::listTicketQueue(staffUid, kStaffPassword, everything), 20'000)->value_or(QList<Ticket>())),
+        (QList<qint64>{c}));
     api::TicketQueueQuery appeals;
     appeals.type = TicketType::appeal;
-    EXPECT_EQ(ids(*awaitTask(api::listTicketQueue(staffUid, kStaffPassword, appeals), 20'000)), (QList<qint64>{a}));
+    EXPECT_EQ(
+        ids(awaitTask(api::listTicketQueue(staffUid, kStaffPassword, appeals), 20'000)->value_or(QList<Ticket>())),
+        (QList<qint64>{a}));
 }
 
 TEST_F(TicketApiTest, StaffPathsAndOtherUsersTicketsAreRefusedToUsers)
 {
     const qint64 theirs = fake::TicketDesk::file(*fake.server, staffUid, {{"title", "staff's own"}});
-    EXPECT_TRUE(awaitTask(api::listTicketQueue(uid(), kUserPassword, {}), 20'000)->isEmpty());
+    EXPECT_EQ(*awaitTask(api::listTicketQueue(uid(), kUserPassword, {}), 20'000), std::nullopt) << "refused";
     EXPECT_EQ(*awaitTask(api::getTicketPendingCount(uid(), kUserPassword), 20'000), 0);
     EXPECT_EQ(*awaitTask(api::handleTicket(uid(), kUserPassword, theirs, TicketStatus::resolved), 20'000),
               QStringLiteral("permission_denied"));

@@ -41,7 +41,8 @@ TEST_F(TicketEndToEndTest, AFiledTicketIsAnsweredFromTheQueueAndTheUserSeesTheRe
 
     // Staff find it in the queue and answer.
     std::optional<StaffCalls> staff(std::in_place);
-    const QList<Ticket> queue = *awaitTask(api::listTicketQueue(staffUid, kStaffPassword, {}), 20'000);
+    const QList<Ticket> queue =
+        awaitTask(api::listTicketQueue(staffUid, kStaffPassword, {}), 20'000)->value_or(QList<Ticket>());
     ASSERT_EQ(queue.size(), 1);
     EXPECT_EQ(queue.at(0).id, id);
     ASSERT_EQ(queue.at(0).attachments.size(), 1);

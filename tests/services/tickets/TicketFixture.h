@@ -23,17 +23,7 @@ protected:
 
     fake::TicketDesk &desk() { return fake::TicketDesk::of(*fake.server); }
     int calls(const char *path) { return desk().calls[path]; }
-    /// The body of the last request to path, credentials left out.
-    Json lastBody(const char *path)
-    {
-        const std::vector<Json> &bodies = desk().bodies[path];
-        if (bodies.empty())
-            return nullptr;
-        Json body = bodies.back();
-        for (const char *key : {"uid", "password", "detail_error", "token"})
-            body.erase(key);
-        return body;
-    }
+    Json lastBody(const char *path) { return desk().lastBody(path); }
     /// Keys of the last request to path in the order they were sent, credentials left out.
     QStringList lastKeys(const char *path)
     {

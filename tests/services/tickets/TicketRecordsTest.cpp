@@ -225,30 +225,17 @@ TEST_F(TicketReaders, LabelsAndErrorTextsInTheThreeLanguages)
     EXPECT_EQ(ticketPriorityColor(TicketPriority::low), QStringLiteral("outline"));
 }
 
-TEST_F(TicketReaders, AgesOnTheAppClock)
+// The table of ages itself is formatRelativeTime's (SessionRecordsTest); here: the window's language
+// and the app clock.
+TEST_F(TicketReaders, AgesFollowTheWindowsLanguageAndTheAppClock)
 {
     const qint64 now = nowMs() / 1000;
-    const struct {
-        qint64 ago;
-        const char *en, *zh, *och;
-    } cases[] = {
-        {59, "Just now", "刚刚", "方纔"},
-        {-3600, "Just now", "刚刚", "方纔"},
-        {60, "1m ago", "1分钟前", "1 分前"},
-        {3599, "59m ago", "59分钟前", "59 分前"},
-        {86'400, "1d ago", "1天前", "1 日前"},
-        {7 * 86'400, "1w ago", "1周前", "1 週前"},
-        {29 * 86'400, "4w ago", "4周前", "4 週前"},
-        {30 * 86'400, "1mo ago", "1个月前", "1 月前"},
-        {364 * 86'400, "12mo ago", "12个月前", "12 月前"},
-        {365 * 86'400, "1y ago", "1年前", "1 年前"},
-    };
-    for (const auto &c : cases) {
-        for (const auto &[code, want] : {std::pair{"en", c.en}, std::pair{"zh", c.zh}, std::pair{"och", c.och}}) {
-            ScopedLanguage language(code);
-            EXPECT_EQ(ticketAgeText(now - c.ago), QString::fromUtf8(want)) << c.ago << " " << code;
-        }
+    for (const auto &[code, want] : {std::pair{"en", "4w ago"}, std::pair{"zh", "4周前"}, std::pair{"och", "4 週前"}}) {
+        ScopedLanguage language(code);
+        EXPECT_EQ(ticketAgeText(now - 29 * 86'400), QString::fromUtf8(want)) << code;
     }
+    advance(60'000);
+    EXPECT_EQ(ticketAgeText(now), QStringLiteral("1m ago"));
     EXPECT_EQ(ticketAgeText(0), QStringLiteral("—"));
 }
 
