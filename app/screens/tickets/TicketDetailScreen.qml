@@ -69,9 +69,7 @@ Page {
         background: Rectangle { color: AppTheme.colors.surface }
         RowLayout {
             anchors.fill: parent
-            ToolButton {
-                objectName: "ticketDetailBack"
-                contentItem: IconGlyph { text: MaterialIcons.arrowBack; color: AppTheme.colors.onSurface }
+            PageBackButton {
                 onClicked: if (screen.router) screen.router.pop()
             }
             Label {

@@ -42,10 +42,8 @@ Page {
         background: Rectangle { color: AppTheme.colors.surface }
         RowLayout {
             anchors.fill: parent
-            ToolButton {
-                objectName: "ticketListBack"
-                visible: screen.router && screen.router.canPop
-                contentItem: IconGlyph { text: MaterialIcons.arrowBack; color: AppTheme.colors.onSurface }
+            PageBackButton {
+                visible: screen.router !== null && screen.router.canPop
                 onClicked: screen.router.pop()
             }
             Label {

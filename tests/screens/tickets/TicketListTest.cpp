@@ -5,6 +5,7 @@
 #include "TicketScreensFixture.h"
 #include "screens/tickets/TicketFilterSheetState.h"
 #include "screens/tickets/TicketListState.h"
+#include "shell/router/RouteTable.h"
 
 #include <QSignalSpy>
 
@@ -34,6 +35,26 @@ TEST(TicketFilters, CopyWithReplacesAndItsFlagsWin)
     EXPECT_EQ(noCreator.activeParts(), 2);
     EXPECT_EQ(TicketFilter::fromVariant(f.toVariant()), f);
     EXPECT_EQ(TicketFilter::fromVariant({}), TicketFilter{});
+}
+
+TEST(TicketRoutes, ATicketPageTakesItsIdAndTheListsCopy)
+{
+    using router::RouteTable;
+    const QVariantMap extra{{QStringLiteral("ticket"), QVariantMap{{QStringLiteral("id"), 12}}},
+                            {QStringLiteral("admin"), true}};
+    const auto good = RouteTable::app().match(QStringLiteral("/tickets/12"), extra);
+    ASSERT_TRUE(good);
+    const router::PageSpec spec = RouteTable::app().pageFor(*good);
+    EXPECT_EQ(good->route->screen, QStringLiteral("TicketDetailScreen"));
+    EXPECT_TRUE(spec.errorKey.isEmpty());
+    EXPECT_EQ(spec.args.value(QStringLiteral("ticketId")).toLongLong(), 12);
+    EXPECT_TRUE(spec.args.value(QStringLiteral("admin")).toBool());
+    EXPECT_EQ(spec.args.value(QStringLiteral("ticket")).toMap().value(QStringLiteral("id")).toInt(), 12);
+    const auto bad = RouteTable::app().match(QStringLiteral("/tickets/abc"));
+    ASSERT_TRUE(bad);
+    EXPECT_EQ(RouteTable::app().pageFor(*bad).errorKey, QStringLiteral("invalidTicket"));
+    EXPECT_EQ(router::routerText(QStringLiteral("invalidTicket"), QStringLiteral("en")),
+              QStringLiteral("Invalid ticket"));
 }
 
 TEST_F(TicketListTest, WithoutASessionTheNoteTheButtonAndTheEmptyTextShowAndNothingIsAsked)
