@@ -10,6 +10,7 @@
 #include "services/realtime/ChatWsService.h"
 #include "services/realtime/PresenceService.h"
 #include "services/settings/DraftStore.h"
+#include "services/tickets/TicketInboxService.h"
 #include "services/transfer/MediaAddressRule.h"
 
 namespace pm::root {
@@ -30,15 +31,14 @@ public:
 
 SessionServices &sessionServices()
 {
-    static ServiceOnDemand<DraftStore> drafts;                 // the account its keys belong to
-    static ServiceOnDemand<ChatDataService> chatData;          // attachToSession / reset
-    static ServiceOnDemand<PresenceService> presence;          // start / clear
-    static ServiceOnDemand<ChatWsService> chatSocket;          // connect / disconnect
-    static ServiceOnDemand<MediaAddressRule> mediaRule;        // the server whose media loads untapped
-    static ServiceOnDemand<NotificationService> notifications; // start / stop
-    static ServiceOnDemand<ForumPendingService> forumPending;  // start / stop
-    // Not stopped at sign-out: without a session its refreshes only reset its counters.
-    static NotBuiltSessionService ticketInbox(QStringLiteral("TicketInboxService"), QStringLiteral("start"), {});
+    static ServiceOnDemand<DraftStore> drafts;                             // the account its keys belong to
+    static ServiceOnDemand<ChatDataService> chatData;                      // attachToSession / reset
+    static ServiceOnDemand<PresenceService> presence;                      // start / clear
+    static ServiceOnDemand<ChatWsService> chatSocket;                      // connect / disconnect
+    static ServiceOnDemand<MediaAddressRule> mediaRule;                    // the server whose media loads untapped
+    static ServiceOnDemand<NotificationService> notifications;             // start / stop
+    static ServiceOnDemand<ForumPendingService> forumPending;              // start / stop
+    static ServiceOnDemand<TicketInboxService> ticketInbox;                // start / stop, which resets its counters
     static ServiceOnDemand<AppNotificationService> appNotifications;       // clearAll, withdraws its own
     static ServiceOnDemand<BackgroundNotificationBridge> backgroundBridge; // clear
 
@@ -46,10 +46,10 @@ SessionServices &sessionServices()
         .attachOrder = {&drafts, &mediaRule, &chatData, &presence, &chatSocket, &appNotifications, &notifications,
                         &forumPending, &ticketInbox},
         // The notifications go quiet first, the data they would show goes last.
-        .detachOrder = {&notifications, &forumPending, &appNotifications, &presence, &chatSocket, &chatData,
-                        &backgroundBridge, &mediaRule, &drafts},
-        // The window going away stops the two pollers.
-        .closeOrder = {&notifications, &forumPending},
+        .detachOrder = {&notifications, &forumPending, &ticketInbox, &appNotifications, &presence, &chatSocket,
+                        &chatData, &backgroundBridge, &mediaRule, &drafts},
+        // The window going away stops the pollers.
+        .closeOrder = {&notifications, &forumPending, &ticketInbox},
     });
     return services;
 }

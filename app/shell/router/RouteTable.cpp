@@ -202,6 +202,7 @@ std::span<const LocalizedText> routerTexts()
         {"selectForum", "Select a forum to view it", "选择一个论坛查看", "擇一論壇以觀之"},
         {"forwardFailed", "Forward failed", "转发失败", "轉發未成"},
         {"invalidCall", "Invalid call request", "通话请求不合法", "通話之請不正"},
+        {"invalidTicket", "Invalid ticket", "工单不合法", "工單不正"},
         {"back", "Back", "返回", "返"},
     };
     return rows;
@@ -264,6 +265,19 @@ RouteTable::RouteTable()
     plain("/settings", "AppSettingsScreen", true);
     plain("/tickets", "TicketListScreen", true, [](const RouteMatch &m) {
         return simple(m, {{QStringLiteral("adminView"), false}});
+    });
+    // A ticket of the list: the list hands over its copy of the ticket and whether staff opened it.
+    plain("/tickets/:ticketId", "TicketDetailScreen", false, [](const RouteMatch &m) {
+        const QString raw = m.params.value(QStringLiteral("ticketId")).toString();
+        PageSpec p = simple(m);
+        if (!isDecimalInteger(raw)) {
+            p.errorKey = QStringLiteral("invalidTicket");
+            return p;
+        }
+        p.args.insert(QStringLiteral("ticketId"), raw.toLongLong());
+        p.args.insert(QStringLiteral("ticket"), take(m.extra, QStringLiteral("ticket"), isTextMap));
+        p.args.insert(QStringLiteral("admin"), take(m.extra, QStringLiteral("admin"), isBool).toBool());
+        return p;
     });
     plain("/register", "RegisterScreen", true, [](const RouteMatch &m) {
         return simple(m,

@@ -36,7 +36,9 @@ QtObject {
         "AccountTab": "../../screens/settings/account/AccountTab.qml",
         "StorageManagement": "../../screens/storage/StorageManagement.qml",
         "NotificationsPage": "../../screens/notifications/NotificationsPage.qml",
-        "AnnouncementScreen": "../../screens/announcements/AnnouncementScreen.qml"
+        "AnnouncementScreen": "../../screens/announcements/AnnouncementScreen.qml",
+        "TicketListScreen": "../../screens/tickets/TicketListScreen.qml",
+        "TicketDetailScreen": "../../screens/tickets/TicketDetailScreen.qml"
     })
     property var built: ({})
 

@@ -5,6 +5,7 @@
 #include "TestApp.h"
 #include "core/Log.h"
 #include "services/forums/ForumPendingService.h"
+#include "services/tickets/TicketInboxService.h"
 #include "shell/root/SessionServices.h"
 
 #include <QSignalSpy>
@@ -52,11 +53,13 @@ TEST_F(ClientAppStateTest, RestoreThenServicesStartInOrderAndStopInOrder)
     EXPECT_TRUE(steps().isEmpty()); // nobody signed in yet
     advance(1000);
     EXPECT_EQ(app->overlay(), QString());
-    EXPECT_EQ(steps(), (QStringList{"TicketInboxService.start"}));
+    EXPECT_TRUE(steps().isEmpty()); // every session service is built
     EXPECT_TRUE(ForumPendingService::instance().isListening());
+    EXPECT_TRUE(TicketInboxService::instance().isListening());
     ASSERT_TRUE(test::awaitVoid(session.logout()));
     EXPECT_TRUE(steps().isEmpty());
     EXPECT_FALSE(ForumPendingService::instance().isListening());
+    EXPECT_FALSE(TicketInboxService::instance().isListening());
     EXPECT_EQ(app->router()->location(), QStringLiteral("/login"));
     app.reset(); // the window goes: the pollers stop
     EXPECT_TRUE(steps().isEmpty());
@@ -72,10 +75,11 @@ TEST_F(ClientAppStateTest, RestoreThenServicesStartInOrderAndStopInOrder)
     EXPECT_EQ(names(order.attachOrder).mid(5, 3),
               (QStringList{"AppNotificationService", "NotificationService", "ForumPendingService"}));
     EXPECT_EQ(names(order.detachOrder),
-              (QStringList{"NotificationService", "ForumPendingService", "AppNotificationService", "PresenceService",
-                           "ChatWsService", "ChatDataService", "BackgroundNotificationBridge", "MediaAddressRule",
-                           "DraftStore"}));
-    EXPECT_EQ(names(order.closeOrder), (QStringList{"NotificationService", "ForumPendingService"}));
+              (QStringList{"NotificationService", "ForumPendingService", "TicketInboxService", "AppNotificationService",
+                           "PresenceService", "ChatWsService", "ChatDataService", "BackgroundNotificationBridge",
+                           "MediaAddressRule", "DraftStore"}));
+    EXPECT_EQ(names(order.closeOrder),
+              (QStringList{"NotificationService", "ForumPendingService", "TicketInboxService"}));
 }
 
 TEST_F(ClientAppStateTest, EachSessionHandsOnItsOwnContext)

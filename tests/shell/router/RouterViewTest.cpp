@@ -66,7 +66,8 @@ TEST_F(RouterViewTest, EveryPushedPageHasAWayBack)
     };
     for (const Way &way : ways) {
         appRouter->push(QStringLiteral("/tickets"));
-        ASSERT_TRUE(test::waitUntil([&] { return title() == QStringLiteral("TicketListScreen"); })) << way.name;
+        ASSERT_TRUE(test::waitUntil([&] { return h.findVisible(QStringLiteral("ticketListScreen")) != nullptr; }))
+            << way.name;
         QQuickItem *back = h.findVisible(QStringLiteral("pageBackButton"));
         ASSERT_NE(back, nullptr) << way.name;
         EXPECT_EQ(back->property("text").toString(), QStringLiteral("Back"));
@@ -105,7 +106,7 @@ TEST_F(RouterViewTest, EscapeClosesAnOpenAlertAndLeavesThePage)
                      "import QtQuick\nimport Pellmar\nItem { RouterView { anchors.fill: parent; router: appRouter }\n"
                      "AlertLayer { } }"));
     appRouter->push(QStringLiteral("/tickets"));
-    ASSERT_TRUE(test::waitUntil([&] { return title() == QStringLiteral("TicketListScreen"); }));
+    ASSERT_TRUE(test::waitUntil([&] { return h.findVisible(QStringLiteral("ticketListScreen")) != nullptr; }));
     auto alert = AlertService::instance().showInfoAlert(QStringLiteral("Saved"));
     // The panel takes the focus once it is up, so Escape reaches it rather than the page.
     ASSERT_TRUE(test::waitUntil([&] {
@@ -246,9 +247,11 @@ TEST_F(RouterViewTest, ScreensAndTheShellAreBuiltOnlyWhenFirstShown)
     appRouter->go(QStringLiteral("/"));
     EXPECT_TRUE(test::waitUntil([&] { return h.findVisible(QStringLiteral("mainShell")) != nullptr; }));
     appRouter->push(QStringLiteral("/tickets"));
-    EXPECT_TRUE(test::waitUntil([&] { return title() == QStringLiteral("TicketListScreen"); }));
+    EXPECT_TRUE(test::waitUntil([&] { return h.findVisible(QStringLiteral("ticketListScreen")) != nullptr; }));
     ASSERT_NE(h.find(QStringLiteral("mainShell")), nullptr);
     EXPECT_FALSE(h.find(QStringLiteral("mainShell"))->isVisible());
-    // Only the chat home's frame came with the shell's first page.
-    EXPECT_EQ(built(), QStringList({QStringLiteral("ChatHomeSplit"), QStringLiteral("LoginScreen")}));
+    // Only the chat home's frame came with the shell's first page, and the pushed page with itself.
+    EXPECT_EQ(built(),
+              QStringList({QStringLiteral("ChatHomeSplit"), QStringLiteral("LoginScreen"),
+                           QStringLiteral("TicketListScreen")}));
 }
