@@ -9,6 +9,8 @@
 #include "services/l10n/L10n.h"
 #include "services/l10n/LocalizedText.h"
 #include "services/notifications/NotificationService.h"
+#include "services/tickets/TicketApi.h"
+#include "services/tickets/TicketInboxService.h"
 #include "shell/alerts/AlertService.h"
 #include "shell/alerts/SnackbarService.h"
 
@@ -68,11 +70,18 @@ QString badgeTextOf(qsizetype count)
 AccountTabPorts AccountTabPorts::live()
 {
     AccountTabPorts p;
-    // The ticket counter belongs to the support tickets; until their service is wired in, the
-    // count reads as none.
-    p.ticketUnread = [](qint64, QString) -> QCoro::Task<int> { co_return 0; };
-    p.inboxUnread = [] { return std::optional<int>(); };
-    p.watchInbox = [](QObject *, std::function<void()>) { return QMetaObject::Connection(); };
+    p.ticketUnread = [](qint64 uid, QString password) -> QCoro::Task<int> {
+        const qint64 count = co_await api::getTicketUnreadCount(uid, std::move(password));
+        co_return int(std::clamp<qint64>(count, 0, INT_MAX));
+    };
+    p.inboxUnread = [] {
+        return TicketInboxService::exists() ? std::optional<int>(TicketInboxService::instance().unreadCount())
+                                            : std::nullopt;
+    };
+    p.watchInbox = [](QObject *context, std::function<void()> onChange) {
+        return QObject::connect(&TicketInboxService::instance(), &TicketInboxService::changed, context,
+                                std::move(onChange));
+    };
     p.changeSign = [](qint64 uid, QString password, QString sign) {
         return api::changeSign(uid, std::move(password), std::move(sign));
     };

@@ -101,10 +101,8 @@ TEST_F(AccountTabTest, AnOlderProfileRefreshThatEndsLastDoesNotReplaceANewerOne)
     int calls = 0;
     server->secretRoute(QStringLiteral("/auth/query_self"), [&calls, this](const fake::SecretCall &) {
         const bool first = calls++ == 0;
-        fake::SecretReply reply = fake::SecretReply::json(Json{{"uid", uid},
-                                                               {"username", "alice"},
-                                                               {"stat", "user"},
-                                                               {"personal_sign", first ? "stale" : "fresh"}});
+        fake::SecretReply reply = fake::SecretReply::json(
+            Json{{"uid", uid}, {"username", "alice"}, {"stat", "user"}, {"personal_sign", first ? "stale" : "fresh"}});
         reply.delayMs = first ? 1500 : 0;
         return reply;
     });
