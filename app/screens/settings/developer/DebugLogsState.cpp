@@ -118,7 +118,8 @@ void DebugLogsState::copyShown()
 {
     runDetached(
         [](QString text) -> QCoro::Task<void> {
-            if (co_await copyTextToClipboard(std::move(text)))
+            const bool copied = co_await copyTextToClipboard(std::move(text));
+            if (copied)
                 SnackbarService::instance().show(debugText("logsCopied"), SnackbarService::Info);
         }(shownText()),
         QStringLiteral("DebugLogsPage.copy"));

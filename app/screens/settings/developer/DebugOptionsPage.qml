@@ -26,7 +26,8 @@ Popup {
     exit: null
     background: null
 
-    readonly property StackView stack: loader.item ? loader.item.stack : null
+    // The open page's stack; it names itself once made.
+    property StackView stack: null
 
     contentItem: ThemeScope {
         Loader {
@@ -34,12 +35,13 @@ Popup {
             anchors.fill: parent
             active: side.visible
             sourceComponent: SnackbarHost {
-                readonly property alias stack: pages
                 StackView {
                     id: pages
                     objectName: "debugStack"
                     anchors.fill: parent
                     initialItem: optionsList
+                    Component.onCompleted: side.stack = pages
+                    Component.onDestruction: if (side.stack === pages) side.stack = null
                 }
             }
         }
@@ -82,17 +84,16 @@ Popup {
                     width: ListView.view.width
                     onClicked: {
                         switch (modelData.key) {
-                        case "logs": pages.push(logsPage); break
-                        case "notify": pages.push(notifyPage); break
-                        case "markdown": pages.push(markdownPage); break
-                        case "api": pages.push(apiPage); break
+                        case "logs": side.stack.push(logsPage); break
+                        case "notify": side.stack.push(notifyPage); break
+                        case "markdown": side.stack.push(markdownPage); break
+                        case "api": side.stack.push(apiPage); break
                         case "infoDialog": body.debug.showServerProfileUpdatedDialog(); break
                         case "errorDialog": body.debug.showSyncFailedDialog(); break
                         case "clear": body.debug.confirmClearMessageDatabase(); break
                         case "forceUpdate": body.debug.forceUpdateFlow(); break
                         }
                     }
-                    readonly property StackView pages: side.stack
                     contentItem: RowLayout {
                         spacing: AppTheme.spaceM
                         IconGlyph {
