@@ -70,11 +70,17 @@ Item {
     }
     Component.onCompleted: attach()
     Component.onDestruction: release()
+    // A pooled row waits to be reused and shows no message.
+    property bool pooled: false
     ListView.onPooled: {
+        pooled = true
         MessageHoverBars.forget(bubble.body)
         release()
     }
-    ListView.onReused: attach()
+    ListView.onReused: {
+        pooled = false
+        attach()
+    }
 
     // The list learns which messages just arrived right after their rows were made.
     Connections {

@@ -18,7 +18,7 @@ class MessageListEndToEndTest : public SendingTest {};
 QQuickItem *rowOf(QmlHarness &h, const QString &text)
 {
     for (QQuickItem *row : h.findAll(QStringLiteral("messageBubble")))
-        if (row->isVisible() && row->property("text").toString() == text)
+        if (row->isVisible() && !row->property("pooled").toBool() && row->property("text").toString() == text)
             return row;
     return nullptr;
 }
@@ -86,7 +86,8 @@ TEST_F(MessageListEndToEndTest, SendReceiveAndScrollARoom)
         for (const ChatMessage &m : messages)
             textByKey.insert(m.cacheKey(), m.text());
         for (QQuickItem *row : h.findAll(QStringLiteral("messageBubble")))
-            if (row->isVisible() && textByKey.value(row->property("key").toString()) != row->property("text"))
+            if (row->isVisible() && !row->property("pooled").toBool()
+                && textByKey.value(row->property("key").toString()) != row->property("text"))
                 return false;
         return true;
     };

@@ -42,7 +42,7 @@ TEST_F(MessageListStressTest, RowsKeepTheirMessagesUnderRandomChanges)
 {
     const int changes = qEnvironmentVariableIntValue("PM_LIST_CHANGES") > 0
         ? qEnvironmentVariableIntValue("PM_LIST_CHANGES")
-        : 40;
+        : 100;
     QmlHarness h(QmlHarness::Animations::Off);
     ASSERT_TRUE(h.loadText(R"(
 import QtQuick
@@ -52,39 +52,71 @@ Item { width: 480; height: 900; ChatDetailScreen { anchors.fill: parent; args: (
     auto *chat = h.find(QStringLiteral("chatDetailScreen"))->property("chatState").value<ChatDetailState *>();
     ASSERT_TRUE(waitUntil([&] { return !chat->loadingMessages(); }, 20'000));
     const QString key = QStringLiteral("U42");
-    ChatMessageList rows;
+    ChatMessageList initial;
     for (int i = 0; i < kRows; ++i)
-        rows << make(100'000 + i, false, uid());
-    data().putRoomMessages(key, rows);
+        initial << make(100'000 + i, false, uid());
+    data().putRoomMessages(key, initial);
     QQuickItem *list = h.find(QStringLiteral("messageList"));
     auto *facts = list->property("listState").value<MessageListState *>();
     ASSERT_TRUE(waitUntil([&] { return list->property("count").toInt() == kRows; }, 20'000));
+    // A jump 5,000 rows away lands and flashes.
+    const ChatMessage &far = initial.at(kRows - 5'000);
+    ASSERT_TRUE(far.mid());
+    chat->scrollToMessage(*far.mid());
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (QQuickItem *row : h.findAll(QStringLiteral("messageBubble")))
+                if (row->isVisible() && !row->property("pooled").toBool()
+                    && row->property("key").toString() == far.cacheKey()) {
+                    QQuickItem *flash = findItem(row, QStringLiteral("messageFlash"));
+                    const QRectF inList = row->mapRectToItem(list, QRectF(0, 0, row->width(), row->height()));
+                    return flash && flash->property("active").toBool() && inList.bottom() > 0
+                        && inList.top() < list->height();
+                }
+            return false;
+        },
+        20'000));
+    chat->scrollToBottom(false);
+    ASSERT_TRUE(h.waitFrames());
 
-    // The middle of the room, a spoiler there revealed.
-    list->setProperty("currentIndex", kRows / 2);
-    QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, kRows / 2), Q_ARG(int, 1));
+    // A spoiler near the newest end revealed (the room keeps its newest messages when it
+    // trims), then the list scrolled to the middle of what it holds.
+    QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, 100), Q_ARG(int, 1));
     ASSERT_TRUE(h.waitFrames());
     QString revealedKey;
     for (QQuickItem *row : h.findAll(QStringLiteral("messageBubble")))
-        if (row->isVisible() && row->property("text").toString().contains(QLatin1String("=!"))) {
+        if (row->isVisible() && !row->property("pooled").toBool()
+            && row->property("text").toString().contains(QLatin1String("=!"))) {
+            QQuickItem *md = findItem(row, QStringLiteral("messageMarkdown"));
+            if (!md)
+                continue;
             revealedKey = row->property("key").toString();
-            facts->setSpoilersRevealed(revealedKey, true);
+            QMetaObject::invokeMethod(md->property("bodyState").value<QObject *>(), "toggleSpoilers");
             break;
         }
+    ASSERT_FALSE(revealedKey.isEmpty());
+    QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, 800), Q_ARG(int, 1));
+    ASSERT_TRUE(h.waitFrames());
 
+    QString mismatch;
     const auto rowsMatch = [&] {
         QHash<QString, QString> textByKey;
         for (const ChatMessage &m : chat->roomMessages())
             textByKey.insert(m.cacheKey(), m.text());
         for (QQuickItem *row : h.findAll(QStringLiteral("messageBubble"))) {
-            if (!row->isVisible() || !row->parentItem())
+            if (!row->isVisible() || !row->parentItem() || row->property("pooled").toBool())
                 continue;
             const QString rowKey = row->property("key").toString();
-            if (!textByKey.contains(rowKey) || textByKey.value(rowKey) != row->property("text").toString())
+            if (!textByKey.contains(rowKey) || textByKey.value(rowKey) != row->property("text").toString()) {
+                mismatch = rowKey + QStringLiteral(" shows ") + row->property("text").toString()
+                    + QStringLiteral(" not ") + textByKey.value(rowKey, QStringLiteral("(none)"));
                 return false;
+            }
             // The row's facts are those of its own message.
-            if (row->property("facts").toMap().isEmpty())
+            if (row->property("facts").toMap().isEmpty()) {
+                mismatch = rowKey + QStringLiteral(" has no facts");
                 return false;
+            }
         }
         return true;
     };
@@ -94,43 +126,46 @@ Item { width: 480; height: 900; ChatDetailScreen { anchors.fill: parent; args: (
     qint64 oldest = 100'000 - 1;
     QList<qint64> pendings;
     for (int step = 0; step < changes; ++step) {
+        const ChatMessageList now = chat->roomMessages();
         switch (random.bounded(6)) {
         case 0: // a new message at the newest end
-            rows << make(newest++, false, uid());
+            data().addIncomingMessage(key, make(newest++, false, uid()));
             break;
         case 1: // an older page's message
-            rows.prepend(make(oldest--, false, uid()));
+            data().applySyncedMessages(key, {make(oldest--, false, uid())});
             break;
         case 2: // an own message on its way
             pendings << newest;
-            rows << make(newest++, true, uid());
+            data().addOutgoingMessage(key, make(newest++, true, uid()));
             break;
-        case 3: { // its acknowledgement: the server's id, the same row
-            if (pendings.isEmpty())
-                break;
-            const qint64 n = pendings.takeFirst();
-            for (ChatMessage &m : rows)
-                if (m.clientMid() == QStringLiteral("c%1").arg(n))
-                    m = m.copyWith({.mid = n, .status = MessageStatus::sent});
+        case 3: // its acknowledgement: the server's id, the same row
+            if (!pendings.isEmpty()) {
+                const qint64 n = pendings.takeFirst();
+                data().applyMessageAck(QStringLiteral("c%1").arg(n), std::nullopt, std::nullopt, n,
+                                       MessageStatus::sent);
+            }
             break;
-        }
-        case 4: // a deletion anywhere
-            rows.removeAt(int(random.bounded(qint64(rows.size()))));
-            break;
-        case 5: { // a recall anywhere
-            const int at = int(random.bounded(qint64(rows.size())));
-            rows[at] = rows[at].copyWith({.isDeleted = true});
+        case 4: { // a deletion anywhere (but of the revealed one, looked at below)
+            const ChatMessage &m = now.at(int(random.bounded(qint64(now.size()))));
+            if (m.cacheKey() != revealedKey)
+                data().removeMessage(key, m);
             break;
         }
+        case 5: { // a recall anywhere of a message the server knows
+            const ChatMessage &m = now.at(int(random.bounded(qint64(now.size()))));
+            if (m.mid() && m.cacheKey() != revealedKey)
+                data().applyRecall(*m.mid(), nowMs(), 42, key);
+            break;
         }
-        data().putRoomMessages(key, rows);
+        }
         ASSERT_TRUE(h.waitFrames());
-        ASSERT_TRUE(rowsMatch()) << "after step " << step;
+        ASSERT_TRUE(rowsMatch()) << "after step " << step << ": " << mismatch.toStdString();
     }
+    const ChatMessageList rows = chat->roomMessages();
     EXPECT_EQ(list->property("count").toInt(), int(rows.size()));
 
     // The revealed spoiler, scrolled away and back, is still revealed.
-    if (!revealedKey.isEmpty()) {
+    {
         EXPECT_TRUE(facts->spoilersRevealed(revealedKey));
         chat->scrollToBottom(false);
         ASSERT_TRUE(h.waitFrames());
@@ -139,7 +174,7 @@ Item { width: 480; height: 900; ChatDetailScreen { anchors.fill: parent; args: (
                 QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, i), Q_ARG(int, 1));
         ASSERT_TRUE(h.waitFrames());
         for (QQuickItem *row : h.findAll(QStringLiteral("messageBubble"))) {
-            if (!row->isVisible() || row->property("key").toString() != revealedKey)
+            if (!row->isVisible() || row->property("pooled").toBool() || row->property("key").toString() != revealedKey)
                 continue;
             QQuickItem *md = findItem(row, QStringLiteral("messageMarkdown"));
             ASSERT_NE(md, nullptr);
@@ -147,26 +182,8 @@ Item { width: 480; height: 900; ChatDetailScreen { anchors.fill: parent; args: (
         }
     }
 
-    // A jump 5,000 rows away lands and flashes.
-    chat->scrollToBottom(false);
-    ASSERT_TRUE(h.waitFrames());
-    const ChatMessage &far = rows.at(int(rows.size()) - 5'000);
-    ASSERT_TRUE(far.mid());
-    chat->scrollToMessage(*far.mid());
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            for (QQuickItem *row : h.findAll(QStringLiteral("messageBubble")))
-                if (row->isVisible() && row->property("key").toString() == far.cacheKey()) {
-                    QQuickItem *flash = findItem(row, QStringLiteral("messageFlash"));
-                    const QRectF inList = row->mapRectToItem(list, QRectF(0, 0, row->width(), row->height()));
-                    return flash && flash->property("active").toBool() && inList.bottom() > 0
-                        && inList.top() < list->height();
-                }
-            return false;
-        },
-        20'000));
     // The room's writes end before the store goes.
-    (void)awaitTask(LocalMessageStore::instance().loadMessages(key), 60'000);
+    ASSERT_TRUE(awaitTask(LocalMessageStore::instance().loadMessages(key), 120'000));
 }
 
 } // namespace

@@ -79,7 +79,7 @@ protected:
     static QQuickItem *rowOf(QmlHarness &h, const QString &text)
     {
         for (QQuickItem *row : h.findAll(QStringLiteral("messageBubble")))
-            if (row->property("text").toString() == text && row->isVisible())
+            if (row->property("text").toString() == text && row->isVisible() && !row->property("pooled").toBool())
                 return row;
         return nullptr;
     }
