@@ -31,29 +31,34 @@ Rectangle {
         height: box.height - 2 * box.verticalPadding
     }
 
-    HoverHandler {
-        enabled: !box.selecting
-        onHoveredChanged: hovered ? MessageHoverBars.enterBubble(box) : MessageHoverBars.leaveBubble(box)
-    }
-    // Right click: the menu at the pointer.
-    TapHandler {
-        objectName: "bubbleMenuTap"
-        acceptedButtons: Qt.RightButton
-        enabled: !box.selecting
-        onTapped: (point, button) => box.contextMenuRequested(box.rowKey, box.mapToItem(Overlay.overlay, point.position))
-    }
-    // Long press (primary button or touch, 500 ms within 12 px): the sheet.
-    LongPressTracker {
-        id: longPress
-        onLongPressed: if (!box.selecting) box.actionsSheetRequested(box.rowKey)
-    }
-    TapHandler {
-        objectName: "bubblePressTap"
-        acceptedButtons: Qt.LeftButton
-        gesturePolicy: TapHandler.ReleaseWithinBounds
-        enabled: !box.selecting
-        onPressedChanged: pressed ? longPress.press(point.position, Qt.LeftButton) : longPress.release()
-        onPointChanged: if (pressed) longPress.move(point.position)
-        onCanceled: longPress.release()
+    // Above the content, and only watching: a selectable text under it still gets its presses.
+    Item {
+        anchors.fill: parent
+        z: 1
+        HoverHandler {
+            enabled: !box.selecting
+            onHoveredChanged: hovered ? MessageHoverBars.enterBubble(box) : MessageHoverBars.leaveBubble(box)
+        }
+        // Right click: the menu at the pointer.
+        TapHandler {
+            objectName: "bubbleMenuTap"
+            acceptedButtons: Qt.RightButton
+            enabled: !box.selecting
+            onTapped: (point, button) => box.contextMenuRequested(box.rowKey, box.mapToItem(Overlay.overlay, point.position))
+        }
+        // Long press (primary button or touch, 500 ms within 12 px): the sheet.
+        LongPressTracker {
+            id: longPress
+            onLongPressed: if (!box.selecting) box.actionsSheetRequested(box.rowKey)
+        }
+        TapHandler {
+            objectName: "bubblePressTap"
+            acceptedButtons: Qt.LeftButton
+            gesturePolicy: TapHandler.DragThreshold
+            enabled: !box.selecting
+            onPressedChanged: pressed ? longPress.press(point.position, Qt.LeftButton) : longPress.release()
+            onPointChanged: if (pressed) longPress.move(point.position)
+            onCanceled: longPress.release()
+        }
     }
 }

@@ -117,7 +117,8 @@ Column {
             objectName: "messageMarkdown"
             width: Math.min(implicitWidth, content.maxWidth)
             text: content.row.text
-            selectable: true
+            // A right click or a long press on the text is the message's, as on the rest of the bubble.
+            selectable: false
             shrinkWrap: true
             // Spoilers are revealed per message, not per recycled view: a row made again, or
             // reused for another message, shows them as that message had them.

@@ -36,9 +36,13 @@ ListView {
         if (!controller)
             return
         controller.maxExtent = contentHeight - height
-        controller.offset = newestY() - contentY
+        // The content height is an estimate while rows of other heights are unbuilt: at the
+        // list's end is at the newest message, whatever the estimate says.
+        controller.offset = atYEnd ? 0 : newestY() - contentY
         controller.viewportHeight = height
         controller.hasPosition = true
+        if (!stickPending)
+            onNewest = atYEnd || newestY() - contentY <= 1
     }
     // A built row in view with its middle at `alignment` of the height from the top.
     function revealItem(item, alignment, animate) {
@@ -54,9 +58,31 @@ ListView {
         }
     }
     onContentYChanged: report()
-    onContentHeightChanged: report()
+    // Rows built at the newest end settle their heights a moment after the list got there: a
+    // list that stood on the newest message stays on it.
+    property bool onNewest: false
+    property bool stickPending: false
+    function keepOnNewest() {
+        if (onNewest && !moving && !moveAnimation.running && !revealAnimation.running && !stickPending) {
+            stickPending = true
+            Qt.callLater(stickToNewest)
+        }
+    }
+    function stickToNewest() {
+        stickPending = false
+        if (!moving)
+            positionViewAtBeginning()
+        report()
+    }
+    onContentHeightChanged: {
+        keepOnNewest()
+        report()
+    }
     onHeightChanged: report()
-    onOriginYChanged: report()
+    onOriginYChanged: {
+        keepOnNewest()
+        report()
+    }
     onControllerChanged: report()
 
     Connections {
@@ -64,7 +90,9 @@ ListView {
         function onMoveRequested(offset, animate) {
             moveAnimation.stop()
             const target = list.newestY() - offset
-            if (animate && AppTheme.animationsEnabled) {
+            if (offset <= 0 && !(animate && AppTheme.animationsEnabled)) {
+                list.positionViewAtBeginning()
+            } else if (animate && AppTheme.animationsEnabled) {
                 moveAnimation.to = target
                 moveAnimation.start()
             } else {
