@@ -41,8 +41,7 @@ ListView {
         controller.offset = atYEnd ? 0 : newestY() - contentY
         controller.viewportHeight = height
         controller.hasPosition = true
-        if (!stickPending)
-            onNewest = atYEnd || newestY() - contentY <= 1
+        onNewest = atYEnd || newestY() - contentY <= 1
     }
     // A built row in view with its middle at `alignment` of the height from the top.
     function revealItem(item, alignment, animate) {
@@ -50,6 +49,7 @@ ListView {
         const bottom = originY + Math.max(0, contentHeight - height)
         const y = Math.max(top, Math.min(bottom, item.y + item.height / 2 - alignment * height))
         moveAnimation.stop()
+        leaveNewest()
         if (animate && AppTheme.animationsEnabled) {
             revealAnimation.to = y
             revealAnimation.start()
@@ -62,17 +62,24 @@ ListView {
     // list that stood on the newest message stays on it.
     property bool onNewest: false
     property bool stickPending: false
+    property real stickFromY: 0
     function keepOnNewest() {
         if (onNewest && !moving && !moveAnimation.running && !revealAnimation.running && !stickPending) {
             stickPending = true
+            stickFromY = contentY
             Qt.callLater(stickToNewest)
         }
     }
+    // Only when nothing moved the list meanwhile (a jump, a scroll).
     function stickToNewest() {
         stickPending = false
-        if (!moving)
+        if (!moving && Math.abs(contentY - stickFromY) < 1)
             positionViewAtBeginning()
         report()
+    }
+    // A jump or a move elsewhere: the list no longer stands on the newest message.
+    function leaveNewest() {
+        onNewest = false
     }
     onContentHeightChanged: {
         keepOnNewest()
@@ -90,6 +97,8 @@ ListView {
         function onMoveRequested(offset, animate) {
             moveAnimation.stop()
             const target = list.newestY() - offset
+            if (offset > 0)
+                list.leaveNewest()
             if (offset <= 0 && !(animate && AppTheme.animationsEnabled)) {
                 list.positionViewAtBeginning()
             } else if (animate && AppTheme.animationsEnabled) {
@@ -100,6 +109,7 @@ ListView {
             }
         }
         function onRowRevealRequested(row, alignment, animate) {
+            list.leaveNewest()
             list.positionViewAtIndex(row, ListView.Center)
         }
     }

@@ -51,7 +51,8 @@ TEST_F(ChatDetailScreenTest, TheListFeedsTheScrollRulesAndLoadsOlderOnceAtTheTop
     ASSERT_NE(back, nullptr);
     h.click(back);
     ASSERT_TRUE(waitUntil([&] { return !state->showBackToBottom(); }));
-    EXPECT_NEAR(controller->offset(), 0, 1);
+    // Rows built at the newest end settle their heights a frame later; the list stays on the newest.
+    EXPECT_TRUE(waitUntil([&] { return std::abs(controller->offset()) <= 1; })) << controller->offset();
 }
 
 TEST_F(ChatDetailScreenTest, StickerCodesDrawAsStickersAndMarkupStaysText)

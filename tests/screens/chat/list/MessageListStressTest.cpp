@@ -6,6 +6,7 @@
 #include "ChatDetailFixture.h"
 #include "ItemTree.h"
 #include "QmlHarness.h"
+#include "screens/chat/MessageScrollController.h"
 #include "screens/chat/list/MessageListState.h"
 
 #include <QRandomGenerator>
@@ -59,6 +60,22 @@ Item { width: 480; height: 900; ChatDetailScreen { anchors.fill: parent; args: (
     QQuickItem *list = h.find(QStringLiteral("messageList"));
     auto *facts = list->property("listState").value<MessageListState *>();
     ASSERT_TRUE(waitUntil([&] { return list->property("count").toInt() == kRows; }, 20'000));
+    // A spoiler near the newest end revealed (the room keeps its newest messages when it
+    // trims), then the list scrolled to the middle of what it holds.
+    QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, 100), Q_ARG(int, 1));
+    ASSERT_TRUE(h.waitFrames());
+    QString revealedKey;
+    for (QQuickItem *row : h.findAll(QStringLiteral("messageBubble")))
+        if (row->isVisible() && !row->property("pooled").toBool()
+            && row->property("text").toString().contains(QLatin1String("=!"))) {
+            QQuickItem *md = findItem(row, QStringLiteral("messageMarkdown"));
+            if (!md)
+                continue;
+            revealedKey = row->property("key").toString();
+            QMetaObject::invokeMethod(md->property("bodyState").value<QObject *>(), "toggleSpoilers");
+            break;
+        }
+    ASSERT_FALSE(revealedKey.isEmpty());
     // A jump 5,000 rows away lands and flashes.
     const ChatMessage &far = initial.at(kRows - 5'000);
     ASSERT_TRUE(far.mid());
@@ -77,24 +94,10 @@ Item { width: 480; height: 900; ChatDetailScreen { anchors.fill: parent; args: (
         },
         20'000));
     chat->scrollToBottom(false);
+    MessageScrollController *controller = chat->roomStateNotifier()->scrollController();
+    ASSERT_TRUE(waitUntil([&] { return controller->offset() <= 1; }));
     ASSERT_TRUE(h.waitFrames());
 
-    // A spoiler near the newest end revealed (the room keeps its newest messages when it
-    // trims), then the list scrolled to the middle of what it holds.
-    QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, 100), Q_ARG(int, 1));
-    ASSERT_TRUE(h.waitFrames());
-    QString revealedKey;
-    for (QQuickItem *row : h.findAll(QStringLiteral("messageBubble")))
-        if (row->isVisible() && !row->property("pooled").toBool()
-            && row->property("text").toString().contains(QLatin1String("=!"))) {
-            QQuickItem *md = findItem(row, QStringLiteral("messageMarkdown"));
-            if (!md)
-                continue;
-            revealedKey = row->property("key").toString();
-            QMetaObject::invokeMethod(md->property("bodyState").value<QObject *>(), "toggleSpoilers");
-            break;
-        }
-    ASSERT_FALSE(revealedKey.isEmpty());
     QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, 800), Q_ARG(int, 1));
     ASSERT_TRUE(h.waitFrames());
 
@@ -168,6 +171,7 @@ Item { width: 480; height: 900; ChatDetailScreen { anchors.fill: parent; args: (
     {
         EXPECT_TRUE(facts->spoilersRevealed(revealedKey));
         chat->scrollToBottom(false);
+        ASSERT_TRUE(waitUntil([&] { return controller->offset() <= 1; }));
         ASSERT_TRUE(h.waitFrames());
         for (int i = 0; i < int(rows.size()); ++i)
             if (rows[int(rows.size()) - 1 - i].cacheKey() == revealedKey)
