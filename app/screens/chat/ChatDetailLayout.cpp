@@ -6,6 +6,7 @@
 #include "RemoteTyping.h"
 #include "core/Clock.h"
 #include "home/ChatListFormat.h"
+#include "list/MessageListFormat.h"
 #include "services/l10n/L10n.h"
 #include "services/l10n/LocalizedText.h"
 #include "services/realtime/ChatDataService.h"
@@ -110,7 +111,8 @@ QVariantList ChatDetailState::uploadPlaceholders() const
     QVariantList out;
     for (const ChatMessage &m : uploadPlaceholderMessages())
         out << QVariantMap{{QStringLiteral("id"), m.id()},
-                           {QStringLiteral("senderName"), m.senderName().value_or(QString())},
+                           {QStringLiteral("senderName"), messagelist::placeholderSenderLabel(m)},
+                           {QStringLiteral("avatarUrl"), m.senderAvatar().value_or(QString())},
                            {QStringLiteral("progress"), m.uploadProgress().value_or(0)}};
     return out;
 }

@@ -5,14 +5,12 @@ import Pellmar.shell.theme
 import Pellmar.shell
 import Pellmar.views
 import Pellmar.views.file
-import Pellmar.views.stickers
 import Pellmar.screens.chat
 
 // One chat room: the title with its info, call and essence actions, a group's pinned bar, essence
 // strip and enter hint, the messages newest at the bottom (a jump brings one into view and
 // flashes it), a retry on a failed load, the back-to-bottom button, the composer's text with its
-// send and file buttons, the resend of failed messages and the merged forward's target sheet. The
-// bubbles are plain text for now and say so.
+// send and file buttons, the resend of failed messages and the merged forward's target sheet.
 Page {
     id: screen
     objectName: "chatDetailScreen"
@@ -286,18 +284,6 @@ Page {
         spacing: 0
         visible: chat.hasSummary
 
-        Label {
-            objectName: "plainBubblesNote"
-            Layout.fillWidth: true
-            Layout.margins: AppTheme.spaceXs
-            horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.Wrap
-            text: chat.texts.plainBubbles
-            font.pixelSize: AppTheme.typeSmall
-            color: AppTheme.colors.onSurfaceVariant
-            opacity: 0.7
-        }
-
         // The history sync, the loading line, and a group's pinned bar, essence strip and enter hint.
         ChatHeaderStack {
             Layout.fillWidth: true
@@ -344,303 +330,30 @@ Page {
             Layout.fillWidth: true
             Layout.fillHeight: true
 
-            ListView {
+            MessageListView {
                 id: list
-                objectName: "messageList"
                 anchors.fill: parent
-                clip: true
-                verticalLayoutDirection: ListView.BottomToTop
-                spacing: AppTheme.spaceXs
-                reuseItems: true
-                model: chat.newestFirst
                 visible: chat.loadError === ""
-                readonly property var controller: chat.roomState ? chat.roomState.scrollController : null
-                // contentY with the newest message at the lower edge; worked out on each use, as a
-                // binding may not have caught up inside the change handlers below.
-                function newestY() { return originY + contentHeight - height }
-
-                // The scroll rules read where the list stands: pixels from the newest message, and
-                // how far the oldest loaded one lies (0 or less while the list cannot scroll).
-                function report() {
-                    if (!controller)
-                        return
-                    controller.maxExtent = contentHeight - height
-                    controller.offset = newestY() - contentY
-                    controller.viewportHeight = height
-                    controller.hasPosition = true
-                }
-                // A built row in view with its middle at `alignment` of the height from the top.
-                function revealItem(item, alignment, animate) {
-                    const top = originY
-                    const bottom = originY + Math.max(0, contentHeight - height)
-                    const y = Math.max(top, Math.min(bottom, item.y + item.height / 2 - alignment * height))
-                    moveAnimation.stop()
-                    if (animate && AppTheme.animationsEnabled) {
-                        revealAnimation.to = y
-                        revealAnimation.start()
-                    } else {
-                        contentY = y
-                    }
-                }
-                onContentYChanged: report()
-                onContentHeightChanged: report()
-                onHeightChanged: report()
-                onOriginYChanged: report()
-                onControllerChanged: report()
-
-                Connections {
-                    target: list.controller
-                    function onMoveRequested(offset, animate) {
-                        moveAnimation.stop()
-                        const target = list.newestY() - offset
-                        if (animate && AppTheme.animationsEnabled) {
-                            moveAnimation.to = target
-                            moveAnimation.start()
-                        } else {
-                            list.contentY = target
-                        }
-                    }
-                }
-                Connections {
-                    target: list.controller
-                    function onRowRevealRequested(row, alignment, animate) {
-                        list.positionViewAtIndex(row, ListView.Center)
-                    }
-                }
-                NumberAnimation {
-                    id: revealAnimation
-                    target: list
-                    property: "contentY"
-                    duration: AppTheme.animationsEnabled ? 250 : 0
-                    easing.type: Easing.BezierSpline
-                    easing.bezierCurve: [0, 0, 0.58, 1, 1, 1]
-                }
-                NumberAnimation {
-                    id: moveAnimation
-                    target: list
-                    property: "contentY"
-                    duration: AppTheme.animationsEnabled ? 300 : 0
-                    easing.type: Easing.BezierSpline
-                    easing.bezierCurve: [0, 0, 0.58, 1, 1, 1]
-                }
-
-                // The peers' uploads in progress, after the newest message.
-                header: Column {
-                    width: list.width
-                    Repeater {
-                        model: chat.uploadPlaceholders
-                        delegate: Rectangle {
-                            required property var modelData
-                            objectName: "uploadPlaceholderRow"
-                            x: AppTheme.spaceM
-                            width: Math.min(list.width * 0.6, 260)
-                            height: uploadColumn.implicitHeight + 2 * AppTheme.spaceS
-                            radius: AppTheme.radiusM
-                            color: AppTheme.colors.surfaceVariant
-                            Column {
-                                id: uploadColumn
-                                anchors.fill: parent
-                                anchors.margins: AppTheme.spaceS
-                                spacing: AppTheme.spaceXs
-                                Label {
-                                    objectName: "uploadPlaceholderSender"
-                                    text: modelData.senderName
-                                    font.pixelSize: AppTheme.typeSmall
-                                    color: AppTheme.colors.onSurfaceVariant
-                                }
-                                ProgressBar { width: parent.width; value: modelData.progress }
-                            }
-                        }
-                    }
-                }
-                delegate: Item {
-                    id: row
-                    objectName: "messageBubble"
-                    required property string key
-                    required property string text
-                    required property bool isMe
-                    required property var senderName
-                    required property string status
-                    required property var mid
-                    required property string messageType
-                    required property var fileAttachment
-                    required property var clientMid
-                    readonly property bool isFileMessage: messageType === "MessageType.file" && !!fileAttachment
-                    // Sticker codes draw as stickers in the line.
-                    readonly property bool hasStickers: !isFileMessage && !mergedForward && StickerText.containsCode(text)
-                    required property string localId
-                    required property string selectionKey
-                    required property var mergedForward
-                    readonly property bool selected: screen.selecting && screen.selectedKeys.indexOf(selectionKey) >= 0
-                    readonly property bool failed: status === "MessageStatus.failed"
-                    readonly property bool flashed: mid !== null && mid !== undefined && chat.highlightedMid === mid
-                    readonly property var rowController: list.controller
-                    width: ListView.view.width
-                    implicitHeight: Math.max(bubble.height, selectable.minimumHeight)
-                    // The scroll rules know which rows are built: only those can be brought into view exactly.
-                    Component.onCompleted: if (rowController && mid !== null && mid !== undefined) rowController.rowBuilt(mid)
-                    Component.onDestruction: if (rowController && mid !== null && mid !== undefined) rowController.rowReleased(mid)
-                    // Rows are reused while scrolling: a pooled row is no longer built, a reused one is
-                    // built again for its new message.
-                    ListView.onPooled: {
-                        MessageHoverBars.forget(bubble)
-                        if (rowController && mid !== null && mid !== undefined)
-                            rowController.rowReleased(mid)
-                    }
-                    ListView.onReused: if (rowController && mid !== null && mid !== undefined) rowController.rowBuilt(mid)
-                    Connections {
-                        target: row.rowController
-                        function onRevealRequested(mid, alignment, animate) {
-                            if (mid === row.mid)
-                                list.revealItem(row, alignment, animate)
-                        }
-                    }
-                    // A message a jump brought into view flashes.
-                    Rectangle {
-                        objectName: "messageFlash"
-                        anchors.fill: parent
-                        color: AppTheme.colors.primary
-                        opacity: row.flashed ? 0.15 : 0
-                        Behavior on opacity { enabled: AppTheme.animationsEnabled; NumberAnimation { duration: 200 } }
-                    }
-                    // A failed message of ours is sent again from beside its bubble; built only
-                    // for those, so that scrolling many rows stays cheap.
-                    Loader {
-                        anchors.right: bubble.left
-                        anchors.verticalCenter: bubble.verticalCenter
-                        active: row.failed && row.isMe
-                        sourceComponent: ToolButton {
-                            objectName: "resendButton"
-                            contentItem: IconGlyph { text: MaterialIcons.refresh; size: AppTheme.iconXs; color: AppTheme.colors.error }
-                            ToolTip.visible: hovered
-                            ToolTip.text: chat.texts.resend
-                            onClicked: chat.resend(row.key)
-                        }
-                    }
-                    Rectangle {
-                        id: bubble
-                        objectName: "messageBubbleBox"
-                        anchors.right: row.isMe ? parent.right : undefined
-                        anchors.left: row.isMe ? undefined : parent.left
-                        anchors.margins: AppTheme.spaceM
-                        anchors.leftMargin: AppTheme.spaceM + selectable.leadWidth
-                        readonly property Item content: forwardCard.active
-                            ? forwardCard : (row.isFileMessage ? fileBody : (row.hasStickers ? stickerBody : body))
-                        width: Math.min(content.implicitWidth, row.width * 0.75) + 2 * AppTheme.spaceM
-                        height: content.implicitHeight + 2 * AppTheme.spaceS
-                        // What the hover bar reads of the bubble it stands over.
-                        readonly property string rowKey: row.key
-                        readonly property string localId: row.localId
-                        readonly property var chatState: chat
-                        HoverHandler {
-                            enabled: !screen.selecting
-                            onHoveredChanged: hovered ? MessageHoverBars.enterBubble(bubble) : MessageHoverBars.leaveBubble(bubble)
-                        }
-                        // Right click: the menu at the pointer.
-                        TapHandler {
-                            objectName: "bubbleMenuTap"
-                            acceptedButtons: Qt.RightButton
-                            enabled: !screen.selecting
-                            onTapped: (point, button) => {
-                                const at = bubble.mapToItem(Overlay.overlay, point.position)
-                                contextMenu.openFor(row.key, at)
-                            }
-                        }
-                        // Long press (primary button or touch, 500 ms within 12 px): the sheet.
-                        LongPressTracker {
-                            id: longPress
-                            onLongPressed: if (row.ListView.view && !screen.selecting) actionsSheet.openFor(row.key)
-                        }
-                        TapHandler {
-                            objectName: "bubblePressTap"
-                            acceptedButtons: Qt.LeftButton
-                            gesturePolicy: TapHandler.ReleaseWithinBounds
-                            enabled: !screen.selecting
-                            onPressedChanged: pressed ? longPress.press(point.position, Qt.LeftButton) : longPress.release()
-                            onPointChanged: if (pressed) longPress.move(point.position)
-                            onCanceled: longPress.release()
-                        }
-                        radius: AppTheme.radiusM
-                        color: row.isMe ? AppTheme.colors.primaryContainer : AppTheme.colors.surfaceVariant
-                        // A file message shows its card, with the progress of its upload over it.
-                        Loader {
-                            id: fileBody
-                            anchors.centerIn: parent
-                            width: Math.min(implicitWidth, row.width * 0.75, 360)
-                            active: row.isFileMessage
-                            sourceComponent: FileMessageCard {
-                                objectName: "messageFileCard"
-                                attachment: row.fileAttachment
-                                inlinePreview: true
-                                compact: false
-                                UploadProgressOverlay {
-                                    anchors.fill: parent
-                                    messageId: row.isMe && row.clientMid ? row.clientMid : ""
-                                }
-                            }
-                        }
-                        Loader {
-                            id: stickerBody
-                            x: AppTheme.spaceM
-                            anchors.verticalCenter: parent.verticalCenter
-                            width: row.width * 0.75
-                            active: row.hasStickers
-                            sourceComponent: StickerInlineText {
-                                objectName: "messageStickerText"
-                                text: row.text
-                                font: body.font
-                                color: body.color
-                            }
-                        }
-                        Label {
-                            id: body
-                            objectName: "messageBubbleText"
-                            visible: !row.isFileMessage && !row.hasStickers && !forwardCard.active
-                            anchors.centerIn: parent
-                            width: Math.min(implicitWidth, row.width * 0.75)
-                            wrapMode: Text.Wrap
-                            // A message is text: markup in it is never rendered or fetched.
-                            textFormat: Text.PlainText
-                            text: row.text
-                            color: row.isMe ? AppTheme.colors.onPrimaryContainer : AppTheme.colors.onSurfaceVariant
-                        }
-                    }
-                    // A forwarded message or a merged history: its card instead of the text.
-                    Loader {
-                        id: forwardCard
-                        anchors.centerIn: bubble
-                        active: row.mergedForward !== null && row.mergedForward !== undefined
-                        visible: active
-                        sourceComponent: ForwardCard {
-                            width: Math.min(implicitWidth, row.width * 0.75)
-                            bundle: row.mergedForward
-                            color: row.isMe ? AppTheme.colors.onPrimaryContainer : AppTheme.colors.onSurfaceVariant
-                            background: row.isMe ? AppTheme.colors.primaryContainer : AppTheme.colors.surfaceVariant
-                            onHistoryRequested: screen.openMergedHistory(row.mergedForward)
-                        }
-                    }
-                    SelectableRow {
-                        id: selectable
-                        anchors.fill: parent
-                        selectionMode: screen.selecting
-                        selected: row.selected
-                        onToggled: if (chat.roomState) chat.roomState.toggleSelection(row.selectionKey)
-                    }
-                }
+                chat: screen.chatState
+                selecting: screen.selecting
+                selectedKeys: screen.selectedKeys
+                onContextMenuRequested: (key, at) => contextMenu.openFor(key, at)
+                onActionsSheetRequested: key => { if (!screen.selecting) actionsSheet.openFor(key) }
+                onMergedHistoryRequested: bundle => screen.openMergedHistory(bundle)
             }
 
-            Label {
+            EmptyStateView {
                 objectName: "chatDetailEmpty"
-                anchors.centerIn: parent
+                anchors.fill: parent
                 visible: list.count === 0 && !chat.loadingMessages && chat.loadError === ""
-                text: chat.texts.empty
-                color: AppTheme.colors.onSurfaceVariant
+                icon: MaterialIcons.chat
+                title: list.listState.texts.emptyTitle + "\n" + list.listState.texts.emptySubtitle
             }
 
-            BusyIndicator {
+            SkeletonMessageList {
                 objectName: "chatDetailLoading"
-                anchors.centerIn: parent
-                running: chat.loadingMessages && list.count === 0 && chat.hasSummary
+                anchors.fill: parent
+                readonly property bool running: chat.loadingMessages && list.count === 0 && chat.hasSummary
                 visible: running
             }
 

@@ -30,8 +30,6 @@ const LocalizedText kTexts[] = {
     {"loadError", "Failed to load messages", "消息加载失败", "消息載入失敗"},
     {"retry", "Retry", "重试", "重試"},
     {"backToBottom", "Back to bottom", "回到底部", "返至底部"},
-    {"plainBubbles", "Messages show as plain text for now: rich message rendering is not built yet",
-     "消息暂以纯文本显示：富消息渲染尚未完成", "消息暫以素文示之：富消息之繪尚未成"},
     {"composerHint", "Message", "消息", "消息"},
     {"empty", "No messages yet\nSend a message to start chatting", "暂无消息\n发送一条消息开始聊天吧",
      "暫無消息\n發送一則以啟聊"},

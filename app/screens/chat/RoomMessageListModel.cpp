@@ -56,6 +56,19 @@ RoomMessageListModel::RoomMessageListModel(QObject *parent)
              [](const ChatMessage &m) {
                  return m.mergedForward() ? json::toVariant(m.mergedForward()->toJson()) : QVariant();
              }},
+            {MediaPathRole, "mediaPath",
+             [](const ChatMessage &m) { return m.media() ? QVariant(m.media()->path) : QVariant(QString()); }},
+            {MediaMimeRole, "mediaMime",
+             [](const ChatMessage &m) { return m.media() ? optionalVariant(m.media()->mimeType) : QVariant(); }},
+            {MediaDurationRole, "mediaDurationMs",
+             [](const ChatMessage &m) { return m.media() ? optionalVariant(m.media()->durationMs) : QVariant(); }},
+            {AspectRatioRole, "aspectRatio",
+             [](const ChatMessage &m) { return m.media() ? optionalVariant(m.media()->aspectRatio) : QVariant(); }},
+            // The bytes are shared, not copied: the row holds the same buffer the message does.
+            {InlineBytesRole, "inlineBytes",
+             [](const ChatMessage &m) {
+                 return m.media() && m.media()->hasBytes() ? QVariant(*m.media()->bytes) : QVariant(QByteArray());
+             }},
         },
         [](const ChatMessage &m) { return m.cacheKey(); }, parent)
 {}

@@ -35,6 +35,11 @@ public:
         FileAttachmentRole,
         SelectionKeyRole,
         MergedForwardRole,
+        MediaPathRole,
+        MediaMimeRole,
+        MediaDurationRole,
+        AspectRatioRole,
+        InlineBytesRole,
     };
     explicit RoomMessageListModel(QObject *parent = nullptr);
 };

@@ -7,6 +7,9 @@ namespace pm {
 
 namespace {
 const LocalizedText kTexts[] = {
+    // StickerPickerTabs
+    {"stickerRecent", "Recent", "最近使用", "最近所用"},
+    {"stickerPacks", "Packs", "表情包", "表情包"},
     // LoadMoreFooter
     {"noMore", "No more", "没有更多了", "無復更多"},
     // StartupPlaceholderPage

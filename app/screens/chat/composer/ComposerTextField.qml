@@ -5,7 +5,8 @@ import Pellmar.shell.theme
 import Pellmar.views
 import Pellmar.screens.chat
 
-// A multi-line text field with "@" mention suggestions floating just above its top-left corner.
+// A text field with "@" mention suggestions floating just above its top-left corner: multi-line,
+// or a single line when at most one line is asked for (Enter then adds no line break).
 // keyHandler(event) sees each key press first; when it answers true the field does nothing.
 Item {
     id: field
@@ -15,6 +16,7 @@ Item {
     readonly property alias textArea: area
     property int minLines: 1
     property int maxLines: 5
+    readonly property bool singleLine: maxLines === 1
     property var mentionCandidates: []
     property var keyHandler: null
     readonly property alias mentions: mentionState
@@ -57,13 +59,15 @@ Item {
         TextArea {
             id: area
             objectName: "composerTextArea"
-            wrapMode: TextEdit.Wrap
+            wrapMode: field.singleLine ? TextEdit.NoWrap : TextEdit.Wrap
             horizontalAlignment: TextEdit.AlignLeft
             padding: AppTheme.spaceM
             background: null
             font.pixelSize: AppTheme.typeBodyLarge
             Keys.onPressed: event => {
                 if (field.keyHandler && field.keyHandler(event))
+                    event.accepted = true
+                else if (field.singleLine && (event.key === Qt.Key_Return || event.key === Qt.Key_Enter))
                     event.accepted = true
             }
             onTextChanged: field.checkMention()

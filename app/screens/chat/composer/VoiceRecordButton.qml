@@ -63,7 +63,10 @@ Rectangle {
             Layout.fillWidth: true
             Layout.preferredHeight: 4
             value: face.recorder.progress
-            background: Rectangle { radius: 3; color: Qt.rgba(face.ink.r, face.ink.g, face.ink.b, 0.2) }
+            background: Rectangle {
+                radius: 3
+                color: face.recorder.recording ? Qt.alpha(face.ink, 0.18) : AppTheme.colors.surfaceContainerHighest
+            }
             contentItem: Item {
                 Rectangle {
                     width: bar.visualPosition * parent.width
@@ -77,54 +80,67 @@ Rectangle {
             Layout.fillWidth: true
             Layout.preferredHeight: 16
 
-            // Newest level at the right edge, older ones pushed to the left.
-            Row {
+            // The levels so far, the newest at the start; each new bar grows in as it enters.
+            ListModel { id: levelModel }
+            Connections {
+                target: face.recorder
+                function onLevelsChanged() {
+                    const levels = face.recorder.levels
+                    if (levels.length === 0) {
+                        levelModel.clear()
+                        return
+                    }
+                    levelModel.insert(0, { sample: levels[levels.length - 1] })
+                    while (levelModel.count > levels.length)
+                        levelModel.remove(levelModel.count - 1)
+                }
+            }
+            ListView {
                 objectName: "voiceLevels"
                 visible: face.recorder.recording
-                anchors.right: parent.right
-                anchors.verticalCenter: parent.verticalCenter
-                Repeater {
-                    model: face.recorder.levels
-                    delegate: Item {
-                        required property var modelData
-                        width: 2.2 + 1.5
-                        height: 16
-                        Rectangle {
-                            id: levelBar
-                            property real grown
-                            readonly property real m: Math.max(0.16, Math.min(1, Math.abs(parent.modelData) / 60))
-                            anchors.centerIn: parent
-                            width: 2.2
-                            height: Math.max(4, Math.min(14, 10 * m * grown + 4))
-                            radius: AppTheme.radiusXs
-                            color: Qt.rgba(face.ink.r, face.ink.g, face.ink.b, 0.9)
-                            // Each bar grows in as it enters.
-                            NumberAnimation {
-                                id: growIn
-                                target: levelBar
-                                property: "grown"
-                                from: 0
-                                to: 1
-                                duration: AppTheme.animationsEnabled ? 150 : 0
-                            }
-                            Component.onCompleted: growIn.start()
-                        }
+                anchors.fill: parent
+                orientation: ListView.Horizontal
+                interactive: false
+                model: levelModel
+                delegate: Item {
+                    id: levelItem
+                    required property real sample
+                    property real grown
+                    width: 2.2 + 2 * 0.75
+                    height: 16
+                    Rectangle {
+                        objectName: "voiceLevelBar"
+                        anchors.centerIn: parent
+                        width: 2.2
+                        height: face.recorder.levelBarHeight(levelItem.sample, levelItem.grown)
+                        radius: AppTheme.radiusXs
+                        color: Qt.alpha(face.ink, 0.9)
+                    }
+                    NumberAnimation on grown {
+                        from: 0
+                        to: 1
+                        duration: AppTheme.animationsEnabled ? 150 : 0
                     }
                 }
             }
             RowLayout {
-                visible: face.recorder.sending
+                objectName: "voiceSending"
+                visible: face.recorder.sending && !face.recorder.recording
                 anchors.fill: parent
                 spacing: AppTheme.spaceS
                 BusyIndicator {
                     Layout.preferredWidth: 12
                     Layout.preferredHeight: 12
-                    running: face.recorder.sending
+                    padding: 0
+                    running: parent.visible
                 }
                 Label {
+                    objectName: "voiceSendingText"
+                    Layout.fillWidth: true
                     text: face.recorder.texts.sendingAudio
                     font.pixelSize: AppTheme.typeSmall
-                    color: face.ink
+                    font.weight: Font.DemiBold
+                    color: AppTheme.colors.primary
                 }
             }
             Label {

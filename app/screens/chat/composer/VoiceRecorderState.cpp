@@ -14,6 +14,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <variant>
 
@@ -75,6 +76,14 @@ QString VoiceRecorderState::formatRecordingTime(qint64 microseconds)
     return QStringLiteral("%1:%2")
         .arg(seconds / 60, 2, 10, QLatin1Char('0'))
         .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+double VoiceRecorderState::levelBarHeight(double sample, double t)
+{
+    if (std::isnan(sample) || std::isnan(t))
+        return 4;
+    const double level = std::clamp(std::fabs(sample) / 60.0, 0.16, 1.0);
+    return std::clamp(level * 10.0 * std::clamp(t, 0.0, 1.0) + 4.0, 4.0, 14.0);
 }
 
 void VoiceRecorderState::setEnabled(bool enabled)

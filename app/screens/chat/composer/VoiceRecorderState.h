@@ -57,6 +57,9 @@ public:
 
     /// mm:ss of whole seconds, 0 to 5999.
     [[nodiscard]] static QString formatRecordingTime(qint64 microseconds);
+    /// The height of a level bar for a sample, its insertion's progress t (0..1) along: from 4 up
+    /// to 14, following the sample's magnitude over 60.
+    Q_INVOKABLE [[nodiscard]] static double levelBarHeight(double sample, double t);
 
     [[nodiscard]] bool enabled() const { return m_enabled; }
     void setEnabled(bool enabled);

@@ -29,8 +29,7 @@ TEST_F(ChatDetailScreenTest, TheListFeedsTheScrollRulesAndLoadsOlderOnceAtTheTop
     ASSERT_TRUE(waitUntil([&] { return state->roomMessages().size() == 50 && !state->loadingMessages(); }, 20'000));
     ASSERT_TRUE(h.waitFrames());
     EXPECT_EQ(state->roomKey(), QStringLiteral("U42"));
-    EXPECT_FALSE(h.find(QStringLiteral("plainBubblesNote"))->property("text").toString().isEmpty());
-    ASSERT_NE(h.findVisible(QStringLiteral("messageBubbleText")), nullptr);
+    ASSERT_NE(h.findVisible(QStringLiteral("messageMarkdown")), nullptr);
     MessageScrollController *controller = state->roomStateNotifier()->scrollController();
     EXPECT_TRUE(controller->hasPosition());
     EXPECT_GT(controller->maxExtent(), 0);
@@ -52,11 +51,14 @@ TEST_F(ChatDetailScreenTest, TheListFeedsTheScrollRulesAndLoadsOlderOnceAtTheTop
     ASSERT_NE(back, nullptr);
     h.click(back);
     ASSERT_TRUE(waitUntil([&] { return !state->showBackToBottom(); }));
-    EXPECT_NEAR(controller->offset(), 0, 1);
+    // Rows built at the newest end settle their heights a frame later; the list stays on the newest.
+    EXPECT_TRUE(waitUntil([&] { return std::abs(controller->offset()) <= 1; })) << controller->offset();
 }
 
 TEST_F(ChatDetailScreenTest, StickerCodesDrawAsStickersAndMarkupStaysText)
 {
+    // Markdown off: the text shows as it stands.
+    setSetting(QStringLiteral("enableMarkdownRendering"), false);
     history().addMessage(QStringLiteral("U42"), 42,
                          QStringLiteral("<b>bold</b> <img src=\"http://127.0.0.1:1/x.png\">"));
     history().addMessage(QStringLiteral("U42"), 42, QStringLiteral("look :cat+smile: here"));

@@ -1,0 +1,64 @@
+import QtQuick
+import QtQuick.Controls
+import Pellmar.shell.theme
+import Pellmar.views
+import Pellmar.screens.chat
+
+// The frame a message's content sits in, and what the pointer does over it: hovering shows the
+// action bar above it, a right click opens the menu at the pointer, a long press the sheet.
+// The hover bar reads `rowKey`, `localId` and `chatState` of the box it stands over.
+Rectangle {
+    id: box
+    objectName: "messageBubbleBox"
+    property string rowKey
+    property string localId
+    property ChatDetailState chatState: null
+    property bool selecting: false
+    default property alias content: holder.data
+    property real horizontalPadding: 0
+    property real verticalPadding: 0
+    signal contextMenuRequested(string key, point at)
+    signal actionsSheetRequested(string key)
+
+    implicitWidth: holder.childrenRect.width + 2 * horizontalPadding
+    implicitHeight: holder.childrenRect.height + 2 * verticalPadding
+
+    Item {
+        id: holder
+        x: box.horizontalPadding
+        y: box.verticalPadding
+        width: box.width - 2 * box.horizontalPadding
+        height: box.height - 2 * box.verticalPadding
+    }
+
+    // Above the content, and only watching: a selectable text under it still gets its presses.
+    Item {
+        anchors.fill: parent
+        z: 1
+        HoverHandler {
+            enabled: !box.selecting
+            onHoveredChanged: hovered ? MessageHoverBars.enterBubble(box) : MessageHoverBars.leaveBubble(box)
+        }
+        // Right click: the menu at the pointer.
+        TapHandler {
+            objectName: "bubbleMenuTap"
+            acceptedButtons: Qt.RightButton
+            enabled: !box.selecting
+            onTapped: (point, button) => box.contextMenuRequested(box.rowKey, box.mapToItem(Overlay.overlay, point.position))
+        }
+        // Long press (primary button or touch, 500 ms within 12 px): the sheet.
+        LongPressTracker {
+            id: longPress
+            onLongPressed: if (!box.selecting) box.actionsSheetRequested(box.rowKey)
+        }
+        TapHandler {
+            objectName: "bubblePressTap"
+            acceptedButtons: Qt.LeftButton
+            gesturePolicy: TapHandler.DragThreshold
+            enabled: !box.selecting
+            onPressedChanged: pressed ? longPress.press(point.position, Qt.LeftButton) : longPress.release()
+            onPointChanged: if (pressed) longPress.move(point.position)
+            onCanceled: longPress.release()
+        }
+    }
+}

@@ -1,0 +1,251 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Pellmar.shell.theme
+import Pellmar.views
+import Pellmar.views.file
+import Pellmar.views.markdown
+import Pellmar.views.stickers
+import Pellmar.screens.chat
+
+// What a bubble shows inside its frame: the quote or forward header, then the body by the
+// message's kind (recalled, text with stickers or markdown, image, video, voice, audio, file or
+// forward card), with the upload's progress over an own media message still being sent.
+Column {
+    id: content
+    property var row: null
+    property ChatDetailState chat: null
+    property MessageListState listState: null
+    property color textColor
+    property color quoteColor
+    property real maxWidth: 300
+    signal mergedHistoryRequested(var bundle)
+
+    readonly property var facts: row ? row.facts : ({})
+    readonly property string bodyKind: facts.bodyKind || "text"
+    readonly property string textKind: facts.textKind || "plain"
+    readonly property bool hasQuote: bodyKind !== "recalled" && facts.quote !== undefined && facts.quote !== null
+    // A local picture or video only of a message made here and not yet sent.
+    readonly property bool madeHere: row !== null && row.isMe && !row.hasMid
+    readonly property bool hasBytes: facts.hasBytes === true
+    readonly property bool uploading: row !== null && row.isMe && row.status === "MessageStatus.pending"
+                                      && !!row.clientMid && row.mediaPath !== ""
+
+    spacing: 0
+
+    Item {
+        visible: content.hasQuote
+        implicitWidth: quoteLoader.implicitWidth
+        implicitHeight: visible ? quoteLoader.implicitHeight + 2 * AppTheme.spaceXs : 0
+        width: Math.min(implicitWidth, content.maxWidth)
+        height: implicitHeight
+        Loader {
+            id: quoteLoader
+            y: AppTheme.spaceXs
+            width: parent.width
+            active: content.hasQuote
+            sourceComponent: quoteComponent
+        }
+    }
+    Component {
+        id: quoteComponent
+        QuoteHeader {
+            quote: content.facts.quote
+            color: content.quoteColor
+            onJumpRequested: mid => { if (content.chat) content.chat.scrollToMessage(mid) }
+        }
+    }
+
+    Item {
+        id: bodyHolder
+        implicitWidth: body.implicitWidth
+        implicitHeight: body.implicitHeight
+        width: Math.min(implicitWidth, content.maxWidth)
+        height: implicitHeight
+        Loader {
+            id: body
+            width: Math.min(implicitWidth, content.maxWidth)
+            sourceComponent: {
+                switch (content.bodyKind) {
+                case "recalled": return recalledBody
+                case "image": return imageBody
+                case "video": return videoBody
+                case "voice": return voiceBody
+                case "audio": return audioBody
+                case "file": return fileBody
+                case "forwardedCard":
+                case "mergedCard": return forwardBody
+                }
+                return content.textKind === "stickers" ? stickerBody
+                     : content.textKind === "markdown" ? markdownBody : plainBody
+            }
+        }
+        // The upload of an own media message still sending, over its body; taps pass through.
+        Loader {
+            anchors.fill: body
+            active: content.uploading
+            sourceComponent: UploadProgressOverlay { messageId: content.row.clientMid }
+        }
+    }
+
+    Component {
+        id: recalledBody
+        Label {
+            objectName: "recalledLabel"
+            text: content.listState.texts.recalled
+            font.italic: true
+            color: Qt.alpha(content.textColor, 0.7)
+        }
+    }
+    Component {
+        id: plainBody
+        Label {
+            objectName: "messageBubbleText"
+            width: Math.min(implicitWidth, content.maxWidth)
+            wrapMode: Text.Wrap
+            // The literal text: markup in it is never rendered or fetched.
+            textFormat: Text.PlainText
+            text: content.row.text
+            color: content.textColor
+            font.pixelSize: AppTheme.typeBody
+        }
+    }
+    Component {
+        id: markdownBody
+        MarkdownMessageBody {
+            id: markdown
+            objectName: "messageMarkdown"
+            width: Math.min(implicitWidth, content.maxWidth)
+            text: content.row.text
+            // A right click or a long press on the text is the message's, as on the rest of the bubble.
+            selectable: false
+            shrinkWrap: true
+            // Spoilers are revealed per message, not per recycled view: a row made again, or
+            // reused for another message, shows them as that message had them.
+            property string shownKey
+            function syncSpoilers() {
+                shownKey = content.row.key
+                if (bodyState.spoilersRevealed !== content.listState.spoilersRevealed(shownKey))
+                    bodyState.toggleSpoilers()
+            }
+            Component.onCompleted: syncSpoilers()
+            Connections {
+                target: content.row
+                function onKeyChanged() { markdown.syncSpoilers() }
+            }
+            Connections {
+                target: markdown.bodyState
+                function onSpoilersRevealedChanged() {
+                    if (markdown.shownKey === content.row.key)
+                        content.listState.setSpoilersRevealed(markdown.shownKey, markdown.bodyState.spoilersRevealed)
+                }
+            }
+        }
+    }
+    Component {
+        id: stickerBody
+        StickerInlineText {
+            objectName: "messageStickerText"
+            width: content.maxWidth
+            text: content.row.text
+            font.pixelSize: AppTheme.typeBody
+            color: content.textColor
+            stickerSize: 96
+        }
+    }
+    Component {
+        id: imageBody
+        Item {
+            objectName: "messageInlineImage"
+            readonly property real ratio: content.row.aspectRatio > 0 ? content.row.aspectRatio : 1
+            implicitWidth: Math.min(300, content.maxWidth, 400 * ratio)
+            implicitHeight: implicitWidth / ratio
+            SizedNetworkImage {
+                id: picture
+                anchors.fill: parent
+                bytes: content.hasBytes ? content.row.inlineBytes : new ArrayBuffer(0)
+                url: !content.hasBytes && content.facts.isHttp ? content.row.mediaPath : ""
+                filePath: !content.hasBytes && !content.facts.isHttp ? content.row.mediaPath : ""
+                madeHere: content.madeHere
+                fit: Image.PreserveAspectCrop
+                layer.enabled: true
+            }
+            TapHandler { enabled: !content.row.selecting; onTapped: lightbox.open() }
+            Popup {
+                id: lightbox
+                parent: Overlay.overlay
+                width: parent ? parent.width : 0
+                height: parent ? parent.height : 0
+                modal: true
+                padding: 0
+                background: null
+                contentItem: Loader {
+                    active: lightbox.visible
+                    sourceComponent: ImageLightbox {
+                        url: content.row.mediaPath
+                        bytes: content.hasBytes ? content.row.inlineBytes : undefined
+                        heroTag: "image_" + content.row.localId
+                        onCloseRequested: lightbox.close()
+                    }
+                }
+            }
+        }
+    }
+    Component {
+        id: videoBody
+        VideoPlayerView {
+            objectName: "messageVideo"
+            readonly property real ratio: content.row.aspectRatio > 0 ? content.row.aspectRatio : 16 / 9
+            implicitWidth: Math.min(300, content.maxWidth, 400 * ratio)
+            implicitHeight: implicitWidth / ratio
+            url: content.row.mediaPath
+            madeHere: content.madeHere
+            aspectRatio: ratio
+        }
+    }
+    Component {
+        id: voiceBody
+        VoiceMessageBubble {
+            objectName: "messageVoice"
+            path: content.row.mediaPath
+            bytes: content.row.inlineBytes
+            durationMs: content.row.mediaDurationMs
+            fileHash: content.row.fileHash || ""
+            madeHere: content.madeHere
+        }
+    }
+    Component {
+        id: audioBody
+        AudioAttachmentPlayer {
+            objectName: "messageAudio"
+            width: Math.min(300, content.maxWidth)
+            source: content.row.mediaPath
+            fileName: content.row.fileAttachment ? content.row.fileAttachment.file_name : ""
+            madeHere: content.madeHere
+        }
+    }
+    Component {
+        id: fileBody
+        FileMessageCard {
+            objectName: "messageFileCard"
+            width: Math.min(360, content.maxWidth)
+            attachment: content.row.fileAttachment
+            url: content.facts.isHttp ? content.row.mediaPath : ""
+            bytes: content.row.inlineBytes
+            inlinePreview: true
+            compact: false
+            durationMs: content.row.mediaDurationMs
+        }
+    }
+    Component {
+        id: forwardBody
+        ForwardCard {
+            objectName: "messageForwardCard"
+            width: Math.min(320, implicitWidth, content.maxWidth)
+            bundle: content.row.mergedForward
+            color: content.textColor
+            background: content.row.isMe ? AppTheme.colors.primaryContainer : AppTheme.colors.surfaceContainer
+            onHistoryRequested: content.mergedHistoryRequested(content.row.mergedForward)
+        }
+    }
+}

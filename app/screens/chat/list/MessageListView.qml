@@ -1,0 +1,158 @@
+import QtQuick
+import QtQuick.Controls
+import Pellmar.shell.theme
+import Pellmar.views
+import Pellmar.screens.chat
+
+// The room's messages, newest at the bottom: one MessageRow per message in the display style of
+// the setting, the peers' uploads in progress after the newest. The scroll controller of the
+// room reads where the list stands and moves it; a jump reaches a row that is not built by index.
+ListView {
+    id: list
+    objectName: "messageList"
+    property ChatDetailState chat: null
+    property bool selecting: false
+    property var selectedKeys: []
+    readonly property alias listState: listFacts
+    signal contextMenuRequested(string key, point at)
+    signal actionsSheetRequested(string key)
+    signal mergedHistoryRequested(var bundle)
+
+    MessageListState { id: listFacts; chat: list.chat }
+
+    clip: true
+    verticalLayoutDirection: ListView.BottomToTop
+    cacheBuffer: 400
+    reuseItems: true
+    model: chat ? chat.newestFirst : null
+    readonly property var controller: chat && chat.roomState ? chat.roomState.scrollController : null
+    // contentY with the newest message at the lower edge; worked out on each use, as a binding
+    // may not have caught up inside the change handlers below.
+    function newestY() { return originY + contentHeight - height }
+
+    // The scroll rules read where the list stands: pixels from the newest message, and how far
+    // the oldest loaded one lies (0 or less while the list cannot scroll).
+    function report() {
+        if (!controller)
+            return
+        controller.maxExtent = contentHeight - height
+        // The content height is an estimate while rows of other heights are unbuilt: at the
+        // list's end is at the newest message, whatever the estimate says.
+        controller.offset = atYEnd ? 0 : newestY() - contentY
+        controller.viewportHeight = height
+        controller.hasPosition = true
+        onNewest = atYEnd || newestY() - contentY <= 1
+    }
+    // A built row in view with its middle at `alignment` of the height from the top.
+    function revealItem(item, alignment, animate) {
+        const top = originY
+        const bottom = originY + Math.max(0, contentHeight - height)
+        const y = Math.max(top, Math.min(bottom, item.y + item.height / 2 - alignment * height))
+        moveAnimation.stop()
+        leaveNewest()
+        if (animate && AppTheme.animationsEnabled) {
+            revealAnimation.to = y
+            revealAnimation.start()
+        } else {
+            contentY = y
+        }
+    }
+    onContentYChanged: report()
+    // Rows built at the newest end settle their heights a moment after the list got there: a
+    // list that stood on the newest message stays on it.
+    property bool onNewest: false
+    property bool stickPending: false
+    property real stickFromY: 0
+    function keepOnNewest() {
+        if (onNewest && !moving && !moveAnimation.running && !revealAnimation.running && !stickPending) {
+            stickPending = true
+            stickFromY = contentY
+            Qt.callLater(stickToNewest)
+        }
+    }
+    // Only when nothing moved the list meanwhile (a jump, a scroll).
+    function stickToNewest() {
+        stickPending = false
+        if (!moving && Math.abs(contentY - stickFromY) < 1)
+            positionViewAtBeginning()
+        report()
+    }
+    // A jump or a move elsewhere: the list no longer stands on the newest message.
+    function leaveNewest() {
+        onNewest = false
+    }
+    onContentHeightChanged: {
+        keepOnNewest()
+        report()
+    }
+    onHeightChanged: report()
+    onOriginYChanged: {
+        keepOnNewest()
+        report()
+    }
+    onControllerChanged: report()
+
+    Connections {
+        target: list.controller
+        function onMoveRequested(offset, animate) {
+            moveAnimation.stop()
+            const target = list.newestY() - offset
+            if (offset > 0)
+                list.leaveNewest()
+            if (offset <= 0 && !(animate && AppTheme.animationsEnabled)) {
+                list.positionViewAtBeginning()
+            } else if (animate && AppTheme.animationsEnabled) {
+                moveAnimation.to = target
+                moveAnimation.start()
+            } else {
+                list.contentY = target
+            }
+        }
+        function onRowRevealRequested(row, alignment, animate) {
+            list.leaveNewest()
+            list.positionViewAtIndex(row, ListView.Center)
+        }
+    }
+    NumberAnimation {
+        id: revealAnimation
+        target: list
+        property: "contentY"
+        duration: AppTheme.animationsEnabled ? 250 : 0
+        easing.type: Easing.BezierSpline
+        easing.bezierCurve: [0, 0, 0.58, 1, 1, 1]
+    }
+    NumberAnimation {
+        id: moveAnimation
+        target: list
+        property: "contentY"
+        duration: AppTheme.animationsEnabled ? 300 : 0
+        easing.type: Easing.BezierSpline
+        easing.bezierCurve: [0, 0, 0.58, 1, 1, 1]
+    }
+
+    // The peers' uploads in progress, after the newest message.
+    header: Column {
+        width: list.width
+        Repeater {
+            model: list.chat ? list.chat.uploadPlaceholders : []
+            delegate: UploadPlaceholderBubble {
+                required property var modelData
+                width: list.width
+                placeholder: modelData
+                listState: listFacts
+            }
+        }
+    }
+
+    delegate: MessageRow {
+        width: ListView.view.width
+        chat: list.chat
+        listView: list
+        listState: listFacts
+        selecting: list.selecting
+        selectedKeys: list.selectedKeys
+        onContextMenuRequested: (key, at) => list.contextMenuRequested(key, at)
+        onActionsSheetRequested: key => list.actionsSheetRequested(key)
+        onMergedHistoryRequested: bundle => list.mergedHistoryRequested(bundle)
+    }
+}
