@@ -183,19 +183,24 @@ TEST_F(AccountTabScreenTest, TheSignatureCardEditsCancelsAndSavesAndLogoutAsksFi
     harness.click(item("signatureText"));
     QQuickItem *input = waitFor(QStringLiteral("signatureInput"));
     input->setProperty("text", QStringLiteral("draft"));
+    ASSERT_TRUE(harness.waitFrames()); // the editor laid out before its buttons are pressed
     harness.click(item("signatureCancel"));
     EXPECT_EQ(input->property("text").toString(), QString());
     ASSERT_TRUE(waitFor(QStringLiteral("signatureText")));
 
+    ASSERT_TRUE(harness.waitFrames());
     harness.click(item("signatureText"));
     waitFor(QStringLiteral("signatureInput"))->setProperty("text", QStringLiteral("On the road"));
+    ASSERT_TRUE(harness.waitFrames());
     harness.click(item("signatureSave"));
     ASSERT_TRUE(waitUntil(
         [&] {
             QQuickItem *t = item("signatureText");
             return t && t->property("text").toString() == QStringLiteral("On the road");
         },
-        15'000));
+        15'000))
+        << "sign calls: " << server->requestsTo(QStringLiteral("/auth/change_sign")).size() << ", profile sign: "
+        << AuthState::instance().profile()->personalSign.value_or(QStringLiteral("(none)")).toStdString();
 
     // Logout: a tap outside does nothing, Cancel keeps the session.
     QQuickItem *scroller = item("accountSignedIn");
