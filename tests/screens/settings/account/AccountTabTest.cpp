@@ -214,9 +214,17 @@ TEST_F(AccountTabScreenTest, TheSignatureCardEditsCancelsAndSavesAndLogoutAsksFi
     harness.click(waitFor(QStringLiteral("alertButton_0")));
     ASSERT_TRUE(waitUntil([] { return AlertService::instance().openCount() == 0; }));
     EXPECT_TRUE(AuthState::instance().signedIn());
+    router::AppRouter router(false, true, [] {
+        router::RouteEnvironment env;
+        env.session.hasUid = env.session.hasProfile = env.session.hasToken = true;
+        return env;
+    });
+    router.go(QStringLiteral("/account"));
+    harness.find(QStringLiteral("tab"))->setProperty("router", QVariant::fromValue(&router));
     harness.click(item("accountLogout"));
     harness.click(waitFor(QStringLiteral("alertButton_1")));
     ASSERT_TRUE(waitUntil([] { return !AuthState::instance().signedIn(); }, 15'000));
+    ASSERT_TRUE(waitUntil([&] { return router.location() == QStringLiteral("/login"); }));
     ASSERT_TRUE(waitFor(QStringLiteral("accountSignedOut")));
     EXPECT_TRUE(item("accountCreate") && item("accountLogin"));
 }
