@@ -17,6 +17,9 @@
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <QCoreApplication>
+#include <QHash>
+
 #include <algorithm>
 
 namespace pm {
@@ -34,14 +37,122 @@ std::optional<QList<double>> barsOfFile(const QString &path)
         throw std::runtime_error("cannot read " + path.toStdString());
     return media::computeWaveformBars(file.readAll());
 }
+
+/// The players that play on for a message while no bubble shows it. Each is retired once it stops
+/// or fails; the rest go with the application.
+class KeptPlayers : public QObject {
+public:
+    static KeptPlayers &instance()
+    {
+        static QPointer<KeptPlayers> kept;
+        if (!kept)
+            kept = new KeptPlayers(QCoreApplication::instance());
+        return *kept;
+    }
+    ~KeptPlayers() override
+    {
+        const auto players = m_players;
+        for (MediaPlayer *player : players) {
+            media::retirePlayer(*player, this);
+            delete player;
+        }
+    }
+    void keep(const QString &key, MediaPlayer *player)
+    {
+        drop(key);
+        m_players.insert(key, player);
+        const auto stopped = [this, key, player] {
+            if (m_players.value(key) == player)
+                drop(key);
+        };
+        connect(player, &MediaPlayer::playingChanged, this, [stopped](bool playing) {
+            if (!playing)
+                stopped();
+        });
+        connect(player, &MediaPlayer::errorOccurred, this, stopped);
+    }
+    /// The kept player of key, no longer watched here; null when there is none.
+    MediaPlayer *take(const QString &key)
+    {
+        MediaPlayer *player = m_players.take(key);
+        if (player)
+            player->disconnect(this);
+        return player;
+    }
+    [[nodiscard]] int size() const { return int(m_players.size()); }
+
+private:
+    using QObject::QObject;
+    void drop(const QString &key)
+    {
+        if (MediaPlayer *player = m_players.take(key)) {
+            media::retirePlayer(*player, this);
+            // Deleted from the event loop: this may run inside one of the player's own signals.
+            player->deleteLater();
+        }
+    }
+    QHash<QString, MediaPlayer *> m_players;
+};
 } // namespace
 
 VoiceBubbleState::VoiceBubbleState(QObject *parent) : QObject(parent) {}
 
 VoiceBubbleState::~VoiceBubbleState()
 {
-    if (m_player)
+    if (!m_player)
+        return;
+    if (m_playing && !m_keepKey.isEmpty() && QCoreApplication::instance()) {
+        m_player->disconnect(this);
+        KeptPlayers::instance().keep(m_keepKey, m_player.release());
+    } else {
         media::retirePlayer(*m_player, this);
+    }
+}
+
+int VoiceBubbleState::keptPlayers() { return KeptPlayers::instance().size(); }
+
+void VoiceBubbleState::setKeepKey(const QString &v)
+{
+    if (v == m_keepKey)
+        return;
+    handOverPlayer();
+    m_keepKey = v;
+    m_position = 0;
+    m_dragPosition = 0;
+    m_dragging = false;
+    m_duration = 0;
+    adoptKeptPlayer();
+    emit inputsChanged();
+    emit stateChanged();
+}
+
+void VoiceBubbleState::handOverPlayer()
+{
+    if (!m_player)
+        return;
+    if (m_playing && !m_keepKey.isEmpty()) {
+        m_player->disconnect(this);
+        KeptPlayers::instance().keep(m_keepKey, m_player.release());
+        m_opening = false;
+        m_playing = false;
+    } else {
+        discardPlayer();
+    }
+}
+
+void VoiceBubbleState::adoptKeptPlayer()
+{
+    if (m_keepKey.isEmpty() || m_player)
+        return;
+    MediaPlayer *player = KeptPlayers::instance().take(m_keepKey);
+    if (!player)
+        return;
+    m_player.reset(player);
+    attachPlayer(player);
+    m_playing = player->playing();
+    m_position = player->position();
+    m_dragPosition = m_position;
+    m_duration = std::max<qint64>(player->duration(), 0);
 }
 
 void VoiceBubbleState::componentComplete()
@@ -183,6 +294,33 @@ QCoro::Task<bool> VoiceBubbleState::openPlayer()
         co_return false;
     }
     MediaPlayer *player = m_player.get();
+    media::followActivePlayerRule(*player);
+    attachPlayer(player);
+    m_opening = true;
+    emit stateChanged();
+    QCoro::Task<QString> resolving = media::resolveMediaUrl(m_path, hash(), m_madeHere);
+    const QString address = co_await std::move(resolving);
+    if (!self)
+        co_return false; // the bubble went: its player went with it, unplayed
+    QCoro::Task<media::PlayableAddress> checking = media::playableAddress(address, true);
+    const media::PlayableAddress playable = co_await std::move(checking);
+    if (!self)
+        co_return false;
+    if (m_player.get() != player)
+        co_return false; // the bubble moved to another message meanwhile: that player went
+    if (playable.kind != media::PlayableAddress::Kind::ready) {
+        appLogger().error(QStringLiteral("VoiceMessageBubble open failed"), QStringLiteral("no playable address"));
+        discardPlayer();
+        co_return false;
+    }
+    player->open(playable.address, true);
+    m_opening = false;
+    emit stateChanged();
+    co_return true;
+}
+
+void VoiceBubbleState::attachPlayer(MediaPlayer *player)
+{
     connect(player, &MediaPlayer::positionChanged, this, [this](qint64 ms) {
         m_position = ms;
         if (!m_dragging)
@@ -195,7 +333,6 @@ QCoro::Task<bool> VoiceBubbleState::openPlayer()
             emit stateChanged();
         }
     });
-    media::followActivePlayerRule(*player);
     connect(player, &MediaPlayer::playingChanged, this, [this](bool playing) {
         m_playing = playing;
         emit stateChanged();
@@ -204,25 +341,6 @@ QCoro::Task<bool> VoiceBubbleState::openPlayer()
         appLogger().error(QStringLiteral("VoiceMessageBubble open failed"), message);
         discardPlayer();
     });
-    m_opening = true;
-    emit stateChanged();
-    QCoro::Task<QString> resolving = media::resolveMediaUrl(m_path, hash(), m_madeHere);
-    const QString address = co_await std::move(resolving);
-    if (!self)
-        co_return false; // the bubble went: its player went with it, unplayed
-    QCoro::Task<media::PlayableAddress> checking = media::playableAddress(address, true);
-    const media::PlayableAddress playable = co_await std::move(checking);
-    if (!self)
-        co_return false;
-    if (playable.kind != media::PlayableAddress::Kind::ready || m_player.get() != player) {
-        appLogger().error(QStringLiteral("VoiceMessageBubble open failed"), QStringLiteral("no playable address"));
-        discardPlayer();
-        co_return false;
-    }
-    player->open(playable.address, true);
-    m_opening = false;
-    emit stateChanged();
-    co_return true;
 }
 
 void VoiceBubbleState::discardPlayer()

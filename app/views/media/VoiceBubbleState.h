@@ -18,6 +18,8 @@ class MediaPlayer;
 
 /// The body of a voice message: a waveform read from the file's bytes (loaded at once), a player
 /// made at the first press and started as soon as it opens, and a label of position and length.
+/// A list recycles its bubbles: one that plays when it moves to another message (`keepKey`) or
+/// goes is kept playing for its message, and the next bubble of that message takes it back.
 class VoiceBubbleState : public QObject, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
@@ -27,6 +29,7 @@ class VoiceBubbleState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(double durationMs READ durationMsValue WRITE setDurationMsValue NOTIFY inputsChanged)
     Q_PROPERTY(QString fileHash READ fileHash WRITE setFileHash NOTIFY inputsChanged)
     Q_PROPERTY(bool madeHere READ madeHere WRITE setMadeHere NOTIFY inputsChanged)
+    Q_PROPERTY(QString keepKey READ keepKey WRITE setKeepKey NOTIFY inputsChanged)
     Q_PROPERTY(bool playing READ playing NOTIFY stateChanged)
     Q_PROPERTY(bool opening READ opening NOTIFY stateChanged)
     Q_PROPERTY(bool hasPlayer READ hasPlayer NOTIFY stateChanged)
@@ -55,6 +58,10 @@ public:
     void setFileHash(const QString &v);
     [[nodiscard]] bool madeHere() const { return m_madeHere; }
     void setMadeHere(bool v);
+    [[nodiscard]] QString keepKey() const { return m_keepKey; }
+    void setKeepKey(const QString &v);
+    /// How many players play on for a message whose bubble went.
+    [[nodiscard]] static int keptPlayers();
 
     [[nodiscard]] bool playing() const { return m_playing; }
     [[nodiscard]] bool opening() const { return m_opening; }
@@ -83,6 +90,10 @@ private:
     QCoro::Task<bool> openPlayer();
     QCoro::Task<void> pressPlay();
     void discardPlayer();
+    void attachPlayer(media::MediaPlayer *player);
+    /// Lets go of the player: kept for the message when it plays, else retired.
+    void handOverPlayer();
+    void adoptKeptPlayer();
     [[nodiscard]] std::optional<QString> hash() const;
 
     QString m_path;
@@ -90,6 +101,7 @@ private:
     qint64 m_durationMs = -1;
     QString m_fileHash;
     bool m_madeHere = false;
+    QString m_keepKey;
     bool m_complete = false;
     std::unique_ptr<media::MediaPlayer> m_player;
     bool m_opening = false;

@@ -13,6 +13,8 @@ Rectangle {
     property alias durationMs: voice.durationMs
     property alias fileHash: voice.fileHash
     property alias madeHere: voice.madeHere
+    // The message shown: a recycled bubble hands a playing player on to it.
+    property alias keepKey: voice.keepKey
     readonly property VoiceBubbleState state: voice
 
     readonly property bool windowShown: Window.visibility !== Window.Hidden && Window.visibility !== Window.Minimized

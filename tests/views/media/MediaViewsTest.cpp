@@ -169,6 +169,68 @@ TEST_F(MediaViewsTest, TheVoiceBubble)
     ASSERT_TRUE(test::waitUntil([&] { return voice->playing() && voice->position() < 1000; }, 10'000));
 }
 
+// A list recycles its bubbles: a playing one moved to another message or gone keeps playing for
+// its own message, and the next bubble of that message shows it and can pause it.
+TEST_F(MediaViewsTest, APlayingBubbleRecycledKeepsPlayingForItsMessage)
+{
+    const QString longWav = QDir(homePath()).filePath(QStringLiteral("long.wav"));
+    ASSERT_FALSE(test::makeWav(longWav, 30.0).isEmpty());
+    auto load = [&](test::QmlHarness &harness, const QByteArray &key) -> VoiceBubbleState * {
+        if (!harness.loadText("import QtQuick\nimport Pellmar\nItem { width: 400; height: 100\n"
+                              "VoiceMessageBubble { objectName: \"voice\"; madeHere: true; keepKey: \""
+                              + key + "\"; path: " + quote(longWav) + " } }"))
+            return nullptr;
+        return harness.find(QStringLiteral("voice"))->property("state").value<VoiceBubbleState *>();
+    };
+    auto harness = std::make_unique<test::QmlHarness>(test::QmlHarness::Animations::Off);
+    VoiceBubbleState *voice = load(*harness, "m1");
+    ASSERT_NE(voice, nullptr) << harness->errors().toStdString();
+    voice->togglePlay();
+    ASSERT_TRUE(test::waitUntil([&] { return voice->playing() && voice->position() > 0; }, 10'000));
+
+    // Reused for another message: it shows that one, unplayed, while m1 plays on.
+    voice->setKeepKey(QStringLiteral("m2"));
+    EXPECT_FALSE(voice->playing());
+    EXPECT_FALSE(voice->hasPlayer());
+    EXPECT_EQ(voice->position(), 0);
+    EXPECT_EQ(VoiceBubbleState::keptPlayers(), 1);
+    auto *kept = qobject_cast<MediaPlayer *>(ActivePlayerRegistry::instance().active());
+    ASSERT_NE(kept, nullptr);
+    const qint64 at = kept->position();
+    ASSERT_TRUE(test::waitUntil([&] { return kept->position() > at; }, 10'000));
+
+    // Back on m1 it shows the playing player where it stands.
+    voice->setKeepKey(QStringLiteral("m1"));
+    EXPECT_TRUE(voice->playing());
+    EXPECT_EQ(voice->player(), kept);
+    EXPECT_GE(voice->position(), at);
+    EXPECT_EQ(VoiceBubbleState::keptPlayers(), 0);
+
+    // A bubble that goes while playing: a new bubble of the message takes the player back.
+    harness.reset();
+    processEvents();
+    EXPECT_EQ(VoiceBubbleState::keptPlayers(), 1);
+    test::QmlHarness again(test::QmlHarness::Animations::Off);
+    VoiceBubbleState *next = load(again, "m1");
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->player(), kept);
+    EXPECT_TRUE(next->playing());
+    next->togglePlay();
+    ASSERT_TRUE(test::waitUntil([&] { return !next->playing(); }, 10'000));
+
+    // A paused one is not kept, and a kept one that stops is let go.
+    next->setKeepKey(QStringLiteral("m3"));
+    EXPECT_EQ(VoiceBubbleState::keptPlayers(), 0);
+    next->setKeepKey(QStringLiteral("m1"));
+    EXPECT_FALSE(next->hasPlayer());
+    next->togglePlay();
+    ASSERT_TRUE(test::waitUntil([&] { return next->playing(); }, 10'000));
+    next->setKeepKey(QStringLiteral("m4"));
+    ASSERT_EQ(VoiceBubbleState::keptPlayers(), 1);
+    qobject_cast<MediaPlayer *>(ActivePlayerRegistry::instance().active())->pause();
+    ASSERT_TRUE(test::waitUntil([] { return VoiceBubbleState::keptPlayers() == 0; }, 10'000));
+}
+
 TEST_F(MediaViewsTest, ABubbleGoneWhileOpeningLetsGoOfItsPlayerUnplayed)
 {
     fake::putFile(*server, QStringLiteral("vhash"), {.data = wavBytes, .name = QStringLiteral("v.wav")});

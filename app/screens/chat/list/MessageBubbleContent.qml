@@ -117,8 +117,9 @@ Column {
             objectName: "messageMarkdown"
             width: Math.min(implicitWidth, content.maxWidth)
             text: content.row.text
-            // A right click or a long press on the text is the message's, as on the rest of the bubble.
-            selectable: false
+            // Selectable; a right click on it opens the message's one menu, led by the
+            // selection's own entries.
+            selectable: true
             shrinkWrap: true
             // Spoilers are revealed per message, not per recycled view: a row made again, or
             // reused for another message, shows them as that message had them.
@@ -209,9 +210,11 @@ Column {
             objectName: "messageVoice"
             path: content.row.mediaPath
             bytes: content.row.inlineBytes
-            durationMs: content.row.mediaDurationMs
+            // A reused row can hold another kind of message a moment before its body follows.
+            durationMs: content.row.mediaDurationMs ?? -1
             fileHash: content.row.fileHash || ""
             madeHere: content.madeHere
+            keepKey: content.row.key
         }
     }
     Component {
@@ -229,7 +232,7 @@ Column {
         FileMessageCard {
             objectName: "messageFileCard"
             width: Math.min(360, content.maxWidth)
-            attachment: content.row.fileAttachment
+            attachment: content.row.fileAttachment ?? ({})
             url: content.facts.isHttp ? content.row.mediaPath : ""
             bytes: content.row.inlineBytes
             inlinePreview: true
