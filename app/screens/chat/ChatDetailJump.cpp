@@ -369,7 +369,7 @@ void ChatDetailState::onMessagesChanged(const std::optional<ChatMessageList> &pr
     const bool newestChanged = !next.isEmpty() && next.last().id() != previousNewest;
     if (countChanged || newestChanged) {
         if (isNearBottom())
-            scrollToBottom(true);
+            followNewest();
         markReadIfNewest(previousNewest);
     }
     if (isGroup())

@@ -231,6 +231,14 @@ void ChatDetailState::scrollToBottom(bool animate)
     });
 }
 
+void ChatDetailState::followNewest()
+{
+    afterFrame([this] {
+        if (isNearBottom())
+            scrollToBottom(true);
+    });
+}
+
 // --- Read reports ------------------------------------------------------------------------------
 
 bool ChatDetailState::canMarkRead() const

@@ -255,6 +255,9 @@ public:
     [[nodiscard]] bool isNearBottom() const;
     [[nodiscard]] bool isAtBottom() const;
     Q_INVOKABLE void scrollToBottom(bool animate = true);
+    /// After new rows: follows them to the newest, unless the list left the newest message
+    /// before the frame in which the move would run.
+    void followNewest();
     [[nodiscard]] bool canMarkRead() const;
     void markRead();
     /// Reports the newest message read unless its id is previousNewestId (nothing changed).

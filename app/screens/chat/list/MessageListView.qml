@@ -14,7 +14,7 @@ ListView {
     property bool selecting: false
     property var selectedKeys: []
     readonly property alias listState: listFacts
-    signal contextMenuRequested(string key, point at)
+    signal contextMenuRequested(string key, point at, var selection)
     signal actionsSheetRequested(string key)
     signal mergedHistoryRequested(var bundle)
 
@@ -41,7 +41,9 @@ ListView {
         controller.offset = atYEnd ? 0 : newestY() - contentY
         controller.viewportHeight = height
         controller.hasPosition = true
-        onNewest = atYEnd || newestY() - contentY <= 1
+        // Past the end counts only at the end: while rows build, the height estimate can put
+        // the newest end far above a list that stands in the middle.
+        onNewest = atYEnd || Math.abs(newestY() - contentY) <= 1
     }
     // A built row in view with its middle at `alignment` of the height from the top.
     function revealItem(item, alignment, animate) {
@@ -72,6 +74,8 @@ ListView {
     }
     // Only when nothing moved the list meanwhile (a jump, a scroll).
     function stickToNewest() {
+        if (!stickPending)
+            return
         stickPending = false
         if (!moving && Math.abs(contentY - stickFromY) < 1)
             positionViewAtBeginning()
@@ -80,6 +84,7 @@ ListView {
     // A jump or a move elsewhere: the list no longer stands on the newest message.
     function leaveNewest() {
         onNewest = false
+        stickPending = false
     }
     onContentHeightChanged: {
         keepOnNewest()
@@ -151,7 +156,7 @@ ListView {
         listState: listFacts
         selecting: list.selecting
         selectedKeys: list.selectedKeys
-        onContextMenuRequested: (key, at) => list.contextMenuRequested(key, at)
+        onContextMenuRequested: (key, at, selection) => list.contextMenuRequested(key, at, selection)
         onActionsSheetRequested: key => list.actionsSheetRequested(key)
         onMergedHistoryRequested: bundle => list.mergedHistoryRequested(bundle)
     }

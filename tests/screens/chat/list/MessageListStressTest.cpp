@@ -1,14 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A 10,000-message room scrolled to its middle under random changes at both ends: new messages,
 // older ones, acknowledgements replacing pending rows, deletions and recalls. Every built row
-// keeps showing its own message, a revealed spoiler stays revealed, and a jump 5,000 rows away
-// lands and flashes.
+// keeps showing its own message, a revealed spoiler stays revealed, a playing voice message plays
+// on, and a jump 5,000 rows away lands and flashes.
+#include "../../../services/media/MediaFixtures.h"
 #include "ChatDetailFixture.h"
 #include "ItemTree.h"
 #include "QmlHarness.h"
 #include "screens/chat/MessageScrollController.h"
 #include "screens/chat/list/MessageListState.h"
+#include "services/media/MediaPlayer.h"
+#include "views/media/VoiceBubbleState.h"
 
+#include <QDir>
 #include <QRandomGenerator>
 
 namespace pm::test {
@@ -39,9 +43,29 @@ ChatMessage make(qint64 n, bool pending, qint64 ownUid)
     return ChatMessage(std::move(d));
 }
 
-// Off for now: after the move to the middle of the room no visible row with a spoiler is found,
-// so the reveal, the far jump and the random changes never run; the row lookup is to be traced.
-TEST_F(MessageListStressTest, DISABLED_RowsKeepTheirMessagesUnderRandomChanges)
+// An own voice message on its way, of a local recording.
+ChatMessage voiceMessage(qint64 n, qint64 ownUid, const QString &path)
+{
+    ChatMessageData d = make(n, true, ownUid).data();
+    d.text.clear();
+    d.type = MessageType::audio;
+    MessageMedia media;
+    media.path = path;
+    media.fileName = QStringLiteral("voice.wav");
+    media.durationMs = 600'000;
+    d.media = media;
+    return ChatMessage(std::move(d));
+}
+
+// The list moved to a row the way a jump moves it: off the newest message first, or the rows
+// settling their heights there would bring it back.
+void showRow(QQuickItem *list, int row)
+{
+    QMetaObject::invokeMethod(list, "leaveNewest");
+    QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, row), Q_ARG(int, 1));
+}
+
+TEST_F(MessageListStressTest, RowsKeepTheirMessagesUnderRandomChanges)
 {
     const int changes = qEnvironmentVariableIntValue("PM_LIST_CHANGES") > 0
         ? qEnvironmentVariableIntValue("PM_LIST_CHANGES")
@@ -55,16 +79,20 @@ Item { width: 480; height: 900; ChatDetailScreen { anchors.fill: parent; args: (
     auto *chat = h.find(QStringLiteral("chatDetailScreen"))->property("chatState").value<ChatDetailState *>();
     ASSERT_TRUE(waitUntil([&] { return !chat->loadingMessages(); }, 20'000));
     const QString key = QStringLiteral("U42");
+    media::MediaPlayer::setAudioOutput("null");
+    const QString wav = QDir(homePath()).filePath(QStringLiteral("voice.wav"));
+    ASSERT_FALSE(makeWav(wav, 600.0).isEmpty());
     ChatMessageList initial;
     for (int i = 0; i < kRows; ++i)
-        initial << make(100'000 + i, false, uid());
+        initial << (i == kRows - 98 ? voiceMessage(100'000 + i, uid(), wav) : make(100'000 + i, false, uid()));
+    const QString voiceKey = initial.at(kRows - 98).cacheKey();
     data().putRoomMessages(key, initial);
     QQuickItem *list = h.find(QStringLiteral("messageList"));
     auto *facts = list->property("listState").value<MessageListState *>();
     ASSERT_TRUE(waitUntil([&] { return list->property("count").toInt() == kRows; }, 20'000));
     // A spoiler near the newest end revealed (the room keeps its newest messages when it
     // trims), then the list scrolled to the middle of what it holds.
-    QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, 100), Q_ARG(int, 1));
+    showRow(list, 100);
     ASSERT_TRUE(h.waitFrames());
     QString revealedKey;
     for (QQuickItem *row : h.findAll(QStringLiteral("messageBubble")))
@@ -78,6 +106,15 @@ Item { width: 480; height: 900; ChatDetailScreen { anchors.fill: parent; args: (
             break;
         }
     ASSERT_FALSE(revealedKey.isEmpty());
+    // A voice message beside it played.
+    VoiceBubbleState *voice = nullptr;
+    for (QQuickItem *row : h.findAll(QStringLiteral("messageBubble")))
+        if (row->isVisible() && !row->property("pooled").toBool() && row->property("key").toString() == voiceKey)
+            if (QQuickItem *bubble = findItem(row, QStringLiteral("messageVoice")))
+                voice = bubble->property("state").value<VoiceBubbleState *>();
+    ASSERT_NE(voice, nullptr);
+    voice->togglePlay();
+    ASSERT_TRUE(waitUntil([&] { return voice->playing() && voice->position() > 0; }, 10'000));
     // A jump 5,000 rows away lands and flashes.
     const ChatMessage &far = initial.at(kRows - 5'000);
     ASSERT_TRUE(far.mid());
@@ -100,7 +137,7 @@ Item { width: 480; height: 900; ChatDetailScreen { anchors.fill: parent; args: (
     ASSERT_TRUE(waitUntil([&] { return controller->offset() <= 1; }));
     ASSERT_TRUE(h.waitFrames());
 
-    QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, 800), Q_ARG(int, 1));
+    showRow(list, 800);
     ASSERT_TRUE(h.waitFrames());
 
     QString mismatch;
@@ -152,7 +189,7 @@ Item { width: 480; height: 900; ChatDetailScreen { anchors.fill: parent; args: (
             break;
         case 4: { // a deletion anywhere (but of the revealed one, looked at below)
             const ChatMessage &m = now.at(int(random.bounded(qint64(now.size()))));
-            if (m.cacheKey() != revealedKey)
+            if (m.cacheKey() != revealedKey && m.cacheKey() != voiceKey)
                 data().removeMessage(key, m);
             break;
         }
@@ -169,7 +206,8 @@ Item { width: 480; height: 900; ChatDetailScreen { anchors.fill: parent; args: (
     const ChatMessageList rows = chat->roomMessages();
     EXPECT_EQ(list->property("count").toInt(), int(rows.size()));
 
-    // The revealed spoiler, scrolled away and back, is still revealed.
+    // The revealed spoiler and the playing voice message, scrolled away and back, are still
+    // revealed and playing.
     {
         EXPECT_TRUE(facts->spoilersRevealed(revealedKey));
         chat->scrollToBottom(false);
@@ -177,7 +215,7 @@ Item { width: 480; height: 900; ChatDetailScreen { anchors.fill: parent; args: (
         ASSERT_TRUE(h.waitFrames());
         for (int i = 0; i < int(rows.size()); ++i)
             if (rows[int(rows.size()) - 1 - i].cacheKey() == revealedKey)
-                QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, i), Q_ARG(int, 1));
+                showRow(list, i);
         ASSERT_TRUE(h.waitFrames());
         for (QQuickItem *row : h.findAll(QStringLiteral("messageBubble"))) {
             if (!row->isVisible() || row->property("pooled").toBool() || row->property("key").toString() != revealedKey)
@@ -186,6 +224,22 @@ Item { width: 480; height: 900; ChatDetailScreen { anchors.fill: parent; args: (
             ASSERT_NE(md, nullptr);
             EXPECT_TRUE(md->property("bodyState").value<QObject *>()->property("spoilersRevealed").toBool());
         }
+        for (int i = 0; i < int(rows.size()); ++i)
+            if (rows[int(rows.size()) - 1 - i].cacheKey() == voiceKey)
+                showRow(list, i);
+        ASSERT_TRUE(h.waitFrames());
+        bool seen = false;
+        for (QQuickItem *row : h.findAll(QStringLiteral("messageBubble"))) {
+            if (!row->isVisible() || row->property("pooled").toBool() || row->property("key").toString() != voiceKey)
+                continue;
+            QQuickItem *bubble = findItem(row, QStringLiteral("messageVoice"));
+            ASSERT_NE(bubble, nullptr);
+            auto *shown = bubble->property("state").value<VoiceBubbleState *>();
+            EXPECT_TRUE(shown->playing());
+            EXPECT_GT(shown->position(), 0);
+            seen = true;
+        }
+        EXPECT_TRUE(seen);
     }
 
     // The room's writes end before the store goes.
