@@ -337,7 +337,7 @@ Page {
                 chat: screen.chatState
                 selecting: screen.selecting
                 selectedKeys: screen.selectedKeys
-                onContextMenuRequested: (key, at) => contextMenu.openFor(key, at)
+                onContextMenuRequested: (key, at, selection) => contextMenu.openFor(key, at, selection)
                 onActionsSheetRequested: key => { if (!screen.selecting) actionsSheet.openFor(key) }
                 onMergedHistoryRequested: bundle => screen.openMergedHistory(bundle)
             }

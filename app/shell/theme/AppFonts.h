@@ -158,6 +158,7 @@ class MaterialIcons : public QObject {
     Q_PROPERTY(QString brokenImage MEMBER brokenImage CONSTANT)
     Q_PROPERTY(QString cloudOff MEMBER cloudOff CONSTANT)
     Q_PROPERTY(QString contentCopy MEMBER contentCopy CONSTANT)
+    Q_PROPERTY(QString selectAll MEMBER selectAll CONSTANT)
     Q_PROPERTY(QString fullscreen MEMBER fullscreen CONSTANT)
     Q_PROPERTY(QString fullscreenExit MEMBER fullscreenExit CONSTANT)
     Q_PROPERTY(QString pause MEMBER pause CONSTANT)
@@ -259,6 +260,7 @@ public:
     const QString brokenImage = icons::glyph(icons::brokenImage);
     const QString cloudOff = icons::glyph(icons::cloudOff);
     const QString contentCopy = icons::glyph(icons::contentCopy);
+    const QString selectAll = icons::glyph(icons::selectAll);
     const QString fullscreen = icons::glyph(icons::fullscreen);
     const QString fullscreenExit = icons::glyph(icons::fullscreenExit);
     const QString pause = icons::glyph(icons::pause);

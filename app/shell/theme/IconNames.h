@@ -141,6 +141,7 @@ inline constexpr char16_t viewList = 0xE8EF;         // view_list
 inline constexpr char16_t brokenImage = 0xE3AD;    // broken_image
 inline constexpr char16_t cloudOff = 0xE2C1;       // cloud_off
 inline constexpr char16_t contentCopy = 0xE14D;    // content_copy
+inline constexpr char16_t selectAll = 0xE162;      // select_all
 inline constexpr char16_t fullscreen = 0xE5D0;     // fullscreen
 inline constexpr char16_t fullscreenExit = 0xE5D1; // fullscreen_exit
 inline constexpr char16_t pause = 0xE034;          // pause

@@ -33,6 +33,8 @@ Item {
         width: run.unwrapped ? implicitWidth : run.width
         readOnly: true
         selectByMouse: run.body ? run.body.selectable : false
+        // The labels of the selection's entries, for a host's menu.
+        readonly property var menuTexts: run.bodyState ? run.bodyState.texts : ({})
         activeFocusOnPress: selectByMouse
         persistentSelection: false
         textFormat: TextEdit.RichText

@@ -6,7 +6,8 @@ import Pellmar.shell.theme
 import Pellmar.views
 
 // The right-click menu of a bubble: every action but "Select multiple", at the pointer. Choosing
-// an entry closes the menu first, then runs it; an empty list opens nothing.
+// an entry closes the menu first, then runs it; an empty list opens nothing. Over selectable text
+// the selection's own entries (Copy, Select All) come first.
 Menu {
     id: menu
     objectName: "messageContextMenu"
@@ -14,6 +15,8 @@ Menu {
     property var router: null
     property string rowKey: ""
     property var items: []
+    // The selectable text the menu was opened over, or null.
+    property var selection: null
     parent: Overlay.overlay
     font.family: AppTheme.fontFamily
     Material.theme: AppTheme.dark ? Material.Dark : Material.Light
@@ -21,10 +24,17 @@ Menu {
     Material.foreground: AppTheme.colors.onSurface
 
     // pos is in the overlay's coordinates; false when nothing is offered.
-    function openFor(key, pos) {
-        items = chat ? chat.messageActions(key, "menu") : []
-        if (items.length === 0)
+    function openFor(key, pos, selectionText) {
+        const actions = chat ? chat.messageActions(key, "menu") : []
+        if (actions.length === 0)
             return false
+        selection = selectionText || null
+        const texts = selection ? selection.menuTexts : ({})
+        items = selection ? [{ kind: "selectionCopy", label: texts.copy, icon: MaterialIcons.contentCopy,
+                               enabled: selection.selectedText.length > 0 },
+                             { kind: "selectionSelectAll", label: texts.selectAll, icon: MaterialIcons.selectAll }]
+                                .concat(actions)
+                          : actions
         rowKey = key
         popup(pos.x, pos.y)
         return true
@@ -37,6 +47,7 @@ Menu {
             required property var modelData
             objectName: "menuAction_" + modelData.kind
             text: modelData.label
+            enabled: modelData.enabled !== false
             contentItem: RowLayout {
                 spacing: AppTheme.spaceM
                 IconGlyph {
@@ -55,8 +66,14 @@ Menu {
             onTriggered: {
                 const key = menu.rowKey
                 const kind = modelData.kind
+                const selection = menu.selection
                 menu.close()
-                menu.chat.runMessageAction(key, kind, menu.router)
+                if (kind === "selectionCopy")
+                    selection.copy()
+                else if (kind === "selectionSelectAll")
+                    selection.selectAll()
+                else
+                    menu.chat.runMessageAction(key, kind, menu.router)
             }
         }
         onObjectAdded: (index, object) => menu.insertItem(index, object)

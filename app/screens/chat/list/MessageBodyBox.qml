@@ -5,7 +5,8 @@ import Pellmar.views
 import Pellmar.screens.chat
 
 // The frame a message's content sits in, and what the pointer does over it: hovering shows the
-// action bar above it, a right click opens the menu at the pointer, a long press the sheet.
+// action bar above it, a right click opens the menu at the pointer (with the selection's own
+// entries when it lands on selectable text), a long press the sheet.
 // The hover bar reads `rowKey`, `localId` and `chatState` of the box it stands over.
 Rectangle {
     id: box
@@ -17,7 +18,8 @@ Rectangle {
     default property alias content: holder.data
     property real horizontalPadding: 0
     property real verticalPadding: 0
-    signal contextMenuRequested(string key, point at)
+    // selection: the selectable text under the pointer, or null.
+    signal contextMenuRequested(string key, point at, var selection)
     signal actionsSheetRequested(string key)
 
     implicitWidth: holder.childrenRect.width + 2 * horizontalPadding
@@ -31,6 +33,25 @@ Rectangle {
         height: box.height - 2 * box.verticalPadding
     }
 
+    // The selectable text of the content under point (in the box), or null. Walked by hand: the
+    // items between hold their content by implicit size, so childAt cannot find it.
+    function selectableTextAt(item, point) {
+        for (let i = 0; i < item.children.length; ++i) {
+            const child = item.children[i]
+            if (!child.visible)
+                continue
+            if (child.objectName === "markdownTextEdit" && child.selectByMouse) {
+                if (child.contains(child.mapFromItem(box, point.x, point.y)))
+                    return child
+                continue
+            }
+            const found = selectableTextAt(child, point)
+            if (found)
+                return found
+        }
+        return null
+    }
+
     // Above the content, and only watching: a selectable text under it still gets its presses.
     Item {
         anchors.fill: parent
@@ -39,12 +60,16 @@ Rectangle {
             enabled: !box.selecting
             onHoveredChanged: hovered ? MessageHoverBars.enterBubble(box) : MessageHoverBars.leaveBubble(box)
         }
-        // Right click: the menu at the pointer.
+        // Right click: the one menu at the pointer. It takes the press, so a text underneath keeps
+        // its selection and opens no menu of its own.
         TapHandler {
             objectName: "bubbleMenuTap"
             acceptedButtons: Qt.RightButton
+            gesturePolicy: TapHandler.WithinBounds
             enabled: !box.selecting
-            onTapped: (point, button) => box.contextMenuRequested(box.rowKey, box.mapToItem(Overlay.overlay, point.position))
+            onTapped: (point, button) => box.contextMenuRequested(box.rowKey,
+                                                                  box.mapToItem(Overlay.overlay, point.position),
+                                                                  box.selectableTextAt(holder, point.position))
         }
         // Long press (primary button or touch, 500 ms within 12 px): the sheet.
         LongPressTracker {

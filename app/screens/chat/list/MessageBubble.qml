@@ -13,7 +13,7 @@ Item {
     property var row: null
     property ChatDetailState chat: null
     property MessageListState listState: null
-    signal contextMenuRequested(string key, point at)
+    signal contextMenuRequested(string key, point at, var selection)
     signal actionsSheetRequested(string key)
     signal mergedHistoryRequested(var bundle)
 
@@ -146,7 +146,7 @@ Item {
                         color: bubble.own ? Qt.alpha(AppTheme.colors.primaryContainer, 0.5) : AppTheme.colors.surfaceContainer
                         border.width: bubble.row.facts.mentionsMe === true ? 1 : 0
                         border.color: AppTheme.colors.tertiary
-                        onContextMenuRequested: (key, at) => bubble.contextMenuRequested(key, at)
+                        onContextMenuRequested: (key, at, selection) => bubble.contextMenuRequested(key, at, selection)
                         onActionsSheetRequested: key => bubble.actionsSheetRequested(key)
                         MessageBubbleContent {
                             id: content

@@ -37,7 +37,7 @@ Item {
     property MessageListState listState: null
     property bool selecting: false
     property var selectedKeys: []
-    signal contextMenuRequested(string key, point at)
+    signal contextMenuRequested(string key, point at, var selection)
     signal actionsSheetRequested(string key)
     signal mergedHistoryRequested(var bundle)
 
@@ -130,7 +130,7 @@ Item {
             row: messageRow
             chat: messageRow.chat
             listState: messageRow.listState
-            onContextMenuRequested: (key, at) => messageRow.contextMenuRequested(key, at)
+            onContextMenuRequested: (key, at, selection) => messageRow.contextMenuRequested(key, at, selection)
             onActionsSheetRequested: key => messageRow.actionsSheetRequested(key)
             onMergedHistoryRequested: bundle => messageRow.mergedHistoryRequested(bundle)
         }

@@ -6,6 +6,8 @@
 #include "QmlHarness.h"
 #include "screens/chat/actions/MessageHoverBars.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QTest>
 
 namespace pm::test {
@@ -122,6 +124,80 @@ TEST_F(ActionPresentationsTest, RightClickOpensTheMenuAndLongPressTheSheetWhichE
     if (inWindow(h, QStringLiteral("menuAction_copy")))
         QTest::keyClick(&h.view(), Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return inWindow(h, QStringLiteral("menuAction_copy")) == nullptr; }));
+}
+
+// A right click on the message text opens the one menu, led by the selection's own entries and
+// keeping the selection; elsewhere on the bubble the menu has the message's entries only.
+TEST_F(ActionPresentationsTest, TheTextSelectionMenuIsTheMessageMenuLedByTheSelectionsEntries)
+{
+    groupMessage(peer, QStringLiteral("hello world"));
+    QmlHarness h(QmlHarness::Animations::Off);
+    ChatDetailState *state = load(h);
+    ASSERT_NE(state, nullptr);
+    QQuickItem *box = bubbleOf(h, QStringLiteral("hello world"));
+    ASSERT_NE(box, nullptr);
+    QQuickItem *edit = findItem(box, QStringLiteral("markdownTextEdit"));
+    ASSERT_NE(edit, nullptr);
+    ASSERT_TRUE(edit->property("selectByMouse").toBool());
+    const auto openMenus = [&] {
+        int n = 0;
+        for (QObject *o : h.view().contentItem()->findChildren<QObject *>())
+            if (o->inherits("QQuickMenu") && o->property("visible").toBool())
+                ++n;
+        return n;
+    };
+    QObject *menu = h.view().contentItem()->findChild<QObject *>(QStringLiteral("messageContextMenu"));
+    ASSERT_NE(menu, nullptr);
+    // The entries offered, as kind, or kind and "(off)".
+    const auto kinds = [&] {
+        QStringList out;
+        for (const QVariant &item : menu->property("items").toList()) {
+            const QVariantMap entry = item.toMap();
+            out << entry.value(QStringLiteral("kind")).toString()
+                    + (entry.value(QStringLiteral("enabled"), true).toBool() ? QString() : QStringLiteral(" (off)"));
+        }
+        return out;
+    };
+    const auto rightClick = [&](QPoint at) {
+        QTest::mouseMove(&h.view(), at);
+        QTest::mouseClick(&h.view(), Qt::RightButton, {}, at);
+        return waitUntil([&] { return menu->property("opened").toBool(); }) && h.waitSettled();
+    };
+
+    QMetaObject::invokeMethod(edit, "select", Q_ARG(int, 0), Q_ARG(int, 5));
+    ASSERT_TRUE(rightClick(centreOf(edit)));
+    EXPECT_EQ(openMenus(), 1);
+    const QStringList shown = kinds();
+    ASSERT_GE(shown.size(), 3);
+    EXPECT_EQ(shown.mid(0, 3), (QStringList{QStringLiteral("selectionCopy"), QStringLiteral("selectionSelectAll"),
+                                            QStringLiteral("copy")}));
+    EXPECT_EQ(edit->property("selectedText").toString(), QStringLiteral("hello"));
+    h.click(inWindow(h, QStringLiteral("menuAction_selectionCopy")));
+    ASSERT_TRUE(waitUntil([&] { return clipboardText() == QStringLiteral("hello"); }));
+    ASSERT_TRUE(waitUntil([&] { return openMenus() == 0; }));
+
+    // Select All takes the whole text; the message's Copy still copies the message.
+    ASSERT_TRUE(rightClick(centreOf(edit)));
+    h.click(inWindow(h, QStringLiteral("menuAction_selectionSelectAll")));
+    ASSERT_TRUE(waitUntil([&] { return openMenus() == 0; }));
+    EXPECT_EQ(edit->property("selectedText").toString(), QStringLiteral("hello world"));
+
+    // Nothing selected: Copy of the selection is offered but off.
+    QMetaObject::invokeMethod(edit, "deselect");
+    ASSERT_TRUE(rightClick(centreOf(edit)));
+    EXPECT_EQ(kinds().mid(0, 3), (QStringList{QStringLiteral("selectionCopy (off)"),
+                                              QStringLiteral("selectionSelectAll"), QStringLiteral("copy")}));
+    QGuiApplication::clipboard()->clear();
+    h.click(inWindow(h, QStringLiteral("menuAction_copy")));
+    ASSERT_TRUE(waitUntil([&] { return clipboardText() == QStringLiteral("hello world"); }));
+    ASSERT_TRUE(waitUntil([&] { return openMenus() == 0; }));
+
+    // On the bubble's padding, off the text: the message's entries only.
+    ASSERT_TRUE(rightClick(box->mapToScene(QPointF(2, box->height() / 2)).toPoint()));
+    EXPECT_EQ(kinds().value(0), QStringLiteral("copy"));
+    EXPECT_EQ(openMenus(), 1);
+    QTest::keyClick(&h.view(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return openMenus() == 0; }));
 }
 
 TEST_F(ActionPresentationsTest, TheHoverBarStandsAboveTheBubbleAndRunsItsAction)
