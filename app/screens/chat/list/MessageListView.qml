@@ -23,19 +23,26 @@ ListView {
     clip: true
     verticalLayoutDirection: ListView.BottomToTop
     cacheBuffer: 400
+    topMargin: 8
+    bottomMargin: 8
     reuseItems: true
     model: chat ? chat.newestFirst : null
     readonly property var controller: chat && chat.roomState ? chat.roomState.scrollController : null
     // contentY with the newest message at the lower edge; worked out on each use, as a binding
     // may not have caught up inside the change handlers below.
-    function newestY() { return originY + contentHeight - height }
+    function newestY() { return originY + contentHeight + bottomMargin - height }
+    // To the newest message, its padding below it included (the view's own move leaves it out).
+    function showNewest() {
+        positionViewAtBeginning()
+        contentY = newestY()
+    }
 
     // The scroll rules read where the list stands: pixels from the newest message, and how far
     // the oldest loaded one lies (0 or less while the list cannot scroll).
     function report() {
         if (!controller)
             return
-        controller.maxExtent = contentHeight - height
+        controller.maxExtent = contentHeight + topMargin + bottomMargin - height
         // The content height is an estimate while rows of other heights are unbuilt: at the
         // list's end is at the newest message, whatever the estimate says.
         controller.offset = atYEnd ? 0 : newestY() - contentY
@@ -47,8 +54,8 @@ ListView {
     }
     // A built row in view with its middle at `alignment` of the height from the top.
     function revealItem(item, alignment, animate) {
-        const top = originY
-        const bottom = originY + Math.max(0, contentHeight - height)
+        const top = originY - topMargin
+        const bottom = top + Math.max(0, contentHeight + topMargin + bottomMargin - height)
         const y = Math.max(top, Math.min(bottom, item.y + item.height / 2 - alignment * height))
         moveAnimation.stop()
         leaveNewest()
@@ -78,7 +85,7 @@ ListView {
             return
         stickPending = false
         if (!moving && Math.abs(contentY - stickFromY) < 1)
-            positionViewAtBeginning()
+            showNewest()
         report()
     }
     // A jump or a move elsewhere: the list no longer stands on the newest message.
@@ -105,7 +112,7 @@ ListView {
             if (offset > 0)
                 list.leaveNewest()
             if (offset <= 0 && !(animate && AppTheme.animationsEnabled)) {
-                list.positionViewAtBeginning()
+                list.showNewest()
             } else if (animate && AppTheme.animationsEnabled) {
                 moveAnimation.to = target
                 moveAnimation.start()

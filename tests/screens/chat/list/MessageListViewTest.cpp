@@ -126,6 +126,22 @@ TEST_F(MessageListViewTest, HeadersAndTheReadReceiptFollowTheNeighbours)
     EXPECT_FALSE(s.list->facts(QStringLiteral("id:o5")).value(QStringLiteral("receipt")).isValid());
 }
 
+TEST_F(MessageListViewTest, TheNewestRowStandsEightPixelsAboveTheLowerEdge)
+{
+    QmlHarness h(QmlHarness::Animations::Off);
+    const Screen s = load(h);
+    QQuickItem *newest = rowOf(h, QStringLiteral("seq 42"));
+    ASSERT_NE(newest, nullptr);
+    const QRectF inList = newest->mapRectToItem(s.view, QRectF(0, 0, newest->width(), newest->height()));
+    EXPECT_NEAR(inList.bottom(), s.view->height() - 8, 1);
+    // The move to the newest keeps the padding, and the scroll rules count it as the end.
+    s.chat->scrollToBottom(false);
+    ASSERT_TRUE(h.waitFrames());
+    const QRectF after = newest->mapRectToItem(s.view, QRectF(0, 0, newest->width(), newest->height()));
+    EXPECT_NEAR(after.bottom(), s.view->height() - 8, 1);
+    EXPECT_NEAR(s.chat->roomStateNotifier()->scrollController()->offset(), 0, 1);
+}
+
 TEST_F(MessageListViewTest, TheDisplayStyleSwitchesLiveAndUnknownValuesShowBubbles)
 {
     QmlHarness h(QmlHarness::Animations::Off);
