@@ -3,7 +3,88 @@
 
 #include "MediaPlayer.h"
 
+#include <QCoreApplication>
+#include <QHash>
+
 namespace pm::media {
+
+namespace {
+/// The kept players; they go with the application at the latest.
+class KeptPlayers : public QObject {
+public:
+    static KeptPlayers *instance()
+    {
+        static QPointer<KeptPlayers> kept;
+        if (!kept && QCoreApplication::instance())
+            kept = new KeptPlayers(QCoreApplication::instance());
+        return kept;
+    }
+    ~KeptPlayers() override
+    {
+        const auto players = m_players;
+        for (MediaPlayer *player : players) {
+            retirePlayer(*player, this);
+            delete player;
+        }
+    }
+    void keep(const QString &key, MediaPlayer *player)
+    {
+        drop(key);
+        m_players.insert(key, player);
+        const auto stopped = [this, key, player] {
+            if (m_players.value(key) == player)
+                drop(key);
+        };
+        connect(player, &MediaPlayer::playingChanged, this, [stopped](bool playing) {
+            if (!playing)
+                stopped();
+        });
+        connect(player, &MediaPlayer::errorOccurred, this, stopped);
+    }
+    MediaPlayer *take(const QString &key)
+    {
+        MediaPlayer *player = m_players.take(key);
+        if (player)
+            player->disconnect(this);
+        return player;
+    }
+    [[nodiscard]] int size() const { return int(m_players.size()); }
+
+private:
+    using QObject::QObject;
+    void drop(const QString &key)
+    {
+        if (MediaPlayer *player = m_players.take(key)) {
+            retirePlayer(*player, this);
+            // Deleted from the event loop: this may run inside one of the player's own signals.
+            player->deleteLater();
+        }
+    }
+    QHash<QString, MediaPlayer *> m_players;
+};
+} // namespace
+
+void keepPlaying(const QString &key, MediaPlayer *player)
+{
+    if (KeptPlayers *kept = KeptPlayers::instance()) {
+        kept->keep(key, player);
+    } else {
+        retirePlayer(*player, nullptr);
+        delete player;
+    }
+}
+
+MediaPlayer *takeKeptPlayer(const QString &key)
+{
+    KeptPlayers *kept = KeptPlayers::instance();
+    return kept ? kept->take(key) : nullptr;
+}
+
+int keptPlayerCount()
+{
+    KeptPlayers *kept = KeptPlayers::instance();
+    return kept ? kept->size() : 0;
+}
 
 void ActivePlayerRegistry::activate(QObject *owner, std::function<void()> pause)
 {

@@ -40,4 +40,12 @@ void followActivePlayerRule(MediaPlayer &player);
 /// Lets go of a player for good: out of the registry, no more signals to listener, disposed.
 void retirePlayer(MediaPlayer &player, QObject *listener);
 
+/// A list recycles its rows: a row's player that plays when the row moves to another message, or
+/// goes, plays on here for its message (key) until it stops or fails, and the next row of that
+/// message takes it back. The caller has disconnected it from itself; the keeper owns it.
+void keepPlaying(const QString &key, MediaPlayer *player);
+/// The player kept for key, now the caller's; null when none is.
+[[nodiscard]] MediaPlayer *takeKeptPlayer(const QString &key);
+[[nodiscard]] int keptPlayerCount();
+
 } // namespace pm::media

@@ -104,9 +104,11 @@ QCoro::Task<FileCacheManager *> FileCacheService::cacheManager()
     if (m_manager)
         co_return m_manager.get();
     if (m_initialisation) {
+        QPointer self(this);
         const QFuture<bool> pending = *m_initialisation;
         const bool ok = co_await pending;
-        co_return ok ? m_manager.get() : nullptr;
+        // The service may have gone meanwhile (a reset at sign-out or a test's end).
+        co_return ok && self ? m_manager.get() : nullptr;
     }
     auto promise = std::make_shared<QPromise<bool>>();
     promise->start();

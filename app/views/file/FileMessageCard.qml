@@ -16,6 +16,8 @@ Item {
     property alias inlinePreview: ctl.inlinePreview
     property alias compact: ctl.compact
     property var durationMs
+    // The message shown, in a list that recycles its rows (see AudioAttachmentPlayer).
+    property string keepKey
     property var galleryImages
     property int galleryIndex: 0
     readonly property alias cardState: ctl
@@ -174,6 +176,7 @@ Item {
             urlKnown: ctl.urlKnown
             bytes: ctl.bytes
             durationMs: card.durationMs
+            keepKey: card.keepKey
             galleryImages: card.galleryImages
             galleryIndex: card.galleryIndex
             onDownload: ctl.download()

@@ -15,6 +15,8 @@ Item {
     property bool urlKnown: true
     property var bytes
     property var durationMs
+    // The message shown, in a list that recycles its rows (see AudioAttachmentPlayer).
+    property string keepKey
     property var galleryImages
     property int galleryIndex: 0
     property bool hasDownload: false
@@ -122,6 +124,7 @@ Item {
             source: ctl.mediaSource
             fileName: ctl.attachment.file_name || ""
             durationMs: preview.durationMs || 0
+            keepKey: preview.keepKey
         }
     }
 

@@ -13,6 +13,8 @@ Pane {
     property alias fileName: audio.fileName
     property alias durationMs: audio.durationMs
     property alias madeHere: audio.madeHere
+    // The message shown: a recycled card hands a playing player on to it.
+    property alias keepKey: audio.keepKey
     readonly property AudioCardState state: audio
 
     // Hidden or in the tray: whatever plays here stops (a mere focus loss does not count).

@@ -24,7 +24,14 @@ AudioCardState::AudioCardState(QObject *parent) : QObject(parent)
     });
 }
 
-AudioCardState::~AudioCardState() { dropPlayer(); }
+AudioCardState::~AudioCardState()
+{
+    if (m_player && m_playing && !m_keepKey.isEmpty()) {
+        m_player->disconnect(this);
+        media::keepPlaying(m_keepKey, m_player.release());
+    }
+    dropPlayer();
+}
 
 QVariantMap AudioCardState::texts() const { return L10n::instance().texts(mediaTexts()); }
 
@@ -34,6 +41,67 @@ void AudioCardState::setSource(const QString &v)
         return;
     m_source = v;
     emit inputsChanged();
+    if (m_complete)
+        scheduleReopen();
+}
+
+void AudioCardState::setKeepKey(const QString &v)
+{
+    if (v == m_keepKey)
+        return;
+    if (m_player && m_playing && !m_keepKey.isEmpty()) {
+        m_player->disconnect(this);
+        media::keepPlaying(m_keepKey, m_player.release());
+    }
+    dropPlayer();
+    m_keepKey = v;
+    resetPlayback();
+    if (MediaPlayer *kept = m_keepKey.isEmpty() ? nullptr : media::takeKeptPlayer(m_keepKey)) {
+        m_player.reset(kept);
+        attachPlayer(kept);
+        m_reopenPending = false;
+        m_opened = true;
+        m_playing = kept->playing();
+        m_position = kept->position();
+        m_sliderValue = m_position;
+        if (kept->duration() > 0)
+            m_duration = kept->duration();
+    } else if (m_complete) {
+        scheduleReopen();
+    }
+    emit inputsChanged();
+    emit stateChanged();
+}
+
+void AudioCardState::resetPlayback()
+{
+    m_hasError = false;
+    m_errorText.clear();
+    m_playing = false;
+    m_position = 0;
+    m_sliderValue = 0;
+    m_dragging = false;
+    m_duration = m_durationMs >= 0 ? m_durationMs : 1000;
+}
+
+void AudioCardState::scheduleReopen()
+{
+    if (m_reopenPending)
+        return;
+    m_reopenPending = true;
+    QMetaObject::invokeMethod(this, &AudioCardState::reopen, Qt::QueuedConnection);
+}
+
+void AudioCardState::reopen()
+{
+    if (!m_reopenPending)
+        return;
+    m_reopenPending = false;
+    dropPlayer();
+    resetPlayback();
+    emit stateChanged();
+    if (makePlayer())
+        runDetached(openSource(false, false), QStringLiteral("AudioCardState.open"));
 }
 
 void AudioCardState::setFileName(const QString &v)
@@ -67,6 +135,8 @@ void AudioCardState::setMadeHere(bool v)
 void AudioCardState::componentComplete()
 {
     m_complete = true;
+    if (m_player)
+        return; // a kept player of its message, taken back
     if (makePlayer())
         runDetached(openSource(false, false), QStringLiteral("AudioCardState.open"));
 }
@@ -90,7 +160,13 @@ bool AudioCardState::makePlayer()
         setError(currentFailureText());
         return false;
     }
-    MediaPlayer *player = m_player.get();
+    media::followActivePlayerRule(*m_player);
+    attachPlayer(m_player.get());
+    return true;
+}
+
+void AudioCardState::attachPlayer(MediaPlayer *player)
+{
     connect(player, &MediaPlayer::positionChanged, this, [this](qint64 ms) {
         m_position = ms;
         if (!m_dragging)
@@ -107,13 +183,11 @@ bool AudioCardState::makePlayer()
         m_duration = ms;
         emit stateChanged();
     });
-    media::followActivePlayerRule(*player);
     connect(player, &MediaPlayer::playingChanged, this, [this](bool playing) {
         m_playing = playing;
         emit stateChanged();
     });
     connect(player, &MediaPlayer::errorOccurred, this, [this](const QString &message) { setError(message); });
-    return true;
 }
 
 void AudioCardState::dropPlayer()

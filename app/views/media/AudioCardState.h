@@ -28,6 +28,8 @@ class AudioCardState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(double durationMs READ durationMsValue WRITE setDurationMsValue NOTIFY inputsChanged)
     /// The message was made on this device: a local path may be played.
     Q_PROPERTY(bool madeHere READ madeHere WRITE setMadeHere NOTIFY inputsChanged)
+    // The message shown, in a list that recycles its cards: a playing player plays on for it.
+    Q_PROPERTY(QString keepKey READ keepKey WRITE setKeepKey NOTIFY inputsChanged)
     Q_PROPERTY(bool playing READ playing NOTIFY stateChanged)
     Q_PROPERTY(double position READ position NOTIFY stateChanged)
     Q_PROPERTY(double duration READ duration NOTIFY stateChanged)
@@ -56,6 +58,8 @@ public:
     void setDurationMsValue(double v) { setDurationMs(qint64(v)); }
     [[nodiscard]] bool madeHere() const { return m_madeHere; }
     void setMadeHere(bool v);
+    [[nodiscard]] QString keepKey() const { return m_keepKey; }
+    void setKeepKey(const QString &v);
 
     [[nodiscard]] bool playing() const { return m_playing; }
     [[nodiscard]] qint64 position() const { return m_position; }
@@ -85,7 +89,12 @@ signals:
 
 private:
     bool makePlayer();
+    void attachPlayer(media::MediaPlayer *player);
     void dropPlayer();
+    void resetPlayback();
+    /// A reused card's new file opens once all its inputs are in.
+    void scheduleReopen();
+    void reopen();
     QCoro::Task<void> openSource(bool tapped, bool start);
     void setError(const QString &text);
 
@@ -93,6 +102,8 @@ private:
     QString m_fileName;
     qint64 m_durationMs = -1;
     bool m_madeHere = false;
+    QString m_keepKey;
+    bool m_reopenPending = false;
     std::unique_ptr<media::MediaPlayer> m_player;
     bool m_complete = false;
     bool m_opened = false;

@@ -17,9 +17,6 @@
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include <QCoreApplication>
-#include <QHash>
-
 #include <algorithm>
 
 namespace pm {
@@ -38,61 +35,6 @@ std::optional<QList<double>> barsOfFile(const QString &path)
     return media::computeWaveformBars(file.readAll());
 }
 
-/// The players that play on for a message while no bubble shows it. Each is retired once it stops
-/// or fails; the rest go with the application.
-class KeptPlayers : public QObject {
-public:
-    static KeptPlayers &instance()
-    {
-        static QPointer<KeptPlayers> kept;
-        if (!kept)
-            kept = new KeptPlayers(QCoreApplication::instance());
-        return *kept;
-    }
-    ~KeptPlayers() override
-    {
-        const auto players = m_players;
-        for (MediaPlayer *player : players) {
-            media::retirePlayer(*player, this);
-            delete player;
-        }
-    }
-    void keep(const QString &key, MediaPlayer *player)
-    {
-        drop(key);
-        m_players.insert(key, player);
-        const auto stopped = [this, key, player] {
-            if (m_players.value(key) == player)
-                drop(key);
-        };
-        connect(player, &MediaPlayer::playingChanged, this, [stopped](bool playing) {
-            if (!playing)
-                stopped();
-        });
-        connect(player, &MediaPlayer::errorOccurred, this, stopped);
-    }
-    /// The kept player of key, no longer watched here; null when there is none.
-    MediaPlayer *take(const QString &key)
-    {
-        MediaPlayer *player = m_players.take(key);
-        if (player)
-            player->disconnect(this);
-        return player;
-    }
-    [[nodiscard]] int size() const { return int(m_players.size()); }
-
-private:
-    using QObject::QObject;
-    void drop(const QString &key)
-    {
-        if (MediaPlayer *player = m_players.take(key)) {
-            media::retirePlayer(*player, this);
-            // Deleted from the event loop: this may run inside one of the player's own signals.
-            player->deleteLater();
-        }
-    }
-    QHash<QString, MediaPlayer *> m_players;
-};
 } // namespace
 
 VoiceBubbleState::VoiceBubbleState(QObject *parent) : QObject(parent) {}
@@ -101,15 +43,13 @@ VoiceBubbleState::~VoiceBubbleState()
 {
     if (!m_player)
         return;
-    if (m_playing && !m_keepKey.isEmpty() && QCoreApplication::instance()) {
+    if (m_playing && !m_keepKey.isEmpty()) {
         m_player->disconnect(this);
-        KeptPlayers::instance().keep(m_keepKey, m_player.release());
+        media::keepPlaying(m_keepKey, m_player.release());
     } else {
         media::retirePlayer(*m_player, this);
     }
 }
-
-int VoiceBubbleState::keptPlayers() { return KeptPlayers::instance().size(); }
 
 void VoiceBubbleState::setKeepKey(const QString &v)
 {
@@ -132,7 +72,7 @@ void VoiceBubbleState::handOverPlayer()
         return;
     if (m_playing && !m_keepKey.isEmpty()) {
         m_player->disconnect(this);
-        KeptPlayers::instance().keep(m_keepKey, m_player.release());
+        media::keepPlaying(m_keepKey, m_player.release());
         m_opening = false;
         m_playing = false;
     } else {
@@ -144,7 +84,7 @@ void VoiceBubbleState::adoptKeptPlayer()
 {
     if (m_keepKey.isEmpty() || m_player)
         return;
-    MediaPlayer *player = KeptPlayers::instance().take(m_keepKey);
+    MediaPlayer *player = media::takeKeptPlayer(m_keepKey);
     if (!player)
         return;
     m_player.reset(player);

@@ -60,8 +60,6 @@ public:
     void setMadeHere(bool v);
     [[nodiscard]] QString keepKey() const { return m_keepKey; }
     void setKeepKey(const QString &v);
-    /// How many players play on for a message whose bubble went.
-    [[nodiscard]] static int keptPlayers();
 
     [[nodiscard]] bool playing() const { return m_playing; }
     [[nodiscard]] bool opening() const { return m_opening; }

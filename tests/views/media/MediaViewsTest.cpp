@@ -193,7 +193,7 @@ TEST_F(MediaViewsTest, APlayingBubbleRecycledKeepsPlayingForItsMessage)
     EXPECT_FALSE(voice->playing());
     EXPECT_FALSE(voice->hasPlayer());
     EXPECT_EQ(voice->position(), 0);
-    EXPECT_EQ(VoiceBubbleState::keptPlayers(), 1);
+    EXPECT_EQ(media::keptPlayerCount(), 1);
     auto *kept = qobject_cast<MediaPlayer *>(ActivePlayerRegistry::instance().active());
     ASSERT_NE(kept, nullptr);
     const qint64 at = kept->position();
@@ -204,12 +204,12 @@ TEST_F(MediaViewsTest, APlayingBubbleRecycledKeepsPlayingForItsMessage)
     EXPECT_TRUE(voice->playing());
     EXPECT_EQ(voice->player(), kept);
     EXPECT_GE(voice->position(), at);
-    EXPECT_EQ(VoiceBubbleState::keptPlayers(), 0);
+    EXPECT_EQ(media::keptPlayerCount(), 0);
 
     // A bubble that goes while playing: a new bubble of the message takes the player back.
     harness.reset();
     processEvents();
-    EXPECT_EQ(VoiceBubbleState::keptPlayers(), 1);
+    EXPECT_EQ(media::keptPlayerCount(), 1);
     test::QmlHarness again(test::QmlHarness::Animations::Off);
     VoiceBubbleState *next = load(again, "m1");
     ASSERT_NE(next, nullptr);
@@ -220,15 +220,55 @@ TEST_F(MediaViewsTest, APlayingBubbleRecycledKeepsPlayingForItsMessage)
 
     // A paused one is not kept, and a kept one that stops is let go.
     next->setKeepKey(QStringLiteral("m3"));
-    EXPECT_EQ(VoiceBubbleState::keptPlayers(), 0);
+    EXPECT_EQ(media::keptPlayerCount(), 0);
     next->setKeepKey(QStringLiteral("m1"));
     EXPECT_FALSE(next->hasPlayer());
     next->togglePlay();
     ASSERT_TRUE(test::waitUntil([&] { return next->playing(); }, 10'000));
     next->setKeepKey(QStringLiteral("m4"));
-    ASSERT_EQ(VoiceBubbleState::keptPlayers(), 1);
+    ASSERT_EQ(media::keptPlayerCount(), 1);
     qobject_cast<MediaPlayer *>(ActivePlayerRegistry::instance().active())->pause();
-    ASSERT_TRUE(test::waitUntil([] { return VoiceBubbleState::keptPlayers() == 0; }, 10'000));
+    ASSERT_TRUE(test::waitUntil([] { return media::keptPlayerCount() == 0; }, 10'000));
+}
+
+// The audio card in a recycling list: a reused card opens its new file, and a playing one plays
+// on for its message until a card of that message takes it back.
+TEST_F(MediaViewsTest, AReusedAudioCardOpensItsNewFileAndAPlayingOneIsKept)
+{
+    const QString other = QDir(homePath()).filePath(QStringLiteral("other.wav"));
+    ASSERT_FALSE(test::makeWav(other, 30.0).isEmpty());
+    test::QmlHarness harness(test::QmlHarness::Animations::Off);
+    AudioCardState *a = card(harness, "a", "keepKey: \"m1\"");
+    ASSERT_NE(a, nullptr) << harness.errors().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return a->player() && a->player()->openedAddress() == wav; }));
+
+    // Paused and reused for another file: that file opens, nothing is kept.
+    a->setSource(other);
+    a->setKeepKey(QStringLiteral("m2"));
+    ASSERT_TRUE(test::waitUntil([&] { return a->player() && a->player()->openedAddress() == other; }));
+    EXPECT_EQ(media::keptPlayerCount(), 0);
+
+    // Playing and reused: the card opens the first file again, the playing one plays on.
+    a->togglePlay();
+    ASSERT_TRUE(test::waitUntil([&] { return a->playing() && a->position() > 0; }, 10'000));
+    MediaPlayer *playing = a->player();
+    a->setSource(wav);
+    a->setKeepKey(QStringLiteral("m1"));
+    EXPECT_FALSE(a->playing());
+    EXPECT_EQ(media::keptPlayerCount(), 1);
+    ASSERT_TRUE(test::waitUntil([&] { return a->player() && a->player()->openedAddress() == wav; }));
+    EXPECT_TRUE(playing->playing());
+
+    // Back on m2 it shows the kept player, playing where it stands.
+    a->setSource(other);
+    a->setKeepKey(QStringLiteral("m2"));
+    EXPECT_EQ(a->player(), playing);
+    EXPECT_TRUE(a->playing());
+    EXPECT_EQ(media::keptPlayerCount(), 0);
+    processEvents();
+    EXPECT_EQ(a->player(), playing) << "the pending reopen of the new file gave way to the kept player";
+    a->togglePlay();
+    ASSERT_TRUE(test::waitUntil([&] { return !a->playing(); }, 10'000));
 }
 
 TEST_F(MediaViewsTest, ABubbleGoneWhileOpeningLetsGoOfItsPlayerUnplayed)

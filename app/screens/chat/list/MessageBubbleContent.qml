@@ -225,6 +225,7 @@ Column {
             source: content.row.mediaPath
             fileName: content.row.fileAttachment ? content.row.fileAttachment.file_name : ""
             madeHere: content.madeHere
+            keepKey: content.row.key
         }
     }
     Component {
@@ -238,6 +239,7 @@ Column {
             inlinePreview: true
             compact: false
             durationMs: content.row.mediaDurationMs
+            keepKey: content.row.key
         }
     }
     Component {
