@@ -89,8 +89,8 @@ QCoro::Task<bool> approveForum(qint64 uid, QString password, qint64 queueNumber)
 {
     Json body = Json::object();
     body["qid"] = queueNumber;
-    const std::optional<QString> reply =
-        co_await postSecret("/forum/approve_forum", std::move(body), uid, std::move(password));
+    const std::optional<QString> reply = co_await postSecret("/forum/approve_forum", std::move(body), uid,
+                                                             std::move(password));
     co_return PmApiClient::isTrueResponse(reply);
 }
 

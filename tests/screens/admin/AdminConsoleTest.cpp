@@ -113,7 +113,7 @@ import Pellmar
 AdminConsoleHome { width: 900; height: 700 }
 )")) << h.errors().toStdString();
     ASSERT_TRUE(h.waitFrames());
-    QQuickItem *noAccess = h.findVisible(QStringLiteral("emptyMessageView"));
+    QQuickItem *noAccess = h.findVisible(QStringLiteral("adminNoAccess"));
     ASSERT_TRUE(noAccess);
     EXPECT_EQ(noAccess->property("message"), QStringLiteral("You do not have administrator access."));
     EXPECT_FALSE(h.findVisible(QStringLiteral("adminTile_pendingForums")));
@@ -133,7 +133,8 @@ AdminConsoleHome { width: 900; height: 900 }
     QQuickItem *second = h.find(QStringLiteral("adminTile_tickets"));
     EXPECT_EQ(first->y(), second->y());
     EXPECT_LT(first->x(), second->x());
-    EXPECT_EQ(h.findAll(QStringLiteral("countBadge")).size(), 2);
+    const QList<QQuickItem *> badges = h.findAll(QStringLiteral("countBadge"));
+    EXPECT_EQ(std::count_if(badges.begin(), badges.end(), [](QQuickItem *b) { return b->isVisible(); }), 2);
 }
 
 TEST(CountBadges, NinetyNineAndAboveAndZero)

@@ -27,7 +27,13 @@ Page {
         target: screen.settings
         function onLeaveRequested() { if (screen.router) screen.router.pop() }
     }
-    Keys.onEscapePressed: settings.leave()
+    // The router's back (Escape, Alt+Left): blocked while edits would be lost, then asked about.
+    function interceptBack() {
+        if (settings.allowLeave || !settings.dirty)
+            return false
+        settings.leave()
+        return true
+    }
 
     background: Rectangle { color: AppTheme.colors.background }
     header: Column {
@@ -177,14 +183,15 @@ Page {
             model: screen.settings.sections
             clip: true
             delegate: ItemDelegate {
+                id: railEntry
                 required property var modelData
                 objectName: "serverSettingsRail_" + modelData.name
                 width: rail.width
                 highlighted: modelData.name === screen.settings.currentSection && !screen.settings.searching
                 contentItem: RowLayout {
                     spacing: AppTheme.spaceM
-                    IconGlyph { text: MaterialIcons[parent.parent.modelData.icon] ?? MaterialIcons.settings; color: AppTheme.colors.onSurfaceVariant }
-                    Label { Layout.fillWidth: true; text: parent.parent.modelData.title; elide: Text.ElideRight; color: AppTheme.colors.onSurface }
+                    IconGlyph { text: MaterialIcons[railEntry.modelData.icon] ?? MaterialIcons.settings; color: AppTheme.colors.onSurfaceVariant }
+                    Label { Layout.fillWidth: true; text: railEntry.modelData.title; elide: Text.ElideRight; color: AppTheme.colors.onSurface }
                 }
                 onClicked: screen.pickSection(modelData.name)
             }
@@ -206,8 +213,8 @@ Page {
             width: parent.width - 2 * AppTheme.spaceS
             model: screen.settings.sections
             textRole: "title"
-            currentIndex: screen.settings.sections.findIndex(s => s.name === screen.settings.currentSection)
-            onActivated: function(index) { screen.pickSection(screen.settings.sections[index].name) }
+            currentIndex: screen.settings.currentSectionIndex
+            onActivated: function(index) { screen.pickSection(screen.settings.sectionNameAt(index)) }
         }
 
         Item {
@@ -280,13 +287,14 @@ Page {
                             Repeater {
                                 model: screen.settings.searching ? null : screen.settings.lines
                                 delegate: RowLayout {
+                                    id: line
                                     required property var rows
                                     required property string lineId
                                     objectName: "settingLine_" + lineId
                                     Layout.fillWidth: true
                                     spacing: AppTheme.spaceL
                                     Repeater {
-                                        model: parent.rows
+                                        model: line.rows
                                         delegate: ServerSettingEditor {
                                             required property var modelData
                                             row: modelData
@@ -304,6 +312,7 @@ Page {
                     Repeater {
                         model: screen.settings.searching ? screen.settings.lines : null
                         delegate: Rectangle {
+                            id: result
                             required property var rows
                             Layout.fillWidth: true
                             implicitHeight: resultColumn.implicitHeight + 2 * AppTheme.spaceL
@@ -315,10 +324,10 @@ Page {
                                 y: AppTheme.spaceL
                                 width: parent.width - 2 * AppTheme.spaceL
                                 spacing: AppTheme.spaceS
-                                LabelChip { label: parent.parent.rows[0].sectionTitle; icon: "" }
+                                LabelChip { label: result.rows[0].sectionTitle; icon: "" }
                                 ServerSettingEditor {
                                     Layout.fillWidth: true
-                                    row: parent.parent.rows[0]
+                                    row: result.rows[0]
                                     settings: screen.settings
                                 }
                             }
@@ -352,8 +361,7 @@ Page {
     }
 
     function pickSection(name) {
-        if (screen.activeFocusItem)
-            screen.forceActiveFocus()
+        screen.forceActiveFocus()
         scrollPositions["server-settings-" + screen.shownSection] = flick.contentY
         settings.selectSection(name)
         screen.shownSection = name

@@ -149,6 +149,11 @@ QVariantList ServerSettingsState::sections() const
     return out;
 }
 
+QString ServerSettingsState::sectionNameAt(int index) const
+{
+    return index >= 0 && index < kSettingsSectionCount ? settingsSectionName(SettingsSection(index)) : QString();
+}
+
 QVariantMap ServerSettingsState::sectionHeader() const
 {
     const QString language = L10n::instance().language();

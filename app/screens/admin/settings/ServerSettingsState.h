@@ -61,6 +61,7 @@ class ServerSettingsState : public QObject {
     Q_PROPERTY(bool allowLeave READ allowLeave NOTIFY changed)
     Q_PROPERTY(QString currentSection READ currentSection NOTIFY changed)
     Q_PROPERTY(QVariantList sections READ sections NOTIFY textsChanged)
+    Q_PROPERTY(int currentSectionIndex READ currentSectionIndex NOTIFY changed)
     Q_PROPERTY(QVariantMap sectionHeader READ sectionHeader NOTIFY changed)
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY changed)
     Q_PROPERTY(bool searching READ searching NOTIFY changed)
@@ -84,6 +85,8 @@ public:
     [[nodiscard]] bool allowLeave() const { return m_allowLeave; }
     [[nodiscard]] QString currentSection() const { return settingsSectionName(m_section); }
     [[nodiscard]] SettingsSection section() const { return m_section; }
+    [[nodiscard]] int currentSectionIndex() const { return int(m_section); }
+    Q_INVOKABLE QString sectionNameAt(int index) const;
     [[nodiscard]] QVariantList sections() const;
     [[nodiscard]] QVariantMap sectionHeader() const;
     [[nodiscard]] QString searchText() const { return m_search; }
