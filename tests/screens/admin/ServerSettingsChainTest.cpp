@@ -258,3 +258,35 @@ ServerSettingsScreen { width: 600; height: 700 }
     EXPECT_FALSE(h.findVisible(QStringLiteral("serverSettingsSaveBar")));
     EXPECT_FALSE(h.findVisible(QStringLiteral("serverSettingsSearch")));
 }
+
+TEST_F(ServerSettingsTest, ANarrowPageUsesThePickerAndASearchListsCardsOrSaysNothingMatched)
+{
+    signIn(Role::root);
+    QmlHarness h(QmlHarness::Animations::Off);
+    ASSERT_TRUE(h.loadText(R"(
+import QtQuick
+import Pellmar
+ServerSettingsScreen { width: 480; height: 800 }
+)")) << h.errors().toStdString();
+    h.view().resize(480, 800);
+    auto *state = h.root()->property("settings").value<ServerSettingsState *>();
+    ASSERT_TRUE(state);
+    ASSERT_TRUE(waitUntil([&] { return state->infoLoaded(); }, 15'000));
+    ASSERT_TRUE(h.waitFrames());
+    QQuickItem *picker = h.find(QStringLiteral("serverSettingsPicker"));
+    ASSERT_TRUE(picker);
+    EXPECT_TRUE(picker->isVisible());
+    EXPECT_FALSE(h.findVisible(QStringLiteral("serverSettingsRail")));
+    state->setSearchText(QStringLiteral("port"));
+    ASSERT_TRUE(h.waitFrames());
+    EXPECT_TRUE(h.findVisible(QStringLiteral("settingValue_portApi")));
+    EXPECT_FALSE(h.findVisible(QStringLiteral("serverSettingsCard")));
+    state->setSearchText(QStringLiteral("no such setting"));
+    ASSERT_TRUE(h.waitFrames());
+    EXPECT_TRUE(h.findVisible(QStringLiteral("serverSettingsNoResults")));
+    state->selectSection(QStringLiteral("limits"));
+    ASSERT_TRUE(h.waitFrames());
+    EXPECT_TRUE(state->searchText().isEmpty());
+    EXPECT_EQ(h.find(QStringLiteral("serverSettingsPicker"))->property("currentIndex").toInt(),
+              int(SettingsSection::limits));
+}

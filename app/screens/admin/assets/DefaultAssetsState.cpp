@@ -9,6 +9,7 @@
 #include "platform/Channels.h"
 #include "platform/FileDialogChannels.h"
 #include "platform/PlatformRegistry.h"
+#include "screens/admin/common/AdminSession.h"
 #include "services/admin/AdminApi.h"
 #include "services/api/PmApiClient.h"
 #include "services/api/info/ServerInfoFetch.h"
@@ -99,16 +100,8 @@ std::optional<QString> defaultAssetPreviewUrl(const QString &entry, const std::o
 DefaultAssetsPorts DefaultAssetsPorts::live()
 {
     DefaultAssetsPorts p;
-    p.canUseAdminFeatures = [] {
-        const AuthState &auth = AuthState::instance();
-        return auth.profile() && auth.profile()->isAdminRole() && auth.uid() && auth.password();
-    };
-    p.signer = []() -> std::optional<std::pair<qint64, QString>> {
-        const AuthState &auth = AuthState::instance();
-        if (!auth.uid() || !auth.password())
-            return std::nullopt;
-        return std::pair{*auth.uid(), *auth.password()};
-    };
+    p.canUseAdminFeatures = &admin::canUseAdminFeatures;
+    p.signer = &admin::signedInCredentials;
     p.baseUrl = [] { return PmApiClient::instance().baseUrl(); };
     p.fetchServerInfo = [](QString base) { return api::fetchServerInfo(std::move(base)); };
     p.pickPng = []() -> QCoro::Task<std::optional<QByteArray>> {

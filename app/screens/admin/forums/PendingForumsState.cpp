@@ -4,6 +4,7 @@
 #include "core/Detached.h"
 #include "core/Errors.h"
 #include "core/Log.h"
+#include "screens/admin/common/AdminSession.h"
 #include "services/admin/AdminApi.h"
 #include "services/api/ForumsApi.h"
 #include "services/api/session/AuthState.h"
@@ -59,12 +60,7 @@ PendingForumsPorts PendingForumsPorts::live()
         const std::optional<UserProfile> &profile = AuthState::instance().profile();
         return profile && profile->isAdminRole();
     };
-    p.signer = []() -> std::optional<std::pair<qint64, QString>> {
-        const AuthState &auth = AuthState::instance();
-        if (!auth.uid() || !auth.password())
-            return std::nullopt;
-        return std::pair{*auth.uid(), *auth.password()};
-    };
+    p.signer = &admin::signedInCredentials;
     p.fetchQueue = [](qint64 uid, QString password) { return api::getApprovingForumList(uid, std::move(password)); };
     p.approve = [](qint64 uid, QString password, qint64 qid) {
         return api::approveForum(uid, std::move(password), qid);
@@ -224,28 +220,10 @@ QCoro::Task<void> PendingForumsState::approveNow(qint64 qid)
     if (!confirmed || !self || m_closed)
         co_return;
     mark(qid, QStringLiteral("approve"));
-    try {
-        QCoro::Task<bool> approving = m_ports.approve(signer->first, signer->second, qid);
-        const bool ok = co_await std::move(approving);
-        if (!self || m_closed)
-            co_return;
-        if (ok) {
-            m_ports.notify(text("approved").arg(req->forumName));
-            QCoro::Task<void> reloading = loadNow();
-            co_await std::move(reloading);
-            if (!self || m_closed)
-                co_return;
-            m_ports.refreshCount();
-        } else {
-            m_ports.notify(text("approveFailed"));
-        }
-    } catch (...) {
-        appLogger().error(QStringLiteral("PendingForumsScreen: approveForum failed"), currentFailureText());
-        if (self && !m_closed)
-            m_ports.notify(text("approveFailed"));
-    }
-    if (self && !m_closed)
-        mark(qid, QString());
+    QCoro::Task<void> deciding = decide(qid, m_ports.approve(signer->first, signer->second, qid),
+                                        text("approved").arg(req->forumName), text("approveFailed"),
+                                        "PendingForumsScreen: approveForum failed");
+    co_await std::move(deciding);
 }
 
 QCoro::Task<void> PendingForumsState::rejectNow(qint64 qid)
@@ -267,25 +245,34 @@ QCoro::Task<void> PendingForumsState::rejectNow(qint64 qid)
     if (!confirmed || m_closed)
         co_return;
     mark(qid, QStringLiteral("reject"));
+    QCoro::Task<void> deciding = decide(qid, m_ports.reject(signer->first, signer->second, qid, reason),
+                                        text("rejected").arg(req->forumName), text("rejectFailed"),
+                                        "PendingForumsScreen: rejectForum failed");
+    co_await std::move(deciding);
+}
+
+QCoro::Task<void> PendingForumsState::decide(qint64 qid, QCoro::Task<bool> call, QString done, QString failed,
+                                             const char *logName)
+{
+    QPointer self(this);
     try {
-        QCoro::Task<bool> rejecting = m_ports.reject(signer->first, signer->second, qid, reason);
-        const bool ok = co_await std::move(rejecting);
+        const bool ok = co_await std::move(call);
         if (!self || m_closed)
             co_return;
         if (ok) {
-            m_ports.notify(text("rejected").arg(req->forumName));
+            m_ports.notify(done);
             QCoro::Task<void> reloading = loadNow();
             co_await std::move(reloading);
             if (!self || m_closed)
                 co_return;
             m_ports.refreshCount();
         } else {
-            m_ports.notify(text("rejectFailed"));
+            m_ports.notify(failed);
         }
     } catch (...) {
-        appLogger().error(QStringLiteral("PendingForumsScreen: rejectForum failed"), currentFailureText());
+        appLogger().error(QLatin1String(logName), currentFailureText());
         if (self && !m_closed)
-            m_ports.notify(text("rejectFailed"));
+            m_ports.notify(failed);
     }
     if (self && !m_closed)
         mark(qid, QString());

@@ -99,6 +99,8 @@ signals:
     void reasonDraftChanged();
 
 private:
+    /// Awaits one decision of a marked card; the messages, the reload and the count after it.
+    QCoro::Task<void> decide(qint64 qid, QCoro::Task<bool> call, QString done, QString failed, const char *logName);
     void showRows();
     void mark(qint64 qid, const QString &action);
     [[nodiscard]] QString text(const char *key) const;

@@ -4,6 +4,7 @@
 #include "core/Detached.h"
 #include "core/Errors.h"
 #include "core/Log.h"
+#include "screens/admin/common/AdminSession.h"
 #include "services/admin/AdminApi.h"
 #include "services/api/info/FeatureFlags.h"
 #include "services/api/session/AuthState.h"
@@ -69,17 +70,8 @@ QString editorName(SettingEditor editor)
 ServerSettingsPorts ServerSettingsPorts::live()
 {
     ServerSettingsPorts p;
-    p.canManage = [] {
-        const AuthState &auth = AuthState::instance();
-        return auth.profile() && auth.profile()->effectiveRole() == QLatin1String("root") && auth.uid()
-            && auth.password();
-    };
-    p.signer = []() -> std::optional<std::pair<qint64, QString>> {
-        const AuthState &auth = AuthState::instance();
-        if (!auth.uid())
-            return std::nullopt;
-        return std::pair{*auth.uid(), auth.password().value_or(QString())};
-    };
+    p.canManage = &admin::canManageServer;
+    p.signer = &admin::signedInCredentials;
     p.query = [](qint64 uid, QString password) { return api::queryServerSettings(uid, std::move(password)); };
     p.update = [](qint64 uid, QString password, Json body) {
         return api::updateServerSettings(uid, std::move(password), std::move(body));
