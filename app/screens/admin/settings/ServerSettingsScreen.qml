@@ -145,7 +145,7 @@ Page {
     BusyIndicator {
         objectName: "serverSettingsLoading"
         anchors.centerIn: parent
-        visible: screen.settings.canManage && screen.settings.loading && !screen.settings.infoLoaded
+        visible: screen.settings.canManage && screen.settings.loading
         running: visible
     }
     ColumnLayout {
@@ -171,7 +171,7 @@ Page {
     Item {
         id: content
         anchors.fill: parent
-        visible: screen.ready
+        visible: screen.ready && !screen.settings.loading
         readonly property bool wide: screen.settings.useWideLayout(width)
 
         ListView {

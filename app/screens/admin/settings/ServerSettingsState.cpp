@@ -365,6 +365,7 @@ QCoro::Task<void> ServerSettingsState::loadSettings(bool showErrors)
             m_info = got;
             m_loading = false;
             rebuildLines();
+            emit valuesChanged(); // the ports come from the new info
             emit changed();
         } else {
             failed = true;
