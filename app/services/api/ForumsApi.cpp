@@ -191,6 +191,11 @@ QList<ForumReviewRequest> readApprovingForumList(const std::optional<QString> &t
         for (auto it = value.begin(); it != value.end(); ++it) {
             if (it.key() == "queue_num" || !it.value().is_object())
                 continue;
+            // The key is the queue number a decision names; one that is none would act on qid 0.
+            bool numbered = false;
+            const qint64 qid = json::toQt(it.key()).toLongLong(&numbered);
+            if (!numbered || qid <= 0)
+                continue;
             if (std::optional<ForumReviewRequest> r = ForumReviewRequest::fromJson(json::toQt(it.key()), it.value()))
                 requests.append(std::move(*r));
         }

@@ -38,7 +38,11 @@ QtObject {
         "NotificationsPage": "../../screens/notifications/NotificationsPage.qml",
         "AnnouncementScreen": "../../screens/announcements/AnnouncementScreen.qml",
         "TicketListScreen": "../../screens/tickets/TicketListScreen.qml",
-        "TicketDetailScreen": "../../screens/tickets/TicketDetailScreen.qml"
+        "TicketDetailScreen": "../../screens/tickets/TicketDetailScreen.qml",
+        "AdminConsoleHome": "../../screens/admin/AdminConsoleHome.qml",
+        "ServerSettingsScreen": "../../screens/admin/settings/ServerSettingsScreen.qml",
+        "PendingForumsScreen": "../../screens/admin/forums/PendingForumsScreen.qml",
+        "DefaultAssetsScreen": "../../screens/admin/assets/DefaultAssetsScreen.qml"
     })
     property var built: ({})
 

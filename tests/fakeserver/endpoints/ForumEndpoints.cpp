@@ -246,6 +246,26 @@ qint64 queueForumRequest(FakeServer &server, qint64 creator, const QString &name
     return qid;
 }
 
+std::optional<Json> takeForumRequest(FakeServer &server, qint64 qid)
+{
+    Json &review = root(server)["review"];
+    const auto it = review.find(key(qid));
+    if (it == review.end())
+        return std::nullopt;
+    Json request = *it;
+    review.erase(it);
+    return request;
+}
+
+QList<qint64> queuedForumRequests(FakeServer &server)
+{
+    QList<qint64> out;
+    for (auto it = root(server)["review"].begin(); it != root(server)["review"].end(); ++it)
+        out.append(std::stoll(it.key()));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 PM_FAKE_ENDPOINTS(forums)
 {
     server.route("GET", QStringLiteral("/forum/get_forum_list"), [](FakeServer &s, const Request &) {

@@ -33,5 +33,9 @@ QString addForumComment(FakeServer &server, qint64 fid, qint64 pid, qint64 autho
 /// A request in the review queue; its queue number.
 qint64 queueForumRequest(FakeServer &server, qint64 creator, const QString &name, const QString &introduction,
                          const QString &type = QStringLiteral("create"));
+/// Removes a request from the review queue; the request, or none when the queue has no such number.
+std::optional<Json> takeForumRequest(FakeServer &server, qint64 qid);
+/// The queue numbers waiting for review, in key order.
+[[nodiscard]] QList<qint64> queuedForumRequests(FakeServer &server);
 
 } // namespace pm::fake
