@@ -38,7 +38,9 @@ QtObject {
         "NotificationsPage": "../../screens/notifications/NotificationsPage.qml",
         "AnnouncementScreen": "../../screens/announcements/AnnouncementScreen.qml",
         "TicketListScreen": "../../screens/tickets/TicketListScreen.qml",
-        "TicketDetailScreen": "../../screens/tickets/TicketDetailScreen.qml"
+        "TicketDetailScreen": "../../screens/tickets/TicketDetailScreen.qml",
+        "StickerMarketScreen": "../../screens/stickers/StickerMarketScreen.qml",
+        "MyStickerPacksScreen": "../../screens/stickers/MyStickerPacksScreen.qml"
     })
     property var built: ({})
 
