@@ -10,9 +10,7 @@ StickerDialogFrame {
     id: dialog
     objectName: "createStickerPackDialog"
     property var texts: ({})
-    /// Whether a prefix can form codes (the editor state's rule).
-    property var prefixValid: prefix => /^[A-Za-z0-9_]+$/.test(prefix)
-    readonly property bool acceptable: prefixValid(prefixField.text.trim())
+    readonly property bool acceptable: /^[A-Za-z0-9_]+$/.test(prefixField.text.trim())
     signal created(string name, string prefix, string description)
 
     title: texts.createPack

@@ -89,7 +89,7 @@ Page {
                 spacing: AppTheme.spaceM
                 IconGlyph {
                     Layout.alignment: Qt.AlignHCenter
-                    text: MaterialIcons.emojiEmotions
+                    text: MaterialIcons.insertEmoticon
                     size: AppTheme.icon4xl
                     color: AppTheme.colors.outline
                 }
@@ -144,7 +144,7 @@ Page {
                                 IconGlyph {
                                     anchors.centerIn: parent
                                     visible: packRow.iconHash === ""
-                                    text: MaterialIcons.emojiEmotions
+                                    text: MaterialIcons.insertEmoticon
                                     color: AppTheme.colors.onSurfaceVariant
                                 }
                             }

@@ -127,7 +127,7 @@ Page {
                         EmptyStateView {
                             objectName: "marketEmpty"
                             anchors.fill: parent
-                            icon: MaterialIcons.emojiEmotions
+                            icon: MaterialIcons.insertEmoticon
                             title: ctl.marketEmptyText
                         }
                     }
@@ -174,7 +174,7 @@ Page {
                         EmptyStateView {
                             objectName: "ownedEmpty"
                             anchors.fill: parent
-                            icon: MaterialIcons.emojiEmotions
+                            icon: MaterialIcons.insertEmoticon
                             title: ctl.texts.noPacks
                         }
                     }

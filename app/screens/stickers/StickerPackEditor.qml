@@ -83,7 +83,7 @@ Page {
                     IconGlyph {
                         anchors.centerIn: parent
                         visible: ctl.iconHash === ""
-                        text: MaterialIcons.emojiEmotions
+                        text: MaterialIcons.insertEmoticon
                         size: AppTheme.iconL
                         color: AppTheme.colors.onSurfaceVariant
                     }
@@ -113,7 +113,7 @@ Page {
                             id: chipRow
                             anchors.centerIn: parent
                             spacing: AppTheme.spaceXs
-                            IconGlyph { text: MaterialIcons.code; size: AppTheme.iconXxs }
+                            IconGlyph { text: MaterialIcons.insertEmoticon; size: AppTheme.iconXxs }
                             Label {
                                 objectName: "editorCodeChip"
                                 text: ":" + ctl.prefix + "+"

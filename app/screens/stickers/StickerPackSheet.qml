@@ -26,7 +26,7 @@ Pane {
     }
 
     component Placeholder: IconGlyph {
-        text: MaterialIcons.emojiEmotions
+        text: MaterialIcons.insertEmoticon
         color: AppTheme.colors.onSurfaceVariant
         opacity: 0.4
     }

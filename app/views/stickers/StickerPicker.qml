@@ -47,6 +47,11 @@ Item {
             visible: picker.showRecentTab
             clip: true
             currentIndex: tabs.currentIndex
+            Binding {
+                target: pages.contentItem
+                property: "highlightMoveDuration"
+                value: AppTheme.animationsEnabled ? 250 : 0
+            }
 
             Loader {
                 active: picker.showRecentTab
@@ -133,7 +138,7 @@ Item {
                 spacing: 0
                 CentredNote {
                     Layout.alignment: Qt.AlignHCenter
-                    glyph: MaterialIcons.emojiEmotions
+                    glyph: MaterialIcons.insertEmoticon
                     note: ctl.texts.packsEmpty
                 }
                 Item { implicitHeight: AppTheme.spaceM }
@@ -198,7 +203,7 @@ Item {
                                     objectName: "stickerPackDefaultIcon"
                                     anchors.centerIn: parent
                                     visible: chip.chipIconHash === ""
-                                    text: MaterialIcons.emojiEmotions
+                                    text: MaterialIcons.insertEmoticon
                                     size: 20
                                     color: AppTheme.colors.onSurfaceVariant
                                 }

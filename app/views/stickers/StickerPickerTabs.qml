@@ -48,6 +48,6 @@ TabBar {
     PickerTab {
         objectName: "stickerTabPacks"
         text: ViewTexts.texts.stickerPacks
-        glyph: MaterialIcons.emojiEmotions
+        glyph: MaterialIcons.insertEmoticon
     }
 }

@@ -12,7 +12,7 @@ Popup {
     id: popup
     objectName: "stickerSuggestions"
     property Item anchorItem: parent
-    property Item textArea: null
+    property TextEdit textArea: null
     readonly property alias completion: ctl
     signal completed(string text, int caret, string code)
 

@@ -9,7 +9,8 @@ PM_FAKE_ENDPOINTS(server)
     server.route("GET", QStringLiteral("/info"), [](FakeServer &s, const Request &) {
         Json info = s.info();
         // The sticker limits the sticker endpoints enforce, unless a test named its own.
-        for (const auto &[key, value] : StickerStore::of(s).limits().items()) {
+        const Json limits = StickerStore::of(s).limits();
+        for (const auto &[key, value] : limits.items()) {
             if (!info.contains(key))
                 info[key] = value;
         }

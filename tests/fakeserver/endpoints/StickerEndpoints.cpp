@@ -191,6 +191,8 @@ PM_FAKE_ENDPOINTS(stickers)
 
     signedRoute(server, "/sticker/mine", [](FakeServer &s, const Account &caller, const Json &) {
         StickerStore &store = StickerStore::of(s);
+        if (store.ownedListBroken)
+            return SecretReply::plain("not json");
         Json out = Json::array();
         for (const auto &[packId, order] : store.owned.value(caller.uid)) {
             if (const Json *p = store.pack(packId))
