@@ -25,9 +25,10 @@ Page {
     Component.onDestruction: ctl.dispose()
 
     function openEditor(row) {
-        const editor = pages.push(editorComponent, { pack: ctl.packRecord(row) })
+        const editor = pages.push(editorComponent, { pack: ctl.packRecord(row) },
+                                  AppTheme.animationsEnabled ? StackView.PushTransition : StackView.Immediate)
         editor.closeRequested.connect(() => {
-            pages.pop()
+            pages.pop(null, AppTheme.animationsEnabled ? StackView.PopTransition : StackView.Immediate)
             ctl.load()
         })
     }

@@ -149,12 +149,6 @@ Page {
                             model: ctl.market
                             ScrollBar.vertical: ScrollBar {}
                             delegate: StickerPackSheet {
-                                required property string packId
-                                required property string name
-                                required property string description
-                                required property string iconHash
-                                required property var stickers
-                                required property bool owned
                                 objectName: "marketPack-" + packId
                                 width: ListView.view.width - ListView.view.leftMargin - ListView.view.rightMargin
                                 texts: ctl.texts

@@ -7,6 +7,7 @@
 #include "core/Log.h"
 #include "services/l10n/L10n.h"
 #include "services/stickers/StickerApi.h"
+#include "services/stickers/StickerCollections.h"
 #include "services/stickers/StickerEditing.h"
 #include "services/stickers/StickerLoading.h"
 #include "shell/alerts/SnackbarService.h"
@@ -113,6 +114,15 @@ void StickerMarketState::reorderOwned(int oldIndex, int newIndex)
     const QList<OwnedStickerPack> moved = movedEntry(m_ownedPacks, oldIndex, newIndex);
     if (moved == m_ownedPacks)
         return;
+    // A load already on its way left before this move: its answer would put the old order back,
+    // so it is dropped and made again once the move is saved.
+    ++m_generation;
+    if (m_loadsRunning > 0)
+        m_reloadAfterSave = true;
+    if (m_loading) {
+        m_loading = false;
+        emit stateChanged();
+    }
     setOwnedRows(moved);
     runDetached(saveOrder(ownedPackIds()), QStringLiteral("StickerMarket.reorderOwned"));
 }
@@ -137,16 +147,19 @@ QCoro::Task<void> StickerMarketState::loadNow()
     const std::optional<StickerCredentials> signedIn = stickerCredentials();
     std::optional<QList<StickerPack>> market;
     QList<OwnedStickerPack> owned;
+    ++m_loadsRunning;
     try {
         const QString base = co_await stickerBaseUrl();
         const Json reply = co_await api::getStickerMarket(base, order, query);
         market = api::marketPacks(reply);
         if (signedIn)
-            owned = co_await api::getMyStickerPacks(signedIn->uid, signedIn->password);
+            owned = co_await MyStickerPacksNotifier::build(); // by the user's order
     } catch (...) {
         appLogger().error(QStringLiteral("Sticker market load failed"), currentFailureText());
         market.reset();
     }
+    if (self)
+        --m_loadsRunning;
     if (!self || m_disposed || generation != m_generation)
         co_return; // left, or a newer load answers
     m_loading = false;
@@ -187,9 +200,15 @@ QCoro::Task<void> StickerMarketState::saveOrder(QStringList packIds)
     } catch (...) {
         appLogger().warning(QStringLiteral("StickerMarket.reorderOwned failed"), currentFailureText());
     }
-    if (!self || m_disposed || saved)
+    if (!self || m_disposed)
         co_return;
+    if (saved) {
+        if (std::exchange(m_reloadAfterSave, false))
+            co_await loadNow();
+        co_return;
+    }
     SnackbarService::instance().show(text("reorderFailed"));
+    m_reloadAfterSave = false;
     co_await loadNow(); // the server's order comes back
 }
 

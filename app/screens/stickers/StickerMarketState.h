@@ -84,6 +84,8 @@ private:
     QString m_sortOrder = QStringLiteral("usage");
     QString m_searchText;
     quint64 m_generation = 0;
+    int m_loadsRunning = 0;
+    bool m_reloadAfterSave = false; // a move dropped a load's answer
     Timer m_debounce;
 };
 

@@ -114,6 +114,11 @@ void StickerPackEditorState::reorderStickers(int oldIndex, int newIndex)
     const QList<Sticker> moved = movedEntry(m_pack.stickers, oldIndex, newIndex);
     if (moved == m_pack.stickers)
         return;
+    // A reload on its way left before this move: its answer is dropped, and made again once the
+    // move is saved.
+    ++m_generation;
+    if (m_reloadsRunning > 0)
+        m_reloadAfterSave = true;
     StickerPack next = m_pack;
     next.stickers = moved;
     setPackRecord(next);
@@ -255,18 +260,36 @@ QCoro::Task<void> StickerPackEditorState::saveOrder(QStringList stickerIds)
     } catch (...) {
         appLogger().warning(QStringLiteral("StickerPackEditor.reorderStickers failed"), currentFailureText());
     }
-    if (!self || m_disposed || saved)
+    if (!self || m_disposed)
         co_return;
+    if (saved) {
+        if (std::exchange(m_reloadAfterSave, false))
+            co_await reloadNow();
+        co_return;
+    }
     tell("reorderFailed");
+    m_reloadAfterSave = false;
     co_await reloadNow(); // the server's order comes back
 }
 
 QCoro::Task<void> StickerPackEditorState::reloadNow()
 {
     QPointer self(this);
-    const QString base = co_await stickerBaseUrl();
-    const std::optional<StickerPack> fresh = co_await api::getStickerPack(base, m_pack.id);
-    if (self && !m_disposed && fresh)
+    const quint64 generation = ++m_generation;
+    ++m_reloadsRunning;
+    std::optional<StickerPack> fresh;
+    try {
+        const QString base = co_await stickerBaseUrl();
+        fresh = co_await api::getStickerPack(base, m_pack.id);
+    } catch (...) {
+        if (self)
+            --m_reloadsRunning;
+        throw;
+    }
+    if (self)
+        --m_reloadsRunning;
+    // Only the newest reload shows, and none that a later move overtook.
+    if (self && !m_disposed && fresh && generation == m_generation)
         setPackRecord(*fresh);
 }
 

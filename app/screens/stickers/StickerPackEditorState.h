@@ -90,6 +90,9 @@ private:
     std::optional<PickedSticker> m_picked;
     bool m_busy = false;
     bool m_disposed = false;
+    quint64 m_generation = 0;
+    int m_reloadsRunning = 0;
+    bool m_reloadAfterSave = false; // a move dropped a reload's answer
 };
 
 } // namespace pm

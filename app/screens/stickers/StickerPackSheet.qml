@@ -9,12 +9,12 @@ import Pellmar.views.stickers
 // description, and the button that adds it to the collection or removes it.
 Pane {
     id: card
-    property string packId
-    property string name
-    property string description
-    property string iconHash
-    property var stickers: []
-    property bool owned: false
+    required property string packId
+    required property string name
+    required property string description
+    required property string iconHash
+    required property var stickers
+    required property bool owned
     property var texts: ({})
     signal toggled()
 

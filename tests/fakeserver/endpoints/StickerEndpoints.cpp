@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The sticker family.
 // Inside the envelope (signed):
-//   /sticker/mine                 the caller's packs: [{pack_id, order, pack}] in stored order
+//   /sticker/mine                 the caller's packs: [{pack_id, order, pack}] by their order
 //   /sticker/created              {"items": packs the caller made}
 //   /sticker/ownership {pack_id, owned}        {"success": true}; an unknown pack is refused
 //   /sticker/ownership/reorder {pack_ids}      new orders 0, 1, ...
@@ -194,7 +194,9 @@ PM_FAKE_ENDPOINTS(stickers)
         if (store.ownedListBroken)
             return SecretReply::plain("not json");
         Json out = Json::array();
-        for (const auto &[packId, order] : store.owned.value(caller.uid)) {
+        QList<QPair<QString, qint64>> list = store.owned.value(caller.uid);
+        std::stable_sort(list.begin(), list.end(), [](const auto &a, const auto &b) { return a.second < b.second; });
+        for (const auto &[packId, order] : list) {
             if (const Json *p = store.pack(packId))
                 out.push_back(Json{{"pack_id", packId.toStdString()}, {"order", order}, {"pack", *p}});
         }
@@ -366,7 +368,9 @@ PM_FAKE_ENDPOINTS(stickers)
         Json items = Json::array();
         for (int i = offset; i < int(found.size()) && int(items.size()) < limit; ++i)
             items.push_back(found[size_t(i)]);
-        return Response::json(Json{{"items", items}, {"total", found.size()}});
+        Response response = Response::json(Json{{"items", items}, {"total", found.size()}});
+        response.delayMs = StickerStore::of(s).marketDelayMs.value(query);
+        return response;
     });
     server.prefixRoute("GET", QStringLiteral("/sticker/pack/"), [](FakeServer &s, const Request &r) {
         const Json *p = StickerStore::of(s).pack(r.path.mid(int(qstrlen("/sticker/pack/"))));

@@ -39,6 +39,8 @@ struct StickerStore {
     QHash<qint64, QList<QDate>> creations; // uid -> the days of the packs it made
     /// Asked before each change (by its path): true refuses it, as a busy or failing server would.
     std::function<bool(const QString &path)> refuse;
+    /// The market's answer to a query waits this long (ms).
+    QHash<QString, int> marketDelayMs;
     /// "/sticker/mine" answers a text that is no JSON while set.
     bool ownedListBroken = false;
     /// Every change the server answered itself (not turned down by `refuse`), by path.

@@ -7,7 +7,9 @@
 #include "../../services/stickers/StickerFixtures.h"
 #include "../auth/LoginTestSupport.h"
 #include "AwaitTask.h"
+#include "ItemTree.h"
 #include "QmlHarness.h"
+#include "core/Log.h"
 #include "endpoints/StickerEndpoints.h"
 #include "platform/FileDialogChannels.h"
 #include "platform/PlatformRegistry.h"
@@ -99,6 +101,14 @@ protected:
         file.size = QFileInfo(path).size();
         picker->answer = QList<platform::PickedFile>{file};
     }
+    static bool logged(LogLevel level, const QString &text)
+    {
+        const auto entries = Logger::instance().recent();
+        return std::any_of(entries.begin(), entries.end(),
+                           [&](const LogEntry &e) { return e.level == level && e.message.contains(text); });
+    }
+    /// A marker in place of the last message, so the next one is told apart from it.
+    static void clearSnackbar() { SnackbarService::instance().show(QStringLiteral("-")); }
     static QString snackbar() { return SnackbarService::instance().messageText(); }
     static QString textOf(QQuickItem *item) { return item ? item->property("text").toString() : QString(); }
 
