@@ -114,11 +114,7 @@ void StickerMarketState::reorderOwned(int oldIndex, int newIndex)
     const QList<OwnedStickerPack> moved = movedEntry(m_ownedPacks, oldIndex, newIndex);
     if (moved == m_ownedPacks)
         return;
-    // A load already on its way left before this move: its answer would put the old order back,
-    // so it is dropped and made again once the move is saved.
-    ++m_generation;
-    if (m_loadsRunning > 0)
-        m_reloadAfterSave = true;
+    m_moves.moved();
     if (m_loading) {
         m_loading = false;
         emit stateChanged();
@@ -137,7 +133,7 @@ QCoro::Task<void> StickerMarketState::loadNow()
 {
     if (m_disposed)
         co_return;
-    const quint64 generation = ++m_generation;
+    const quint64 ticket = m_moves.loadStarted();
     m_loading = true;
     m_failed = false;
     emit stateChanged();
@@ -147,7 +143,6 @@ QCoro::Task<void> StickerMarketState::loadNow()
     const std::optional<StickerCredentials> signedIn = stickerCredentials();
     std::optional<QList<StickerPack>> market;
     QList<OwnedStickerPack> owned;
-    ++m_loadsRunning;
     try {
         const QString base = co_await stickerBaseUrl();
         const Json reply = co_await api::getStickerMarket(base, order, query);
@@ -158,10 +153,8 @@ QCoro::Task<void> StickerMarketState::loadNow()
         appLogger().error(QStringLiteral("Sticker market load failed"), currentFailureText());
         market.reset();
     }
-    if (self)
-        --m_loadsRunning;
-    if (!self || m_disposed || generation != m_generation)
-        co_return; // left, or a newer load answers
+    if (!self || !m_moves.loadAnswered(ticket) || m_disposed)
+        co_return; // left, or a newer load or a move came since
     m_loading = false;
     if (!market) {
         m_failed = true;
@@ -202,14 +195,10 @@ QCoro::Task<void> StickerMarketState::saveOrder(QStringList packIds)
     }
     if (!self || m_disposed)
         co_return;
-    if (saved) {
-        if (std::exchange(m_reloadAfterSave, false))
-            co_await loadNow();
-        co_return;
-    }
-    SnackbarService::instance().show(text("reorderFailed"));
-    m_reloadAfterSave = false;
-    co_await loadNow(); // the server's order comes back
+    if (!saved)
+        SnackbarService::instance().show(text("reorderFailed"));
+    if (m_moves.loadAfterSave(saved))
+        co_await loadNow(); // a refusal brings the server's order back
 }
 
 void StickerMarketState::setOwnedRows(const QList<OwnedStickerPack> &owned)

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "ListMoveGuard.h"
+
 #include "core/Clock.h"
 #include "views/stickers/StickerRowModels.h"
 
@@ -83,9 +85,7 @@ private:
     bool m_disposed = false;
     QString m_sortOrder = QStringLiteral("usage");
     QString m_searchText;
-    quint64 m_generation = 0;
-    int m_loadsRunning = 0;
-    bool m_reloadAfterSave = false; // a move dropped a load's answer
+    ListMoveGuard m_moves;
     Timer m_debounce;
 };
 

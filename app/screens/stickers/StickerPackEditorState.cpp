@@ -114,11 +114,7 @@ void StickerPackEditorState::reorderStickers(int oldIndex, int newIndex)
     const QList<Sticker> moved = movedEntry(m_pack.stickers, oldIndex, newIndex);
     if (moved == m_pack.stickers)
         return;
-    // A reload on its way left before this move: its answer is dropped, and made again once the
-    // move is saved.
-    ++m_generation;
-    if (m_reloadsRunning > 0)
-        m_reloadAfterSave = true;
+    m_moves.moved();
     StickerPack next = m_pack;
     next.stickers = moved;
     setPackRecord(next);
@@ -262,34 +258,27 @@ QCoro::Task<void> StickerPackEditorState::saveOrder(QStringList stickerIds)
     }
     if (!self || m_disposed)
         co_return;
-    if (saved) {
-        if (std::exchange(m_reloadAfterSave, false))
-            co_await reloadNow();
-        co_return;
-    }
-    tell("reorderFailed");
-    m_reloadAfterSave = false;
-    co_await reloadNow(); // the server's order comes back
+    if (!saved)
+        tell("reorderFailed");
+    if (m_moves.loadAfterSave(saved))
+        co_await reloadNow(); // a refusal brings the server's order back
 }
 
 QCoro::Task<void> StickerPackEditorState::reloadNow()
 {
     QPointer self(this);
-    const quint64 generation = ++m_generation;
-    ++m_reloadsRunning;
+    const quint64 ticket = m_moves.loadStarted();
     std::optional<StickerPack> fresh;
     try {
         const QString base = co_await stickerBaseUrl();
         fresh = co_await api::getStickerPack(base, m_pack.id);
     } catch (...) {
         if (self)
-            --m_reloadsRunning;
+            (void)m_moves.loadAnswered(ticket);
         throw;
     }
-    if (self)
-        --m_reloadsRunning;
     // Only the newest reload shows, and none that a later move overtook.
-    if (self && !m_disposed && fresh && generation == m_generation)
+    if (self && m_moves.loadAnswered(ticket) && !m_disposed && fresh)
         setPackRecord(*fresh);
 }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "ListMoveGuard.h"
+
 #include "views/stickers/StickerRowModels.h"
 
 #include <QCoro/QCoroTask>
@@ -90,9 +92,7 @@ private:
     std::optional<PickedSticker> m_picked;
     bool m_busy = false;
     bool m_disposed = false;
-    quint64 m_generation = 0;
-    int m_reloadsRunning = 0;
-    bool m_reloadAfterSave = false; // a move dropped a reload's answer
+    ListMoveGuard m_moves;
 };
 
 } // namespace pm
