@@ -10,6 +10,7 @@
 #include "services/stickers/StickerApi.h"
 #include "services/stickers/StickerCodes.h"
 #include "services/stickers/StickerCollections.h"
+#include "services/stickers/StickerEditing.h"
 #include "services/stickers/StickerRecords.h"
 
 #include <exception>
@@ -75,7 +76,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     guarded([&] { (void)api::readOwnedPacksReply(text); });
     guarded([&] { (void)api::readCreatedPacksReply(text); });
     guarded([&] { (void)api::readConfirmedReply(text); });
-    guarded([&] { (void)api::readUploadReply(text); });
+    guarded([&] {
+        const std::optional<Json> upload = api::readUploadReply(text);
+        const std::optional<QString> hash = upload ? uploadedStickerHash(*upload) : std::nullopt;
+        if (hash && hash->isEmpty())
+            fuzz::fail("uploadedStickerHash", "an empty hash passed");
+    });
     guarded([&] { (void)api::marketPacks(api::readMarketReply(200, body)); });
     guarded([&] { (void)api::readPackReply(200, body); });
     guarded([&] { (void)api::readLookupReply(200, body); });

@@ -421,6 +421,7 @@ Page {
             Layout.fillWidth: true
             visible: !screen.selecting
             chat: chat
+            router: screen.router
         }
     }
 }

@@ -2,6 +2,7 @@
 #include "StickerCollections.h"
 
 #include "StickerApi.h"
+#include "StickerEditing.h"
 #include "core/Clock.h"
 #include "core/Detached.h"
 #include "core/Errors.h"
@@ -149,12 +150,10 @@ void MyStickerPacksNotifier::reload()
 
 QCoro::Task<QList<OwnedStickerPack>> MyStickerPacksNotifier::build()
 {
-    const AuthState &auth = AuthState::instance();
-    const std::optional<qint64> uid = auth.uid();
-    const std::optional<QString> password = auth.password();
-    if (!uid || !password)
+    const std::optional<StickerCredentials> signedIn = stickerCredentials();
+    if (!signedIn)
         co_return {};
-    QList<OwnedStickerPack> packs = co_await api::getMyStickerPacks(*uid, *password);
+    QList<OwnedStickerPack> packs = co_await api::getMyStickerPacks(signedIn->uid, signedIn->password);
     std::stable_sort(packs.begin(), packs.end(),
                      [](const OwnedStickerPack &a, const OwnedStickerPack &b) { return a.order < b.order; });
     co_return packs;

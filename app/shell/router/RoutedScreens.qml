@@ -42,7 +42,9 @@ QtObject {
         "AdminConsoleHome": "../../screens/admin/AdminConsoleHome.qml",
         "ServerSettingsScreen": "../../screens/admin/settings/ServerSettingsScreen.qml",
         "PendingForumsScreen": "../../screens/admin/forums/PendingForumsScreen.qml",
-        "DefaultAssetsScreen": "../../screens/admin/assets/DefaultAssetsScreen.qml"
+        "DefaultAssetsScreen": "../../screens/admin/assets/DefaultAssetsScreen.qml",
+        "StickerMarketScreen": "../../screens/stickers/StickerMarketScreen.qml",
+        "MyStickerPacksScreen": "../../screens/stickers/MyStickerPacksScreen.qml"
     })
     property var built: ({})
 

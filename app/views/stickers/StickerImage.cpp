@@ -103,6 +103,10 @@ void StickerImage::startLoad()
 {
     m_hasLoad = true;
     const quint64 generation = ++m_generation;
+    if (m_hash.isEmpty()) {
+        setStatus(Status::Failed); // no file to ask the server for
+        return;
+    }
     const QSize size = decodeSize();
     // Seen before at this size: drawn in the first frame, nothing loaded.
     if (std::shared_ptr<DecodedSticker> hit = StickerMemoryCache::instance().find(m_hash, size)) {

@@ -1,15 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The sticker family.
 // Inside the envelope (signed):
-//   /sticker/mine                 the caller's packs: [{pack_id, order, pack}] in stored order
+//   /sticker/mine                 the caller's packs: [{pack_id, order, pack}] by their order
 //   /sticker/created              {"items": packs the caller made}
 //   /sticker/ownership {pack_id, owned}        {"success": true}; an unknown pack is refused
 //   /sticker/ownership/reorder {pack_ids}      new orders 0, 1, ...
-//   /sticker/pack/create {name, prefix, description}   {"success", "pack"}
+//   /sticker/pack/create {name, prefix, description}   {"success", "pack"}; at most
+//                                              max_sticker_packs_per_user, and the daily limit
 //   /sticker/pack/delete {pack_id}             the creator only
-//   /sticker/upload {filename, file_b64}       {"success", "hash"} (SHA-256 of the bytes)
-//   /sticker/item/create {pack_id, slug, name, file_hash, size, mode}
-//   /sticker/item/reorder {pack_id, sticker_ids}, /sticker/item/delete {pack_id, sticker_id}
+//   /sticker/upload {filename, file_b64}       {"success", "hash"} (SHA-256 of the bytes), at
+//                                              most max_sticker_size bytes
+//   /sticker/item/create {pack_id, slug, name, file_hash, size, mode}   the creator only, at
+//                                              most max_stickers_per_pack
+//   /sticker/item/reorder {pack_id, sticker_ids}, /sticker/item/delete {pack_id, sticker_id}:
+//                                              the creator only
+// A test's `refuse` may turn any change down.
 // Plain GET:
 //   /sticker/market?offset&limit&order(usage|date)&query   {"items", "total"}
 //   /sticker/pack/<id>, /sticker/lookup/<prefix+slug>       the record, or 404
@@ -104,6 +109,34 @@ void StickerStore::putFile(const QString &hash, const QByteArray &bytes)
     filePaths.insert(hash, path);
 }
 
+Json StickerStore::limits() const
+{
+    return Json{{"max_sticker_packs_per_user", maxPacksPerUser},
+                {"max_stickers_per_pack", maxStickersPerPack},
+                {"max_sticker_size", maxStickerSize},
+                {"daily_sticker_pack_creation_limit", dailyCreationLimit}};
+}
+
+QStringList StickerStore::ownedIds(qint64 uid) const
+{
+    QList<QPair<QString, qint64>> list = owned.value(uid);
+    std::stable_sort(list.begin(), list.end(), [](const auto &a, const auto &b) { return a.second < b.second; });
+    QStringList ids;
+    for (const auto &e : list)
+        ids.append(e.first);
+    return ids;
+}
+
+QStringList StickerStore::stickerIds(const QString &packId)
+{
+    QStringList ids;
+    if (Json *p = pack(packId)) {
+        for (const Json &st : (*p)["stickers"])
+            ids.append(QString::fromStdString(st.value("id", std::string())));
+    }
+    return ids;
+}
+
 Json *StickerStore::pack(const QString &id)
 {
     for (Json &p : packs) {
@@ -134,14 +167,36 @@ int StickerStore::maxConcurrentDownloads() const
 
 } // namespace pm::fake
 
+namespace pm::fake {
+namespace {
+/// A change: turned down when the test's `refuse` says so, counted when it was taken.
+void changeRoute(FakeServer &server, const char *path, SignedAnswer handler)
+{
+    const QString name = QString::fromLatin1(path);
+    signedRoute(server, path, [name, handler](FakeServer &s, const Account &caller, const Json &inner) {
+        StickerStore &store = StickerStore::of(s);
+        if (store.refuse && store.refuse(name))
+            return refused("the server is busy");
+        SecretReply reply = handler(s, caller, inner);
+        ++store.changes[name];
+        return reply;
+    });
+}
+} // namespace
+} // namespace pm::fake
+
 PM_FAKE_ENDPOINTS(stickers)
 {
     using namespace pm::fake;
 
     signedRoute(server, "/sticker/mine", [](FakeServer &s, const Account &caller, const Json &) {
         StickerStore &store = StickerStore::of(s);
+        if (store.ownedListBroken)
+            return SecretReply::plain("not json");
         Json out = Json::array();
-        for (const auto &[packId, order] : store.owned.value(caller.uid)) {
+        QList<QPair<QString, qint64>> list = store.owned.value(caller.uid);
+        std::stable_sort(list.begin(), list.end(), [](const auto &a, const auto &b) { return a.second < b.second; });
+        for (const auto &[packId, order] : list) {
             if (const Json *p = store.pack(packId))
                 out.push_back(Json{{"pack_id", packId.toStdString()}, {"order", order}, {"pack", *p}});
         }
@@ -155,7 +210,7 @@ PM_FAKE_ENDPOINTS(stickers)
         }
         return SecretReply::json(Json{{"items", items}});
     });
-    signedRoute(server, "/sticker/ownership", [](FakeServer &s, const Account &caller, const Json &inner) {
+    changeRoute(server, "/sticker/ownership", [](FakeServer &s, const Account &caller, const Json &inner) {
         StickerStore &store = StickerStore::of(s);
         const QString packId = textOf(inner, "pack_id");
         if (!store.pack(packId))
@@ -172,7 +227,7 @@ PM_FAKE_ENDPOINTS(stickers)
         }
         return confirmed();
     });
-    signedRoute(server, "/sticker/ownership/reorder", [](FakeServer &s, const Account &caller, const Json &inner) {
+    changeRoute(server, "/sticker/ownership/reorder", [](FakeServer &s, const Account &caller, const Json &inner) {
         StickerStore &store = StickerStore::of(s);
         const auto ids = inner.find("pack_ids");
         if (ids == inner.end() || !ids->is_array())
@@ -189,11 +244,21 @@ PM_FAKE_ENDPOINTS(stickers)
         }
         return confirmed();
     });
-    signedRoute(server, "/sticker/pack/create", [](FakeServer &s, const Account &caller, const Json &inner) {
+    changeRoute(server, "/sticker/pack/create", [](FakeServer &s, const Account &caller, const Json &inner) {
         StickerStore &store = StickerStore::of(s);
         const QString prefix = textOf(inner, "prefix");
         if (prefix.isEmpty())
             return refused("prefix required");
+        const qint64 made = std::count_if(store.packs.begin(), store.packs.end(), [&](const Json &p) {
+            return p.value("creator_uid", qint64(0)) == caller.uid;
+        });
+        if (store.maxPacksPerUser >= 0 && made >= store.maxPacksPerUser)
+            return refused("sticker pack limit reached");
+        QList<QDate> &days = store.creations[caller.uid];
+        const QDate today = QDate::currentDate();
+        if (store.dailyCreationLimit >= 0 && days.count(today) >= store.dailyCreationLimit)
+            return refused("daily sticker pack creation limit reached");
+        days.append(today);
         Json pack{{"creator_uid", caller.uid},
                   {"name", textOf(inner, "name").toStdString()},
                   {"description", textOf(inner, "description").toStdString()},
@@ -203,7 +268,7 @@ PM_FAKE_ENDPOINTS(stickers)
         const QString id = store.addPack(std::move(pack));
         return SecretReply::json(Json{{"success", true}, {"pack_id", id.toStdString()}, {"pack", *store.pack(id)}});
     });
-    signedRoute(server, "/sticker/pack/delete", [](FakeServer &s, const Account &caller, const Json &inner) {
+    changeRoute(server, "/sticker/pack/delete", [](FakeServer &s, const Account &caller, const Json &inner) {
         StickerStore &store = StickerStore::of(s);
         const QString packId = textOf(inner, "pack_id");
         const Json *p = store.pack(packId);
@@ -219,15 +284,17 @@ PM_FAKE_ENDPOINTS(stickers)
         store.packs = std::move(kept);
         return confirmed();
     });
-    signedRoute(server, "/sticker/upload", [](FakeServer &s, const Account &, const Json &inner) {
+    changeRoute(server, "/sticker/upload", [](FakeServer &s, const Account &, const Json &inner) {
         const QByteArray bytes = QByteArray::fromBase64(textOf(inner, "file_b64").toLatin1());
         if (bytes.isEmpty())
             return refused("empty file");
+        if (StickerStore::of(s).maxStickerSize >= 0 && bytes.size() > StickerStore::of(s).maxStickerSize)
+            return refused("file too large");
         const QString hash = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
         StickerStore::of(s).putFile(hash, bytes);
         return SecretReply::json(Json{{"success", true}, {"hash", hash.toStdString()}});
     });
-    signedRoute(server, "/sticker/item/create", [](FakeServer &s, const Account &caller, const Json &inner) {
+    changeRoute(server, "/sticker/item/create", [](FakeServer &s, const Account &caller, const Json &inner) {
         StickerStore &store = StickerStore::of(s);
         const QString packId = textOf(inner, "pack_id");
         const Json *p = store.pack(packId);
@@ -236,6 +303,8 @@ PM_FAKE_ENDPOINTS(stickers)
         const QString hash = textOf(inner, "file_hash");
         if (!store.filePaths.contains(hash))
             return refused("file not found");
+        if (store.maxStickersPerPack >= 0 && qint64((*p)["stickers"].size()) >= store.maxStickersPerPack)
+            return refused("sticker limit of the pack reached");
         const QString id = store.addSticker(packId,
                                             Json{{"slug", textOf(inner, "slug").toStdString()},
                                                  {"name", inner.value("name", Json())},
@@ -246,7 +315,7 @@ PM_FAKE_ENDPOINTS(stickers)
                                                  {"mode", 0}});
         return SecretReply::json(Json{{"success", true}, {"sticker", *stickerOf(*store.pack(packId), id)}});
     });
-    signedRoute(server, "/sticker/item/reorder", [](FakeServer &s, const Account &caller, const Json &inner) {
+    changeRoute(server, "/sticker/item/reorder", [](FakeServer &s, const Account &caller, const Json &inner) {
         Json *p = StickerStore::of(s).pack(textOf(inner, "pack_id"));
         if (!p || p->value("creator_uid", qint64(0)) != caller.uid)
             return refused("pack not found");
@@ -261,7 +330,7 @@ PM_FAKE_ENDPOINTS(stickers)
         (*p)["stickers"] = std::move(ordered);
         return confirmed();
     });
-    signedRoute(server, "/sticker/item/delete", [](FakeServer &s, const Account &caller, const Json &inner) {
+    changeRoute(server, "/sticker/item/delete", [](FakeServer &s, const Account &caller, const Json &inner) {
         Json *p = StickerStore::of(s).pack(textOf(inner, "pack_id"));
         if (!p || p->value("creator_uid", qint64(0)) != caller.uid)
             return refused("pack not found");
@@ -299,7 +368,9 @@ PM_FAKE_ENDPOINTS(stickers)
         Json items = Json::array();
         for (int i = offset; i < int(found.size()) && int(items.size()) < limit; ++i)
             items.push_back(found[size_t(i)]);
-        return Response::json(Json{{"items", items}, {"total", found.size()}});
+        Response response = Response::json(Json{{"items", items}, {"total", found.size()}});
+        response.delayMs = StickerStore::of(s).marketDelayMs.value(query);
+        return response;
     });
     server.prefixRoute("GET", QStringLiteral("/sticker/pack/"), [](FakeServer &s, const Request &r) {
         const Json *p = StickerStore::of(s).pack(r.path.mid(int(qstrlen("/sticker/pack/"))));

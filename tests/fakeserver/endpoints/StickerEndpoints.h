@@ -3,10 +3,14 @@
 
 #include "FakeServer.h"
 
+#include <QDate>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 namespace pm::fake {
 
@@ -26,6 +30,21 @@ struct StickerStore {
     QHash<QString, int> fileStatus;    // a status to answer for a hash instead of its file
     QList<Download> downloads;
     int fileDelayMs = 0; // every file answer waits this long
+
+    // The server's limits, also named in its /info; a negative one is no limit.
+    qint64 maxPacksPerUser = 24;
+    qint64 maxStickersPerPack = 24;
+    qint64 maxStickerSize = 10 * 1024 * 1024;
+    qint64 dailyCreationLimit = -1;
+    QHash<qint64, QList<QDate>> creations; // uid -> the days of the packs it made
+    /// Asked before each change (by its path): true refuses it, as a busy or failing server would.
+    std::function<bool(const QString &path)> refuse;
+    /// The market's answer to a query waits this long (ms).
+    QHash<QString, int> marketDelayMs;
+    /// "/sticker/mine" answers a text that is no JSON while set.
+    bool ownedListBroken = false;
+    /// Every change the server answered itself (not turned down by `refuse`), by path.
+    QHash<QString, int> changes;
     QElapsedTimer clock;
     qint64 nextId = 1;
 
@@ -36,6 +55,12 @@ struct StickerStore {
     /// A sticker of the pack, made from the fields given; answers the sticker's id.
     QString addSticker(const QString &packId, Json sticker);
     void own(qint64 uid, const QString &packId, qint64 order);
+    /// The limits as /info names them.
+    [[nodiscard]] Json limits() const;
+    /// The caller's collection in its order: pack ids.
+    [[nodiscard]] QStringList ownedIds(qint64 uid) const;
+    /// A pack's sticker ids in their order.
+    [[nodiscard]] QStringList stickerIds(const QString &packId);
     /// Stores a sticker file under its hash.
     void putFile(const QString &hash, const QByteArray &bytes);
     [[nodiscard]] Json *pack(const QString &id);

@@ -89,7 +89,7 @@ TEST_F(RouterViewTest, BranchPagesAndInvalidArgumentPagesGoBackToo)
     ASSERT_TRUE(test::waitUntil([&] { return h.findVisible(QStringLiteral("accountTab")) != nullptr; }));
     EXPECT_EQ(h.findVisible(QStringLiteral("pageBackButton")), nullptr); // a tab's first page
     appRouter->push(QStringLiteral("/stickers"));
-    ASSERT_TRUE(test::waitUntil([&] { return title() == QStringLiteral("StickerMarketScreen"); }));
+    ASSERT_TRUE(test::waitUntil([&] { return h.findVisible(QStringLiteral("stickerMarketScreen")) != nullptr; }));
     h.click(h.findVisible(QStringLiteral("pageBackButton")));
     EXPECT_TRUE(test::waitUntil([&] { return appRouter->location() == QStringLiteral("/account"); }));
 

@@ -4,6 +4,7 @@ import QtQuick.Layouts
 import Pellmar.shell.theme
 import Pellmar.views
 import Pellmar.views.file
+import Pellmar.views.stickers
 import Pellmar.screens.chat
 
 // The input area below a chat: the reply strip, the text field with its mention list (or the
@@ -13,6 +14,8 @@ Item {
     id: root
     objectName: "messageComposer"
     property ChatDetailState chat: null
+    /// Opens the sticker market from the sticker panel.
+    property var router: null
     readonly property alias composerState: composer
     readonly property alias field: field
 
@@ -165,6 +168,15 @@ Item {
                         target: field.textArea
                         function onCursorPositionChanged() { composer.updateTyping() }
                     }
+                    StickerSuggestionPopup {
+                        parent: field
+                        anchorItem: field
+                        textArea: field.textArea
+                        onCompleted: (text, caret) => {
+                            field.setTextAndCaret(text, caret)
+                            field.textArea.forceActiveFocus()
+                        }
+                    }
                 }
                 VoiceRecordButton {
                     Layout.fillWidth: true
@@ -279,23 +291,13 @@ Item {
     }
     Component {
         id: stickerTab
-        // Stickers arrive with the sticker packs; until then the tab says so.
-        ColumnLayout {
+        StickerPicker {
             objectName: "stickerTab"
-            spacing: AppTheme.spaceM
-            Item { Layout.fillHeight: true }
-            IconGlyph {
-                Layout.alignment: Qt.AlignHCenter
-                text: MaterialIcons.insertEmoticon
-                size: AppTheme.iconXxl
-                color: AppTheme.colors.onSurfaceVariant
-            }
-            Label {
-                objectName: "stickerPlaceholderText"
-                Layout.alignment: Qt.AlignHCenter
-                text: composer.texts.stickersSoon
-            }
-            Item { Layout.fillHeight: true }
+            showRecentTab: composer.stickerRecentTab
+            compact: true
+            onPicked: (packPrefix, slug) => composer.insertSticker(packPrefix, slug, field.textArea.selectionStart,
+                                                                   field.textArea.selectionEnd)
+            onBrowseMarketRequested: if (root.router) root.router.push("/stickers")
         }
     }
     Component {

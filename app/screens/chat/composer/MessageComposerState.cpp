@@ -41,7 +41,6 @@ const LocalizedText kTexts[] = {
     {"pickFromServer", "Pick from Server", "从服务器选择", "從服務器選擇"},
     {"specialSoon", "Special messages coming soon", "特别消息即将推出", "特別消息即將推出"},
     {"recordVoice", "Record voice", "录制语音", "錄語音"},
-    {"stickersSoon", "Stickers are not available in this version yet", "此版本暂不支持表情贴纸", "此版尚未有貼圖"},
     {"replyingTo", "Replying to ", "回复 ", "回覆 "},
     {"me", "Me", "我", "吾"},
     {"unknown", "Unknown", "未知", "未知"},

@@ -139,9 +139,7 @@ TEST_F(ComposerTest, PanelTabsFollowTheServersStickerSwitch)
     EXPECT_NE(harness->findVisible(QStringLiteral("filesTab")), nullptr) << "the first tab opens";
     harness->click(harness->find(QStringLiteral("panelTab-emoji")));
     ASSERT_TRUE(harness->waitFrames());
-    QQuickItem *placeholder = harness->findVisible(QStringLiteral("stickerPlaceholderText"));
-    ASSERT_NE(placeholder, nullptr);
-    EXPECT_FALSE(placeholder->property("text").toString().isEmpty());
+    EXPECT_NE(harness->findVisible(QStringLiteral("stickerTab")), nullptr) << "the sticker panel";
 
     ServerFeatures noStickers;
     noStickers.sticker = false;
