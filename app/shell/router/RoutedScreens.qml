@@ -38,7 +38,13 @@ QtObject {
         "NotificationsPage": "../../screens/notifications/NotificationsPage.qml",
         "AnnouncementScreen": "../../screens/announcements/AnnouncementScreen.qml",
         "TicketListScreen": "../../screens/tickets/TicketListScreen.qml",
-        "TicketDetailScreen": "../../screens/tickets/TicketDetailScreen.qml"
+        "TicketDetailScreen": "../../screens/tickets/TicketDetailScreen.qml",
+        "GroupSearch": "../../screens/groups/GroupSearch.qml",
+        "GroupProfileScreen": "../../screens/groups/GroupProfileScreen.qml",
+        // Pages the chat screens push over themselves (not routes).
+        "GroupManagement": "../../screens/groups/GroupManagement.qml",
+        "GroupCreate": "../../screens/groups/GroupCreate.qml",
+        "GroupEssence": "../../screens/groups/GroupEssence.qml"
     })
     property var built: ({})
 
