@@ -222,11 +222,6 @@ GroupManagementState::Credentials GroupManagementState::credentials()
 
 void GroupManagementState::show(const char *key) const { SnackbarService::instance().show(t(key)); }
 
-bool GroupManagementState::current(const QPointer<GroupManagementState> &self, qint64 gid) const
-{
-    return self && m_gid == gid;
-}
-
 QString GroupManagementState::memberAvatar(qint64 uid) const
 {
     if (!m_baseUrl)
@@ -285,14 +280,14 @@ QCoro::Task<void> GroupManagementState::runLoad(bool silent)
     try {
         if (!m_baseUrl) {
             const QString base = co_await PmApiClient::instance().baseUrl();
-            if (!current(self, gid))
+            if (!self || m_gid != gid)
                 co_return;
             m_baseUrl = base;
         }
         m_avatarUrl = withVersion(*m_baseUrl + QStringLiteral("/avatar/get_avatar/group/") + QString::number(gid),
                                   m_avatarVersion);
         const std::optional<Json> reply = co_await api::getGroupMembers(me.uid, me.password, gid);
-        if (!current(self, gid))
+        if (!self || m_gid != gid)
             co_return;
         if (reply) {
             const Json *settings = json::member(*reply, "settings");
@@ -315,13 +310,13 @@ QCoro::Task<void> GroupManagementState::runLoad(bool silent)
             m_requests.clear();
         } else {
             QList<Json> requests = co_await api::getJoinRequests(me.uid, me.password, gid);
-            if (!current(self, gid))
+            if (!self || m_gid != gid)
                 co_return;
             m_requests = std::move(requests);
         }
     } catch (...) {
         appLogger().error(QStringLiteral("GroupManagement load failed"), currentFailureText());
-        if (!current(self, gid))
+        if (!self || m_gid != gid)
             co_return;
         m_loadFailed = true;
     }
@@ -359,7 +354,7 @@ QCoro::Task<void> GroupManagementState::runToggleSetting(QString key, bool value
     } catch (...) {
         appLogger().warning(QStringLiteral("GroupManagement toggleSetting failed"), currentFailureText());
     }
-    if (!current(self, gid))
+    if (!self || m_gid != gid)
         co_return;
     m_pending.remove(key);
     if (!ok && m_settings) {
@@ -431,13 +426,13 @@ QCoro::Task<void> GroupManagementState::runEditText(QString key)
                        {QStringLiteral("allowEmpty"), true},
                        {QStringLiteral("icon"), icons::glyph(hint ? icons::info : icons::description)}};
     const std::optional<QString> text = co_await askText(std::move(prompt));
-    if (!text || !current(self, gid))
+    if (!text || !self || m_gid != gid)
         co_return;
     const Credentials me = credentials();
     Json change = Json::object();
     change[key.toStdString()] = json::toStd(text->trimmed());
     const bool ok = co_await api::updateGroupSettings(me.uid, me.password, gid, std::move(change));
-    if (!current(self, gid))
+    if (!self || m_gid != gid)
         co_return;
     show(ok ? (hint ? "joinHintUpdated" : "introductionUpdated") : "operationFailed");
     if (ok)
@@ -461,13 +456,13 @@ QCoro::Task<void> GroupManagementState::runInviteMember()
                        {QStringLiteral("allowEmpty"), false},
                        {QStringLiteral("icon"), icons::glyph(icons::personAdd)}};
     const std::optional<QString> entered = co_await askText(std::move(prompt));
-    if (!entered || entered->trimmed().isEmpty() || !current(self, gid))
+    if (!entered || entered->trimmed().isEmpty() || !self || m_gid != gid)
         co_return;
     const QString who = entered->trimmed();
     std::optional<qint64> invited = wholeDecimal(who);
     if (!invited && m_baseUrl) {
         const std::optional<UserProfile> found = co_await api::getUserByUsername(*m_baseUrl, who);
-        if (!current(self, gid))
+        if (!self || m_gid != gid)
             co_return;
         if (found)
             invited = wholeDecimal(found->uid);
@@ -486,7 +481,7 @@ QCoro::Task<void> GroupManagementState::runInviteMember()
                          {QStringLiteral("allowEmpty"), true},
                          {QStringLiteral("icon"), icons::glyph(icons::edit)}};
         const std::optional<QString> written = co_await askText(std::move(note));
-        if (!written || !current(self, gid))
+        if (!written || !self || m_gid != gid)
             co_return;
         message = written->trimmed();
     }
@@ -497,7 +492,7 @@ QCoro::Task<void> GroupManagementState::runInviteMember()
     } catch (...) {
         appLogger().warning(QStringLiteral("GroupManagement inviteMember failed"), currentFailureText());
     }
-    if (!current(self, gid))
+    if (!self || m_gid != gid)
         co_return;
     if (!reply) {
         show("invitationFailed");
@@ -513,7 +508,7 @@ QCoro::Task<bool> GroupManagementState::simpleChange(QCoro::Task<bool> change, b
     QPointer self(this);
     const qint64 gid = m_gid;
     const bool ok = co_await std::move(change);
-    if (!current(self, gid))
+    if (!self || m_gid != gid)
         co_return false;
     if (!ok) {
         show("operationFailed");
@@ -589,7 +584,7 @@ QCoro::Task<void> GroupManagementState::runPickNewOwner()
     m_ownerAnswer = answer;
     emit ownerPickRequested(candidates);
     const std::optional<qint64> chosen = co_await answer.wait();
-    if (!chosen || !current(self, gid))
+    if (!chosen || !self || m_gid != gid)
         co_return;
     co_await runTransferOwnership(*chosen);
 }
@@ -610,7 +605,7 @@ QCoro::Task<void> GroupManagementState::runTransferOwnership(qint64 uid)
     o.actions = {{t("cancel"), false}, {t("confirmTransfer"), true, true, false}};
     QCoro::Task<bool> asking = m_ports.confirm(std::move(o));
     const bool yes = co_await std::move(asking);
-    if (!yes || !current(self, gid))
+    if (!yes || !self || m_gid != gid)
         co_return;
     const Credentials me = credentials();
     QCoro::Task<bool> change = api::transferGroupOwner(me.uid, me.password, gid, uid);
@@ -641,18 +636,18 @@ QCoro::Task<void> GroupManagementState::runLeaveGroup()
     o.actions = {{t("cancel"), false}, {t("leaveGroup"), true, true, false}};
     QCoro::Task<bool> asking = m_ports.confirm(std::move(o));
     const bool yes = co_await std::move(asking);
-    if (!yes || !current(self, gid))
+    if (!yes || !self || m_gid != gid)
         co_return;
     const Credentials me = credentials();
     const bool ok = co_await api::leaveGroup(me.uid, me.password, gid);
-    if (!current(self, gid))
+    if (!self || m_gid != gid)
         co_return;
     if (!ok) {
         show("operationFailed");
         co_return;
     }
     co_await ChatDataService::instance().removeRoom(QStringLiteral("G") + QString::number(gid));
-    if (current(self, gid))
+    if (self && m_gid == gid)
         leaveToChats();
 }
 
@@ -675,11 +670,11 @@ QCoro::Task<void> GroupManagementState::runDissolveGroup()
     o.actions = {{t("cancel"), false}, {t("dissolve"), true, true, true}};
     QCoro::Task<bool> asking = m_ports.confirm(std::move(o));
     const bool yes = co_await std::move(asking);
-    if (!yes || !current(self, gid))
+    if (!yes || !self || m_gid != gid)
         co_return;
     const Credentials me = credentials();
     const bool ok = co_await api::deleteGroup(me.uid, me.password, gid);
-    if (!current(self, gid))
+    if (!self || m_gid != gid)
         co_return;
     if (!ok) {
         show("dissolveFailed");
@@ -687,7 +682,7 @@ QCoro::Task<void> GroupManagementState::runDissolveGroup()
     }
     co_await ChatDataService::instance().removeRoom(QStringLiteral("G") + QString::number(gid));
     SnackbarService::instance().show(t("groupDissolved"));
-    if (current(self, gid))
+    if (self && m_gid == gid)
         leaveToChats();
 }
 
@@ -706,17 +701,17 @@ QCoro::Task<void> GroupManagementState::runUploadAvatar()
     const qint64 gid = m_gid;
     try {
         const std::optional<QString> path = co_await m_ports.pickImage();
-        if (!path || path->isEmpty() || !current(self, gid))
+        if (!path || path->isEmpty() || !self || m_gid != gid)
             co_return;
         std::optional<qint64> limit;
         if (m_baseUrl && m_ports.maxUploadSize) {
             limit = co_await m_ports.maxUploadSize(*m_baseUrl);
-            if (!current(self, gid))
+            if (!self || m_gid != gid)
                 co_return;
         }
         // The size and the picture are checked before the file is read whole or encoded.
         const std::optional<QByteArray> bytes = co_await readGroupAvatarFile(*path, limit);
-        if (!current(self, gid))
+        if (!self || m_gid != gid)
             co_return;
         if (!bytes) {
             show("cannotReadFile");
@@ -724,7 +719,7 @@ QCoro::Task<void> GroupManagementState::runUploadAvatar()
         }
         const Credentials me = credentials();
         const bool ok = co_await api::uploadGroupAvatar(me.uid, me.password, gid, *bytes);
-        if (!current(self, gid))
+        if (!self || m_gid != gid)
             co_return;
         if (!ok) {
             show("uploadFailed");
@@ -738,13 +733,13 @@ QCoro::Task<void> GroupManagementState::runUploadAvatar()
                 uids.append(*uid);
         }
         co_await ChatDataService::instance().loadContactsAndRooms();
-        if (!current(self, gid))
+        if (!self || m_gid != gid)
             co_return;
         ChatDataService::instance().updateGroupAvatarVersion(gid, uids, nowMs());
         co_await runLoad(false);
     } catch (...) {
         appLogger().error(QStringLiteral("GroupManagement uploadAvatar failed"), currentFailureText());
-        if (current(self, gid))
+        if (self && m_gid == gid)
             show("operationFailed");
     }
 }

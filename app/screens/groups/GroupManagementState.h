@@ -180,7 +180,6 @@ private:
     void show(const char *key) const;
     void rebuildRows();
     [[nodiscard]] QString memberAvatar(qint64 uid) const;
-    [[nodiscard]] bool current(const QPointer<GroupManagementState> &self, qint64 gid) const;
     void leaveToChats();
 
     GroupManagementPorts m_ports;

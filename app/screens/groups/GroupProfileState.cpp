@@ -139,11 +139,6 @@ QString GroupProfileState::actionLabel() const
     return t("joinGroup");
 }
 
-bool GroupProfileState::current(const QPointer<GroupProfileState> &self, quint64 generation) const
-{
-    return self && m_generation == generation;
-}
-
 QString GroupProfileState::senderName(const ChatMessage &message) const
 {
     const std::optional<qint64> uid = message.senderUid();
@@ -207,7 +202,7 @@ QCoro::Task<void> GroupProfileState::runLoad()
     emit changed();
     try {
         const QString base = co_await PmApiClient::instance().baseUrl();
-        if (!current(self, generation))
+        if (!self || m_generation != generation)
             co_return;
         m_baseUrl = base;
         m_avatarUrl = base + QStringLiteral("/avatar/get_avatar/group/") + QString::number(m_gid);
@@ -245,7 +240,7 @@ QCoro::Task<void> GroupProfileState::runLoad()
         if (m_uid && m_password) {
             try {
                 const std::optional<GroupPreview> preview = co_await api::previewGroup(*m_uid, *m_password, m_gid);
-                if (!current(self, generation))
+                if (!self || m_generation != generation)
                     co_return;
                 if (preview) {
                     if (!preview->groupname.isEmpty())
@@ -273,7 +268,7 @@ QCoro::Task<void> GroupProfileState::runLoad()
             } catch (...) {
                 appLogger().debug(QStringLiteral("GroupProfile: previewGroup failed"), currentFailureText());
             }
-            if (!current(self, generation))
+            if (!self || m_generation != generation)
                 co_return;
             if (!m_isMember) {
                 if (m_publicMessages)
@@ -281,7 +276,7 @@ QCoro::Task<void> GroupProfileState::runLoad()
             } else {
                 try {
                     const std::optional<Json> reply = co_await api::getGroupMembers(*m_uid, *m_password, m_gid);
-                    if (!current(self, generation))
+                    if (!self || m_generation != generation)
                         co_return;
                     if (reply) {
                         const Json *settings = json::member(*reply, "settings");
@@ -319,7 +314,7 @@ QCoro::Task<void> GroupProfileState::runLoad()
                 } catch (...) {
                     appLogger().debug(QStringLiteral("GroupProfile: getGroupMembers failed"), currentFailureText());
                 }
-                if (!current(self, generation))
+                if (!self || m_generation != generation)
                     co_return;
             }
         }
@@ -332,7 +327,7 @@ QCoro::Task<void> GroupProfileState::runLoad()
         emit changed();
     } catch (...) {
         appLogger().error(QStringLiteral("GroupProfileScreen: _load failed"), currentFailureText());
-        if (!current(self, generation))
+        if (!self || m_generation != generation)
             co_return;
         m_loading = false;
         m_loadFailed = true;
@@ -390,7 +385,7 @@ QCoro::Task<void> GroupProfileState::runLoadPreview()
     } catch (...) {
         appLogger().debug(QStringLiteral("GroupProfile: preview messages failed"), currentFailureText());
     }
-    if (!current(self, generation))
+    if (!self || m_generation != generation)
         co_return;
     applyPage(page, false);
     m_messagesLoading = false;
@@ -414,13 +409,13 @@ QCoro::Task<void> GroupProfileState::runLoadOlderPreview()
     emit changed();
     try {
         const ChatMessageList page = co_await api::queryMessageHistory(*m_uid, *m_password, 0, m_gid, *m_oldestMid);
-        if (!current(self, generation))
+        if (!self || m_generation != generation)
             co_return;
         applyPage(page, true);
     } catch (...) {
         appLogger().debug(QStringLiteral("GroupProfile: preview older messages failed"), currentFailureText());
     }
-    if (!current(self, generation))
+    if (!self || m_generation != generation)
         co_return;
     m_messagesLoading = false;
     rebuildRows();
@@ -489,7 +484,7 @@ QCoro::Task<void> GroupProfileState::runJoinGroup()
                                        {QStringLiteral("maxLines"), 3},
                                        {QStringLiteral("allowEmpty"), true}});
         const std::optional<QString> written = co_await answer.wait();
-        if (!written || !current(self, generation))
+        if (!written || !self || m_generation != generation)
             co_return;
         message = written->trimmed();
     }

@@ -146,7 +146,6 @@ private:
     void applyPage(const ChatMessageList &page, bool older);
     void ensureUserProfiles();
     void rebuildRows();
-    [[nodiscard]] bool current(const QPointer<GroupProfileState> &self, quint64 generation) const;
 
     QPointer<router::AppRouter> m_router;
     QVariantMap m_args;

@@ -222,6 +222,20 @@ Json groupRow(const std::string &gid, const Json &g)
     return row;
 }
 
+SecretReply join(FakeServer &s, Json &g, qint64 gid, qint64 uid, const QString &role, const std::string &message)
+{
+    if (!role.isEmpty())
+        return refuse("GROUP_ALREADY_MEMBER", "already a member");
+    if (flag(g, "require_review", false)) {
+        fileJoinRequest(s, g, gid, uid, 0, message);
+        return SecretReply::json(Json{{"success", true}, {"pending", true}});
+    }
+    if (!flag(g, "allow_direct_join", true))
+        return refuse("GROUP_JOIN_CLOSED", "this group takes members by invitation only");
+    addMember(g, uid);
+    return SecretReply::json(Json{{"success", true}, {"pending", false}});
+}
+
 // The next draw of the fault table's generator (a 32-bit LCG), in 0..99 and 0..maxDelay.
 struct FaultDraw {
     bool refuse = false;
@@ -247,6 +261,15 @@ FaultDraw drawFault(FakeServer &server)
 }
 
 } // namespace
+
+Json joinGroupAs(FakeServer &server, qint64 gid, qint64 uid, const QString &message)
+{
+    Json *group = groupOf(server, gid);
+    if (!group)
+        return Json{{"error", "GROUP_NOT_FOUND"}};
+    const SecretReply reply = join(server, *group, gid, uid, roleIn(*group, uid), message.toStdString());
+    return Json::parse(reply.text.toStdString(), nullptr, false);
+}
 
 qint64 groupAvatarVersion(FakeServer &server, qint64 gid)
 {
@@ -605,17 +628,7 @@ PM_FAKE_ENDPOINTS(groups)
 
     groupRoute("/group/join",
                [](FakeServer &s, const Account &me, const Json &inner, qint64 gid, Json &g, const QString &role) {
-                   if (!role.isEmpty())
-                       return refuse("GROUP_ALREADY_MEMBER", "already a member");
-                   const std::string message = inner.value("message", std::string());
-                   if (flag(g, "require_review", false)) {
-                       fileJoinRequest(s, g, gid, me.uid, 0, message);
-                       return SecretReply::json(Json{{"success", true}, {"pending", true}});
-                   }
-                   if (!flag(g, "allow_direct_join", true))
-                       return refuse("GROUP_JOIN_CLOSED", "this group takes members by invitation only");
-                   addMember(g, me.uid);
-                   return SecretReply::json(Json{{"success", true}, {"pending", false}});
+                   return join(s, g, gid, me.uid, role, inner.value("message", std::string()));
                });
 
     // The group's last picture, whatever query (a "?v=" version) the address carries.

@@ -33,6 +33,10 @@ void setGroupMembers(FakeServer &server, qint64 gid, const QList<FakeGroupMember
 void setGroupEnterHint(FakeServer &server, qint64 gid, const QString &hint);
 /// The pending join requests and invitations, oldest first: {"rid", "gid", "uid", "inviter_uid", "message"}.
 [[nodiscard]] Json &groupJoinRequests(FakeServer &server);
+/// What /group/join does for uid, as another client of that user would ask it: a join request
+/// (filed for the managers) where the group reviews, else a direct join. The reply map, or the
+/// refusal's error map.
+Json joinGroupAs(FakeServer &server, qint64 gid, qint64 uid, const QString &message = {});
 /// How many pictures the group got (0: none yet); GET /avatar/get_avatar/group/<gid> serves the last.
 [[nodiscard]] qint64 groupAvatarVersion(FakeServer &server, qint64 gid);
 /// The group's settings as /group/members serves them; null for a group that is not there.
