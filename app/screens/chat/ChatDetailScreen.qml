@@ -43,7 +43,7 @@ Page {
         function onMergeTargetRequested() { mergeSheet.open() }
         function onEssenceListRequested(gid, name) {
             essencePage.gid = gid
-            essencePage.show(screens.component("GroupEssence"), { gid: gid, title: name })
+            essencePage.show(screens.component("GroupEssence"), { gid: gid, pageTitle: name })
         }
     }
 

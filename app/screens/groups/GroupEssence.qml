@@ -12,7 +12,7 @@ Page {
     id: page
     objectName: "groupEssencePage"
     property var gid: 0
-    property string title
+    property string pageTitle
     readonly property alias essenceState: ctl
     signal closeRequested(var result)
     background: Rectangle { color: AppTheme.colors.background }
@@ -33,7 +33,7 @@ Page {
             }
             Label {
                 Layout.fillWidth: true
-                text: page.title
+                text: page.pageTitle
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.pixelSize: AppTheme.typeTitleSmall
