@@ -10,6 +10,7 @@
 // Each picture upload raises the group's "avatar_version"; settings changes may be set to fail
 // and answer late (setGroupSettingsFaults), for the reliability runs.
 #include "GroupEndpoints.h"
+#include "ChatRooms.h"
 #include "NotificationEndpoints.h"
 #include "SignedRoute.h"
 
@@ -269,6 +270,26 @@ Json joinGroupAs(FakeServer &server, qint64 gid, qint64 uid, const QString &mess
         return Json{{"error", "GROUP_NOT_FOUND"}};
     const SecretReply reply = join(server, *group, gid, uid, roleIn(*group, uid), message.toStdString());
     return Json::parse(reply.text.toStdString(), nullptr, false);
+}
+
+void serveGroupRoomsInChatLists(FakeServer &server)
+{
+    FakeServer *s = &server;
+    ChatRooms::of(server).setChatListSource([s](qint64 uid, const Json &stored) {
+        Json list = stored.is_array() ? stored : Json::array();
+        const Json &all = groups(*s);
+        for (auto it = all.begin(); it != all.end(); ++it) {
+            if (!membersOf(*it).contains(uid))
+                continue;
+            const std::string key = "G" + it.key();
+            const bool listed = std::any_of(list.begin(), list.end(),
+                                            [&](const Json &e) { return e.value("room_id", std::string()) == key; });
+            if (!listed)
+                list.push_back(ChatRooms::groupEntry(QString::fromStdString(it.key()).toLongLong(),
+                                                     QString::fromStdString(text(*it, "name"))));
+        }
+        return list;
+    });
 }
 
 qint64 groupAvatarVersion(FakeServer &server, qint64 gid)
