@@ -82,296 +82,304 @@ Page {
         onRetry: ctl.load(false)
     }
 
-    Flickable {
-        id: scroller
-        objectName: "groupManagementList"
+    // Made once a load is in, so the switches start where the group's settings stand.
+    Loader {
+        objectName: "groupManagementContent"
         anchors.fill: parent
-        visible: !ctl.loading && !ctl.loadFailed
-        contentWidth: width
-        contentHeight: column.implicitHeight + AppTheme.space3xl
-        clip: true
-        boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar {}
+        active: !ctl.loading && !ctl.loadFailed
+        sourceComponent: Component {
+            Flickable {
+                id: scroller
+                objectName: "groupManagementList"
+                contentWidth: width
+                contentHeight: column.implicitHeight + AppTheme.space3xl
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
+                ScrollBar.vertical: ScrollBar {}
 
-        ColumnLayout {
-            id: column
-            width: Math.min(scroller.width, 720)
-            x: (scroller.width - width) / 2
-            spacing: 0
+                ColumnLayout {
+                    id: column
+                    width: Math.min(scroller.width, 720)
+                    x: (scroller.width - width) / 2
+                    spacing: 0
 
-            // The group's picture with the camera badge that changes it.
-            Item {
-                Layout.alignment: Qt.AlignHCenter
-                Layout.topMargin: AppTheme.spaceXxl
-                Layout.bottomMargin: AppTheme.spaceL
-                implicitWidth: 96
-                implicitHeight: 96
-                Rectangle {
-                    anchors.fill: parent
-                    radius: width / 2
-                    color: AppTheme.colors.primaryContainer
-                    clip: true
-                    UserAvatar {
-                        objectName: "groupManagementAvatar"
-                        anchors.centerIn: parent
-                        url: ctl.avatarUrl
-                        avatarRadius: 48
-                        icon: MaterialIcons.group
-                    }
-                }
-                RoundButton {
-                    objectName: "groupAvatarBadge"
-                    anchors.right: parent.right
-                    anchors.bottom: parent.bottom
-                    width: 32
-                    height: 32
-                    padding: 0
-                    Material.background: AppTheme.colors.primary
-                    contentItem: IconGlyph {
-                        text: MaterialIcons.photoCamera
-                        size: AppTheme.iconXxs
-                        color: AppTheme.colors.onPrimary
-                        horizontalAlignment: Text.AlignHCenter
-                    }
-                    ToolTip.visible: hovered
-                    ToolTip.text: ctl.texts.changeAvatar
-                    onClicked: ctl.uploadAvatar()
-                }
-            }
-
-            // The owner's settings and features.
-            ColumnLayout {
-                objectName: "groupSettingsSection"
-                Layout.fillWidth: true
-                visible: ctl.isOwner
-                spacing: 0
-                SectionTitle { text: ctl.texts.groupSettings }
-                ItemDelegate {
-                    objectName: "groupIntroductionTile"
-                    Layout.fillWidth: true
-                    contentItem: TileText {
-                        title: ctl.texts.introduction
-                        subtitle: ctl.introduction.trim() !== "" ? ctl.introduction : ctl.texts.introductionHint
-                        chevron: true
-                    }
-                    onClicked: ctl.editIntroduction()
-                }
-                ItemDelegate {
-                    objectName: "groupJoinHintTile"
-                    Layout.fillWidth: true
-                    contentItem: TileText {
-                        title: ctl.texts.joinHint
-                        subtitle: ctl.enterHint.trim() !== "" ? ctl.enterHint : ctl.texts.joinHintHint
-                        chevron: true
-                    }
-                    onClicked: ctl.editJoinHint()
-                }
-                Repeater {
-                    model: [{ key: "allow_direct_join", title: "allowDirectJoin", hint: "allowDirectJoinHint", section: "" },
-                            { key: "require_review", title: "requireReview", hint: "requireReviewHint", section: "" },
-                            { key: "essence_enabled", title: "essence", hint: "essenceHint", section: "groupFeatures" },
-                            { key: "public_messages", title: "publicMessages", hint: "publicMessagesHint", section: "" }]
-                    delegate: ColumnLayout {
-                        id: switchRow
-                        required property var modelData
-                        Layout.fillWidth: true
-                        spacing: 0
-                        MenuSeparator { Layout.fillWidth: true; visible: switchRow.modelData.section !== "" }
-                        SectionTitle {
-                            visible: switchRow.modelData.section !== ""
-                            text: ctl.texts[switchRow.modelData.section] || ""
-                        }
-                        SwitchDelegate {
-                            objectName: "groupSwitch_" + switchRow.modelData.key
-                            Layout.fillWidth: true
-                            checked: !!ctl.switches[switchRow.modelData.key]
-                            enabled: ctl.pendingKeys.indexOf(switchRow.modelData.key) < 0
-                            contentItem: TileText {
-                                title: ctl.texts[switchRow.modelData.title]
-                                subtitle: ctl.texts[switchRow.modelData.hint]
-                                rightPadding: 56
-                            }
-                            // The state decides the position; the click only asks for the change.
-                            onToggled: {
-                                const wanted = checked
-                                checked = Qt.binding(() => !!ctl.switches[switchRow.modelData.key])
-                                ctl.toggleSetting(switchRow.modelData.key, wanted)
-                            }
-                        }
-                    }
-                }
-                MenuSeparator { Layout.fillWidth: true }
-            }
-
-            // Members.
-            RowLayout {
-                Layout.fillWidth: true
-                Layout.leftMargin: AppTheme.spaceL
-                Layout.rightMargin: AppTheme.spaceS
-                SectionTitle {
-                    Layout.fillWidth: true
-                    Layout.leftMargin: 0
-                    text: ctl.texts.members + " (" + ctl.members.count + ")"
-                }
-                AppButton {
-                    objectName: "groupInviteButton"
-                    kind: "text"
-                    leadingIcon: MaterialIcons.personAdd
-                    text: ctl.texts.inviteMember
-                    onClicked: ctl.inviteMember()
-                }
-            }
-            Repeater {
-                objectName: "groupMemberRows"
-                model: ctl.members
-                delegate: ItemDelegate {
-                    id: memberRow
-                    required property var model
-                    objectName: "groupMember_" + model.uid
-                    Layout.fillWidth: true
-                    onClicked: page.closeRequested({ route: "/user/" + memberRow.model.uid })
-                    contentItem: RowLayout {
-                        spacing: AppTheme.spaceM
+                    // The group's picture with the camera badge that changes it.
+                    Item {
+                        Layout.alignment: Qt.AlignHCenter
+                        Layout.topMargin: AppTheme.spaceXxl
+                        Layout.bottomMargin: AppTheme.spaceL
+                        implicitWidth: 96
+                        implicitHeight: 96
                         Rectangle {
-                            implicitWidth: 40
-                            implicitHeight: 40
-                            radius: 20
-                            color: AppTheme.colors.secondaryContainer
+                            anchors.fill: parent
+                            radius: width / 2
+                            color: AppTheme.colors.primaryContainer
                             clip: true
                             UserAvatar {
-                                objectName: "groupMemberAvatar"
+                                objectName: "groupManagementAvatar"
                                 anchors.centerIn: parent
-                                url: memberRow.model.avatarUrl
-                                avatarRadius: 20
+                                url: ctl.avatarUrl
+                                avatarRadius: 48
+                                icon: MaterialIcons.group
                             }
                         }
-                        ColumnLayout {
-                            Layout.fillWidth: true
-                            spacing: 0
-                            Label {
-                                Layout.fillWidth: true
-                                text: memberRow.model.title
-                                textFormat: Text.PlainText
-                                elide: Text.ElideRight
-                                color: AppTheme.colors.onSurface
+                        RoundButton {
+                            objectName: "groupAvatarBadge"
+                            anchors.right: parent.right
+                            anchors.bottom: parent.bottom
+                            width: 32
+                            height: 32
+                            padding: 0
+                            Material.background: AppTheme.colors.primary
+                            contentItem: IconGlyph {
+                                text: MaterialIcons.photoCamera
+                                size: AppTheme.iconXxs
+                                color: AppTheme.colors.onPrimary
+                                horizontalAlignment: Text.AlignHCenter
                             }
-                            Label {
-                                visible: memberRow.model.subtitle !== ""
-                                text: memberRow.model.subtitle
-                                textFormat: Text.PlainText
-                                font.pixelSize: AppTheme.typeSmall
-                                color: AppTheme.colors.primary
-                            }
-                        }
-                        IconGlyph {
-                            visible: !memberRow.model.hasMenu && memberRow.model.role !== "member"
-                            text: memberRow.model.role === "owner" ? MaterialIcons.stars : MaterialIcons.adminPanelSettings
-                            size: AppTheme.iconXs
-                            color: AppTheme.colors.primary
-                        }
-                        ToolButton {
-                            objectName: "groupMemberMenu"
-                            visible: memberRow.model.hasMenu
-                            contentItem: IconGlyph { text: MaterialIcons.moreVert; color: AppTheme.colors.onSurfaceVariant }
                             ToolTip.visible: hovered
-                            ToolTip.text: ctl.texts.memberMenu
-                            onClicked: memberMenu.popup()
-                            Menu {
-                                id: memberMenu
-                                MenuItem {
-                                    text: memberRow.model.role === "admin" ? ctl.texts.removeAdmin : ctl.texts.setAdmin
-                                    onTriggered: ctl.toggleAdmin(memberRow.model.uid, memberRow.model.role === "admin")
-                                }
-                                MenuItem {
-                                    text: ctl.texts.transferOwnership
-                                    onTriggered: ctl.transferOwnership(memberRow.model.uid)
-                                }
-                                MenuItem {
-                                    text: ctl.texts.removeFromGroup
-                                    onTriggered: ctl.removeMember(memberRow.model.uid)
-                                }
-                            }
+                            ToolTip.text: ctl.texts.changeAvatar
+                            onClicked: ctl.uploadAvatar()
                         }
                     }
-                }
-            }
 
-            // Join requests and invitations waiting for a manager.
-            ColumnLayout {
-                objectName: "groupJoinRequests"
-                Layout.fillWidth: true
-                visible: ctl.showJoinRequests
-                spacing: 0
-                MenuSeparator { Layout.fillWidth: true }
-                SectionTitle { text: ctl.texts.joinRequests + " (" + ctl.joinRequests.count + ")" }
-                Repeater {
-                    model: ctl.joinRequests
-                    delegate: ItemDelegate {
-                        id: requestRow
-                        required property var model
-                        objectName: "groupJoinRequest_" + model.rid
+                    // The owner's settings and features.
+                    ColumnLayout {
+                        objectName: "groupSettingsSection"
                         Layout.fillWidth: true
-                        contentItem: RowLayout {
-                            spacing: AppTheme.spaceM
-                            Rectangle {
-                                implicitWidth: 40
-                                implicitHeight: 40
-                                radius: 20
-                                color: AppTheme.colors.secondaryContainer
-                                IconGlyph { anchors.centerIn: parent; text: MaterialIcons.personAdd; color: AppTheme.colors.onSecondaryContainer }
+                        visible: ctl.isOwner
+                        spacing: 0
+                        SectionTitle { text: ctl.texts.groupSettings }
+                        ItemDelegate {
+                            objectName: "groupIntroductionTile"
+                            Layout.fillWidth: true
+                            contentItem: TileText {
+                                title: ctl.texts.introduction
+                                subtitle: ctl.introduction.trim() !== "" ? ctl.introduction : ctl.texts.introductionHint
+                                chevron: true
                             }
-                            TileText {
+                            onClicked: ctl.editIntroduction()
+                        }
+                        ItemDelegate {
+                            objectName: "groupJoinHintTile"
+                            Layout.fillWidth: true
+                            contentItem: TileText {
+                                title: ctl.texts.joinHint
+                                subtitle: ctl.enterHint.trim() !== "" ? ctl.enterHint : ctl.texts.joinHintHint
+                                chevron: true
+                            }
+                            onClicked: ctl.editJoinHint()
+                        }
+                        Repeater {
+                            model: [{ key: "allow_direct_join", title: "allowDirectJoin", hint: "allowDirectJoinHint", section: "" },
+                                    { key: "require_review", title: "requireReview", hint: "requireReviewHint", section: "" },
+                                    { key: "essence_enabled", title: "essence", hint: "essenceHint", section: "groupFeatures" },
+                                    { key: "public_messages", title: "publicMessages", hint: "publicMessagesHint", section: "" }]
+                            delegate: ColumnLayout {
+                                id: switchRow
+                                required property var modelData
                                 Layout.fillWidth: true
-                                title: requestRow.model.username
-                                subtitle: requestRow.model.subtitle
+                                spacing: 0
+                                MenuSeparator { Layout.fillWidth: true; visible: switchRow.modelData.section !== "" }
+                                SectionTitle {
+                                    visible: switchRow.modelData.section !== ""
+                                    text: ctl.texts[switchRow.modelData.section] || ""
+                                }
+                                SwitchDelegate {
+                                    objectName: "groupSwitch_" + switchRow.modelData.key
+                                    Layout.fillWidth: true
+                                    // The text puts the indicator at the row's end; the content item shows it.
+                                    text: ctl.texts[switchRow.modelData.title]
+                                    checked: !!ctl.switches[switchRow.modelData.key]
+                                    enabled: ctl.pendingKeys.indexOf(switchRow.modelData.key) < 0
+                                    contentItem: TileText {
+                                        title: ctl.texts[switchRow.modelData.title]
+                                        subtitle: ctl.texts[switchRow.modelData.hint]
+                                        rightPadding: 56
+                                    }
+                                    // The state decides the position; the click only asks for the change.
+                                    onToggled: {
+                                        const wanted = checked
+                                        checked = Qt.binding(() => !!ctl.switches[switchRow.modelData.key])
+                                        ctl.toggleSetting(switchRow.modelData.key, wanted)
+                                    }
+                                }
                             }
-                            ToolButton {
-                                objectName: "groupApprove"
-                                contentItem: IconGlyph { text: MaterialIcons.check; color: AppTheme.colors.primary }
-                                ToolTip.visible: hovered
-                                ToolTip.text: ctl.texts.approve
-                                onClicked: ctl.handleJoinRequest(requestRow.model.rid, true)
-                            }
-                            ToolButton {
-                                objectName: "groupReject"
-                                contentItem: IconGlyph { text: MaterialIcons.close; color: AppTheme.colors.error }
-                                ToolTip.visible: hovered
-                                ToolTip.text: ctl.texts.reject
-                                onClicked: ctl.handleJoinRequest(requestRow.model.rid, false)
+                        }
+                        MenuSeparator { Layout.fillWidth: true }
+                    }
+
+                    // Members.
+                    RowLayout {
+                        Layout.fillWidth: true
+                        Layout.leftMargin: AppTheme.spaceL
+                        Layout.rightMargin: AppTheme.spaceS
+                        SectionTitle {
+                            Layout.fillWidth: true
+                            Layout.leftMargin: 0
+                            text: ctl.texts.members + " (" + ctl.members.count + ")"
+                        }
+                        AppButton {
+                            objectName: "groupInviteButton"
+                            kind: "text"
+                            leadingIcon: MaterialIcons.personAdd
+                            text: ctl.texts.inviteMember
+                            onClicked: ctl.inviteMember()
+                        }
+                    }
+                    Repeater {
+                        objectName: "groupMemberRows"
+                        model: ctl.members
+                        delegate: ItemDelegate {
+                            id: memberRow
+                            required property var model
+                            objectName: "groupMember_" + model.uid
+                            Layout.fillWidth: true
+                            onClicked: page.closeRequested({ route: "/user/" + memberRow.model.uid })
+                            contentItem: RowLayout {
+                                spacing: AppTheme.spaceM
+                                Rectangle {
+                                    implicitWidth: 40
+                                    implicitHeight: 40
+                                    radius: 20
+                                    color: AppTheme.colors.secondaryContainer
+                                    clip: true
+                                    UserAvatar {
+                                        objectName: "groupMemberAvatar"
+                                        anchors.centerIn: parent
+                                        url: memberRow.model.avatarUrl
+                                        avatarRadius: 20
+                                    }
+                                }
+                                ColumnLayout {
+                                    Layout.fillWidth: true
+                                    spacing: 0
+                                    Label {
+                                        Layout.fillWidth: true
+                                        text: memberRow.model.title
+                                        textFormat: Text.PlainText
+                                        elide: Text.ElideRight
+                                        color: AppTheme.colors.onSurface
+                                    }
+                                    Label {
+                                        visible: memberRow.model.subtitle !== ""
+                                        text: memberRow.model.subtitle
+                                        textFormat: Text.PlainText
+                                        font.pixelSize: AppTheme.typeSmall
+                                        color: AppTheme.colors.primary
+                                    }
+                                }
+                                IconGlyph {
+                                    visible: !memberRow.model.hasMenu && memberRow.model.role !== "member"
+                                    text: memberRow.model.role === "owner" ? MaterialIcons.stars : MaterialIcons.adminPanelSettings
+                                    size: AppTheme.iconXs
+                                    color: AppTheme.colors.primary
+                                }
+                                ToolButton {
+                                    objectName: "groupMemberMenu"
+                                    visible: memberRow.model.hasMenu
+                                    contentItem: IconGlyph { text: MaterialIcons.moreVert; color: AppTheme.colors.onSurfaceVariant }
+                                    ToolTip.visible: hovered
+                                    ToolTip.text: ctl.texts.memberMenu
+                                    onClicked: memberMenu.popup()
+                                    Menu {
+                                        id: memberMenu
+                                        MenuItem {
+                                            text: memberRow.model.role === "admin" ? ctl.texts.removeAdmin : ctl.texts.setAdmin
+                                            onTriggered: ctl.toggleAdmin(memberRow.model.uid, memberRow.model.role === "admin")
+                                        }
+                                        MenuItem {
+                                            text: ctl.texts.transferOwnership
+                                            onTriggered: ctl.transferOwnership(memberRow.model.uid)
+                                        }
+                                        MenuItem {
+                                            text: ctl.texts.removeFromGroup
+                                            onTriggered: ctl.removeMember(memberRow.model.uid)
+                                        }
+                                    }
+                                }
                             }
                         }
                     }
-                }
-            }
 
-            MenuSeparator { Layout.fillWidth: true }
-            ItemDelegate {
-                objectName: "groupTransferTile"
-                Layout.fillWidth: true
-                visible: ctl.isOwner
-                contentItem: TileText { title: ctl.texts.transferOwnership; chevron: true }
-                onClicked: ctl.pickNewOwner()
-            }
-            ItemDelegate {
-                objectName: "groupDissolveTile"
-                Layout.fillWidth: true
-                visible: ctl.isOwner
-                contentItem: TileText {
-                    title: ctl.texts.dissolveGroup
-                    subtitle: ctl.texts.dissolveWarning
-                    titleColor: AppTheme.colors.error
+                    // Join requests and invitations waiting for a manager.
+                    ColumnLayout {
+                        objectName: "groupJoinRequests"
+                        Layout.fillWidth: true
+                        visible: ctl.showJoinRequests
+                        spacing: 0
+                        MenuSeparator { Layout.fillWidth: true }
+                        SectionTitle { text: ctl.texts.joinRequests + " (" + ctl.joinRequests.count + ")" }
+                        Repeater {
+                            model: ctl.joinRequests
+                            delegate: ItemDelegate {
+                                id: requestRow
+                                required property var model
+                                objectName: "groupJoinRequest_" + model.rid
+                                Layout.fillWidth: true
+                                contentItem: RowLayout {
+                                    spacing: AppTheme.spaceM
+                                    Rectangle {
+                                        implicitWidth: 40
+                                        implicitHeight: 40
+                                        radius: 20
+                                        color: AppTheme.colors.secondaryContainer
+                                        IconGlyph { anchors.centerIn: parent; text: MaterialIcons.personAdd; color: AppTheme.colors.onSecondaryContainer }
+                                    }
+                                    TileText {
+                                        Layout.fillWidth: true
+                                        title: requestRow.model.username
+                                        subtitle: requestRow.model.subtitle
+                                    }
+                                    ToolButton {
+                                        objectName: "groupApprove"
+                                        contentItem: IconGlyph { text: MaterialIcons.check; color: AppTheme.colors.primary }
+                                        ToolTip.visible: hovered
+                                        ToolTip.text: ctl.texts.approve
+                                        onClicked: ctl.handleJoinRequest(requestRow.model.rid, true)
+                                    }
+                                    ToolButton {
+                                        objectName: "groupReject"
+                                        contentItem: IconGlyph { text: MaterialIcons.close; color: AppTheme.colors.error }
+                                        ToolTip.visible: hovered
+                                        ToolTip.text: ctl.texts.reject
+                                        onClicked: ctl.handleJoinRequest(requestRow.model.rid, false)
+                                    }
+                                }
+                            }
+                        }
+                    }
+
+                    MenuSeparator { Layout.fillWidth: true }
+                    ItemDelegate {
+                        objectName: "groupTransferTile"
+                        Layout.fillWidth: true
+                        visible: ctl.isOwner
+                        contentItem: TileText { title: ctl.texts.transferOwnership; chevron: true }
+                        onClicked: ctl.pickNewOwner()
+                    }
+                    ItemDelegate {
+                        objectName: "groupDissolveTile"
+                        Layout.fillWidth: true
+                        visible: ctl.isOwner
+                        contentItem: TileText {
+                            title: ctl.texts.dissolveGroup
+                            subtitle: ctl.texts.dissolveWarning
+                            titleColor: AppTheme.colors.error
+                        }
+                        onClicked: ctl.dissolveGroup()
+                    }
+                    ItemDelegate {
+                        objectName: "groupLeaveTile"
+                        Layout.fillWidth: true
+                        contentItem: TileText {
+                            title: ctl.texts.leaveGroup
+                            subtitle: ctl.isOwner ? ctl.texts.ownerCannotLeave : ""
+                            titleColor: AppTheme.colors.error
+                        }
+                        onClicked: ctl.leaveGroup()
+                    }
                 }
-                onClicked: ctl.dissolveGroup()
-            }
-            ItemDelegate {
-                objectName: "groupLeaveTile"
-                Layout.fillWidth: true
-                contentItem: TileText {
-                    title: ctl.texts.leaveGroup
-                    subtitle: ctl.isOwner ? ctl.texts.ownerCannotLeave : ""
-                    titleColor: AppTheme.colors.error
-                }
-                onClicked: ctl.leaveGroup()
             }
         }
     }

@@ -119,6 +119,14 @@ Page {
                     topPadding: AppTheme.spaceS
                     bottomPadding: AppTheme.spaceS
                     onClicked: if (screen.router) screen.router.push(ctl.routeOf(row.index), ctl.extraOf(row.index))
+                    // Rows are parted by a line that starts under the names.
+                    Rectangle {
+                        visible: row.index > 0
+                        x: 76
+                        width: parent.width - x
+                        height: 1
+                        color: Qt.alpha(AppTheme.colors.outline, 0.4)
+                    }
                     contentItem: RowLayout {
                         spacing: AppTheme.spaceL
                         Rectangle {
