@@ -160,5 +160,25 @@ TEST_F(GroupViewsTest, TheChatHomesCreateEntryOpensTheFormAndANewGroupReloadsThe
     EXPECT_EQ(lastBody("/group/create_group").value("groupname", std::string()), "Fresh group");
 }
 
+TEST_F(GroupViewsTest, TheChatInfoPageOfAGroupOpensItsManagementAndAMemberProfileMakesWay)
+{
+    const qint64 gid = group(uid(), QStringLiteral("Info group"), {{bob, QStringLiteral("member")}});
+    QmlHarness h(QmlHarness::Animations::Off);
+    h.view().resize(520, 900);
+    ASSERT_TRUE(h.loadText("import QtQuick\nimport Pellmar\nimport Pellmar.screens.chat\n"
+                           "ThemeScope { width: 520; height: 900\nChatInfoPage { anchors.fill: parent; roomKey: \"G"
+                           + QByteArray::number(gid) + "\"; roomName: \"Info group\" } }"))
+        << h.errors().toStdString();
+    QQuickItem *row = nullptr;
+    ASSERT_TRUE(
+        waitUntil([&] { return (row = h.findVisible(QStringLiteral("groupManagementRow"))) != nullptr; }, 20'000));
+    h.click(row);
+    ASSERT_TRUE(waitUntil([&] { return h.findVisible(QStringLiteral("groupMember_%1").arg(bob)) != nullptr; }, 20'000));
+    QObject *page = h.view().rootObject()->findChild<QObject *>(QStringLiteral("groupManagementPage"));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->property("gid").toLongLong(), gid);
+    EXPECT_EQ(page->property("groupName").toString(), QStringLiteral("Info group"));
+}
+
 } // namespace
 } // namespace pm::test
