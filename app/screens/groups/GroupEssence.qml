@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Pellmar.shell.theme
-import Pellmar.shell
 import Pellmar.views
 import Pellmar.screens.chat
 import Pellmar.screens.groups
@@ -56,45 +55,54 @@ Page {
         retryLabel: ctl.texts.retry
         onRetry: ctl.load(true)
     }
-    ListView {
-        id: list
-        objectName: "groupEssenceList"
+    // Pulling down reloads without the spinner; an empty list is pulled through its panel.
+    PullToRefreshView {
         anchors.fill: parent
-        visible: !ctl.loading && !ctl.loadFailed
-        topMargin: AppTheme.spaceS
-        bottomMargin: AppTheme.spaceS
-        clip: true
-        model: ctl.rows
-        // Pulling down past the top reloads without the spinner.
-        onDragEnded: if (contentY < -80) ctl.load(false)
-        delegate: ColumnLayout {
-            id: row
-            required property var model
-            required property int index
-            width: ListView.view.width
-            spacing: 0
-            Rectangle {
-                Layout.fillWidth: true
-                Layout.leftMargin: 60
-                implicitHeight: 1
-                visible: row.index > 0
-                color: Qt.alpha(AppTheme.colors.outline, 0.4)
-            }
-            EssenceMessageTile {
-                Layout.fillWidth: true
-                row: row.model.tile
-                canManage: ctl.canManage
-                removeLabel: EssenceTiles.texts.remove || ""
-                onRemoveRequested: ctl.removeEssence(row.model.mid)
-            }
-        }
+        visible: !ctl.loading && !ctl.loadFailed && ctl.count === 0
+        alwaysScrollable: true
+        onRefresh: ctl.load(false)
         EmptyStateView {
             objectName: "groupEssenceEmpty"
-            anchors.centerIn: parent
-            width: parent.width
-            visible: ctl.count === 0
+            anchors.fill: parent
             icon: MaterialIcons.stars
             title: ctl.texts.empty
+        }
+    }
+    PullToRefreshView {
+        anchors.fill: parent
+        visible: !ctl.loading && !ctl.loadFailed && ctl.count > 0
+        list: list
+        onRefresh: ctl.load(false)
+        ListView {
+            id: list
+            objectName: "groupEssenceList"
+            anchors.fill: parent
+            topMargin: AppTheme.spaceS
+            bottomMargin: AppTheme.spaceS
+            clip: true
+            boundsBehavior: Flickable.DragAndOvershootBounds
+            model: ctl.rows
+            delegate: ColumnLayout {
+                id: row
+                required property var model
+                required property int index
+                width: ListView.view.width
+                spacing: 0
+                Rectangle {
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 60
+                    implicitHeight: 1
+                    visible: row.index > 0
+                    color: Qt.alpha(AppTheme.colors.outline, 0.4)
+                }
+                EssenceMessageTile {
+                    Layout.fillWidth: true
+                    row: row.model.tile
+                    canManage: ctl.canManage
+                    removeLabel: EssenceTiles.texts.remove || ""
+                    onRemoveRequested: ctl.removeEssence(row.model.mid)
+                }
+            }
         }
     }
 }

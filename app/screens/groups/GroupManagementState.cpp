@@ -143,15 +143,6 @@ GroupManagementState::GroupManagementState(GroupManagementPorts ports, QObject *
     });
 }
 
-GroupManagementState::~GroupManagementState()
-{
-    // A dialog still open answers none, so its handler ends.
-    if (m_textAnswer)
-        m_textAnswer->complete(std::nullopt);
-    if (m_ownerAnswer)
-        m_ownerAnswer->complete(std::nullopt);
-}
-
 void GroupManagementState::setRouter(router::AppRouter *router)
 {
     if (m_router == router)
@@ -370,38 +361,19 @@ QCoro::Task<void> GroupManagementState::runToggleSetting(QString key, bool value
 
 QCoro::Task<std::optional<QString>> GroupManagementState::askText(QVariantMap prompt)
 {
-    if (m_textAnswer)
-        m_textAnswer->complete(std::nullopt);
-    const realtime::OneShot<std::optional<QString>> answer;
-    m_textAnswer = answer;
+    const realtime::OneShot<std::optional<QString>> answer = m_textAnswer.open();
     emit textRequested(prompt);
     const std::optional<QString> text = co_await answer.wait();
     co_return text;
 }
 
-void GroupManagementState::answerText(const QString &text)
-{
-    if (m_textAnswer)
-        std::exchange(m_textAnswer, std::nullopt)->complete(text);
-}
+void GroupManagementState::answerText(const QString &text) { m_textAnswer.answer(text); }
 
-void GroupManagementState::cancelText()
-{
-    if (m_textAnswer)
-        std::exchange(m_textAnswer, std::nullopt)->complete(std::nullopt);
-}
+void GroupManagementState::cancelText() { m_textAnswer.cancel(); }
 
-void GroupManagementState::answerOwner(qint64 uid)
-{
-    if (m_ownerAnswer)
-        std::exchange(m_ownerAnswer, std::nullopt)->complete(uid);
-}
+void GroupManagementState::answerOwner(qint64 uid) { m_ownerAnswer.answer(uid); }
 
-void GroupManagementState::cancelOwner()
-{
-    if (m_ownerAnswer)
-        std::exchange(m_ownerAnswer, std::nullopt)->complete(std::nullopt);
-}
+void GroupManagementState::cancelOwner() { m_ownerAnswer.cancel(); }
 
 void GroupManagementState::editJoinHint()
 {
@@ -578,10 +550,7 @@ QCoro::Task<void> GroupManagementState::runPickNewOwner()
     }
     if (candidates.isEmpty())
         co_return;
-    if (m_ownerAnswer)
-        m_ownerAnswer->complete(std::nullopt);
-    const realtime::OneShot<std::optional<qint64>> answer;
-    m_ownerAnswer = answer;
+    const realtime::OneShot<std::optional<qint64>> answer = m_ownerAnswer.open();
     emit ownerPickRequested(candidates);
     const std::optional<qint64> chosen = co_await answer.wait();
     if (!chosen || !self || m_gid != gid)

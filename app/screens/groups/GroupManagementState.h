@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "PendingAnswer.h"
 #include "core/Json.h"
 #include "core/RecordListModel.h"
-#include "services/realtime/OneShot.h"
 #include "shell/alerts/AlertService.h"
 #include "shell/router/AppRouter.h"
 
@@ -95,7 +95,6 @@ class GroupManagementState : public QObject {
 public:
     explicit GroupManagementState(QObject *parent = nullptr);
     GroupManagementState(GroupManagementPorts ports, QObject *parent = nullptr);
-    ~GroupManagementState() override;
 
     [[nodiscard]] router::AppRouter *router() const { return m_router; }
     void setRouter(router::AppRouter *router);
@@ -199,8 +198,8 @@ private:
     QSet<QString> m_pending;
     GroupMemberRows m_memberRows;
     GroupJoinRequestRows m_requestRows;
-    std::optional<realtime::OneShot<std::optional<QString>>> m_textAnswer;
-    std::optional<realtime::OneShot<std::optional<qint64>>> m_ownerAnswer;
+    groups::PendingAnswer<QString> m_textAnswer;
+    groups::PendingAnswer<qint64> m_ownerAnswer;
 };
 
 } // namespace pm

@@ -72,12 +72,7 @@ GroupProfileState::GroupProfileState(QObject *parent) : QObject(parent)
     });
 }
 
-GroupProfileState::~GroupProfileState()
-{
-    ChatDataService::instance().removeListener(m_listener);
-    if (m_textAnswer)
-        m_textAnswer->complete(std::nullopt);
-}
+GroupProfileState::~GroupProfileState() { ChatDataService::instance().removeListener(m_listener); }
 
 void GroupProfileState::setRouter(router::AppRouter *router)
 {
@@ -449,17 +444,9 @@ void GroupProfileState::joinGroup()
         runDetached(runJoinGroup(), QStringLiteral("GroupProfile.joinGroup"));
 }
 
-void GroupProfileState::answerText(const QString &text)
-{
-    if (m_textAnswer)
-        std::exchange(m_textAnswer, std::nullopt)->complete(text);
-}
+void GroupProfileState::answerText(const QString &text) { m_textAnswer.answer(text); }
 
-void GroupProfileState::cancelText()
-{
-    if (m_textAnswer)
-        std::exchange(m_textAnswer, std::nullopt)->complete(std::nullopt);
-}
+void GroupProfileState::cancelText() { m_textAnswer.cancel(); }
 
 QCoro::Task<void> GroupProfileState::runJoinGroup()
 {
@@ -474,10 +461,7 @@ QCoro::Task<void> GroupProfileState::runJoinGroup()
     const quint64 generation = m_generation;
     std::optional<QString> message;
     if (m_requireReview == true) {
-        if (m_textAnswer)
-            m_textAnswer->complete(std::nullopt);
-        const realtime::OneShot<std::optional<QString>> answer;
-        m_textAnswer = answer;
+        const realtime::OneShot<std::optional<QString>> answer = m_textAnswer.open();
         emit textRequested(QVariantMap{{QStringLiteral("title"), t("joinMessage")},
                                        {QStringLiteral("hint"), t("joinMessageHint")},
                                        {QStringLiteral("confirmLabel"), t("confirm")},

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "PendingAnswer.h"
 #include "core/RecordListModel.h"
 #include "models/ChatMessage.h"
 #include "models/GroupRecords.h"
 #include "services/realtime/ChatDataListeners.h"
-#include "services/realtime/OneShot.h"
 #include "shell/router/AppRouter.h"
 
 #include <QCoro/QCoroTask>
@@ -179,7 +179,7 @@ private:
     ListenerId m_listener = 0;
     GroupProfileMembers m_memberTiles;
     GroupPreviewRows m_previewRows;
-    std::optional<realtime::OneShot<std::optional<QString>>> m_textAnswer;
+    groups::PendingAnswer<QString> m_textAnswer;
 };
 
 } // namespace pm

@@ -97,92 +97,98 @@ Page {
                 icon: MaterialIcons.search
                 title: ctl.hasSearched ? ctl.texts.noResults : ctl.texts.start
             }
-            ListView {
-                id: list
-                objectName: "groupSearchResults"
+            // Pulling the results down searches again.
+            PullToRefreshView {
                 anchors.fill: parent
                 visible: !ctl.searching && ctl.results.count > 0
-                clip: true
-                topMargin: AppTheme.spaceS
-                bottomMargin: AppTheme.spaceS
-                model: ctl.results
-                // Pulling down past the top searches again.
-                onDragEnded: if (contentY < -80) ctl.searchGroup(field.text)
-                delegate: ItemDelegate {
-                    id: row
-                    required property var model
-                    required property int index
-                    objectName: "groupSearchRow_" + index
-                    width: ListView.view.width
-                    leftPadding: AppTheme.spaceL
-                    rightPadding: AppTheme.spaceL
-                    topPadding: AppTheme.spaceS
-                    bottomPadding: AppTheme.spaceS
-                    onClicked: if (screen.router) screen.router.push(ctl.routeOf(row.index), ctl.extraOf(row.index))
-                    // Rows are parted by a line that starts under the names.
-                    Rectangle {
-                        visible: row.index > 0
-                        x: 76
-                        width: parent.width - x
-                        height: 1
-                        color: Qt.alpha(AppTheme.colors.outline, 0.4)
-                    }
-                    contentItem: RowLayout {
-                        spacing: AppTheme.spaceL
+                list: list
+                refreshing: ctl.searching
+                onRefresh: ctl.searchGroup(field.text)
+                ListView {
+                    id: list
+                    objectName: "groupSearchResults"
+                    anchors.fill: parent
+                    clip: true
+                    topMargin: AppTheme.spaceS
+                    bottomMargin: AppTheme.spaceS
+                    boundsBehavior: Flickable.DragAndOvershootBounds
+                    model: ctl.results
+                    delegate: ItemDelegate {
+                        id: row
+                        required property var model
+                        required property int index
+                        objectName: "groupSearchRow_" + index
+                        width: ListView.view.width
+                        leftPadding: AppTheme.spaceL
+                        rightPadding: AppTheme.spaceL
+                        topPadding: AppTheme.spaceS
+                        bottomPadding: AppTheme.spaceS
+                        onClicked: if (screen.router) screen.router.push(ctl.routeOf(row.index), ctl.extraOf(row.index))
+                        // Rows are parted by a line that starts under the names.
                         Rectangle {
-                            Layout.alignment: Qt.AlignTop
-                            implicitWidth: 48
-                            implicitHeight: 48
-                            radius: 24
-                            color: AppTheme.colors.primaryContainer
-                            clip: true
-                            UserAvatar {
-                                anchors.centerIn: parent
-                                url: row.model.avatarUrl
-                                avatarRadius: 24
-                                icon: MaterialIcons.group
-                            }
+                            visible: row.index > 0
+                            x: 76
+                            width: parent.width - x
+                            height: 1
+                            color: Qt.alpha(AppTheme.colors.outline, 0.4)
                         }
-                        ColumnLayout {
-                            Layout.fillWidth: true
-                            spacing: AppTheme.spaceXxs
-                            Label {
-                                Layout.fillWidth: true
-                                text: row.model.groupname
-                                textFormat: Text.PlainText
-                                elide: Text.ElideRight
-                                font.weight: Font.DemiBold
-                                color: AppTheme.colors.onSurface
+                        contentItem: RowLayout {
+                            spacing: AppTheme.spaceL
+                            Rectangle {
+                                Layout.alignment: Qt.AlignTop
+                                implicitWidth: 48
+                                implicitHeight: 48
+                                radius: 24
+                                color: AppTheme.colors.primaryContainer
+                                clip: true
+                                UserAvatar {
+                                    anchors.centerIn: parent
+                                    url: row.model.avatarUrl
+                                    avatarRadius: 24
+                                    icon: MaterialIcons.group
+                                }
                             }
-                            Label {
-                                objectName: "groupSearchBadge"
-                                text: row.model.badge
-                                textFormat: Text.PlainText
-                                font.pixelSize: AppTheme.typeSmall
-                                leftPadding: AppTheme.spaceS
-                                rightPadding: AppTheme.spaceS
-                                topPadding: AppTheme.spaceXxs
-                                bottomPadding: AppTheme.spaceXxs
-                                color: AppTheme.colors.onSecondaryContainer
-                                background: Rectangle { radius: AppTheme.radiusS; color: AppTheme.colors.secondaryContainer }
-                            }
-                            Label {
+                            ColumnLayout {
                                 Layout.fillWidth: true
-                                visible: text !== ""
-                                text: row.model.enterHint
-                                textFormat: Text.PlainText
-                                elide: Text.ElideRight
-                                maximumLineCount: 1
-                                color: AppTheme.colors.onSurface
-                            }
-                            Label {
-                                Layout.fillWidth: true
-                                visible: text !== ""
-                                text: row.model.introduction
-                                textFormat: Text.PlainText
-                                elide: Text.ElideRight
-                                maximumLineCount: 1
-                                color: AppTheme.colors.onSurfaceVariant
+                                spacing: AppTheme.spaceXxs
+                                Label {
+                                    Layout.fillWidth: true
+                                    text: row.model.groupname
+                                    textFormat: Text.PlainText
+                                    elide: Text.ElideRight
+                                    font.weight: Font.DemiBold
+                                    color: AppTheme.colors.onSurface
+                                }
+                                Label {
+                                    objectName: "groupSearchBadge"
+                                    text: row.model.badge
+                                    textFormat: Text.PlainText
+                                    font.pixelSize: AppTheme.typeSmall
+                                    leftPadding: AppTheme.spaceS
+                                    rightPadding: AppTheme.spaceS
+                                    topPadding: AppTheme.spaceXxs
+                                    bottomPadding: AppTheme.spaceXxs
+                                    color: AppTheme.colors.onSecondaryContainer
+                                    background: Rectangle { radius: AppTheme.radiusS; color: AppTheme.colors.secondaryContainer }
+                                }
+                                Label {
+                                    Layout.fillWidth: true
+                                    visible: text !== ""
+                                    text: row.model.enterHint
+                                    textFormat: Text.PlainText
+                                    elide: Text.ElideRight
+                                    maximumLineCount: 1
+                                    color: AppTheme.colors.onSurface
+                                }
+                                Label {
+                                    Layout.fillWidth: true
+                                    visible: text !== ""
+                                    text: row.model.introduction
+                                    textFormat: Text.PlainText
+                                    elide: Text.ElideRight
+                                    maximumLineCount: 1
+                                    color: AppTheme.colors.onSurfaceVariant
+                                }
                             }
                         }
                     }

@@ -39,19 +39,7 @@ protected:
     std::unique_ptr<GroupProfileState> profile(const QVariantMap &args)
     {
         auto state = std::make_unique<GroupProfileState>();
-        QObject::connect(state.get(), &GroupProfileState::textRequested, state.get(), [this, s = state.get()] {
-            ++profilePrompts;
-            const std::optional<QString> answer = profileAnswer;
-            QMetaObject::invokeMethod(
-                s,
-                [s, answer] {
-                    if (answer)
-                        s->answerText(*answer);
-                    else
-                        s->cancelText();
-                },
-                Qt::QueuedConnection);
-        });
+        answerPrompts(state.get());
         state->setRouter(router.get());
         state->setArgs(args);
         EXPECT_TRUE(waitUntil([&] { return !state->loading(); }, 20'000));
@@ -70,8 +58,6 @@ protected:
         return state;
     }
     qint64 bob = 0;
-    int profilePrompts = 0;
-    std::optional<QString> profileAnswer;
 };
 
 // --- Creation -------------------------------------------------------------------------------
@@ -254,7 +240,7 @@ TEST_F(GroupPagesTest, ANonMemberJoinsDirectlyOrAppliesAndOnlyTheBooleanWaits)
     EXPECT_EQ(direct->ownerLine(), QStringLiteral("@bob"));
     ASSERT_TRUE(awaitVoid(direct->runJoinGroup(), 20'000));
     EXPECT_EQ(snackbar(), QStringLiteral("Joined the group"));
-    EXPECT_EQ(profilePrompts, 0) << "no review, no message";
+    EXPECT_TRUE(prompts.isEmpty()) << "no review, no message";
     ASSERT_TRUE(waitUntil([&] { return !direct->loading(); }, 20'000));
     EXPECT_EQ(direct->actionKind(), QStringLiteral("send"));
     direct->act();
@@ -262,11 +248,10 @@ TEST_F(GroupPagesTest, ANonMemberJoinsDirectlyOrAppliesAndOnlyTheBooleanWaits)
 
     const qint64 reviewed = group(bob, QStringLiteral("Reviewed"), {}, Json{{"require_review", true}});
     auto applying = profile(routeArgs(QString::number(reviewed)));
-    profileAnswer.reset();
+    answers = {std::nullopt, QStringLiteral("  I play chess  ")};
     ASSERT_TRUE(awaitVoid(applying->runJoinGroup(), 20'000));
-    EXPECT_EQ(profilePrompts, 1);
+    EXPECT_EQ(prompts.size(), 1);
     EXPECT_EQ(callsTo("/group/join"), 1) << "a cancelled message sends nothing";
-    profileAnswer = QStringLiteral("  I play chess  ");
     ASSERT_TRUE(awaitVoid(applying->runJoinGroup(), 20'000));
     EXPECT_EQ(lastBody("/group/join").value("message", std::string()), "I play chess");
     EXPECT_EQ(applying->actionKind(), QStringLiteral("pending"));

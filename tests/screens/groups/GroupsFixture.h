@@ -76,30 +76,35 @@ protected:
             co_return confirmAnswer;
         };
         auto state = std::make_unique<GroupManagementState>(std::move(ports));
-        QObject::connect(state.get(), &GroupManagementState::textRequested, state.get(),
-                         [this, s = state.get()](const QVariantMap &prompt) {
-                             prompts.append(prompt);
-                             std::optional<QString> answer;
-                             if (!answers.empty()) {
-                                 answer = answers.front();
-                                 answers.pop_front();
-                             }
-                             // Answered from the event loop, as the dialog would.
-                             QMetaObject::invokeMethod(
-                                 s,
-                                 [s, answer] {
-                                     if (answer)
-                                         s->answerText(*answer);
-                                     else
-                                         s->cancelText();
-                                 },
-                                 Qt::QueuedConnection);
-                         });
+        answerPrompts(state.get());
         state->setRouter(router.get());
         state->setGroupName(QStringLiteral("Group"));
         state->setGid(gid);
         EXPECT_TRUE(waitUntil([&] { return !state->loading(); }, 20'000));
         return state;
+    }
+    /// Every text prompt of the page is recorded in `prompts` and answered from `answers` (none
+    /// there, or a none: cancelled), from the event loop as the dialog would.
+    template <typename State>
+    void answerPrompts(State *state)
+    {
+        QObject::connect(state, &State::textRequested, state, [this, state](const QVariantMap &prompt) {
+            prompts.append(prompt);
+            std::optional<QString> answer;
+            if (!answers.empty()) {
+                answer = answers.front();
+                answers.pop_front();
+            }
+            QMetaObject::invokeMethod(
+                state,
+                [state, answer] {
+                    if (answer)
+                        state->answerText(*answer);
+                    else
+                        state->cancelText();
+                },
+                Qt::QueuedConnection);
+        });
     }
     /// Waits until nothing of the page is on its way any more.
     static bool settle(GroupManagementState &state)
