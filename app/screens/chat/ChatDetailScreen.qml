@@ -43,7 +43,7 @@ Page {
         function onMergeTargetRequested() { mergeSheet.open() }
         function onEssenceListRequested(gid, name) {
             essencePage.gid = gid
-            essencePage.show(essenceNotBuilt, { screenName: "GroupEssence", location: "/group/" + gid + "/essence" })
+            essencePage.show(screens.component("GroupEssence"), { gid: gid, pageTitle: name })
         }
     }
 
@@ -63,19 +63,13 @@ Page {
         }
     }
     Component { id: chatInfo; ChatInfoPage {} }
-    // The group's essence list is a page of the groups part, which is not built yet.
+    // The group's essence list; the chat reloads its own when it closes.
+    RoutedScreens { id: screens }
     SidePage {
         id: essencePage
+        objectName: "essenceSidePage"
         property var gid: 0
         onFinished: chat.essenceListClosed(gid)
-    }
-    Component {
-        id: essenceNotBuilt
-        PlaceholderScreen {
-            signal closeRequested(var result)
-            canGoBack: true
-            onBackRequested: closeRequested(undefined)
-        }
     }
 
     // Every pin of the group; unpinning only for its owner and admins.

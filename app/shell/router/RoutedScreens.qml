@@ -44,7 +44,13 @@ QtObject {
         "PendingForumsScreen": "../../screens/admin/forums/PendingForumsScreen.qml",
         "DefaultAssetsScreen": "../../screens/admin/assets/DefaultAssetsScreen.qml",
         "StickerMarketScreen": "../../screens/stickers/StickerMarketScreen.qml",
-        "MyStickerPacksScreen": "../../screens/stickers/MyStickerPacksScreen.qml"
+        "MyStickerPacksScreen": "../../screens/stickers/MyStickerPacksScreen.qml",
+        "GroupSearch": "../../screens/groups/GroupSearch.qml",
+        "GroupProfileScreen": "../../screens/groups/GroupProfileScreen.qml",
+        // Pages the chat screens push over themselves (not routes).
+        "GroupManagement": "../../screens/groups/GroupManagement.qml",
+        "GroupCreate": "../../screens/groups/GroupCreate.qml",
+        "GroupEssence": "../../screens/groups/GroupEssence.qml"
     })
     property var built: ({})
 

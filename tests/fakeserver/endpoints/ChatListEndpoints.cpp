@@ -54,7 +54,8 @@ SecretReply ChatRooms::answerChatList(const SecretCall &call)
         const Caller caller = call.server.authenticate(call.inner);
         if (caller.refusal)
             return *caller.refusal;
-        reply = SecretReply::json(m_chatLists.value(caller.account->uid, Json::array()));
+        const Json stored = m_chatLists.value(caller.account->uid, Json::array());
+        reply = SecretReply::json(m_source ? m_source(caller.account->uid, stored) : stored);
     }
     reply.delayMs = std::max(reply.delayMs, m_chatListDelayMs);
     return reply;

@@ -42,6 +42,9 @@ public:
     void onHistoryRequest(std::function<void()> callback) { m_onHistory = std::move(callback); }
     /// Holds every chat-list reply this long (real time) after it was worked out.
     void delayChatList(int ms) { m_chatListDelayMs = ms; }
+    /// Works each account's list out from its stored entries (the groups' rooms join them so).
+    using ChatListSource = std::function<Json(qint64 uid, const Json &stored)>;
+    void setChatListSource(ChatListSource source) { m_source = std::move(source); }
 
     // --- What happened ------------------------------------------------------------------------
     [[nodiscard]] const QList<Json> &chatListCalls() const { return m_chatListCalls; }
@@ -57,6 +60,7 @@ private:
     std::function<void()> m_onChatList;
     std::function<void()> m_onHistory;
     int m_chatListDelayMs = 0;
+    ChatListSource m_source;
     QList<Json> m_chatListCalls;
     QList<Json> m_historyCalls;
 };

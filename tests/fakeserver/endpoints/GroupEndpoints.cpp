@@ -7,7 +7,10 @@
 //   settings, removals and join-request answers need the owner or an admin (an admin removes
 //   plain members only); admin changes, transfer and dissolving need the owner.
 // GET /group/groupname_search/<name>: the positional rows of the groups whose name holds it.
+// Each picture upload raises the group's "avatar_version"; settings changes may be set to fail
+// and answer late (setGroupSettingsFaults), for the reliability runs.
 #include "GroupEndpoints.h"
+#include "ChatRooms.h"
 #include "NotificationEndpoints.h"
 #include "SignedRoute.h"
 
@@ -20,6 +23,7 @@ namespace {
 const QString kGroups = QStringLiteral("groups");
 const QString kRequests = QStringLiteral("group_join_requests");
 const QString kCounters = QStringLiteral("group_counters");
+const QString kFaults = QStringLiteral("group_settings_faults");
 
 const char *const kSettingKeys[] = {"public_messages", "essence_enabled",   "introduction",
                                     "enter_hint",      "allow_direct_join", "require_review"};
@@ -219,7 +223,92 @@ Json groupRow(const std::string &gid, const Json &g)
     return row;
 }
 
+SecretReply join(FakeServer &s, Json &g, qint64 gid, qint64 uid, const QString &role, const std::string &message)
+{
+    if (!role.isEmpty())
+        return refuse("GROUP_ALREADY_MEMBER", "already a member");
+    if (flag(g, "require_review", false)) {
+        fileJoinRequest(s, g, gid, uid, 0, message);
+        return SecretReply::json(Json{{"success", true}, {"pending", true}});
+    }
+    if (!flag(g, "allow_direct_join", true))
+        return refuse("GROUP_JOIN_CLOSED", "this group takes members by invitation only");
+    addMember(g, uid);
+    return SecretReply::json(Json{{"success", true}, {"pending", false}});
+}
+
+// The next draw of the fault table's generator (a 32-bit LCG), in 0..99 and 0..maxDelay.
+struct FaultDraw {
+    bool refuse = false;
+    int delayMs = 0;
+};
+FaultDraw drawFault(FakeServer &server)
+{
+    Json &f = server.state().table(kFaults);
+    if (!f.is_object())
+        return {};
+    const int refuse = f.value("refuse_percent", 0);
+    const int maxDelay = f.value("max_delay_ms", 0);
+    quint32 x = f.value("state", quint32(1));
+    auto next = [&x] {
+        x = x * 1664525u + 1013904223u;
+        return x >> 8;
+    };
+    FaultDraw d;
+    d.refuse = refuse > 0 && int(next() % 100) < refuse;
+    d.delayMs = maxDelay > 0 ? int(next() % quint32(maxDelay + 1)) : 0;
+    f["state"] = x;
+    return d;
+}
+
 } // namespace
+
+Json joinGroupAs(FakeServer &server, qint64 gid, qint64 uid, const QString &message)
+{
+    Json *group = groupOf(server, gid);
+    if (!group)
+        return Json{{"error", "GROUP_NOT_FOUND"}};
+    const SecretReply reply = join(server, *group, gid, uid, roleIn(*group, uid), message.toStdString());
+    return Json::parse(reply.text.toStdString(), nullptr, false);
+}
+
+void serveGroupRoomsInChatLists(FakeServer &server)
+{
+    FakeServer *s = &server;
+    ChatRooms::of(server).setChatListSource([s](qint64 uid, const Json &stored) {
+        Json list = stored.is_array() ? stored : Json::array();
+        const Json &all = groups(*s);
+        for (auto it = all.begin(); it != all.end(); ++it) {
+            if (!membersOf(*it).contains(uid))
+                continue;
+            const std::string key = "G" + it.key();
+            const bool listed = std::any_of(list.begin(), list.end(),
+                                            [&](const Json &e) { return e.value("room_id", std::string()) == key; });
+            if (!listed)
+                list.push_back(ChatRooms::groupEntry(QString::fromStdString(it.key()).toLongLong(),
+                                                     QString::fromStdString(text(*it, "name"))));
+        }
+        return list;
+    });
+}
+
+qint64 groupAvatarVersion(FakeServer &server, qint64 gid)
+{
+    const Json *group = groupOf(server, gid);
+    return group ? group->value("avatar_version", qint64(0)) : 0;
+}
+
+Json groupSettings(FakeServer &server, qint64 gid)
+{
+    const Json *group = groupOf(server, gid);
+    return group ? settingsOf(*group) : Json();
+}
+
+void setGroupSettingsFaults(FakeServer &server, int refusePercent, int maxDelayMs, quint32 seed)
+{
+    server.state().table(kFaults) = Json{
+        {"refuse_percent", refusePercent}, {"max_delay_ms", maxDelayMs}, {"state", seed}};
+}
 
 qint64 addGroup(FakeServer &server, qint64 owner, const QString &name, const Json &settings)
 {
@@ -378,9 +467,15 @@ PM_FAKE_ENDPOINTS(groups)
     });
 
     groupRoute("/group/update_settings",
-               [](FakeServer &, const Account &, const Json &inner, qint64, Json &g, const QString &role) {
+               [](FakeServer &s, const Account &, const Json &inner, qint64, Json &g, const QString &role) {
                    if (!isManager(role))
                        return denied();
+                   const FaultDraw fault = drawFault(s);
+                   if (fault.refuse) {
+                       SecretReply refused = refuse("SERVER_BUSY", "try again");
+                       refused.delayMs = fault.delayMs;
+                       return refused;
+                   }
                    Json changes = Json::object();
                    for (auto it = inner.begin(); it != inner.end(); ++it) {
                        const std::string &key = it.key();
@@ -398,7 +493,9 @@ PM_FAKE_ENDPOINTS(groups)
                    }
                    for (auto it = changes.begin(); it != changes.end(); ++it)
                        g[it.key()] = it.value();
-                   return SecretReply::plain("True");
+                   SecretReply done = SecretReply::plain("True");
+                   done.delayMs = fault.delayMs;
+                   return done;
                });
 
     groupRoute("/group/leave",
@@ -545,23 +642,27 @@ PM_FAKE_ENDPOINTS(groups)
                    if (!decoded || decoded.decoded.isEmpty())
                        return badRequest("pic is not Base64");
                    g["avatar_bytes"] = decoded.decoded.size();
+                   g["avatar"] = pic->get<std::string>();
+                   g["avatar_version"] = g.value("avatar_version", qint64(0)) + 1;
                    return SecretReply::plain("True");
                });
 
     groupRoute("/group/join",
                [](FakeServer &s, const Account &me, const Json &inner, qint64 gid, Json &g, const QString &role) {
-                   if (!role.isEmpty())
-                       return refuse("GROUP_ALREADY_MEMBER", "already a member");
-                   const std::string message = inner.value("message", std::string());
-                   if (flag(g, "require_review", false)) {
-                       fileJoinRequest(s, g, gid, me.uid, 0, message);
-                       return SecretReply::json(Json{{"success", true}, {"pending", true}});
-                   }
-                   if (!flag(g, "allow_direct_join", true))
-                       return refuse("GROUP_JOIN_CLOSED", "this group takes members by invitation only");
-                   addMember(g, me.uid);
-                   return SecretReply::json(Json{{"success", true}, {"pending", false}});
+                   return join(s, g, gid, me.uid, role, inner.value("message", std::string()));
                });
+
+    // The group's last picture, whatever query (a "?v=" version) the address carries.
+    server.prefixRoute("GET", QStringLiteral("/avatar/get_avatar/group/"), [](FakeServer &s, const Request &r) {
+        const qint64 gid = r.path.mid(QStringLiteral("/avatar/get_avatar/group/").size()).toLongLong();
+        const Json *group = groupOf(s, gid);
+        if (!group || !group->contains("avatar"))
+            return Response::text("no avatar", 404);
+        Response picture;
+        picture.contentType = "image/png";
+        picture.body = QByteArray::fromBase64(QByteArray::fromStdString(group->at("avatar").get<std::string>()));
+        return picture;
+    });
 
     server.prefixRoute("GET", QStringLiteral("/group/groupname_search/"), [](FakeServer &s, const Request &r) {
         // The request path arrives decoded.

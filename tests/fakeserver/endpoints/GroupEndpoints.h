@@ -33,5 +33,19 @@ void setGroupMembers(FakeServer &server, qint64 gid, const QList<FakeGroupMember
 void setGroupEnterHint(FakeServer &server, qint64 gid, const QString &hint);
 /// The pending join requests and invitations, oldest first: {"rid", "gid", "uid", "inviter_uid", "message"}.
 [[nodiscard]] Json &groupJoinRequests(FakeServer &server);
+/// What /group/join does for uid, as another client of that user would ask it: a join request
+/// (filed for the managers) where the group reviews, else a direct join. The reply map, or the
+/// refusal's error map.
+Json joinGroupAs(FakeServer &server, qint64 gid, qint64 uid, const QString &message = {});
+/// From now on every account's chat list also holds the rooms of the groups it is a member of.
+void serveGroupRoomsInChatLists(FakeServer &server);
+/// How many pictures the group got (0: none yet); GET /avatar/get_avatar/group/<gid> serves the last.
+[[nodiscard]] qint64 groupAvatarVersion(FakeServer &server, qint64 gid);
+/// The group's settings as /group/members serves them; null for a group that is not there.
+[[nodiscard]] Json groupSettings(FakeServer &server, qint64 gid);
+/// Settings changes that the server refuses refusePercent of the time and answers after up to
+/// maxDelayMs (real time), so that answers overtake each other; drawn from seed, the same run
+/// each time. refusePercent 0 and maxDelayMs 0 turn it off.
+void setGroupSettingsFaults(FakeServer &server, int refusePercent, int maxDelayMs, quint32 seed = 1);
 
 } // namespace pm::fake

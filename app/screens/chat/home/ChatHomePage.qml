@@ -254,7 +254,7 @@ Item {
             if (result === "addFriend")
                 addFriendDialog.open()
             else if (result === "createGroup")
-                SnackbarService.show(home.texts.groupCreateNotBuilt)
+                createPage.show(screens.component("GroupCreate"), {})
         }
         builder: Component {
             ColumnLayout {
@@ -279,6 +279,16 @@ Item {
                 }
                 Item { implicitHeight: 8 }
             }
+        }
+    }
+    // The group creation page; a new group shows in the list once the rooms are read again.
+    RoutedScreens { id: screens }
+    SidePage {
+        id: createPage
+        objectName: "groupCreateSidePage"
+        onFinished: result => {
+            if (result === true)
+                home.reloadRooms()
         }
     }
     AppBottomSheet {

@@ -40,7 +40,6 @@ const LocalizedText kTexts[] = {
     {"collapse", "Collapse", "折叠", "收"},
     {"expand", "Expand", "展开", "展"},
     // Pages of the groups, contacts and notification parts that are not built yet.
-    {"groupCreateNotBuilt", "Creating groups is not built yet", "创建群组尚未完成", "創建羣組尚未成"},
 };
 
 int s_lastTabIndex = 0;
@@ -168,6 +167,11 @@ QCoro::Task<bool> ChatHomeState::restart()
     runDetached(ChatWsService::instance().connect(), QStringLiteral("ChatHome.connect"));
     runDetached(PresenceService::instance().refreshFriends(), QStringLiteral("ChatHome.refreshFriends"));
     co_return true;
+}
+
+void ChatHomeState::reloadRooms()
+{
+    runDetached(ChatDataService::instance().loadContactsAndRooms(), QStringLiteral("ChatHome.reloadRooms"));
 }
 
 void ChatHomeState::pullRefresh() { runDetached(runPullRefresh(), QStringLiteral("ChatHome.pullRefresh")); }

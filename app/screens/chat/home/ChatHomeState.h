@@ -57,6 +57,8 @@ public:
     static QCoro::Task<void> refreshServices();
     /// The chat list and the friends' presence again, both at once.
     Q_INVOKABLE void pullRefresh();
+    /// The rooms again from the server, after a group was made here.
+    Q_INVOKABLE void reloadRooms();
     QCoro::Task<void> runPullRefresh();
     /// The add-friend dialog's text: a whole decimal number is a uid, anything else a user name.
     /// Ends in profileFound or in "User not found".

@@ -127,7 +127,8 @@ Page {
                 glyph: MaterialIcons.group
                 title: info.texts.groupManagement
                 chevron: true
-                onClicked: page.showNotBuilt("GroupManagement")
+                onClicked: managementPage.show(screens.component("GroupManagement"),
+                                               { gid: info.groupId, groupName: page.roomName, router: page.router })
             }
             InfoRow {
                 objectName: "levelRow"
@@ -172,6 +173,19 @@ Page {
     }
     Component { id: chatSearch; ChatSearchPage {} }
     Component { id: globalSearch; GlobalMessageSearchPage {} }
+    // The group's management page; a member's profile it opens is a route below both pages.
+    RoutedScreens { id: screens }
+    SidePage {
+        id: managementPage
+        onFinished: result => {
+            if (!result || !result.route)
+                return
+            const router = page.router
+            page.closeRequested(undefined)
+            if (router)
+                router.push(result.route)
+        }
+    }
     SidePage { id: notBuiltPage }
     Component {
         id: notBuilt
