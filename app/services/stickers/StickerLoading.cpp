@@ -116,8 +116,9 @@ QCoro::Task<std::shared_ptr<DecodedSticker>> loadSticker(QString fileHash, QSize
     if (std::shared_ptr<DecodedSticker> hit = StickerMemoryCache::instance().find(fileHash, size))
         co_return hit;
 
-    auto &store = StickerCacheStore::instance();
-    if (const std::optional<QString> path = store.cachedPath(fileHash)) {
+    // The store may go while this waits (a reset at a test's end): looked at again after each wait.
+    const QPointer<StickerCacheStore> store(&StickerCacheStore::instance());
+    if (const std::optional<QString> path = store->cachedPath(fileHash)) {
         // Named futures: GCC 12 destroys a lambda's captures twice when it is built inside co_await.
         QFuture<CacheRead> reading = QtConcurrent::run([p = *path, size] {
             CacheRead out;
@@ -130,6 +131,8 @@ QCoro::Task<std::shared_ptr<DecodedSticker>> loadSticker(QString fileHash, QSize
             return out;
         });
         const CacheRead read = co_await reading;
+        if (!store)
+            throw StickerUnavailable();
         if (read.sticker) {
             StickerMemoryCache::instance().insert(fileHash, size, read.sticker);
             co_return read.sticker;
@@ -138,7 +141,7 @@ QCoro::Task<std::shared_ptr<DecodedSticker>> loadSticker(QString fileHash, QSize
             throw StickerUnavailable();
         // It decoded once, or it would not have been kept: damaged since. Fetched once more.
         appLogger().warning(QStringLiteral("StickerLoading.load dropped a damaged cache file"), fileHash);
-        store.remove(fileHash);
+        store->remove(fileHash);
     }
 
     const QString base = co_await stickerBaseUrl();
@@ -154,9 +157,9 @@ QCoro::Task<std::shared_ptr<DecodedSticker>> loadSticker(QString fileHash, QSize
     QFuture<std::shared_ptr<DecodedSticker>> decoding = QtConcurrent::run(
         [body, size] { return DecodedSticker::decode(StickerData::fromBytes(body), size); });
     std::shared_ptr<DecodedSticker> sticker = co_await decoding;
-    if (!sticker)
+    if (!sticker || !store)
         throw StickerUnavailable();
-    runDetached(store.save(fileHash, std::move(body)), QStringLiteral("StickerCacheStore.save"));
+    runDetached(store->save(fileHash, std::move(body)), QStringLiteral("StickerCacheStore.save"));
     StickerMemoryCache::instance().insert(fileHash, size, sticker);
     co_return sticker;
 }

@@ -108,7 +108,7 @@ QCoro::Task<FileCacheManager *> FileCacheService::cacheManager()
         const QFuture<bool> pending = *m_initialisation;
         const bool ok = co_await pending;
         // The service may have gone meanwhile (a reset at sign-out or a test's end).
-        co_return ok && self ? m_manager.get() : nullptr;
+        co_return ok &&self ? m_manager.get() : nullptr;
     }
     auto promise = std::make_shared<QPromise<bool>>();
     promise->start();

@@ -169,8 +169,9 @@ TEST_F(ActionPresentationsTest, TheTextSelectionMenuIsTheMessageMenuLedByTheSele
     EXPECT_EQ(openMenus(), 1);
     const QStringList shown = kinds();
     ASSERT_GE(shown.size(), 3);
-    EXPECT_EQ(shown.mid(0, 3), (QStringList{QStringLiteral("selectionCopy"), QStringLiteral("selectionSelectAll"),
-                                            QStringLiteral("copy")}));
+    EXPECT_EQ(
+        shown.mid(0, 3),
+        (QStringList{QStringLiteral("selectionCopy"), QStringLiteral("selectionSelectAll"), QStringLiteral("copy")}));
     EXPECT_EQ(edit->property("selectedText").toString(), QStringLiteral("hello"));
     h.click(inWindow(h, QStringLiteral("menuAction_selectionCopy")));
     ASSERT_TRUE(waitUntil([&] { return clipboardText() == QStringLiteral("hello"); }));
@@ -185,8 +186,9 @@ TEST_F(ActionPresentationsTest, TheTextSelectionMenuIsTheMessageMenuLedByTheSele
     // Nothing selected: Copy of the selection is offered but off.
     QMetaObject::invokeMethod(edit, "deselect");
     ASSERT_TRUE(rightClick(centreOf(edit)));
-    EXPECT_EQ(kinds().mid(0, 3), (QStringList{QStringLiteral("selectionCopy (off)"),
-                                              QStringLiteral("selectionSelectAll"), QStringLiteral("copy")}));
+    EXPECT_EQ(kinds().mid(0, 3),
+              (QStringList{QStringLiteral("selectionCopy (off)"), QStringLiteral("selectionSelectAll"),
+                           QStringLiteral("copy")}));
     QGuiApplication::clipboard()->clear();
     h.click(inWindow(h, QStringLiteral("menuAction_copy")));
     ASSERT_TRUE(waitUntil([&] { return clipboardText() == QStringLiteral("hello world"); }));
