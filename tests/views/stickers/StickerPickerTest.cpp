@@ -132,6 +132,22 @@ TEST_F(StickerPickerTest, ARecentStickerOfAPackNoLongerOwnedDrawsButDoesNothing)
     EXPECT_EQ(browse.size(), 1);
 }
 
+TEST_F(StickerPickerTest, AFailedOwnedListOffersARetryWhileTheRecentTabStillWorks)
+{
+    store().ownedListBroken = true;
+    QmlHarness h(QmlHarness::Animations::Off);
+    h.view().resize(400, 360);
+    ASSERT_TRUE(h.loadText("import QtQuick\nimport Pellmar\nStickerPicker { anchors.fill: parent }"))
+        << h.errors().toStdString();
+    h.click(QStringLiteral("stickerTabPacks"));
+    ASSERT_TRUE(waitUntil([&] { return h.findVisible(QStringLiteral("stickerPacksRetry")) != nullptr; }, 20'000));
+    EXPECT_EQ(textOf(h.findVisible(QStringLiteral("stickerPacksRetry"))),
+              QStringLiteral("Failed to load, tap to retry"));
+    ASSERT_TRUE(h.waitFrames());
+    h.click(QStringLiteral("stickerTabRecent"));
+    EXPECT_TRUE(waitUntil([&] { return h.findVisible(QStringLiteral("stickerRecentEmpty")) != nullptr; }));
+}
+
 // Off for now: about one run in thirty under load, the packs never show after Retry although the
 // server answers again; the owned-list reload after the failure is to be traced.
 TEST_F(StickerPickerTest, DISABLED_AFailedOwnedListOffersARetryAndTheRecentTabStillWorks)
