@@ -68,7 +68,7 @@ struct ServerSettingDescriptor {
 [[nodiscard]] std::span<const ServerSettingDescriptor> serverSettingTable();
 [[nodiscard]] const ServerSettingDescriptor *settingDescriptor(const QString &key);
 /// The rows the server offers: all of them without loaded info or with an empty settings_spec;
-/// otherwise those without a wire name and those the spec names.
+/// otherwise those without a wire name and those settings_spec lists.
 [[nodiscard]] QList<const ServerSettingDescriptor *> rowsForServer(const ServerInfo *info);
 /// The 48 wire names by row key (the nine feature rows all map to "features").
 [[nodiscard]] std::optional<QString> settingWireName(const QString &key);
