@@ -3,7 +3,9 @@
 // memory, files and voice messages), scrolled from the newest end to the oldest, against a bare
 // ListView of plain Text rows over the same model in the same run; and the time from opening the
 // room to its first frame. Goals: no frame over 16 ms, and a mean frame at most twice the bare
-// list's. Each scroll reports its mean, p99 and longest frame.
+// list's. Each scroll reports its mean, p99 and longest frame. Two paces: the list's own fastest
+// flick (as fast as a user moves it), and the whole room in 500 frames (about 20 new rows a
+// frame, past what even the bare list draws in 16 ms).
 #include "AppMain.h"
 #include "BenchWait.h"
 #include "FrameTiming.h"
@@ -132,6 +134,25 @@ Scroll scrollThrough(QQuickItem *list)
     return s;
 }
 
+/// From the newest end to the oldest at the list's fastest flick (its maximumFlickVelocity at 60
+/// frames a second).
+Scroll flickThrough(QQuickItem *list)
+{
+    Scroll s;
+    const double step = list->property("maximumFlickVelocity").toDouble() / 60.0;
+    for (;;) {
+        const double y = list->property("contentY").toDouble();
+        const double end = list->property("originY").toDouble();
+        if (y <= end + 0.5)
+            break;
+        const double next = std::max(end, y - step);
+        s.frames.push_back(bench::frameAfter(g_view, [&] { list->setProperty("contentY", next); }));
+    }
+    return s;
+}
+
+using Scroller = Scroll (*)(QQuickItem *);
+
 void report(benchmark::State &state, const Scroll &s)
 {
     state.counters["mean_ms"] = s.mean();
@@ -163,7 +184,7 @@ Mounted mountScreen()
 
 double g_bareMean = 0;
 
-void BM_BareListOverTheRoom(benchmark::State &state)
+void bareList(benchmark::State &state, Scroller scroller)
 {
     ChatDataService::instance().putRoomMessages(QStringLiteral("U42"), mixedRoom());
     Scroll s;
@@ -186,7 +207,7 @@ ListView {
         bare->setProperty("model", QVariant::fromValue(m.chat->newestFirst()));
         m.root->setVisible(false);
         bench::spinUntil([] { return false; }, 200);
-        s = scrollThrough(bare);
+        s = scroller(bare);
         delete bare;
         m.chat->dispose();
         delete m.root;
@@ -194,9 +215,8 @@ ListView {
     g_bareMean = s.mean();
     report(state, s);
 }
-BENCHMARK(BM_BareListOverTheRoom)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void BM_MessageListScroll(benchmark::State &state)
+void messageList(benchmark::State &state, Scroller scroller)
 {
     ChatDataService::instance().putRoomMessages(QStringLiteral("U42"), mixedRoom());
     Scroll s;
@@ -209,7 +229,7 @@ void BM_MessageListScroll(benchmark::State &state)
         auto *list = m.root->findChild<QQuickItem *>(QStringLiteral("messageList"));
         bench::spinUntil([&] { return list->property("count").toInt() == kMessages; });
         bench::spinUntil([] { return false; }, 200);
-        s = scrollThrough(list);
+        s = scroller(list);
         m.chat->dispose();
         delete m.root;
     }
@@ -217,6 +237,15 @@ void BM_MessageListScroll(benchmark::State &state)
     if (g_bareMean > 0)
         state.counters["x_bare_mean"] = s.mean() / g_bareMean;
 }
+
+// Each message list run compares with the bare run just before it.
+void BM_BareListFlick(benchmark::State &state) { bareList(state, flickThrough); }
+void BM_MessageListFlick(benchmark::State &state) { messageList(state, flickThrough); }
+void BM_BareListOverTheRoom(benchmark::State &state) { bareList(state, scrollThrough); }
+void BM_MessageListScroll(benchmark::State &state) { messageList(state, scrollThrough); }
+BENCHMARK(BM_BareListFlick)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MessageListFlick)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareListOverTheRoom)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MessageListScroll)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_OpenRoomToFirstFrame(benchmark::State &state)

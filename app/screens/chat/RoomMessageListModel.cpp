@@ -3,6 +3,7 @@
 
 #include "ChatDetailState.h"
 #include "core/Json.h"
+#include "list/MessageListFormat.h"
 
 namespace pm {
 
@@ -69,6 +70,10 @@ RoomMessageListModel::RoomMessageListModel(QObject *parent)
              [](const ChatMessage &m) {
                  return m.media() && m.media()->hasBytes() ? QVariant(*m.media()->bytes) : QVariant(QByteArray());
              }},
+            // What the bubble shows; the list keeps a pool of rows per kind, so a reused row keeps
+            // its body.
+            {BodyKindRole, "bodyKind",
+             [](const ChatMessage &m) { return QVariant(messagelist::bodyKindName(messagelist::bodyKindOf(m))); }},
         },
         [](const ChatMessage &m) { return m.cacheKey(); }, parent)
 {}

@@ -40,6 +40,7 @@ public:
         MediaDurationRole,
         AspectRatioRole,
         InlineBytesRole,
+        BodyKindRole,
     };
     explicit RoomMessageListModel(QObject *parent = nullptr);
 };

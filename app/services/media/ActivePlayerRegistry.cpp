@@ -74,6 +74,15 @@ void keepPlaying(const QString &key, MediaPlayer *player)
     }
 }
 
+bool keepIfPlaying(const QString &key, bool playing, std::unique_ptr<MediaPlayer> &player, QObject *listener)
+{
+    if (!player || !playing || key.isEmpty())
+        return false;
+    player->disconnect(listener);
+    keepPlaying(key, player.release());
+    return true;
+}
+
 MediaPlayer *takeKeptPlayer(const QString &key)
 {
     KeptPlayers *kept = KeptPlayers::instance();

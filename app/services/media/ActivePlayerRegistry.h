@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 
 namespace pm::media {
 
@@ -44,6 +45,9 @@ void retirePlayer(MediaPlayer &player, QObject *listener);
 /// goes, plays on here for its message (key) until it stops or fails, and the next row of that
 /// message takes it back. The caller has disconnected it from itself; the keeper owns it.
 void keepPlaying(const QString &key, MediaPlayer *player);
+/// A row's hand-over: a player that plays, with a key, stops sending signals to listener and
+/// goes to the keeper (player is then empty). True when it was handed over.
+bool keepIfPlaying(const QString &key, bool playing, std::unique_ptr<MediaPlayer> &player, QObject *listener);
 /// The player kept for key, now the caller's; null when none is.
 [[nodiscard]] MediaPlayer *takeKeptPlayer(const QString &key);
 [[nodiscard]] int keptPlayerCount();

@@ -149,6 +149,15 @@ void MediaPlayer::setRenderReady()
     loadPending();
 }
 
+void MediaPlayer::restoreVideo()
+{
+    if (m_disposed || m_kind != Kind::video || !m_loaded)
+        return;
+    // The track was dropped without a change of the choice: "auto" alone would change nothing.
+    mpv().setPropertyString(m_handle->get(), "vid", "no");
+    mpv().setPropertyString(m_handle->get(), "vid", "auto");
+}
+
 void MediaPlayer::loadPending()
 {
     if (!m_pendingAddress)
@@ -304,11 +313,14 @@ void MediaPlayer::handleEvent(const mpv_event &event)
         updatePlaying();
         break;
     case MPV_EVENT_END_FILE: {
+        // Read first: a listener of the change below may dispose of this player, which frees the event.
         const auto *end = static_cast<const mpv_event_end_file *>(event.data);
+        const bool failed = end->reason == MPV_END_FILE_REASON_ERROR;
+        const int error = end->error;
         m_loaded = false;
         updatePlaying();
-        if (end->reason == MPV_END_FILE_REASON_ERROR)
-            fail(m_streamError.isEmpty() ? QString::fromUtf8(mpv().errorString(end->error)) : m_streamError);
+        if (failed && !m_disposed)
+            fail(m_streamError.isEmpty() ? QString::fromUtf8(mpv().errorString(error)) : m_streamError);
         break;
     }
     case MPV_EVENT_LOG_MESSAGE: {

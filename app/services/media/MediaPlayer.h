@@ -71,6 +71,9 @@ public:
     /// A video player opens only once a surface can draw it (libmpv gives up the video track
     /// otherwise); the surface calls this when its render context stands.
     void setRenderReady();
+    /// A new surface took over the frames (a recycled list row): libmpv dropped the video track
+    /// when the last one let go, so it is chosen again. A video without sound has ended by then.
+    void restoreVideo();
     [[nodiscard]] bool renderReady() const { return m_renderReady; }
 
 signals:

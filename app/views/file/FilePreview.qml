@@ -112,6 +112,7 @@ Item {
                 url: ctl.mediaSource
                 aspectRatio: 16 / 9
                 posterUrl: ctl.cachedFile === "" && !preview.hasBytes ? ctl.posterUrl : ""
+                keepKey: preview.keepKey
                 onFirstPlay: ctl.videoStarted()
             }
         }

@@ -47,11 +47,13 @@ Item {
         width: messageBody.width
         Repeater {
             id: blocksRepeater
-            model: renderState.blocks
+            // By count: a new text with as many blocks keeps the built ones (a list row reused for
+            // another message), and each block follows its entry.
+            model: renderState.blocks.length
             delegate: Loader {
                 id: blockLoader
-                required property var modelData
                 required property int index
+                readonly property var modelData: renderState.blocks[index] || ({})
                 width: column.width
                 sourceComponent: {
                     switch (modelData.kind) {

@@ -26,10 +26,7 @@ AudioCardState::AudioCardState(QObject *parent) : QObject(parent)
 
 AudioCardState::~AudioCardState()
 {
-    if (m_player && m_playing && !m_keepKey.isEmpty()) {
-        m_player->disconnect(this);
-        media::keepPlaying(m_keepKey, m_player.release());
-    }
+    media::keepIfPlaying(m_keepKey, m_playing, m_player, this);
     dropPlayer();
 }
 
@@ -49,10 +46,7 @@ void AudioCardState::setKeepKey(const QString &v)
 {
     if (v == m_keepKey)
         return;
-    if (m_player && m_playing && !m_keepKey.isEmpty()) {
-        m_player->disconnect(this);
-        media::keepPlaying(m_keepKey, m_player.release());
-    }
+    media::keepIfPlaying(m_keepKey, m_playing, m_player, this);
     dropPlayer();
     m_keepKey = v;
     resetPlayback();

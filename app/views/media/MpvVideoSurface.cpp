@@ -49,10 +49,16 @@ public:
         if (handle != m_handle) {
             freeContext();
             m_handle = std::move(handle);
+            // A player that drew elsewhere before comes here with its video dropped.
+            m_takenOver = m_handle && player->renderReady();
         }
         // The player opens its source only once its frames have somewhere to go.
         if (m_context && player && !player->renderReady())
             QMetaObject::invokeMethod(player, &MediaPlayer::setRenderReady, Qt::QueuedConnection);
+        if (m_context && player && m_takenOver) {
+            m_takenOver = false;
+            QMetaObject::invokeMethod(player, &MediaPlayer::restoreVideo, Qt::QueuedConnection);
+        }
     }
 
     void render() override
@@ -115,6 +121,7 @@ private:
     std::shared_ptr<MpvVideoSurface::UpdateRelay> m_relay;
     std::shared_ptr<MpvHandle> m_handle;
     mpv_render_context *m_context = nullptr;
+    bool m_takenOver = false;
 };
 
 } // namespace

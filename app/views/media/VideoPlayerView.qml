@@ -11,6 +11,8 @@ Item {
     objectName: "videoPlayerView"
     property alias url: video.url
     property alias madeHere: video.madeHere
+    // The message shown, in a list that recycles its rows: a playing video stays with it.
+    property alias keepKey: video.keepKey
     property real aspectRatio: 16 / 9
     property string posterUrl
     // Once, the first time playback starts in this view.

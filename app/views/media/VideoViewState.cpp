@@ -37,6 +37,7 @@ VideoViewState::VideoViewState(QObject *parent) : QObject(parent)
 
 VideoViewState::~VideoViewState()
 {
+    handOverPlayer();
     media::ActivePlayerRegistry::instance().release(this);
     releasePlayer();
 }
@@ -55,9 +56,69 @@ void VideoViewState::setUrl(const QString &v)
     // Another source: back to the poster.
     m_hasError = false;
     m_errorText.clear();
-    releasePlayer();
+    // A reused row may get its new source before its new key: a playing video stays its message's.
+    if (!handOverPlayer())
+        releasePlayer();
     emit urlChanged();
     emit stateChanged();
+}
+
+void VideoViewState::setKeepKey(const QString &v)
+{
+    if (v == m_keepKey)
+        return;
+    if (!handOverPlayer())
+        releasePlayer();
+    m_keepKey = v;
+    adoptKeptPlayer();
+    emit keepKeyChanged();
+}
+
+bool VideoViewState::handOverPlayer()
+{
+    if (!m_player || !m_isPlaying || m_keepKey.isEmpty())
+        return false;
+    MediaPlayer *player = m_player.get();
+    media::PlaybackWakeLock::instance().letGo(this);
+    media::ActivePlayerRegistry::instance().release(this);
+    // Kept, it answers the one-player rule itself: another that starts pauses it, and the keeper
+    // lets a paused player go.
+    QPointer<MediaPlayer> weak(player);
+    media::ActivePlayerRegistry::instance().activate(player, [weak] {
+        if (weak)
+            weak->pause();
+    });
+    media::keepIfPlaying(m_keepKey, true, m_player, this);
+    m_isPlaying = false;
+    emit playerChanged();
+    emit stateChanged();
+    emit progressChanged();
+    return true;
+}
+
+void VideoViewState::adoptKeptPlayer()
+{
+    if (m_keepKey.isEmpty() || m_player)
+        return;
+    MediaPlayer *player = media::takeKeptPlayer(m_keepKey);
+    if (!player)
+        return;
+    media::ActivePlayerRegistry::instance().release(player);
+    m_player.reset(player);
+    m_hasError = false;
+    m_errorText.clear();
+    m_firstPlayReported = true;
+    attachPlayer(player);
+    if (player->playing()) {
+        QPointer<VideoViewState> view(this);
+        media::ActivePlayerRegistry::instance().activate(this, [view] {
+            if (view)
+                view->pause();
+        });
+    }
+    setPlaying(player->playing());
+    emit playerChanged();
+    emit progressChanged();
 }
 
 void VideoViewState::setMadeHere(bool v)
@@ -108,6 +169,30 @@ QCoro::Task<bool> VideoViewState::initPlayer()
         co_return false;
     }
     MediaPlayer *player = m_player.get();
+    attachPlayer(player);
+    emit playerChanged();
+
+    // Named tasks: GCC 12 frees temporaries built inside a co_await twice.
+    QCoro::Task<QString> resolving = media::resolveMediaUrl(m_url, std::nullopt, m_madeHere);
+    const QString resolved = co_await std::move(resolving);
+    if (!self || m_player.get() != player)
+        co_return false;
+    QCoro::Task<media::PlayableAddress> checking = media::playableAddress(resolved, true);
+    const media::PlayableAddress playable = co_await std::move(checking);
+    if (!self || m_player.get() != player)
+        co_return false;
+    if (playable.kind != media::PlayableAddress::Kind::ready) {
+        releasePlayer();
+        showError(text("unplayable"));
+        co_return false;
+    }
+    player->setVolume(m_volume);
+    player->open(playable.address, false);
+    co_return true;
+}
+
+void VideoViewState::attachPlayer(MediaPlayer *player)
+{
     connect(player, &MediaPlayer::playingChanged, this, [this](bool playing) {
         if (playing && m_player) {
             QPointer<VideoViewState> view(this);
@@ -130,25 +215,6 @@ QCoro::Task<bool> VideoViewState::initPlayer()
     });
     for (auto signal : {&MediaPlayer::positionChanged, &MediaPlayer::durationChanged, &MediaPlayer::bufferedChanged})
         connect(player, signal, this, &VideoViewState::progressChanged);
-    emit playerChanged();
-
-    // Named tasks: GCC 12 frees temporaries built inside a co_await twice.
-    QCoro::Task<QString> resolving = media::resolveMediaUrl(m_url, std::nullopt, m_madeHere);
-    const QString resolved = co_await std::move(resolving);
-    if (!self || m_player.get() != player)
-        co_return false;
-    QCoro::Task<media::PlayableAddress> checking = media::playableAddress(resolved, true);
-    const media::PlayableAddress playable = co_await std::move(checking);
-    if (!self || m_player.get() != player)
-        co_return false;
-    if (playable.kind != media::PlayableAddress::Kind::ready) {
-        releasePlayer();
-        showError(text("unplayable"));
-        co_return false;
-    }
-    player->setVolume(m_volume);
-    player->open(playable.address, false);
-    co_return true;
 }
 
 void VideoViewState::pause()

@@ -16,12 +16,16 @@ class MediaPlayer;
 
 /// One video in place: nothing is loaded until start() (the play button), then a player whose
 /// surface the view shows, and the error panel when the player reports an error. Only one video
-/// (or audio) plays app-wide; a playing video keeps the display awake.
+/// (or audio) plays app-wide; a playing video keeps the display awake. In a list that recycles its
+/// rows, a view that plays when it moves to another message (`keepKey`) or goes hands its player
+/// to the keeper, and the next view of that message takes it back, playing.
 class VideoViewState : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString url READ url WRITE setUrl NOTIFY urlChanged)
     Q_PROPERTY(bool madeHere READ madeHere WRITE setMadeHere NOTIFY urlChanged)
+    /// The message shown, in a list; empty outside one.
+    Q_PROPERTY(QString keepKey READ keepKey WRITE setKeepKey NOTIFY keepKeyChanged)
     /// The player for the video surface; null on the poster stage.
     Q_PROPERTY(QObject *player READ playerObject NOTIFY playerChanged)
     Q_PROPERTY(bool initializing READ initializing NOTIFY stateChanged)
@@ -42,6 +46,8 @@ public:
     void setUrl(const QString &v);
     [[nodiscard]] bool madeHere() const { return m_madeHere; }
     void setMadeHere(bool v);
+    [[nodiscard]] QString keepKey() const { return m_keepKey; }
+    void setKeepKey(const QString &v);
     [[nodiscard]] QObject *playerObject() const;
     [[nodiscard]] media::MediaPlayer *player() const { return m_player.get(); }
     [[nodiscard]] bool initializing() const { return m_initializing; }
@@ -69,6 +75,7 @@ public:
 
 signals:
     void urlChanged();
+    void keepKeyChanged();
     void playerChanged();
     void stateChanged();
     void progressChanged();
@@ -82,10 +89,15 @@ private:
     /// when it cannot.
     QCoro::Task<bool> initPlayer();
     void showError(const QString &text);
+    void attachPlayer(media::MediaPlayer *player);
+    /// A playing player with a key goes to the keeper; true when it went.
+    bool handOverPlayer();
+    void adoptKeptPlayer();
     void setPlaying(bool playing);
 
     QString m_url;
     bool m_madeHere = false;
+    QString m_keepKey;
     std::unique_ptr<media::MediaPlayer> m_player;
     bool m_initializing = false;
     bool m_hasError = false;

@@ -41,14 +41,8 @@ VoiceBubbleState::VoiceBubbleState(QObject *parent) : QObject(parent) {}
 
 VoiceBubbleState::~VoiceBubbleState()
 {
-    if (!m_player)
-        return;
-    if (m_playing && !m_keepKey.isEmpty()) {
-        m_player->disconnect(this);
-        media::keepPlaying(m_keepKey, m_player.release());
-    } else {
+    if (m_player && !media::keepIfPlaying(m_keepKey, m_playing, m_player, this))
         media::retirePlayer(*m_player, this);
-    }
 }
 
 void VoiceBubbleState::setKeepKey(const QString &v)
@@ -70,9 +64,7 @@ void VoiceBubbleState::handOverPlayer()
 {
     if (!m_player)
         return;
-    if (m_playing && !m_keepKey.isEmpty()) {
-        m_player->disconnect(this);
-        media::keepPlaying(m_keepKey, m_player.release());
+    if (media::keepIfPlaying(m_keepKey, m_playing, m_player, this)) {
         m_opening = false;
         m_playing = false;
     } else {

@@ -26,16 +26,18 @@ inline QByteArray makeWav(const QString &path, double seconds, int rate = 8000)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-/// A VP8 WebM of the moving test picture; empty when encoding failed. libmpv's encoder keeps one
-/// allocation for good, so it runs in a helper process whose leak check is off.
-inline QByteArray makeWebm(const QString &path, int width, int height, double seconds)
+/// A VP8 WebM of the moving test picture (withSound: and a tone); empty when encoding failed.
+/// libmpv's encoder keeps one allocation for good, so it runs in a helper process whose leak check
+/// is off.
+inline QByteArray makeWebm(const QString &path, int width, int height, double seconds, bool withSound = false)
 {
     QProcess maker;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
     maker.setProcessEnvironment(env);
     maker.start(QString::fromLocal8Bit(PM_MAKE_MEDIA),
-                {path, QString::number(width), QString::number(height), QString::number(seconds)});
+                QStringList{path, QString::number(width), QString::number(height), QString::number(seconds)}
+                    + (withSound ? QStringList{QStringLiteral("sound")} : QStringList{}));
     if (!maker.waitForFinished(120'000) || maker.exitCode() != 0)
         return {};
     QFile file(path);

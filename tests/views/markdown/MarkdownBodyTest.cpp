@@ -12,6 +12,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QQuickItem>
 
 using namespace pm;
@@ -137,6 +138,36 @@ TEST_F(MarkdownBodyTest, BlocksAreBuiltOnlyWhenTheKeyChanges)
     ASSERT_TRUE(test::waitUntil([&] { return state()->builds() == first + 3; }));
     state()->setText(QStringLiteral("`code`"));
     EXPECT_NE(state()->blocks().at(0).toMap().value(QStringLiteral("html")).toString(), lightHtml);
+}
+
+// A list row reused for another message: the blocks it has built show the new text, and only a
+// change in their number or kind builds block views again.
+TEST_F(MarkdownBodyTest, ANewTextOfAsManyBlocksKeepsTheBlockViewsAndShowsTheNewText)
+{
+    ASSERT_TRUE(load(QStringLiteral("first *message*"))) << harness.errors().toStdString();
+    ASSERT_TRUE(harness.waitFrames());
+    const QList<QQuickItem *> before = all(QStringLiteral("markdownTextEdit"));
+    ASSERT_EQ(before.size(), 1);
+    QPointer<QQuickItem> edit = before[0];
+
+    state()->setText(QStringLiteral("second **one**"));
+    ASSERT_TRUE(harness.waitFrames());
+    ASSERT_TRUE(edit);
+    EXPECT_EQ(all(QStringLiteral("markdownTextEdit")), QList<QQuickItem *>{edit.data()});
+    const QString shown = edit->property("text").toString();
+    EXPECT_TRUE(shown.contains(QLatin1String("second"))) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(QLatin1String("first")));
+
+    // Two paragraphs around a code block, then one again: as many block views as blocks.
+    state()->setText(QStringLiteral("above\n\n```\ncode\n```\n\nbelow"));
+    ASSERT_TRUE(harness.waitFrames());
+    EXPECT_EQ(all(QStringLiteral("markdownTextEdit")).size(), 2);
+    state()->setText(QStringLiteral("just one"));
+    ASSERT_TRUE(harness.waitFrames());
+    const QList<QQuickItem *> after = all(QStringLiteral("markdownTextEdit"));
+    ASSERT_EQ(after.size(), 1);
+    EXPECT_TRUE(after[0]->property("text").toString().contains(QLatin1String("just one")));
+    EXPECT_EQ(body()->implicitHeight(), after[0]->implicitHeight());
 }
 
 TEST_F(MarkdownBodyTest, MentionAvatarsComeFromTheProfileWithThatUserName)

@@ -17,6 +17,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QQuickItem>
 #include <QSet>
 #include <QSignalSpy>
@@ -159,6 +160,74 @@ TEST_F(VideoViewTest, ASecondVideoPausesTheFirstAndAGoneViewLetsGo)
     processEvents();
     EXPECT_EQ(ActivePlayerRegistry::instance().active(), nullptr);
     EXPECT_FALSE(media::PlaybackWakeLock::instance().isHeld());
+}
+
+// A list recycles its rows: the row of a playing video that moves to another message hands the
+// player on, it plays on, and the next row of that message takes it back and draws it again.
+TEST_F(VideoViewTest, APlayingVideoOutlivesItsRowAndDrawsInTheNextRowOfItsMessage)
+{
+    // With sound: libmpv drops the picture while no surface draws it, and a clip without sound
+    // would end there.
+    static const QByteArray longer = test::makeWebm(QDir(homePath()).filePath(QStringLiteral("long.webm")), 320, 240,
+                                                    12.0, true);
+    ASSERT_FALSE(longer.isEmpty());
+    fake::putFile(*server, QStringLiteral("longhash"),
+                  {.data = longer, .name = QStringLiteral("long.webm"), .mimeType = "video/webm"});
+    clipUrl = server->httpUrl() + QStringLiteral("/file/get_file/longhash");
+    test::QmlHarness harness(test::QmlHarness::Animations::Off);
+    ASSERT_TRUE(load(harness, 2));
+    VideoViewState *first = stateOf(harness, 0);
+    VideoViewState *second = stateOf(harness, 1);
+    first->setKeepKey(QStringLiteral("m1"));
+    second->setKeepKey(QStringLiteral("m2"));
+    first->start();
+    ASSERT_TRUE(test::waitUntil([&] { return first->isPlaying(); }, 15'000)) << first->errorText().toStdString();
+    QPointer<MediaPlayer> player = first->player();
+
+    first->setKeepKey(QStringLiteral("m3"));
+    EXPECT_EQ(first->player(), nullptr);
+    EXPECT_FALSE(first->isPlaying());
+    EXPECT_EQ(media::keptPlayerCount(), 1);
+    processEvents();
+    ASSERT_TRUE(player);
+    EXPECT_TRUE(player->playing()) << "it plays on while no row shows it";
+
+    second->setKeepKey(QStringLiteral("m1"));
+    EXPECT_EQ(second->player(), player.data());
+    EXPECT_TRUE(second->isPlaying());
+    EXPECT_EQ(media::keptPlayerCount(), 0);
+    EXPECT_EQ(ActivePlayerRegistry::instance().active(), second);
+    ASSERT_TRUE(harness.waitFrames());
+    MpvVideoSurface *surface = surfaceOf(harness, 1);
+    ASSERT_NE(surface, nullptr);
+    const int drawn = surface->framesDrawn();
+    ASSERT_TRUE(test::waitUntil([&] { return surface->framesDrawn() > drawn + 5; }, 15'000));
+    EXPECT_GT(coloursIn(harness, surface), 8) << "the picture again, not a black box";
+
+    // Paused, a row's player is not kept: the row that moves on lets it go.
+    second->pause();
+    ASSERT_TRUE(test::waitUntil([&] { return !second->isPlaying(); }, 15'000));
+    second->setKeepKey(QStringLiteral("m4"));
+    EXPECT_EQ(second->player(), nullptr);
+    EXPECT_EQ(media::keptPlayerCount(), 0);
+}
+
+// A kept video obeys the one-player rule: another that starts pauses it, and the keeper lets go.
+TEST_F(VideoViewTest, AnotherVideoStartingPausesAKeptOne)
+{
+    test::QmlHarness harness(test::QmlHarness::Animations::Off);
+    ASSERT_TRUE(load(harness, 2));
+    VideoViewState *first = stateOf(harness, 0);
+    VideoViewState *second = stateOf(harness, 1);
+    first->setKeepKey(QStringLiteral("m1"));
+    first->start();
+    ASSERT_TRUE(test::waitUntil([&] { return first->isPlaying(); }, 15'000)) << first->errorText().toStdString();
+    first->setKeepKey(QStringLiteral("m3"));
+    ASSERT_EQ(media::keptPlayerCount(), 1);
+
+    second->start();
+    ASSERT_TRUE(test::waitUntil([&] { return second->isPlaying() && media::keptPlayerCount() == 0; }, 15'000));
+    EXPECT_EQ(ActivePlayerRegistry::instance().active(), second);
 }
 
 } // namespace

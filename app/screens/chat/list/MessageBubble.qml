@@ -58,6 +58,30 @@ Item {
         sourceComponent: bubble.logStyle ? logLayout : bubbleLayout
     }
 
+    // "Pinned" and "Essence" above the message, built only for a message that has either; the
+    // loader's `badgeColor` colours them.
+    Component {
+        id: badgesComponent
+        Column {
+            id: badges
+            readonly property color badgeColor: parent ? parent.badgeColor : bubble.metaColor
+            MessageBadge {
+                bottomPadding: 2
+                visible: bubble.facts.pinned === true
+                icon: MaterialIcons.pushPin
+                text: bubble.listState.texts.pinned
+                color: badges.badgeColor
+            }
+            MessageBadge {
+                bottomPadding: 2
+                visible: bubble.facts.essence === true
+                icon: MaterialIcons.star
+                text: bubble.listState.texts.essence
+                color: badges.badgeColor
+            }
+        }
+    }
+
     Component {
         id: bubbleLayout
         Item {
@@ -71,23 +95,13 @@ Item {
                 y: 5
                 width: parent.width - 2 * AppTheme.spaceM
                 spacing: 0
-                MessageBadge {
+                Loader {
                     Layout.alignment: bubble.own ? Qt.AlignRight : Qt.AlignLeft
                     Layout.leftMargin: bubble.own ? 0 : 40
-                    Layout.bottomMargin: 2
-                    visible: bubble.facts.pinned === true
-                    icon: MaterialIcons.pushPin
-                    text: bubble.listState.texts.pinned
-                    color: Qt.alpha(bubble.foreground, 0.6)
-                }
-                MessageBadge {
-                    Layout.alignment: bubble.own ? Qt.AlignRight : Qt.AlignLeft
-                    Layout.leftMargin: bubble.own ? 0 : 40
-                    Layout.bottomMargin: 2
-                    visible: bubble.facts.essence === true
-                    icon: MaterialIcons.star
-                    text: bubble.listState.texts.essence
-                    color: Qt.alpha(bubble.foreground, 0.6)
+                    active: bubble.facts.pinned === true || bubble.facts.essence === true
+                    visible: active
+                    sourceComponent: badgesComponent
+                    property color badgeColor: Qt.alpha(bubble.foreground, 0.6)
                 }
                 Row {
                     objectName: "messageHeader"
@@ -227,19 +241,11 @@ Item {
                     Layout.fillWidth: true
                     Layout.alignment: bubble.own ? Qt.AlignBottom : Qt.AlignTop
                     spacing: 0
-                    MessageBadge {
-                        Layout.bottomMargin: 2
-                        visible: bubble.facts.pinned === true
-                        icon: MaterialIcons.pushPin
-                        text: bubble.listState.texts.pinned
-                        color: bubble.metaColor
-                    }
-                    MessageBadge {
-                        Layout.bottomMargin: 2
-                        visible: bubble.facts.essence === true
-                        icon: MaterialIcons.star
-                        text: bubble.listState.texts.essence
-                        color: bubble.metaColor
+                    Loader {
+                        active: bubble.facts.pinned === true || bubble.facts.essence === true
+                        visible: active
+                        sourceComponent: badgesComponent
+                        property color badgeColor: bubble.metaColor
                     }
                     Row {
                         objectName: "messageHeader"

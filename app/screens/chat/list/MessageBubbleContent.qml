@@ -202,6 +202,7 @@ Column {
             url: content.row.mediaPath
             madeHere: content.madeHere
             aspectRatio: ratio
+            keepKey: content.row.key
         }
     }
     Component {

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Qt.labs.qmlmodels
 import Pellmar.shell.theme
 import Pellmar.views
 import Pellmar.screens.chat
@@ -156,7 +157,8 @@ ListView {
         }
     }
 
-    delegate: MessageRow {
+    // One pool of recycled rows per kind of body: a reused row keeps the body it has built.
+    component PooledRow: MessageRow {
         width: ListView.view.width
         chat: list.chat
         listView: list
@@ -166,5 +168,17 @@ ListView {
         onContextMenuRequested: (key, at, selection) => list.contextMenuRequested(key, at, selection)
         onActionsSheetRequested: key => list.actionsSheetRequested(key)
         onMergedHistoryRequested: bundle => list.mergedHistoryRequested(bundle)
+    }
+    delegate: DelegateChooser {
+        role: "bodyKind"
+        DelegateChoice { roleValue: "image"; PooledRow {} }
+        DelegateChoice { roleValue: "video"; PooledRow {} }
+        DelegateChoice { roleValue: "voice"; PooledRow {} }
+        DelegateChoice { roleValue: "audio"; PooledRow {} }
+        DelegateChoice { roleValue: "file"; PooledRow {} }
+        DelegateChoice { roleValue: "forwardedCard"; PooledRow {} }
+        DelegateChoice { roleValue: "mergedCard"; PooledRow {} }
+        DelegateChoice { roleValue: "recalled"; PooledRow {} }
+        DelegateChoice { PooledRow {} }
     }
 }

@@ -113,15 +113,18 @@ Item {
         objectName: "swipe-" + messageRow.selectionKey
         width: messageRow.width
         height: bubble.implicitHeight
-        IconGlyph {
-            objectName: "swipeReplyIcon"
+        // Built only while a swipe is under way.
+        Loader {
             anchors.right: parent.right
             anchors.rightMargin: AppTheme.spaceXxl
             anchors.verticalCenter: parent.verticalCenter
-            visible: messageRow.swipeX < 0
-            opacity: Math.min(1, -messageRow.swipeX / (messageRow.width * messageRow.swipeThreshold))
-            text: MaterialIcons.reply
-            color: AppTheme.colors.primary
+            active: messageRow.swipeX < 0
+            sourceComponent: IconGlyph {
+                objectName: "swipeReplyIcon"
+                opacity: Math.min(1, -messageRow.swipeX / (messageRow.width * messageRow.swipeThreshold))
+                text: MaterialIcons.reply
+                color: AppTheme.colors.primary
+            }
         }
         MessageBubble {
             id: bubble

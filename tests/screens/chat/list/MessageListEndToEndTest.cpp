@@ -64,7 +64,8 @@ TEST_F(MessageListEndToEndTest, SendReceiveAndScrollARoom)
             return row && row->property("status").toString() == QLatin1String("MessageStatus.sent");
         },
         20'000));
-    EXPECT_FALSE(findItem(showRow(QStringLiteral("hello bob")), QStringLiteral("messagePending"))->isVisible());
+    QQuickItem *pending = findItem(showRow(QStringLiteral("hello bob")), QStringLiteral("messagePending"));
+    EXPECT_FALSE(pending && pending->isVisible());
     ASSERT_TRUE(bob->waitFor("MESSAGE.NEW"));
 
     // bob answers: his row shows with his name and no status of ours.
@@ -76,7 +77,8 @@ TEST_F(MessageListEndToEndTest, SendReceiveAndScrollARoom)
     ASSERT_TRUE(waitUntil([&] { return showRow(QStringLiteral("hello alice")) != nullptr; }, 20'000));
     QQuickItem *answer = showRow(QStringLiteral("hello alice"));
     EXPECT_FALSE(answer->property("isMe").toBool());
-    EXPECT_FALSE(findItem(answer, QStringLiteral("resendButton"))->isVisible());
+    QQuickItem *resend = findItem(answer, QStringLiteral("resendButton"));
+    EXPECT_FALSE(resend && resend->isVisible());
     EXPECT_EQ(list->property("count").toInt(), int(chat->roomMessages().size()));
 
     // Scrolled to the oldest loaded rows and back: each built row shows its own message.
