@@ -52,7 +52,7 @@ Page {
             spacing: AppTheme.spaceS
             ToolButton {
                 objectName: "forumDetailBack"
-                contentItem: IconGlyph { text: MaterialIcons.arrowBack }
+                contentItem: IconGlyph { text: MaterialIcons.arrowBack; color: AppTheme.colors.onSurface }
                 onClicked: ctl.back()
             }
             UserAvatar {
@@ -70,11 +70,12 @@ Page {
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 font.pixelSize: AppTheme.typeTitleSmall
+                color: AppTheme.colors.onSurface
             }
             ToolButton {
                 objectName: "forumMembersButton"
                 visible: ctl.forumLoaded && ctl.adminTools && !ctl.loading
-                contentItem: IconGlyph { text: MaterialIcons.group }
+                contentItem: IconGlyph { text: MaterialIcons.group; color: AppTheme.colors.onSurface }
                 ToolTip.visible: hovered
                 ToolTip.text: ctl.texts.members
                 onClicked: screen.openMembers()
@@ -107,7 +108,7 @@ Page {
             spacing: AppTheme.spaceXs
             ToolButton {
                 objectName: "forumDetailBackEmbedded"
-                contentItem: IconGlyph { text: MaterialIcons.arrowBack }
+                contentItem: IconGlyph { text: MaterialIcons.arrowBack; color: AppTheme.colors.onSurface }
                 onClicked: screen.router.go("/forum")
             }
             UserAvatar {
@@ -127,7 +128,7 @@ Page {
             }
             ToolButton {
                 visible: ctl.forumLoaded && ctl.adminTools
-                contentItem: IconGlyph { text: MaterialIcons.group }
+                contentItem: IconGlyph { text: MaterialIcons.group; color: AppTheme.colors.onSurface }
                 ToolTip.visible: hovered
                 ToolTip.text: ctl.texts.members
                 onClicked: screen.openMembers()
@@ -135,7 +136,7 @@ Page {
             ToolButton {
                 objectName: "forumNewPostEmbedded"
                 visible: ctl.canPost
-                contentItem: IconGlyph { text: MaterialIcons.edit }
+                contentItem: IconGlyph { text: MaterialIcons.edit; color: AppTheme.colors.onSurface }
                 ToolTip.visible: hovered
                 ToolTip.text: ctl.texts.newPost
                 onClicked: ctl.openNewPost()
@@ -414,7 +415,7 @@ Page {
     }
 
     function openPin() {
-        const rows = ctl.pinCandidates()
+        const rows = ctl.pinRows()
         if (rows.length === 0)
             return
         pinSheet.rows = rows

@@ -133,7 +133,22 @@ qint64 forumRefreshLimit(qsizetype posts, qsizetype pinned)
     return std::clamp<qint64>(qint64(posts + pinned), ForumDetailState::kPageSize, 100);
 }
 
-ForumDetailState::ForumDetailState(QObject *parent) : ForumDetailState(ForumDetailPorts::live(), parent) {}
+namespace {
+std::optional<ForumDetailPorts> &defaultPorts()
+{
+    static std::optional<ForumDetailPorts> ports;
+    return ports;
+}
+} // namespace
+
+void ForumDetailState::setDefaultPortsForTests(std::optional<ForumDetailPorts> ports)
+{
+    defaultPorts() = std::move(ports);
+}
+
+ForumDetailState::ForumDetailState(QObject *parent)
+    : ForumDetailState(defaultPorts() ? *defaultPorts() : ForumDetailPorts::live(), parent)
+{}
 
 ForumDetailState::ForumDetailState(ForumDetailPorts ports, QObject *parent)
     : QObject(parent), m_ports(std::move(ports)), m_postModel(this), m_pinnedModel(this), m_profiles(this),

@@ -101,8 +101,10 @@ public:
     static constexpr qint64 kPrefetchWaitMs = 900;
     static constexpr double kNearEndPx = 100;
 
+    /// With the live ports, or those a benchmark or test set for every page made from QML.
     explicit ForumDetailState(QObject *parent = nullptr);
     explicit ForumDetailState(ForumDetailPorts ports, QObject *parent = nullptr);
+    static void setDefaultPortsForTests(std::optional<ForumDetailPorts> ports);
     ~ForumDetailState() override;
 
     [[nodiscard]] QString forumId() const { return m_forumId; }
@@ -172,6 +174,8 @@ public:
     /// The pin picker's rows (pinned first, then every loaded post); with none the toast
     /// "No posts yet" and an empty list.
     Q_INVOKABLE QVariantList pinCandidates();
+    /// The same for QML, as a plain value (Qt 6.4's compiled bindings cannot read a list's length).
+    Q_INVOKABLE QVariant pinRows() { return pinCandidates(); }
     Q_INVOKABLE void pin(const QString &postId);
     QCoro::Task<void> pinNow(QString postId);
     /// The edit dialog's Save: an empty name is refused with the field's text (nothing sent); else

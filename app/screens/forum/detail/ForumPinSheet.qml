@@ -33,7 +33,7 @@ Drawer {
             Label { Layout.fillWidth: true; text: sheet.title; textFormat: Text.PlainText; font.weight: Font.DemiBold; font.pixelSize: AppTheme.typeBodyLarge }
             ToolButton {
                 objectName: "forumPinClose"
-                contentItem: IconGlyph { text: MaterialIcons.close }
+                contentItem: IconGlyph { text: MaterialIcons.close; color: AppTheme.colors.onSurface }
                 ToolTip.visible: hovered
                 ToolTip.text: sheet.closeLabel
                 onClicked: sheet.close()

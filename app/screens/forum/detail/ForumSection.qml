@@ -31,7 +31,7 @@ Rectangle {
                 spacing: AppTheme.spaceS
                 IconGlyph { visible: section.icon !== ""; text: section.icon; size: AppTheme.iconXs; color: AppTheme.colors.primary }
                 Label { Layout.fillWidth: true; text: section.title; textFormat: Text.PlainText; font.weight: Font.DemiBold }
-                IconGlyph { text: section.expanded ? MaterialIcons.expandLess : MaterialIcons.expandMore; size: AppTheme.iconXs }
+                IconGlyph { text: section.expanded ? MaterialIcons.expandLess : MaterialIcons.expandMore; size: AppTheme.iconXs; color: AppTheme.colors.onSurface }
             }
         }
         Item {

@@ -59,7 +59,7 @@ Page {
             }
             ToolButton {
                 objectName: "forumSearchButton"
-                contentItem: IconGlyph { text: MaterialIcons.search }
+                contentItem: IconGlyph { text: MaterialIcons.search; color: AppTheme.colors.onSurface }
                 ToolTip.visible: hovered
                 ToolTip.text: ctl.texts.searchForums
                 onClicked: ctl.openSearch()
@@ -88,14 +88,14 @@ Page {
             ToolButton {
                 objectName: "forumCreateButtonEmbedded"
                 visible: ctl.signedIn
-                contentItem: IconGlyph { text: MaterialIcons.add }
+                contentItem: IconGlyph { text: MaterialIcons.add; color: AppTheme.colors.onSurface }
                 ToolTip.visible: hovered
                 ToolTip.text: ctl.texts.createForum
                 onClicked: ctl.openCreateDialog()
             }
             ToolButton {
                 objectName: "forumSearchButtonEmbedded"
-                contentItem: IconGlyph { text: MaterialIcons.search }
+                contentItem: IconGlyph { text: MaterialIcons.search; color: AppTheme.colors.onSurface }
                 ToolTip.visible: hovered
                 ToolTip.text: ctl.texts.searchForums
                 onClicked: ctl.openSearch()

@@ -47,7 +47,7 @@ Drawer {
             }
             ToolButton {
                 objectName: "forumMembersInvite"
-                contentItem: IconGlyph { text: MaterialIcons.personAdd }
+                contentItem: IconGlyph { text: MaterialIcons.personAdd; color: AppTheme.colors.onSurface }
                 ToolTip.visible: hovered
                 ToolTip.text: ctl.texts.invite
                 onClicked: {
@@ -57,7 +57,7 @@ Drawer {
             }
             ToolButton {
                 objectName: "forumMembersRefresh"
-                contentItem: IconGlyph { text: MaterialIcons.refresh }
+                contentItem: IconGlyph { text: MaterialIcons.refresh; color: AppTheme.colors.onSurface }
                 ToolTip.visible: hovered
                 ToolTip.text: ctl.texts.refresh
                 onClicked: ctl.reload()
@@ -66,7 +66,7 @@ Drawer {
                 objectName: "forumMembersClose"
                 implicitWidth: 36
                 implicitHeight: 36
-                contentItem: IconGlyph { text: MaterialIcons.close }
+                contentItem: IconGlyph { text: MaterialIcons.close; color: AppTheme.colors.onSurface }
                 ToolTip.visible: hovered
                 ToolTip.text: ctl.texts.close
                 onClicked: sheet.close()
@@ -113,7 +113,7 @@ Drawer {
                         ToolButton {
                             objectName: "forumMemberEdit"
                             visible: row.canEdit
-                            contentItem: IconGlyph { text: MaterialIcons.edit; size: AppTheme.iconXs }
+                            contentItem: IconGlyph { text: MaterialIcons.edit; size: AppTheme.iconXs; color: AppTheme.colors.onSurface }
                             ToolTip.visible: hovered
                             ToolTip.text: ctl.texts.role
                             onClicked: roleEditor.openFor(row.uid)

@@ -42,7 +42,7 @@ Dialog {
         ToolButton {
             implicitWidth: 36
             implicitHeight: 36
-            contentItem: IconGlyph { text: MaterialIcons.close }
+            contentItem: IconGlyph { text: MaterialIcons.close; color: AppTheme.colors.onSurface }
             onClicked: editor.close()
         }
     }

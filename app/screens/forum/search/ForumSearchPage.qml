@@ -25,7 +25,7 @@ Page {
             ToolButton {
                 objectName: "forumSearchBack"
                 visible: !!screen.router && screen.router.canPop
-                contentItem: IconGlyph { text: MaterialIcons.arrowBack }
+                contentItem: IconGlyph { text: MaterialIcons.arrowBack; color: AppTheme.colors.onSurface }
                 onClicked: screen.router.pop()
             }
             Label {
@@ -66,17 +66,16 @@ Page {
         Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
-            readonly property bool hasResults: ctl.forums.length > 0 || ctl.posts.length > 0
             EmptyStateView {
                 objectName: "forumSearchEmpty"
                 anchors.fill: parent
-                visible: !parent.hasResults
+                visible: !ctl.hasResults
                 icon: field.text.trim() !== "" ? MaterialIcons.searchOff : MaterialIcons.search
                 title: field.text.trim() !== "" ? ctl.texts.noResults : ctl.texts.hint
             }
             PullToRefreshView {
                 anchors.fill: parent
-                visible: parent.hasResults
+                visible: ctl.hasResults
                 list: results
                 onRefresh: ctl.searchAgain()
                 ListView {
@@ -85,8 +84,7 @@ Page {
                     anchors.fill: parent
                     clip: true
                     boundsBehavior: Flickable.DragAndOvershootBounds
-                    model: ctl.forums.map(f => Object.assign({ kind: "forum" }, f))
-                           .concat(ctl.posts.map(p => Object.assign({ kind: "post" }, p)))
+                    model: ctl.results
                     delegate: Column {
                         id: entry
                         required property var modelData
@@ -95,7 +93,7 @@ Page {
                         // The first row of a kind carries its section header.
                         Label {
                             objectName: "forumSearchSection_" + entry.modelData.kind
-                            visible: entry.index === 0 || (entry.modelData.kind === "post" && entry.index === ctl.forums.length)
+                            visible: entry.modelData.first
                             padding: AppTheme.spaceM
                             text: entry.modelData.kind === "forum" ? ctl.texts.forums : ctl.texts.posts
                             font.bold: true

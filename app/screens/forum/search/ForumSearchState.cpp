@@ -77,6 +77,21 @@ ForumSearchState::~ForumSearchState() { m_debounce.stop(); }
 
 QVariantMap ForumSearchState::texts() const { return L10n::instance().texts(kTexts); }
 
+QVariantList ForumSearchState::results() const
+{
+    QVariantList out;
+    for (const auto &[kind, rows] :
+         {std::pair{QStringLiteral("forum"), &m_forums}, std::pair{QStringLiteral("post"), &m_posts}}) {
+        for (qsizetype i = 0; i < rows->size(); ++i) {
+            QVariantMap row = rows->at(i).toMap();
+            row.insert(QStringLiteral("kind"), kind);
+            row.insert(QStringLiteral("first"), i == 0);
+            out.append(row);
+        }
+    }
+    return out;
+}
+
 void ForumSearchState::setQuery(const QString &query)
 {
     if (query == m_query)

@@ -40,6 +40,10 @@ class ForumSearchState : public QObject {
     Q_PROPERTY(bool loading READ loading NOTIFY resultsChanged)
     Q_PROPERTY(QVariantList forums READ forums NOTIFY resultsChanged)
     Q_PROPERTY(QVariantList posts READ posts NOTIFY resultsChanged)
+    /// Both sections in one list, each row with its "kind" ("forum" or "post") and "first" (it opens
+    /// its section).
+    Q_PROPERTY(QVariantList results READ results NOTIFY resultsChanged)
+    Q_PROPERTY(bool hasResults READ hasResults NOTIFY resultsChanged)
     Q_PROPERTY(QVariantMap texts READ texts NOTIFY textsChanged)
 public:
     static constexpr qint64 kDebounceMs = 350;
@@ -53,6 +57,8 @@ public:
     [[nodiscard]] bool loading() const { return m_running > 0; }
     [[nodiscard]] QVariantList forums() const { return m_forums; }
     [[nodiscard]] QVariantList posts() const { return m_posts; }
+    [[nodiscard]] QVariantList results() const;
+    [[nodiscard]] bool hasResults() const { return !m_forums.isEmpty() || !m_posts.isEmpty(); }
     [[nodiscard]] QVariantMap texts() const;
     [[nodiscard]] bool debouncing() const { return m_debounce.isActive(); }
 

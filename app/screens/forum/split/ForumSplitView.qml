@@ -39,12 +39,14 @@ Item {
         split: layout.detailVisible
         storageKey: "forum"
         handleLabel: layout.texts.dragToResize
-        sidebar: master
-        detail: detail
+        sidebar: masterPane
+        detail: detailPane
+        // The panes are handed over once both stand; the sidebar places them only on later changes.
+        Component.onCompleted: place()
     }
 
     Item {
-        id: master
+        id: masterPane
         objectName: "forumSplitMaster"
         // A forum keeps its screen while only its post changes: the key names the forum.
         readonly property string key: !layout.split ? ""
@@ -67,7 +69,7 @@ Item {
     }
 
     Item {
-        id: detail
+        id: detailPane
         objectName: "forumSplitDetail"
         Loader {
             anchors.fill: parent

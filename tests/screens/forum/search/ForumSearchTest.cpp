@@ -57,6 +57,9 @@ TEST_F(ForumSearchTest, QuickKeysGiveOneRequestAfterThePauseAndABlankFieldClears
     EXPECT_EQ(column(state.posts(), "content"), QStringList{"line one line two"});
     EXPECT_EQ(column(state.posts(), "fid"), QStringList{QString::number(fid)});
     EXPECT_FALSE(state.loading());
+    // The page's one list: the forums, then the posts, each section opened by its first row.
+    EXPECT_EQ(column(state.results(), "kind"), (QStringList{"forum", "post"}));
+    EXPECT_EQ(column(state.results(), "first"), (QStringList{"true", "true"}));
 
     // Blanks are an empty field: the lists clear at once, nothing is sent.
     state.setQuery(QStringLiteral("   "));

@@ -166,8 +166,12 @@ ForumSplitView {
         QQuickItem *list = h.find(QStringLiteral("sidebarList"));
         ASSERT_NE(list, nullptr);
         EXPECT_TRUE(test::waitUntil([&] { return list->width() == c.shown; })) << c.stored << " -> " << list->width();
-        EXPECT_NE(h.findVisible(QStringLiteral("forumScreen")), nullptr) << "the home is the list";
-        EXPECT_NE(h.findVisible(QStringLiteral("routedPage")), nullptr) << "the routed page beside it";
+        QQuickItem *home = h.findVisible(QStringLiteral("forumScreen"));
+        ASSERT_NE(home, nullptr) << "the home is the list";
+        EXPECT_EQ(home->width(), c.shown) << "the home fills the list pane";
+        QQuickItem *routed = h.findVisible(QStringLiteral("routedPage"));
+        ASSERT_NE(routed, nullptr) << "the routed page beside it";
+        EXPECT_GT(routed->mapToScene(QPointF(0, 0)).x(), c.shown);
     }
 
     // Narrow: the routed page only.
