@@ -140,6 +140,26 @@ TEST_F(ForumEndToEndTest, AnApprovedForumIsJoinedAndItsPinnedPostShowsOnceToTheO
     h->click(row);
     ASSERT_TRUE(waitUntil([&] { return fake::pinnedPost(*server, *fid) == std::optional<qint64>(pid); }, 15'000));
 
+    // As the owner she makes bob an admin through the members sheet and its role editor.
+    QQuickItem *members = waitFor(QStringLiteral("forumMembersButton"));
+    ASSERT_NE(members, nullptr);
+    h->click(members);
+    QQuickItem *count = waitFor(QStringLiteral("forumMembersCount"));
+    ASSERT_NE(count, nullptr);
+    EXPECT_EQ(count->property("text").toString(), QStringLiteral("2 members"));
+    QQuickItem *bobsRow = waitFor(QStringLiteral("forumMemberRow_%1").arg(bob));
+    ASSERT_NE(bobsRow, nullptr);
+    QQuickItem *edit = findItem(bobsRow, QStringLiteral("forumMemberEdit"), true);
+    ASSERT_NE(edit, nullptr);
+    h->click(edit);
+    QQuickItem *roleField = waitFor(QStringLiteral("forumRoleField"));
+    ASSERT_NE(roleField, nullptr);
+    EXPECT_EQ(roleField->property("text").toString(), QStringLiteral("0"));
+    roleField->setProperty("text", QStringLiteral("50"));
+    h->click(waitFor(QStringLiteral("forumRoleSave")));
+    ASSERT_TRUE(waitUntil([&] { return fake::forumRole(*server, *fid, bob) == std::optional<qint64>(50); }, 15'000));
+    h->click(waitFor(QStringLiteral("forumMembersClose")));
+
     // Bob's page: the post once, in the pinned section.
     signIn(QStringLiteral("bob"));
     show(QStringLiteral("/forum/%1").arg(*fid));

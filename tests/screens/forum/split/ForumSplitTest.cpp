@@ -8,6 +8,7 @@
 #include "platform/Channels.h"
 #include "platform/PlatformRegistry.h"
 #include "platform/PreferencesChannel.h"
+#include "screens/forum/detail/ForumDetailState.h"
 #include "screens/forum/split/ForumSplitState.h"
 #include "services/settings/SettingsStore.h"
 #include "shell/router/AppRouter.h"
@@ -183,4 +184,65 @@ ForumSplitView {
     ASSERT_TRUE(h.waitFrames());
     EXPECT_NE(h.findVisible(QStringLiteral("routedPage")), nullptr);
     EXPECT_EQ(h.findVisible(QStringLiteral("forumScreen")), nullptr);
+}
+
+TEST_F(ForumSplitTest, TheForumBesideItsPostsKeepsItsPageWhilePostsChange)
+{
+    // The forum pages answer from memory: each forum has one post.
+    ForumDetailPorts ports = ForumDetailPorts::live();
+    ports.baseUrl = []() -> QCoro::Task<QString> { co_return QStringLiteral("http://forum.test"); };
+    ports.signer = [] { return std::optional<ForumSigner>(); };
+    ports.forumList = [](QString) -> QCoro::Task<QList<Forum>> {
+        QList<Forum> forums;
+        for (const char *id : {"5", "6"}) {
+            Forum f;
+            f.id = QString::fromLatin1(id);
+            f.name = QStringLiteral("Forum ") + f.id;
+            forums.append(f);
+        }
+        co_return forums;
+    };
+    int loads = 0;
+    ports.postList = [&loads](QString, qint64 fid, qint64, std::optional<qint64>) -> QCoro::Task<ForumPostPage> {
+        ++loads;
+        ForumPost p;
+        p.id = QStringLiteral("1");
+        p.forumId = QString::number(fid);
+        co_return ForumPostPage{false, std::nullopt, std::nullopt, {p}};
+    };
+    ForumDetailState::setDefaultPortsForTests(ports);
+    router::AppRouter router(false, true, [] {
+        router::RouteEnvironment env;
+        env.session.hasUid = env.session.hasProfile = true;
+        return env;
+    });
+    router.go(QStringLiteral("/forum/5/post/1"));
+    test::QmlHarness h(test::QmlHarness::Animations::Off);
+    h.view().resize(1400, 800);
+    ASSERT_TRUE(h.loadText(R"(
+import QtQuick
+import Pellmar
+import Pellmar.screens.forum
+ForumSplitView {
+    width: 1400; height: 800
+    page: Component { Text { objectName: "routedPage"; text: "routed" } }
+})",
+                           {{QStringLiteral("router"), QVariant::fromValue(&router)}}))
+        << h.errors().toStdString();
+    QQuickItem *forum = nullptr;
+    ASSERT_TRUE(
+        test::waitUntil([&] { return (forum = h.findVisible(QStringLiteral("forumDetailScreen"))) != nullptr; }));
+    ASSERT_TRUE(test::waitUntil([&] { return loads == 1; }));
+    const QPointer<QQuickItem> kept(forum);
+    router.go(QStringLiteral("/forum/5/post/2"));
+    ASSERT_TRUE(h.waitFrames());
+    EXPECT_EQ(h.findVisible(QStringLiteral("forumDetailScreen")), kept.data()) << "the same forum keeps its page";
+    router.go(QStringLiteral("/forum/5"));
+    ASSERT_TRUE(h.waitFrames());
+    EXPECT_EQ(h.findVisible(QStringLiteral("forumDetailScreen")), kept.data()) << "also without a post";
+    EXPECT_EQ(loads, 1) << "no full load again";
+    router.go(QStringLiteral("/forum/6/post/1"));
+    ASSERT_TRUE(test::waitUntil([&] { return kept.isNull(); })) << "another forum: another page";
+    ASSERT_TRUE(test::waitUntil([&] { return loads == 2; }));
+    ForumDetailState::setDefaultPortsForTests(std::nullopt);
 }
