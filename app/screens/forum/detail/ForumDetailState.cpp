@@ -675,15 +675,8 @@ QCoro::Task<void> ForumDetailState::deletePostNow(QString postId)
     const std::optional<qint64> pid = forum::idOf(post->id);
     if (!signer || !fid || !pid)
         co_return;
-    const bool ok = co_await ports.removePost(signer->first, signer->second, *fid, *pid);
-    if (!self)
-        co_return;
-    if (!ok) {
-        ports.snackbar(text("deleteFailed"));
-        co_return;
-    }
-    ports.snackbar(text("postDeleted"));
-    reload(false);
+    QCoro::Task<bool> change = ports.removePost(signer->first, signer->second, *fid, *pid);
+    co_await settle(std::move(change), "postDeleted", "deleteFailed");
 }
 
 QVariantList ForumDetailState::pinCandidates()
@@ -707,22 +700,27 @@ void ForumDetailState::pin(const QString &postId)
 
 QCoro::Task<void> ForumDetailState::pinNow(QString postId)
 {
-    QPointer self(this);
     ForumDetailPorts ports = m_ports;
     const std::optional<ForumSigner> signer = ports.signer();
     const std::optional<qint64> fid = forum::idOf(m_forumId);
     const std::optional<qint64> pid = forum::idOf(postId);
     if (!signer || !fid || !pid)
         co_return;
-    const bool ok = co_await ports.pin(signer->first, signer->second, *fid, *pid);
+    QCoro::Task<bool> change = ports.pin(signer->first, signer->second, *fid, *pid);
+    co_await settle(std::move(change), "pinPost", "pinFailed");
+}
+
+QCoro::Task<void> ForumDetailState::settle(QCoro::Task<bool> change, const char *done, const char *failed)
+{
+    QPointer self(this);
+    std::function<void(QString)> snackbar = m_ports.snackbar;
+    const bool ok = co_await std::move(change);
     if (!self)
         co_return;
-    if (!ok) {
-        ports.snackbar(text("pinFailed"));
-        co_return;
-    }
-    ports.snackbar(text("pinPost"));
-    reload(false);
+    // A refused change reloads nothing; a done one shows what it did.
+    snackbar(text(ok ? done : failed));
+    if (ok)
+        reload(false);
 }
 
 QString ForumDetailState::saveForumEdit(const QString &name, const QString &description)
@@ -737,21 +735,13 @@ QString ForumDetailState::saveForumEdit(const QString &name, const QString &desc
 
 QCoro::Task<void> ForumDetailState::editNow(QString name, QString description)
 {
-    QPointer self(this);
     ForumDetailPorts ports = m_ports;
     const std::optional<ForumSigner> signer = ports.signer();
     const std::optional<qint64> fid = forum::idOf(m_forumId);
     if (!signer || !fid || name.isEmpty())
         co_return;
-    const bool ok = co_await ports.edit(signer->first, signer->second, *fid, name, description);
-    if (!self)
-        co_return;
-    if (!ok) {
-        ports.snackbar(text("editFailed"));
-        co_return;
-    }
-    ports.snackbar(text("editForum"));
-    reload(false);
+    QCoro::Task<bool> change = ports.edit(signer->first, signer->second, *fid, name, description);
+    co_await settle(std::move(change), "editForum", "editFailed");
 }
 
 QVariantList ForumDetailState::memberRows() const

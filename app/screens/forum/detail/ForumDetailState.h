@@ -201,6 +201,8 @@ private:
     void applyFilters();
     void setPage(const ForumPostPage &page, const QList<ForumPost> &extraPinned);
     QCoro::Task<void> prefetchProfiles(QList<ForumPost> posts);
+    /// Awaits a change: the toast of its outcome, and a silent reload when it was done.
+    QCoro::Task<void> settle(QCoro::Task<bool> change, const char *done, const char *failed);
     [[nodiscard]] std::optional<qint64> signedInUid() const;
     void onForumChange(const ForumChange &change);
     void onLocationChanged();

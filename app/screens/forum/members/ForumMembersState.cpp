@@ -313,15 +313,21 @@ QCoro::Task<void> ForumMembersState::removeNow(QString uid)
     const std::optional<qint64> target = forum::idOf(uid);
     if (!signer || !fid || !target)
         co_return;
-    const bool ok = co_await ports.remove(signer->first, signer->second, *fid, *target);
+    QCoro::Task<bool> change = ports.remove(signer->first, signer->second, *fid, *target);
+    co_await settle(std::move(change), "remove", "removeFailed");
+}
+
+QCoro::Task<void> ForumMembersState::settle(QCoro::Task<bool> change, const char *done, const char *failed)
+{
+    QPointer self(this);
+    std::function<void(QString)> snackbar = m_ports.snackbar;
+    const bool ok = co_await std::move(change);
     if (!self)
         co_return;
-    if (!ok) {
-        ports.snackbar(text("removeFailed"));
-        co_return;
-    }
-    reload();
-    ports.snackbar(text("remove"));
+    // A refused change keeps the rows as they are; a done one reloads them.
+    if (ok)
+        reload();
+    snackbar(text(ok ? done : failed));
 }
 
 void ForumMembersState::changeRole(const QString &uid, const QString &roleText)
@@ -334,22 +340,14 @@ void ForumMembersState::changeRole(const QString &uid, const QString &roleText)
 
 QCoro::Task<void> ForumMembersState::changeRoleNow(QString uid, qint64 role)
 {
-    QPointer self(this);
     ForumMembersPorts ports = m_ports;
     const std::optional<ForumSigner> signer = ports.signer();
     const std::optional<qint64> fid = forum::idOf(m_forumId);
     const std::optional<qint64> target = forum::idOf(uid);
     if (!signer || !fid || !target)
         co_return;
-    const bool ok = co_await ports.changeRole(signer->first, signer->second, *fid, *target, role);
-    if (!self)
-        co_return;
-    if (!ok) {
-        ports.snackbar(text("roleFailed")); // the list keeps the old role
-        co_return;
-    }
-    reload();
-    ports.snackbar(text("role"));
+    QCoro::Task<bool> change = ports.changeRole(signer->first, signer->second, *fid, *target, role);
+    co_await settle(std::move(change), "role", "roleFailed");
 }
 
 QVariantList ForumMembersState::suggestions(const QString &typed) const

@@ -126,6 +126,8 @@ signals:
 
 private:
     void redraw();
+    /// Awaits a change: its toast, and a reload of the rows when it was done.
+    QCoro::Task<void> settle(QCoro::Task<bool> change, const char *done, const char *failed);
     [[nodiscard]] QString nameOf(const ForumMember &m) const;
 
     ForumMembersPorts m_ports;

@@ -13,6 +13,22 @@
 
 namespace pm::test {
 
+/// A base URL port that answers url at once.
+inline std::function<QCoro::Task<QString>()> answeringBase(QString url)
+{
+    return [url]() -> QCoro::Task<QString> { co_return QString(url); };
+}
+
+/// A signer port for whoever uid names when it is asked (0: nobody is signed in).
+inline std::function<std::optional<ForumSigner>()> signerFor(const qint64 &uid, QString password)
+{
+    return [&uid, password]() -> std::optional<ForumSigner> {
+        if (!uid)
+            return std::nullopt;
+        return ForumSigner(uid, password);
+    };
+}
+
 inline UserProfile profileOf(qint64 uid, const QString &name)
 {
     UserProfile p;
@@ -32,13 +48,8 @@ protected:
     ForumDetailPorts ports()
     {
         ForumDetailPorts p = ForumDetailPorts::live();
-        const QString url = base();
-        p.baseUrl = [url]() -> QCoro::Task<QString> { co_return QString(url); };
-        p.signer = [this]() -> std::optional<ForumSigner> {
-            if (!signedIn)
-                return std::nullopt;
-            return ForumSigner(signedIn, kPassword);
-        };
+        p.baseUrl = answeringBase(base());
+        p.signer = signerFor(signedIn, kPassword);
         p.siteAdmin = [this] { return siteAdmin; };
         p.canPost = [this] { return signedIn != 0; };
         p.confirmDelete = [this]() -> QCoro::Task<bool> {

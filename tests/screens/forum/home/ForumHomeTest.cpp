@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The forum home against the fake server: the two tabs for a guest and a member, the chip strip,
 // the reload on a return to "/forum", and the Create Forum dialog with its draft and request id.
-#include "../../../services/api/social/SocialApiFixture.h"
+#include "../detail/ForumDetailFixture.h"
 #include "AwaitTask.h"
 #include "endpoints/ForumEndpoints.h"
 #include "screens/forum/home/ForumHomeState.h"
@@ -18,13 +18,8 @@ protected:
     ForumHomePorts ports()
     {
         ForumHomePorts p = ForumHomePorts::live();
-        const QString url = base();
-        p.baseUrl = [url]() -> QCoro::Task<QString> { co_return QString(url); };
-        p.signer = [this]() -> std::optional<ForumSigner> {
-            if (!signedIn)
-                return std::nullopt;
-            return ForumSigner(signedIn, kPassword);
-        };
+        p.baseUrl = answeringBase(base());
+        p.signer = signerFor(signedIn, kPassword);
         p.loadDraft = [this]() -> QCoro::Task<std::optional<QJsonObject>> {
             const std::optional<QJsonObject> kept = draft;
             co_return kept;

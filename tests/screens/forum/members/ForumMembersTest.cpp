@@ -26,13 +26,8 @@ protected:
     ForumMembersPorts membersPorts()
     {
         ForumMembersPorts p = ForumMembersPorts::live();
-        const QString url = base();
-        p.baseUrl = [url]() -> QCoro::Task<QString> { co_return QString(url); };
-        p.signer = [this]() -> std::optional<ForumSigner> {
-            if (!signedIn)
-                return std::nullopt;
-            return ForumSigner(signedIn, kPassword);
-        };
+        p.baseUrl = answeringBase(base());
+        p.signer = signerFor(signedIn, kPassword);
         p.confirmRemove = [this]() -> QCoro::Task<bool> {
             const bool answer = confirmAnswer;
             co_return answer;

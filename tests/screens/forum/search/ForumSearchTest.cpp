@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The forum search: the debounce, a blank query, the two sections, a failure that keeps the
 // results, and a late answer of an older query that must not replace the newer one.
-#include "../../../services/api/social/SocialApiFixture.h"
+#include "../detail/ForumDetailFixture.h"
 #include "AwaitTask.h"
 #include "core/Json.h"
 #include "endpoints/ForumEndpoints.h"
@@ -17,8 +17,7 @@ protected:
     ForumSearchPorts ports()
     {
         ForumSearchPorts p = ForumSearchPorts::live();
-        const QString url = base();
-        p.baseUrl = [url]() -> QCoro::Task<QString> { co_return QString(url); };
+        p.baseUrl = answeringBase(base());
         return p;
     }
     [[nodiscard]] int searches() const { return int(server->requestsTo(QStringLiteral("/forum/search")).size()); }
