@@ -68,6 +68,13 @@ protected:
         waitUntil([&] { return (found = h->findVisible(name)) != nullptr; }, ms);
         return found;
     }
+    /// Presses the item once the page stopped moving, so the press lands where the item is drawn.
+    void press(QQuickItem *item)
+    {
+        ASSERT_NE(item, nullptr);
+        ASSERT_TRUE(h->waitSettled(10'000));
+        h->click(item);
+    }
     void shoot(const char *name)
     {
         const QString dir = buildDir() + QStringLiteral("/screenshots");
@@ -98,11 +105,11 @@ TEST_F(ForumEndToEndTest, AnApprovedForumIsJoinedAndItsPinnedPostShowsOnceToTheO
     show(QStringLiteral("/forum"));
     QQuickItem *create = waitFor(QStringLiteral("forumCreateButton"));
     ASSERT_NE(create, nullptr);
-    h->click(create);
+    press(create);
     QQuickItem *name = waitFor(QStringLiteral("forumFormName"));
     ASSERT_NE(name, nullptr);
     h->typeText(name, QStringLiteral("Gardeners"));
-    h->click(waitFor(QStringLiteral("forumFormConfirm")));
+    press(waitFor(QStringLiteral("forumFormConfirm")));
     ASSERT_TRUE(waitUntil([&] { return fake::queuedForumRequests(*server).size() == 1; }, 15'000));
 
     // The test approves it; bob finds it under Explore and joins.
@@ -110,15 +117,21 @@ TEST_F(ForumEndToEndTest, AnApprovedForumIsJoinedAndItsPinnedPostShowsOnceToTheO
     ASSERT_TRUE(fid);
     signIn(QStringLiteral("bob"));
     show(QStringLiteral("/forum"));
-    h->click(waitFor(QStringLiteral("forumTabExplore")));
-    QQuickItem *tile = waitFor(QStringLiteral("forumListTile0"));
-    ASSERT_NE(tile, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return h->findVisible(QStringLiteral("forumSkeleton")) == nullptr; }, 15'000));
+    QQuickItem *explore = waitFor(QStringLiteral("forumTabExplore"));
+    press(explore);
+    ASSERT_TRUE(waitUntil([&] { return explore->property("checked").toBool(); }));
+    QQuickItem *exploreList = waitFor(QStringLiteral("forumExploreList"));
+    ASSERT_NE(exploreList, nullptr);
+    QQuickItem *tile = nullptr;
+    ASSERT_TRUE(waitUntil(
+        [&] { return (tile = findItem(exploreList, QStringLiteral("forumListTile0"), true)) != nullptr; }, 15'000));
     shoot("home");
-    h->click(tile);
+    press(tile);
     ASSERT_TRUE(waitUntil([&] { return router->location() == QStringLiteral("/forum/%1").arg(*fid); }));
     QQuickItem *join = waitFor(QStringLiteral("forumJoinButton"));
     ASSERT_NE(join, nullptr);
-    h->click(join);
+    press(join);
     ASSERT_TRUE(waitUntil([&] { return fake::forumRole(*server, *fid, bob) == std::optional<qint64>(0); }, 15'000));
 
     // Alice posts through the API and pins the post from her forum page's menu.
@@ -131,19 +144,19 @@ TEST_F(ForumEndToEndTest, AnApprovedForumIsJoinedAndItsPinnedPostShowsOnceToTheO
     const qint64 pid = page->posts.first().id.toLongLong();
     show(QStringLiteral("/forum/%1").arg(*fid));
     ASSERT_NE(waitFor(QStringLiteral("forumPostCard_%1").arg(pid)), nullptr);
-    h->click(waitFor(QStringLiteral("forumMenuButton")));
+    press(waitFor(QStringLiteral("forumMenuButton")));
     QQuickItem *pinItem = waitFor(QStringLiteral("forumMenu_pin"));
     ASSERT_NE(pinItem, nullptr);
-    h->click(pinItem);
+    press(pinItem);
     QQuickItem *row = waitFor(QStringLiteral("forumPinRow0"));
     ASSERT_NE(row, nullptr);
-    h->click(row);
+    press(row);
     ASSERT_TRUE(waitUntil([&] { return fake::pinnedPost(*server, *fid) == std::optional<qint64>(pid); }, 15'000));
 
     // As the owner she makes bob an admin through the members sheet and its role editor.
     QQuickItem *members = waitFor(QStringLiteral("forumMembersButton"));
     ASSERT_NE(members, nullptr);
-    h->click(members);
+    press(members);
     QQuickItem *count = waitFor(QStringLiteral("forumMembersCount"));
     ASSERT_NE(count, nullptr);
     EXPECT_EQ(count->property("text").toString(), QStringLiteral("2 members"));
@@ -151,14 +164,14 @@ TEST_F(ForumEndToEndTest, AnApprovedForumIsJoinedAndItsPinnedPostShowsOnceToTheO
     ASSERT_NE(bobsRow, nullptr);
     QQuickItem *edit = findItem(bobsRow, QStringLiteral("forumMemberEdit"), true);
     ASSERT_NE(edit, nullptr);
-    h->click(edit);
+    press(edit);
     QQuickItem *roleField = waitFor(QStringLiteral("forumRoleField"));
     ASSERT_NE(roleField, nullptr);
     EXPECT_EQ(roleField->property("text").toString(), QStringLiteral("0"));
     roleField->setProperty("text", QStringLiteral("50"));
-    h->click(waitFor(QStringLiteral("forumRoleSave")));
+    press(waitFor(QStringLiteral("forumRoleSave")));
     ASSERT_TRUE(waitUntil([&] { return fake::forumRole(*server, *fid, bob) == std::optional<qint64>(50); }, 15'000));
-    h->click(waitFor(QStringLiteral("forumMembersClose")));
+    press(waitFor(QStringLiteral("forumMembersClose")));
 
     // Bob's page: the post once, in the pinned section.
     signIn(QStringLiteral("bob"));
