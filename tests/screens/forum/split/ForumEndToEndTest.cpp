@@ -153,7 +153,9 @@ TEST_F(ForumEndToEndTest, AnApprovedForumIsJoinedAndItsPinnedPostShowsOnceToTheO
     press(row);
     ASSERT_TRUE(waitUntil([&] { return fake::pinnedPost(*server, *fid) == std::optional<qint64>(pid); }, 15'000));
 
-    // As the owner she makes bob an admin through the members sheet and its role editor.
+    // As the owner she makes bob an admin through the members sheet and its role editor, once the
+    // pin picker has gone (its modal barrier takes presses while it closes).
+    ASSERT_TRUE(waitUntil([&] { return h->findVisible(QStringLiteral("forumPinRow0")) == nullptr; }));
     QQuickItem *members = waitFor(QStringLiteral("forumMembersButton"));
     ASSERT_NE(members, nullptr);
     press(members);
