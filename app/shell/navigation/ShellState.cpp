@@ -73,6 +73,8 @@ bool ShellState::chatSplit() const { return expanded() && chatBranch(); }
 
 bool ShellState::chatBranch() const { return m_router && m_router->shellBranch() == router::ChatBranch; }
 
+bool ShellState::forumBranch() const { return m_router && m_router->shellBranch() == router::ForumBranch; }
+
 void signOutOfSession() { runDetached(AuthState::instance().logout(), QStringLiteral("AuthState.logout")); }
 
 void ShellState::logout()

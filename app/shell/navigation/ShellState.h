@@ -64,6 +64,8 @@ class ShellState : public QObject {
     Q_PROPERTY(bool chatSplit READ chatSplit NOTIFY changed)
     /// The chat branch shows, in either layout.
     Q_PROPERTY(bool chatBranch READ chatBranch NOTIFY changed)
+    /// The forum branch shows: its pages sit in the forum frame, which picks its own layout.
+    Q_PROPERTY(bool forumBranch READ forumBranch NOTIFY changed)
 public:
     explicit ShellState(QObject *parent = nullptr);
     explicit ShellState(ShellPorts ports, QObject *parent = nullptr);
@@ -78,6 +80,7 @@ public:
     [[nodiscard]] bool forumPlaceholder() const;
     [[nodiscard]] bool chatSplit() const;
     [[nodiscard]] bool chatBranch() const;
+    [[nodiscard]] bool forumBranch() const;
 
     [[nodiscard]] router::AppRouter *router() const { return m_router; }
     void setRouter(router::AppRouter *router);

@@ -390,7 +390,9 @@ RouteTable::RouteTable()
           });
     shell("/announcement", "AnnouncementScreen", AnnouncementBranch, T::Tab, {});
     shell("/forum", "ForumScreen", ForumBranch, T::None, {}, [](const RouteMatch &m) {
-        return simple(m, {{QStringLiteral("embedded"), false}});
+        // The drafts page opens the Create Forum dialog with its kept draft.
+        const QVariant open = take(m.extra, QStringLiteral("openCreateDialog"), isBool);
+        return simple(m, {{QStringLiteral("embedded"), false}, {QStringLiteral("openCreateDialog"), open.toBool()}});
     });
     shell("/forum/search", "ForumSearchPage", ForumBranch, T::Default, {QStringLiteral("/forum")});
     shell("/forum/:forumId", "ForumDetailScreen", ForumBranch, T::Default, {QStringLiteral("/forum")},

@@ -47,6 +47,10 @@ QtObject {
         "MyStickerPacksScreen": "../../screens/stickers/MyStickerPacksScreen.qml",
         "GroupSearch": "../../screens/groups/GroupSearch.qml",
         "GroupProfileScreen": "../../screens/groups/GroupProfileScreen.qml",
+        "ForumScreen": "../../screens/forum/home/ForumScreen.qml",
+        "ForumDetailScreen": "../../screens/forum/detail/ForumDetailScreen.qml",
+        "ForumSearchPage": "../../screens/forum/search/ForumSearchPage.qml",
+        "ForumSplitView": "../../screens/forum/split/ForumSplitView.qml",
         // Pages the chat screens push over themselves (not routes).
         "GroupManagement": "../../screens/groups/GroupManagement.qml",
         "GroupCreate": "../../screens/groups/GroupCreate.qml",

@@ -150,6 +150,17 @@ Item {
         }
     }
 
+    Component {
+        id: forumFrame
+        Loader {
+            sourceComponent: view.screenComponent("ForumSplitView")
+            onLoaded: {
+                item.router = view.router
+                item.page = pageComponent
+            }
+        }
+    }
+
     // Built when a branch page first shows (the sign-in and first-run screens never need it), then kept.
     Loader {
         id: shell
@@ -174,7 +185,7 @@ Item {
                     id: plainPages
                     objectName: "narrowPages"
                     anchors.fill: parent
-                    active: shell.visible && !view.pageShellState.chatSplit
+                    active: shell.visible && !view.pageShellState.chatSplit && !view.pageShellState.forumBranch
                     sourceComponent: pageComponent
                     // Entering the chat pages of a narrow window: they fade in while sliding from
                     // 6 % of their width on the left, unless animations are off.
@@ -197,6 +208,12 @@ Item {
                     anchors.fill: parent
                     active: shell.visible && view.pageShellState.chatSplit
                     sourceComponent: chatSplitFrame
+                }
+                // The forum pages sit in the forum frame, which lays them out for the window itself.
+                Loader {
+                    anchors.fill: parent
+                    active: shell.visible && view.pageShellState.forumBranch
+                    sourceComponent: forumFrame
                 }
             }
         }

@@ -2,8 +2,10 @@
 // The forums: plain GET reads and, inside the envelope, /forum/ calls of the fake's accounts.
 // Roles are integers (100 and above the owner, 50 to 99 an admin, below 50 a member); every change
 // is refused by role, as the server does, whatever the client offered:
-//   edit_forum, pin_post, add_member, remove_member   role 50 or more
+//   edit_forum, pin_post, add_member, remove_member   role 50 or more; a member's role only
+//                                                     below the caller's, never the owner's row
 //   remove_forum, change_member_role                  role 100 or more
+//   create_forum                                      queued for review once per request_id
 //   remove_post, remove_comment                       the author, or role 50 or more
 //   get_approving_forum_list                          admin or root accounts
 // A refusal answers "False". Comments are keyed by their send second, the next free one.
@@ -12,7 +14,8 @@
 //   GET  /forum/get_post_list/<fid>       {post_rows, pinned_pid, has_more, next_before_pid}, newest
 //                                         first, before_pid and limit read; 404 for no forum
 //   GET  /forum/get_all_comments/<f>/<p>  {second: [uid, content]}; 404 for no post
-//   GET  /forum/search                    {forums: rows, posts: maps} whose texts hold the query
+//   GET  /forum/search                    {forums: [{fid, forum_name, introduction}], posts: maps}
+//                                         whose texts hold the query
 #include "ForumEndpoints.h"
 #include "SignedRoute.h"
 
@@ -246,6 +249,16 @@ qint64 queueForumRequest(FakeServer &server, qint64 creator, const QString &name
     return qid;
 }
 
+std::optional<qint64> approveForumRequest(FakeServer &server, qint64 qid)
+{
+    const std::optional<Json> request = takeForumRequest(server, qid);
+    if (!request)
+        return std::nullopt;
+    return addForum(server, (*request)["creater"].get<qint64>(),
+                    QString::fromStdString((*request)["forumname"].get<std::string>()),
+                    QString::fromStdString((*request)["introduction"].get<std::string>()));
+}
+
 std::optional<Json> takeForumRequest(FakeServer &server, qint64 qid)
 {
     Json &review = root(server)["review"];
@@ -319,8 +332,11 @@ PM_FAKE_ENDPOINTS(forums)
         Json posts = Json::array();
         for (auto it = root(s)["forums"].begin(); it != root(s)["forums"].end(); ++it) {
             const qint64 fid = std::stoll(it.key());
-            if (QString::fromStdString(it.value()["name"].get<std::string>()).contains(query))
-                forums.push_back(forumRow(it.value(), fid));
+            const QString name = QString::fromStdString(it.value()["name"].get<std::string>());
+            const QString intro = QString::fromStdString(it.value()["description"].get<std::string>());
+            if (name.contains(query) || intro.contains(query))
+                forums.push_back(Json{
+                    {"fid", fid}, {"forum_name", it.value()["name"]}, {"introduction", it.value()["description"]}});
             for (const Json &p : postsOf(s, fid)) {
                 const QString title = QString::fromStdString(p["title"].get<std::string>());
                 const QString content = QString::fromStdString(p["content"].get<std::string>());
@@ -379,6 +395,9 @@ PM_FAKE_ENDPOINTS(forums)
         const std::optional<qint64> fid = integer(inner, "fid");
         if (!fid || !isManager(s, *fid, me.uid))
             return verdict(false);
+        // A forum keeps a name: an emptied one is refused.
+        if (text(inner, "forum_name").trimmed().isEmpty())
+            return verdict(false);
         Json &f = *forum(s, *fid);
         f["name"] = text(inner, "forum_name").toStdString();
         f["description"] = text(inner, "introduction").toStdString();
@@ -388,6 +407,17 @@ PM_FAKE_ENDPOINTS(forums)
         const QString name = text(inner, "forum_name").trimmed();
         if (name.isEmpty())
             return verdict(false);
+        // One request per request id: a repeated Publish asks for the same forum again.
+        const QString requestId = text(inner, "request_id");
+        if (!requestId.isEmpty()) {
+            Json &seen = root(s)["request_ids"];
+            if (!seen.is_object())
+                seen = Json::object();
+            const std::string seenKey = key(me.uid) + "/" + requestId.toStdString();
+            if (seen.contains(seenKey))
+                return verdict(true);
+            seen[seenKey] = true;
+        }
         queueForumRequest(s, me.uid, name, text(inner, "introduction"));
         return verdict(true);
     });
@@ -396,13 +426,18 @@ PM_FAKE_ENDPOINTS(forums)
         const std::optional<qint64> target = integer(inner, "target_uid");
         if (!fid || !target || !isManager(s, *fid, me.uid) || !s.state().account(*target))
             return verdict(false);
-        setForumRole(s, *fid, *target, integer(inner, "role").value_or(kForumMember));
+        // An invitation never changes a member's role, and never grants the inviter's rank.
+        const qint64 newRole = integer(inner, "role").value_or(kForumMember);
+        if (role(s, *fid, *target) >= 0 || newRole < 0 || newRole >= role(s, *fid, me.uid))
+            return verdict(false);
+        setForumRole(s, *fid, *target, newRole);
         return verdict(true);
     });
     route("/forum/remove_member", [](FakeServer &s, const Account &me, const Json &inner) {
         const std::optional<qint64> fid = integer(inner, "fid");
         const std::optional<qint64> target = integer(inner, "target_uid");
-        if (!fid || !target || !isManager(s, *fid, me.uid) || role(s, *fid, *target) >= role(s, *fid, me.uid))
+        if (!fid || !target || !isManager(s, *fid, me.uid) || role(s, *fid, *target) < 0
+            || role(s, *fid, *target) >= role(s, *fid, me.uid))
             return verdict(false);
         setForumRole(s, *fid, *target, -1);
         return verdict(true);
@@ -411,7 +446,9 @@ PM_FAKE_ENDPOINTS(forums)
         const std::optional<qint64> fid = integer(inner, "fid");
         const std::optional<qint64> target = integer(inner, "target_uid");
         const std::optional<qint64> newRole = integer(inner, "new_role");
-        if (!fid || !target || !newRole || role(s, *fid, me.uid) < kForumOwner || role(s, *fid, *target) < 0)
+        // Only the owner re-roles, never the owner's own row, and never above the owner's rank.
+        if (!fid || !target || !newRole || role(s, *fid, me.uid) < kForumOwner || role(s, *fid, *target) < 0
+            || role(s, *fid, *target) >= kForumOwner || *newRole < 0 || *newRole > role(s, *fid, me.uid))
             return verdict(false);
         setForumRole(s, *fid, *target, *newRole);
         return verdict(true);

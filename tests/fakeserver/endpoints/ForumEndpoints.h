@@ -33,6 +33,9 @@ QString addForumComment(FakeServer &server, qint64 fid, qint64 pid, qint64 autho
 /// A request in the review queue; its queue number.
 qint64 queueForumRequest(FakeServer &server, qint64 creator, const QString &name, const QString &introduction,
                          const QString &type = QStringLiteral("create"));
+/// An admin's approval, for tests: the request becomes a forum owned by its creator; its fid, or
+/// none when the queue has no such number.
+std::optional<qint64> approveForumRequest(FakeServer &server, qint64 qid);
 /// Removes a request from the review queue; the request, or none when the queue has no such number.
 std::optional<Json> takeForumRequest(FakeServer &server, qint64 qid);
 /// The queue numbers waiting for review, in key order.

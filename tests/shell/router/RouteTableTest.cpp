@@ -108,6 +108,14 @@ TEST(RouteTableTest, ForumSearchIsNeverReadAsAForumId)
     auto d = RouteTable::app().match(QStringLiteral("/forum/17"));
     ASSERT_TRUE(d);
     EXPECT_EQ(RouteTable::app().pageFor(*d).pageKey, QStringLiteral("forum-17"));
+    // The drafts page opens the home's Create Forum dialog; nothing else does.
+    for (const auto &[extra, opens] :
+         {std::pair{QVariant(QVariantMap{{"openCreateDialog", true}}), true},
+          std::pair{QVariant(QVariantMap{{"openCreateDialog", "yes"}}), false}, std::pair{QVariant(), false}}) {
+        auto home = RouteTable::app().match(QStringLiteral("/forum"), extra);
+        ASSERT_TRUE(home);
+        EXPECT_EQ(RouteTable::app().pageFor(*home).args.value("openCreateDialog").toBool(), opens);
+    }
 }
 
 TEST(RouteTableTest, InvalidArgumentsShowTheirErrorPage)

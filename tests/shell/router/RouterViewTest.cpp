@@ -167,7 +167,8 @@ TEST_F(RouterViewTest, ExpandedLayoutShowsTheEmptyDetailPanesInEachLanguage)
     }
     // By default the forum split has no empty pane: the forum home shows.
     ASSERT_TRUE(test::awaitVoid(SettingsStore::instance().set(QStringLiteral("forumHideEmptyPane"), true)));
-    EXPECT_TRUE(test::waitUntil([&] { return title() == QStringLiteral("ForumScreen"); }));
+    EXPECT_TRUE(test::waitUntil([&] { return h.findVisible(QStringLiteral("forumScreen")) != nullptr; }));
+    EXPECT_EQ(h.findVisible(QStringLiteral("splitPlaceholderText")), nullptr);
     // Below the split width the chat list shows.
     h.view().resize(800, 700);
     appRouter->go(QStringLiteral("/chat"));
