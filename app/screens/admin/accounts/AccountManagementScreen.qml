@@ -148,10 +148,10 @@ Item {
                         roleColor: screen.roleColor(card.role)
                         createdLabel: screen.t.created.arg(card.created)
                         onMenuRequested: button => {
-                            menu.uid = card.uid
-                            menu.username = card.username
-                            menu.role = card.role
-                            menu.actions = {
+                            screen.menuUid = card.uid
+                            screen.menuUsername = card.username
+                            screen.menuRole = card.role
+                            screen.menuActions = {
                                 "edit": card.canEdit, "role": card.canChangeRole, "ban": card.canBan,
                                 "punish": card.canPunish, "devices": card.canViewDevices, "delete": card.canDelete
                             }
@@ -163,19 +163,21 @@ Item {
         }
     }
 
+    // The account whose menu is open and the entries the viewer may use on it.
+    property string menuUid
+    property string menuUsername
+    property string menuRole
+    property var menuActions: ({})
+
     Menu {
         id: menu
         objectName: "accountMenu"
-        property string uid
-        property string username
-        property string role
-        property var actions: ({})
         MenuEntry { value: "edit"; glyph: MaterialIcons.edit; text: screen.t.menuEdit }
         MenuEntry { value: "role"; glyph: MaterialIcons.adminPanelSettings; text: screen.t.menuRole }
         MenuEntry {
             value: "ban"
             glyph: MaterialIcons.block
-            text: menu.role === "banned" ? screen.t.menuUnban : screen.t.menuBan
+            text: screen.menuRole === "banned" ? screen.t.menuUnban : screen.t.menuBan
         }
         MenuEntry { value: "punish"; glyph: MaterialIcons.warning; text: screen.t.menuPunish }
         MenuEntry { value: "devices"; glyph: MaterialIcons.devices; text: screen.t.menuDevices }
@@ -188,7 +190,7 @@ Item {
         property string glyph
         property bool danger: false
         objectName: "accountMenu_" + value
-        visible: menu.actions[value] === true
+        visible: screen.menuActions[value] === true
         height: visible ? implicitHeight : 0
         contentItem: RowLayout {
             spacing: AppTheme.spaceM
@@ -208,12 +210,12 @@ Item {
         }
         onTriggered: {
             switch (value) {
-            case "edit": editDialog.uid = menu.uid; editDialog.open(); break
-            case "role": roleSheet.uid = menu.uid; roleSheet.open(); break
-            case "ban": screen.accounts.toggleBan(menu.uid); break
-            case "punish": screen.openPunishments(menu.uid, menu.username); break
-            case "devices": screen.accounts.viewDevices(menu.uid); break
-            case "delete": screen.accounts.confirmDelete(menu.uid); break
+            case "edit": editDialog.uid = screen.menuUid; editDialog.open(); break
+            case "role": roleSheet.uid = screen.menuUid; roleSheet.open(); break
+            case "ban": screen.accounts.toggleBan(screen.menuUid); break
+            case "punish": screen.openPunishments(screen.menuUid, screen.menuUsername); break
+            case "devices": screen.accounts.viewDevices(screen.menuUid); break
+            case "delete": screen.accounts.confirmDelete(screen.menuUid); break
             }
         }
     }
@@ -284,7 +286,7 @@ Item {
     AppBottomSheet {
         id: punishSheet
         objectName: "accountPunishSheet"
-        property int uid: -1
+        property double uid: -1
         property string username
         parent: Overlay.overlay
         builder: Component {

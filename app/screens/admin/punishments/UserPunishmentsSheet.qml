@@ -10,7 +10,7 @@ import Pellmar.screens.admin
 SheetFrame {
     id: sheet
     objectName: "userPunishmentsSheet"
-    property int uid: -1
+    property double uid: -1
     property string username
     property UserPunishmentsState punish: UserPunishmentsState { uid: sheet.uid }
     readonly property var t: punish.texts
@@ -173,9 +173,24 @@ SheetFrame {
         }
     }
 
-    component Chip: Button {
+    // A choice chip: tinted when chosen, outlined otherwise.
+    component Chip: AbstractButton {
+        id: chip
         property bool selected: false
-        flat: !selected
-        highlighted: selected
+        implicitWidth: chipLabel.implicitWidth + 2 * AppTheme.spaceM
+        implicitHeight: chipLabel.implicitHeight + 2 * AppTheme.spaceS
+        background: Rectangle {
+            radius: AppTheme.radiusS
+            color: chip.selected ? AppTheme.colors.secondaryContainer : "transparent"
+            border.width: chip.selected ? 0 : 1
+            border.color: AppTheme.colors.outline
+        }
+        contentItem: Label {
+            id: chipLabel
+            text: chip.text
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            color: chip.selected ? AppTheme.colors.onSecondaryContainer : AppTheme.colors.onSurfaceVariant
+        }
     }
 }

@@ -37,7 +37,8 @@ class UserPunishmentsState : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QVariantMap texts READ texts NOTIFY textsChanged)
-    Q_PROPERTY(qint64 uid READ uid WRITE setUid NOTIFY changed)
+    /// The punished account (a number in QML, whose numbers hold any uid exactly).
+    Q_PROPERTY(double uid READ uidNumber WRITE setUidNumber NOTIFY changed)
     Q_PROPERTY(bool staff READ staff NOTIFY changed)
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
@@ -58,6 +59,8 @@ public:
     [[nodiscard]] QVariantMap texts() const;
     [[nodiscard]] qint64 uid() const { return m_uid; }
     void setUid(qint64 uid);
+    [[nodiscard]] double uidNumber() const { return double(m_uid); }
+    void setUidNumber(double uid) { setUid(qint64(uid)); }
     [[nodiscard]] bool staff() const { return m_ports.isStaff(); }
     [[nodiscard]] bool loading() const { return m_loading; }
     [[nodiscard]] bool busy() const { return m_busy; }

@@ -381,3 +381,77 @@ AccountManagementScreen { width: 900; height: 700 }
     for (const char *hidden : {"accountMenu_role", "accountMenu_ban", "accountMenu_punish", "accountMenu_delete"})
         EXPECT_FALSE(h.findVisible(QString::fromLatin1(hidden))) << hidden;
 }
+
+TEST_F(AccountManagementTest, TheCreateDialogChecksItsFieldsAndTheRoleSheetChangesARole)
+{
+    signIn(Role::root);
+    QmlHarness h(QmlHarness::Animations::Off);
+    ASSERT_TRUE(h.loadText(R"(
+import QtQuick
+import Pellmar
+AccountManagementScreen { width: 900; height: 800 }
+)")) << h.errors().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return h.findAll(QStringLiteral("accountCard")).size() == 3; }, 15'000));
+
+    h.click(QStringLiteral("accountCreate"));
+    ASSERT_TRUE(waitUntil([&] { return h.findVisible(QStringLiteral("accountFormUsername")) != nullptr; }, 10'000));
+    QStringList roles;
+    QQuickItem *roleBox = h.find(QStringLiteral("accountFormRole"));
+    for (int i = 0; i < roleBox->property("count").toInt(); ++i) {
+        QString label;
+        QMetaObject::invokeMethod(roleBox, "textAt", Q_RETURN_ARG(QString, label), Q_ARG(int, i));
+        roles.append(label);
+    }
+    EXPECT_EQ(roles, (QStringList{"User", "Admin", "Root", "Banned"}));
+    h.typeText(h.find(QStringLiteral("accountFormUsername")), QStringLiteral("neo"));
+    h.typeText(h.find(QStringLiteral("accountFormPassword")), QStringLiteral("pw1"));
+    h.typeText(h.find(QStringLiteral("accountFormConfirm")), QStringLiteral("pw2"));
+    h.click(QStringLiteral("accountFormSubmit"));
+    ASSERT_TRUE(
+        waitUntil([&] { return h.findVisible(QStringLiteral("accountFormError_confirm")) != nullptr; }, 10'000));
+    EXPECT_EQ(h.find(QStringLiteral("accountFormError_confirm"))->property("text"),
+              QStringLiteral("Passwords do not match"));
+    EXPECT_TRUE(server->requestsTo(QStringLiteral("/auth/manage/create")).isEmpty());
+    h.find(QStringLiteral("accountFormConfirm"))->setProperty("text", QStringLiteral("pw1"));
+    h.click(QStringLiteral("accountFormSubmit"));
+    ASSERT_TRUE(waitUntil([&] { return h.findAll(QStringLiteral("accountCard")).size() == 4; }, 15'000));
+    EXPECT_EQ(sentBody(QStringLiteral("/auth/manage/create")),
+              (Json{{"username", "neo"}, {"target_password", "pw1"}, {"new_auth", "user"}}));
+
+    // sam's menu, Change Role: the current role is marked and does nothing; Root changes it.
+    // The dialog's own exit transition runs to its end first.
+    ASSERT_TRUE(waitUntil([&] { return !h.findVisible(QStringLiteral("accountFormUsername")); }, 10'000));
+    QQuickItem *samsMenu = nullptr;
+    for (QQuickItem *card : h.findAll(QStringLiteral("accountCard")))
+        if (card->property("username") == QStringLiteral("sam"))
+            samsMenu = findItem(card, QStringLiteral("accountCardMenu"));
+    ASSERT_TRUE(samsMenu);
+    h.click(samsMenu);
+    ASSERT_TRUE(waitUntil([&] { return h.findVisible(QStringLiteral("accountMenu_role")) != nullptr; }, 10'000));
+    h.click(QStringLiteral("accountMenu_role"));
+    ASSERT_TRUE(waitUntil([&] { return h.findVisible(QStringLiteral("accountRoleRow_root")) != nullptr; }, 10'000));
+    h.click(QStringLiteral("accountRoleRow_admin"));
+    ASSERT_TRUE(h.waitFrames());
+    EXPECT_TRUE(server->requestsTo(QStringLiteral("/auth/change_auth")).isEmpty());
+    h.click(QStringLiteral("accountRoleRow_root"));
+    ASSERT_TRUE(waitUntil([&] { return server->state().account(adminUid)->role == QLatin1String("root"); }, 15'000));
+    ASSERT_TRUE(waitUntil([&] { return snackbar() == QStringLiteral("sam: role changed to Root"); }, 15'000));
+}
+
+TEST(AccountCreatedText, SecondsBecomeALocalDateAndAnythingElseStaysAsItCame)
+{
+    const QString day = QDateTime::fromSecsSinceEpoch(1'700'000'000).toString(QStringLiteral("yyyy-MM-dd"));
+    const struct {
+        QString createTime;
+        QString shown;
+    } cases[] = {
+        {QStringLiteral("1700000000"), day},
+        {QStringLiteral("2026-01-01 00:00:00"), QStringLiteral("2026-01-01 00:00:00")},
+        {QStringLiteral("null"), QStringLiteral("null")},
+        {QStringLiteral("1.7e9"), QStringLiteral("1.7e9")},
+        {QStringLiteral("99999999999999999"), QStringLiteral("99999999999999999")},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(accountCreatedText(c.createTime), c.shown) << c.createTime.toStdString();
+    EXPECT_EQ(accountCreatedText(QStringLiteral("5")).size(), 10); // the year, month and day padded
+}
