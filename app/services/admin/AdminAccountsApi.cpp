@@ -59,6 +59,20 @@ std::optional<QDateTime> optionalTime(const Json &object, std::string_view key)
     return time;
 }
 
+/// A change whose reply is the plain verdict ("True" at the end).
+QCoro::Task<bool> postVerdict(const char *path, Json body, qint64 uid, QString password)
+{
+    const std::optional<QString> reply = co_await postSecret(path, std::move(body), uid, std::move(password));
+    co_return PmApiClient::isTrueResponse(reply);
+}
+
+Json accountBody(qint64 target)
+{
+    Json body = Json::object();
+    body["change_uid"] = target;
+    return body;
+}
+
 Punishment readPunishment(const Json &object)
 {
     if (!object.is_object())
@@ -280,15 +294,12 @@ QCoro::Task<bool> manageCreateUser(qint64 uid, QString password, NewAccount acco
         body["sign"] = json::toStd(account.sign);
     if (!account.introduction.isEmpty())
         body["introduction"] = json::toStd(account.introduction);
-    const std::optional<QString> reply = co_await postSecret("/auth/manage/create", std::move(body), uid,
-                                                             std::move(password));
-    co_return PmApiClient::isTrueResponse(reply);
+    return postVerdict("/auth/manage/create", std::move(body), uid, std::move(password));
 }
 
 QCoro::Task<bool> manageUpdateUser(qint64 uid, QString password, qint64 target, AccountChanges changes)
 {
-    Json body = Json::object();
-    body["change_uid"] = target;
+    Json body = accountBody(target);
     const auto put = [&body](const char *key, const std::optional<QString> &value) {
         if (value)
             body[key] = json::toStd(*value);
@@ -298,37 +309,24 @@ QCoro::Task<bool> manageUpdateUser(qint64 uid, QString password, qint64 target, 
     put("email", changes.email);
     put("sign", changes.sign);
     put("introduction", changes.introduction);
-    const std::optional<QString> reply = co_await postSecret("/auth/manage/update", std::move(body), uid,
-                                                             std::move(password));
-    co_return PmApiClient::isTrueResponse(reply);
+    return postVerdict("/auth/manage/update", std::move(body), uid, std::move(password));
 }
 
 QCoro::Task<bool> changeAuth(qint64 uid, QString password, qint64 target, QString role)
 {
-    Json body = Json::object();
-    body["change_uid"] = target;
+    Json body = accountBody(target);
     body["new_auth"] = json::toStd(role);
-    const std::optional<QString> reply = co_await postSecret("/auth/change_auth", std::move(body), uid,
-                                                             std::move(password));
-    co_return PmApiClient::isTrueResponse(reply);
+    return postVerdict("/auth/change_auth", std::move(body), uid, std::move(password));
 }
 
 QCoro::Task<bool> manageBanUser(qint64 uid, QString password, qint64 target)
 {
-    Json body = Json::object();
-    body["change_uid"] = target;
-    const std::optional<QString> reply = co_await postSecret("/auth/manage/ban", std::move(body), uid,
-                                                             std::move(password));
-    co_return PmApiClient::isTrueResponse(reply);
+    return postVerdict("/auth/manage/ban", accountBody(target), uid, std::move(password));
 }
 
 QCoro::Task<bool> manageDeleteUser(qint64 uid, QString password, qint64 target)
 {
-    Json body = Json::object();
-    body["change_uid"] = target;
-    const std::optional<QString> reply = co_await postSecret("/auth/manage/delete", std::move(body), uid,
-                                                             std::move(password));
-    co_return PmApiClient::isTrueResponse(reply);
+    return postVerdict("/auth/manage/delete", accountBody(target), uid, std::move(password));
 }
 
 QCoro::Task<std::optional<std::vector<ServerFileEntry>>> adminGetAllFiles(qint64 uid, QString password,
@@ -351,9 +349,7 @@ QCoro::Task<bool> adminForceDeleteFile(qint64 uid, QString password, QString has
 {
     Json body = Json::object();
     body["hash"] = json::toStd(hash);
-    const std::optional<QString> reply = co_await postSecret("/file/admin_force_delete_file", std::move(body), uid,
-                                                             std::move(password));
-    co_return PmApiClient::isTrueResponse(reply);
+    return postVerdict("/file/admin_force_delete_file", std::move(body), uid, std::move(password));
 }
 
 QCoro::Task<std::optional<QList<Punishment>>> listPunishments(qint64 uid, QString password, qint64 target)
@@ -383,9 +379,7 @@ QCoro::Task<bool> revokePunishment(qint64 uid, QString password, qint64 punishme
 {
     Json body = Json::object();
     body["punishment_id"] = punishmentId;
-    const std::optional<QString> reply = co_await postSecret("/punishment/revoke", std::move(body), uid,
-                                                             std::move(password));
-    co_return PmApiClient::isTrueResponse(reply);
+    return postVerdict("/punishment/revoke", std::move(body), uid, std::move(password));
 }
 
 } // namespace pm::api

@@ -66,6 +66,16 @@ bool takeRefusal(FakeServer &s, const char *path)
     return AdminDesk::of(s).refuseNext.removeOne(QString::fromLatin1(path));
 }
 
+/// What a list path answers before it lists: a scripted reply, or the refusal of a caller who is no staff.
+std::optional<SecretReply> listGate(FakeServer &s, const Account &me, const char *path)
+{
+    if (std::optional<SecretReply> reply = scripted(s, path))
+        return reply;
+    if (!isStaff(me) || takeRefusal(s, path))
+        return refused();
+    return std::nullopt;
+}
+
 std::optional<qint64> integer(const Json &inner, const char *key)
 {
     const auto it = inner.find(key);
@@ -139,10 +149,8 @@ void setRole(FakeServer &s, qint64 uid, const QString &role)
 void manageRoutes(FakeServer &server)
 {
     signedRoute(server, "/auth/manage/list", [](FakeServer &s, const Account &me, const Json &inner) {
-        if (const auto reply = scripted(s, "/auth/manage/list"))
-            return *reply;
-        if (!isStaff(me) || takeRefusal(s, "/auth/manage/list"))
-            return refused();
+        if (std::optional<SecretReply> early = listGate(s, me, "/auth/manage/list"))
+            return *early;
         const qint64 page = std::max<qint64>(1, integer(inner, "page").value_or(1));
         const qint64 size = std::clamp<qint64>(integer(inner, "page_size").value_or(50), 1, 200);
         const QList<qint64> uids = s.state().accountUids();
@@ -298,10 +306,8 @@ void punishmentRoutes(FakeServer &server)
 void fileRoutes(FakeServer &server)
 {
     signedRoute(server, "/file/admin_get_all_files", [](FakeServer &s, const Account &me, const Json &inner) {
-        if (const auto reply = scripted(s, "/file/admin_get_all_files"))
-            return *reply;
-        if (!isStaff(me) || takeRefusal(s, "/file/admin_get_all_files"))
-            return refused();
+        if (std::optional<SecretReply> early = listGate(s, me, "/file/admin_get_all_files"))
+            return *early;
         const std::optional<qint64> only = integer(inner, "target_uid");
         const QHash<qint64, Json> &lists = UserFiles::of(s).lists;
         QHash<std::string, int> owners;

@@ -33,9 +33,15 @@ Item {
         const target = accounts.punishTarget(uid)
         if (target < 0)
             return
-        punishSheet.uid = target
-        punishSheet.username = username
-        punishSheet.open()
+        // A sheet of its own for each opening: it loads that account's records and goes when closed.
+        const sheet = punishSheet.createObject(Overlay.overlay, { "uid": target, "username": username })
+        sheet.open()
+    }
+    function openRoleSheet(uid) {
+        roleSheet.title = accounts.roleSheetTitle(uid)
+        roleSheet.rows = accounts.roleRows(uid)
+        roleSheet.uid = uid
+        roleSheet.open()
     }
 
     ConstrainedPageScaffold {
@@ -211,7 +217,7 @@ Item {
         onTriggered: {
             switch (value) {
             case "edit": editDialog.uid = screen.menuUid; editDialog.open(); break
-            case "role": roleSheet.uid = screen.menuUid; roleSheet.open(); break
+            case "role": screen.openRoleSheet(screen.menuUid); break
             case "ban": screen.accounts.toggleBan(screen.menuUid); break
             case "punish": screen.openPunishments(screen.menuUid, screen.menuUsername); break
             case "devices": screen.accounts.viewDevices(screen.menuUid); break
@@ -238,15 +244,17 @@ Item {
         id: roleSheet
         objectName: "accountRoleSheet"
         property string uid
+        property string title
+        property var rows: []
         parent: Overlay.overlay
         builder: Component {
             SheetFrame {
-                title: screen.accounts.roleSheetTitle(roleSheet.uid)
+                title: roleSheet.title
                 body: Component {
                     ColumnLayout {
                         spacing: 0
                         Repeater {
-                            model: screen.accounts.roleRows(roleSheet.uid)
+                            model: roleSheet.rows
                             delegate: ItemDelegate {
                                 required property var modelData
                                 objectName: "accountRoleRow_" + modelData.role
@@ -283,14 +291,17 @@ Item {
         }
     }
 
-    AppBottomSheet {
+    Component {
         id: punishSheet
-        objectName: "accountPunishSheet"
-        property double uid: -1
-        property string username
-        parent: Overlay.overlay
-        builder: Component {
-            UserPunishmentsSheet { uid: punishSheet.uid; username: punishSheet.username }
+        AppBottomSheet {
+            id: sheet
+            objectName: "accountPunishSheet"
+            property double uid: -1
+            property string username
+            builder: Component {
+                UserPunishmentsSheet { uid: sheet.uid; username: sheet.username }
+            }
+            onFinished: sheet.destroy()
         }
     }
 }

@@ -7,7 +7,6 @@
 #include "screens/admin/common/AdminSession.h"
 #include "services/api/session/AuthState.h"
 #include "services/l10n/L10n.h"
-#include "shell/alerts/AlertService.h"
 #include "shell/alerts/SnackbarService.h"
 #include "shell/theme/IconNames.h"
 
@@ -106,10 +105,7 @@ AccountManagementPorts AccountManagementPorts::live()
         const std::optional<SessionContext> session = AuthState::instance().sessionContext();
         return session ? session->baseUrl : QString();
     };
-    p.confirm = [](QString title, QString message, QString label, QString icon, bool destructive) {
-        return AlertService::instance().showAdminConfirm(std::move(title), std::move(message), std::move(label),
-                                                         std::move(icon), nullptr, destructive);
-    };
+    p.confirm = admin::liveConfirm();
     p.notify = [](QString text) { SnackbarService::instance().show(text); };
     return p;
 }

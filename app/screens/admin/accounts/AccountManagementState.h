@@ -3,6 +3,7 @@
 
 #include "AccountRules.h"
 #include "core/RecordListModel.h"
+#include "screens/admin/common/AdminSession.h"
 #include "services/admin/AdminAccountsApi.h"
 #include "shell/router/AppRouter.h"
 
@@ -24,10 +25,7 @@ struct AccountManagementPorts {
     std::function<std::optional<std::pair<QString, QString>>()> viewer;
     std::function<std::optional<std::pair<qint64, QString>>()> signer;
     std::function<QString()> baseUrl;
-    /// showAdminConfirm: true only when the confirm button was pressed.
-    std::function<QCoro::Task<bool>(QString title, QString message, QString confirmLabel, QString icon,
-                                    bool destructive)>
-        confirm;
+    admin::Confirm confirm;
     std::function<void(QString)> notify;
     static AccountManagementPorts live();
 };

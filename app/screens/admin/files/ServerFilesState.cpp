@@ -9,7 +9,6 @@
 #include "services/api/session/AuthState.h"
 #include "services/l10n/AppLocalizations.h"
 #include "services/l10n/L10n.h"
-#include "shell/alerts/AlertService.h"
 #include "shell/alerts/SnackbarService.h"
 #include "shell/theme/IconNames.h"
 #include "views/file/FileCardRules.h"
@@ -171,15 +170,9 @@ void ServerFileModel::setDeleting(qsizetype entry, bool on)
 ServerFilesPorts ServerFilesPorts::live()
 {
     ServerFilesPorts p;
-    p.isStaff = [] {
-        const std::optional<UserProfile> &profile = AuthState::instance().profile();
-        return profile && profile->isAdminRole();
-    };
+    p.isStaff = &admin::canUseAdminFeatures;
     p.signer = &admin::signedInCredentials;
-    p.confirm = [](QString title, QString message, QString label, QString icon, bool destructive) {
-        return AlertService::instance().showAdminConfirm(std::move(title), std::move(message), std::move(label),
-                                                         std::move(icon), nullptr, destructive);
-    };
+    p.confirm = admin::liveConfirm();
     p.notify = [](QString text) { SnackbarService::instance().show(text); };
     return p;
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "screens/admin/common/AdminSession.h"
 #include "services/admin/AdminAccountsApi.h"
 
 #include <QAbstractListModel>
@@ -60,9 +61,7 @@ private:
 struct ServerFilesPorts {
     std::function<bool()> isStaff;
     std::function<std::optional<std::pair<qint64, QString>>()> signer;
-    std::function<QCoro::Task<bool>(QString title, QString message, QString confirmLabel, QString icon,
-                                    bool destructive)>
-        confirm;
+    admin::Confirm confirm;
     std::function<void(QString)> notify;
     static ServerFilesPorts live();
 };

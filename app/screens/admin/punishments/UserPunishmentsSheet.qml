@@ -18,6 +18,11 @@ SheetFrame {
     title: t.title + " · " + username
     heightFactor: 0.8
     Component.onCompleted: punish.load()
+    // Set after the sheet was built (a sheet made with its account): the records of that account.
+    onUidChanged: {
+        punish.uid = uid
+        punish.load()
+    }
     Component.onDestruction: punish.close()
 
     body: Component {

@@ -40,10 +40,7 @@ const LocalizedText kTexts[] = {
 UserPunishmentsPorts UserPunishmentsPorts::live()
 {
     UserPunishmentsPorts p;
-    p.isStaff = [] {
-        const std::optional<UserProfile> &profile = AuthState::instance().profile();
-        return profile && profile->isAdminRole();
-    };
+    p.isStaff = &admin::canUseAdminFeatures;
     p.signer = &admin::signedInCredentials;
     p.notify = [](QString text) { SnackbarService::instance().show(text); };
     return p;

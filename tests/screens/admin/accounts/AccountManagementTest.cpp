@@ -393,8 +393,16 @@ AccountManagementScreen { width: 900; height: 800 }
 )")) << h.errors().toStdString();
     ASSERT_TRUE(waitUntil([&] { return h.findAll(QStringLiteral("accountCard")).size() == 3; }, 15'000));
 
+    // The popups' own transitions run to their ends before a press lands.
+    const auto popup = [&](const char *name) { return h.root()->findChild<QObject *>(QLatin1String(name)); };
+    const auto opened = [&](const char *name) {
+        return waitUntil([&] { return popup(name) && popup(name)->property("opened").toBool(); }, 10'000);
+    };
+    const auto closed = [&](const char *name) {
+        return waitUntil([&] { return popup(name) && !popup(name)->property("visible").toBool(); }, 10'000);
+    };
     h.click(QStringLiteral("accountCreate"));
-    ASSERT_TRUE(waitUntil([&] { return h.findVisible(QStringLiteral("accountFormUsername")) != nullptr; }, 10'000));
+    ASSERT_TRUE(opened("accountCreateDialog"));
     QStringList roles;
     QQuickItem *roleBox = h.find(QStringLiteral("accountFormRole"));
     for (int i = 0; i < roleBox->property("count").toInt(); ++i) {
@@ -419,23 +427,37 @@ AccountManagementScreen { width: 900; height: 800 }
               (Json{{"username", "neo"}, {"target_password", "pw1"}, {"new_auth", "user"}}));
 
     // sam's menu, Change Role: the current role is marked and does nothing; Root changes it.
-    // The dialog's own exit transition runs to its end first.
-    ASSERT_TRUE(waitUntil([&] { return !h.findVisible(QStringLiteral("accountFormUsername")); }, 10'000));
+    ASSERT_TRUE(closed("accountCreateDialog"));
     QQuickItem *samsMenu = nullptr;
     for (QQuickItem *card : h.findAll(QStringLiteral("accountCard")))
         if (card->property("username") == QStringLiteral("sam"))
             samsMenu = findItem(card, QStringLiteral("accountCardMenu"));
     ASSERT_TRUE(samsMenu);
     h.click(samsMenu);
-    ASSERT_TRUE(waitUntil([&] { return h.findVisible(QStringLiteral("accountMenu_role")) != nullptr; }, 10'000));
+    ASSERT_TRUE(opened("accountMenu"));
     h.click(QStringLiteral("accountMenu_role"));
-    ASSERT_TRUE(waitUntil([&] { return h.findVisible(QStringLiteral("accountRoleRow_root")) != nullptr; }, 10'000));
+    ASSERT_TRUE(opened("accountRoleSheet"));
+    ASSERT_TRUE(closed("accountMenu"));
     h.click(QStringLiteral("accountRoleRow_admin"));
     ASSERT_TRUE(h.waitFrames());
     EXPECT_TRUE(server->requestsTo(QStringLiteral("/auth/change_auth")).isEmpty());
     h.click(QStringLiteral("accountRoleRow_root"));
     ASSERT_TRUE(waitUntil([&] { return server->state().account(adminUid)->role == QLatin1String("root"); }, 15'000));
     ASSERT_TRUE(waitUntil([&] { return snackbar() == QStringLiteral("sam: role changed to Root"); }, 15'000));
+
+    // alice's menu, Punishments: her sheet loads her records.
+    QQuickItem *alicesMenu = nullptr;
+    for (QQuickItem *card : h.findAll(QStringLiteral("accountCard")))
+        if (card->property("username") == QStringLiteral("alice"))
+            alicesMenu = findItem(card, QStringLiteral("accountCardMenu"));
+    ASSERT_TRUE(alicesMenu);
+    ASSERT_TRUE(closed("accountRoleSheet"));
+    h.click(alicesMenu);
+    ASSERT_TRUE(opened("accountMenu"));
+    h.click(QStringLiteral("accountMenu_punish"));
+    ASSERT_TRUE(waitUntil([&] { return h.findVisible(QStringLiteral("punishmentsEmpty")) != nullptr; }, 15'000));
+    EXPECT_EQ(h.find(QStringLiteral("userPunishmentsSheet"))->property("title"), QStringLiteral("Punishments · alice"));
+    EXPECT_EQ(sentBody(QStringLiteral("/punishment/list")), (Json{{"target_uid", uid}}));
 }
 
 TEST(AccountCreatedText, SecondsBecomeALocalDateAndAnythingElseStaysAsItCame)
