@@ -360,6 +360,23 @@ const Account *FakeState::accountByEmail(const QString &email) const
     return nullptr;
 }
 
+QList<qint64> FakeState::accountUids() const
+{
+    QList<qint64> out;
+    for (const auto &[uid, a] : m_accounts)
+        out.append(uid);
+    return out;
+}
+
+bool FakeState::removeAccount(qint64 uid)
+{
+    if (m_accounts.erase(uid) == 0)
+        return false;
+    m_tokens.removeIf([uid](const auto &it) { return it.value().uid == uid; });
+    m_refreshTokens.removeIf([uid](const auto &it) { return it.value() == uid; });
+    return true;
+}
+
 const Account *FakeState::accountByName(const QString &username) const
 {
     for (const auto &[uid, a] : m_accounts) {

@@ -104,6 +104,10 @@ public:
     void setEmail(qint64 uid, const QString &email);
     void setPassword(qint64 uid, const QString &password);
     [[nodiscard]] const Account *accountByEmail(const QString &email) const;
+    /// Every account's uid, lowest first.
+    [[nodiscard]] QList<qint64> accountUids() const;
+    /// Drops the account and the tokens issued to it; false when there was none.
+    bool removeAccount(qint64 uid);
 
     /// Tokens live this long (seconds, from the state's clock); 3600 unless a test shortens it.
     void setTokenLifetime(qint64 seconds) { m_tokenLifetimeS = seconds; }

@@ -107,10 +107,13 @@ Item {
         modal: true
         padding: 0
         background: Rectangle { color: AppTheme.colors.background }
-        contentItem: PlaceholderScreen {
-            screenName: screen.t.filesTitle
-            canGoBack: true
-            onBackRequested: filesPage.close()
+        // Built on each opening, so the page loads afresh and its state goes with it.
+        contentItem: Loader {
+            active: filesPage.visible
+            sourceComponent: AdminFileManagementScreen {
+                canGoBack: true
+                onBackRequested: filesPage.close()
+            }
         }
     }
 }

@@ -43,6 +43,7 @@ QtObject {
         "ServerSettingsScreen": "../../screens/admin/settings/ServerSettingsScreen.qml",
         "PendingForumsScreen": "../../screens/admin/forums/PendingForumsScreen.qml",
         "DefaultAssetsScreen": "../../screens/admin/assets/DefaultAssetsScreen.qml",
+        "AccountManagementScreen": "../../screens/admin/accounts/AccountManagementScreen.qml",
         "StickerMarketScreen": "../../screens/stickers/StickerMarketScreen.qml",
         "MyStickerPacksScreen": "../../screens/stickers/MyStickerPacksScreen.qml",
         "GroupSearch": "../../screens/groups/GroupSearch.qml",

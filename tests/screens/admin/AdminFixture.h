@@ -83,6 +83,16 @@ protected:
         const QList<fake::LoggedRequest> sent = server->requestsTo(path);
         return sent.isEmpty() || !sent.last().inner ? Json() : *sent.last().inner;
     }
+    /// What the call itself carried: the last body to path without the signing members.
+    Json sentBody(const QString &path) const
+    {
+        Json body = lastBody(path);
+        if (!body.is_object())
+            return body;
+        for (const char *signing : {"uid", "token", "password", "detail_error"})
+            body.erase(signing);
+        return body;
+    }
     static QString snackbar() { return SnackbarService::instance().messageText(); }
 
     ScriptedPicker *picker = nullptr;

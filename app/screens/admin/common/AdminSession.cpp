@@ -2,6 +2,7 @@
 #include "AdminSession.h"
 
 #include "services/api/session/AuthState.h"
+#include "shell/alerts/AlertService.h"
 
 namespace pm::admin {
 
@@ -23,6 +24,14 @@ bool canManageServer()
 {
     const std::optional<UserProfile> &profile = AuthState::instance().profile();
     return profile && profile->effectiveRole() == QLatin1String("root") && signedInCredentials();
+}
+
+Confirm liveConfirm()
+{
+    return [](QString title, QString message, QString label, QString icon, bool destructive) {
+        return AlertService::instance().showAdminConfirm(std::move(title), std::move(message), std::move(label),
+                                                         std::move(icon), nullptr, destructive);
+    };
 }
 
 } // namespace pm::admin

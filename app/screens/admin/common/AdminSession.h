@@ -3,6 +3,9 @@
 
 #include <QString>
 
+#include <QCoro/QCoroTask>
+
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -15,5 +18,11 @@ namespace pm::admin {
 [[nodiscard]] bool canUseAdminFeatures();
 /// A root profile with both credentials: the server's configuration is root's alone.
 [[nodiscard]] bool canManageServer();
+
+/// showAdminConfirm without a content view: title, message, confirm label, icon, destructive;
+/// true only when the confirm button was pressed.
+using Confirm = std::function<QCoro::Task<bool>(QString, QString, QString, QString, bool)>;
+/// The live confirmation through the alert service.
+[[nodiscard]] Confirm liveConfirm();
 
 } // namespace pm::admin
