@@ -20,17 +20,17 @@ endif()
 
 # The app's own licence and the bundled font's, as text assets (qrc:/Pellmar/LICENSE and
 # qrc:/Pellmar/assets/font/LICENSE.txt; the latter comes with the assets folder).
-qt_add_resources(pm_settingsscreen pm_about_license PREFIX /Pellmar BASE ${CMAKE_SOURCE_DIR}
-    FILES ${CMAKE_SOURCE_DIR}/LICENSE)
+qt_add_resources(pm_settingsscreen pm_about_license PREFIX /Pellmar BASE ${PM_REPO_DIR}
+    FILES ${PM_REPO_DIR}/LICENSE)
 
 # The licence list, generated at build time from the packages the build is made of.
 set(pm_licenses_dir ${CMAKE_CURRENT_BINARY_DIR}/licenses)
 set(pm_licenses ${pm_licenses_dir}/dependencies.txt)
 set(pm_license_locks
-    "${CMAKE_SOURCE_DIR}/app/services/markdown/jsbundle/package-lock.json=${CMAKE_SOURCE_DIR}/.cache/npm/markdown/node_modules"
-    "${CMAKE_SOURCE_DIR}/app/shell/theme/colorgen/package-lock.json=${CMAKE_SOURCE_DIR}/.cache/npm/colorgen/node_modules"
-    "${CMAKE_SOURCE_DIR}/cmake/iconfont/package-lock.json=${CMAKE_SOURCE_DIR}/.cache/npm/iconfont/node_modules")
-set(pm_license_inputs ${CMAKE_SOURCE_DIR}/scripts/packages.txt ${CMAKE_SOURCE_DIR}/cmake/GenerateLicenseList.cmake)
+    "${PM_REPO_DIR}/app/services/markdown/jsbundle/package-lock.json=${PM_REPO_DIR}/.cache/npm/markdown/node_modules"
+    "${PM_REPO_DIR}/app/shell/theme/colorgen/package-lock.json=${PM_REPO_DIR}/.cache/npm/colorgen/node_modules"
+    "${PM_REPO_DIR}/cmake/iconfont/package-lock.json=${PM_REPO_DIR}/.cache/npm/iconfont/node_modules")
+set(pm_license_inputs ${PM_REPO_DIR}/scripts/packages.txt ${PM_REPO_DIR}/cmake/GenerateLicenseList.cmake)
 foreach(pair ${pm_license_locks})
     string(REGEX REPLACE "=.*" "" lock "${pair}")
     list(APPEND pm_license_inputs ${lock})
@@ -38,8 +38,8 @@ endforeach()
 list(JOIN pm_license_locks "|" pm_license_locks_arg)
 add_custom_command(OUTPUT ${pm_licenses}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${pm_licenses_dir}
-    COMMAND ${CMAKE_COMMAND} -DPACKAGES=${CMAKE_SOURCE_DIR}/scripts/packages.txt "-DLOCKS=${pm_license_locks_arg}"
-        -DOUT=${pm_licenses} -P ${CMAKE_SOURCE_DIR}/cmake/GenerateLicenseList.cmake
+    COMMAND ${CMAKE_COMMAND} -DPACKAGES=${PM_REPO_DIR}/scripts/packages.txt "-DLOCKS=${pm_license_locks_arg}"
+        -DOUT=${pm_licenses} -P ${PM_REPO_DIR}/cmake/GenerateLicenseList.cmake
     DEPENDS ${pm_license_inputs}
     COMMENT "Licence list of the build's dependencies"
     VERBATIM)
