@@ -47,6 +47,9 @@ QtObject {
         "MyStickerPacksScreen": "../../screens/stickers/MyStickerPacksScreen.qml",
         "GroupSearch": "../../screens/groups/GroupSearch.qml",
         "GroupProfileScreen": "../../screens/groups/GroupProfileScreen.qml",
+        "ForumPostEditor": "../../screens/forum/editor/ForumPostEditor.qml",
+        "ForumPostDetail": "../../screens/forum/post/ForumPostDetail.qml",
+        "ForumDraftsPage": "../../screens/forum/drafts/ForumDraftsPage.qml",
         // Pages the chat screens push over themselves (not routes).
         "GroupManagement": "../../screens/groups/GroupManagement.qml",
         "GroupCreate": "../../screens/groups/GroupCreate.qml",
