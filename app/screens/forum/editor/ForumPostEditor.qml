@@ -26,11 +26,15 @@ Page {
         objectName: "forumPostEditorState"
         args: screen.args
     }
-    Component.onCompleted: {
+    // The router hands the arguments over once the page is built.
+    function startOnce() {
+        if (ctl.forumId === "")
+            return
         ctl.start()
         titleField.text = ctl.title
         contentField.text = ctl.content
     }
+    Component.onCompleted: startOnce()
 
     Connections {
         target: ctl
@@ -42,6 +46,7 @@ Page {
         }
         function onPasteInserted(text, caret) { contentField.setTextAndCaret(text, caret) }
         function onCloseRequested() { screen.leave() }
+        function onArgsChanged() { screen.startOnce() }
     }
 
     function leave() {

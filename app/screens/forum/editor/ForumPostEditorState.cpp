@@ -155,6 +155,7 @@ ForumPostEditorState::~ForumPostEditorState()
 
 void ForumPostEditorState::setArgs(const QVariantMap &args)
 {
+    const ForumDraftAddress before = draftAddress();
     m_args = args;
     m_forumId = args.value(QStringLiteral("forumId")).toString();
     m_isComment = args.value(QStringLiteral("isComment")).toBool();
@@ -162,6 +163,27 @@ void ForumPostEditorState::setArgs(const QVariantMap &args)
     m_initialText = args.value(QStringLiteral("initialText")).toString();
     emit argsChanged();
     emit toolbarChanged();
+    if (m_started && !m_beginPending && draftAddress() != before)
+        restartFor(before);
+}
+
+void ForumPostEditorState::restartFor(const ForumDraftAddress &previous)
+{
+    // The same page now edits another text: the one it had stays as a draft, as on closing.
+    m_draftTimer->stop();
+    if (!m_published && m_edited)
+        runDetached(DraftStore::instance().saveDraft(previous.scope, previous.id, draftMap()),
+                    QStringLiteral("ForumPostEditor.saveDraft"));
+    m_title.clear();
+    m_content.clear();
+    m_attachments.setRows({});
+    m_titleError.clear();
+    m_submitting = m_published = m_edited = false;
+    emit fieldsChanged();
+    emit titleErrorChanged();
+    emit busyChanged();
+    m_started = false;
+    start();
 }
 
 ForumDraftAddress ForumPostEditorState::draftAddress() const
@@ -225,6 +247,23 @@ void ForumPostEditorState::start()
     if (m_started)
         return;
     m_started = true;
+    // From the event loop: a page the router builds and drops again at once never asks anything,
+    // and arguments handed over twice in a row start it once.
+    if (m_beginPending)
+        return;
+    m_beginPending = true;
+    QMetaObject::invokeMethod(this, &ForumPostEditorState::begin, Qt::QueuedConnection);
+}
+
+void ForumPostEditorState::begin()
+{
+    if (!m_beginPending)
+        return;
+    m_beginPending = false;
+    if (m_forumId.isEmpty()) {
+        m_started = false; // the arguments went while this waited; their return starts it again
+        return;
+    }
     if (!m_initialText.isEmpty()) {
         m_content = m_initialText;
         emit fieldsChanged();
@@ -270,7 +309,7 @@ QCoro::Task<void> ForumPostEditorState::restoreDraft()
     QPointer self(this);
     const ForumDraftAddress at = draftAddress();
     const std::optional<QJsonObject> draft = co_await DraftStore::instance().loadDraft(at.scope, at.id);
-    if (!self || !draft)
+    if (!self || !draft || self->draftAddress() != at)
         co_return;
     const QString title = stringOf(*draft, "title");
     const QString content = stringOf(*draft, "content");
@@ -286,7 +325,7 @@ QCoro::Task<void> ForumPostEditorState::restoreDraft()
     };
     const QVariant choice = co_await AlertService::instance().showInfoAlert(draftPreview(*draft), text("draftFound"),
                                                                             actions);
-    if (!self)
+    if (!self || self->draftAddress() != at)
         co_return;
     if (!choice.isValid())
         co_return; // closed without a choice: the draft stays for next time
@@ -379,8 +418,12 @@ QCoro::Task<void> ForumPostEditorState::pasteNow(int selectionStart, int selecti
         co_await std::move(pasting);
         co_return;
     }
-    // A comment carries no files: only the clipboard's text goes in.
+    // A comment carries no files: they are left on the clipboard, only text goes in.
     QPointer self(this);
+    QCoro::Task<QList<ClipboardAttachment>> files = ClipboardAttachmentService::instance().readFiles();
+    const QList<ClipboardAttachment> pastedFiles = co_await std::move(files);
+    if (!self || !pastedFiles.isEmpty())
+        co_return;
     QCoro::Task<std::optional<QString>> reading = ClipboardAttachmentService::instance().readText();
     const std::optional<QString> pasted = co_await std::move(reading);
     if (!self || !pasted || pasted->isEmpty())

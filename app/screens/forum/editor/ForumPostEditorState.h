@@ -130,6 +130,8 @@ signals:
     void closeRequested();
 
 private:
+    void begin();
+    void restartFor(const ForumDraftAddress &previous);
     void scheduleDraftSave();
     QCoro::Task<void> saveDraft();
     [[nodiscard]] QJsonObject draftMap() const;
@@ -148,6 +150,7 @@ private:
     bool m_uploading = false;
     bool m_published = false;
     bool m_started = false;
+    bool m_beginPending = false;
     bool m_edited = false; // the user changed something, or a draft was restored
     QString m_titleError;
     QVariantList m_mentionCandidates;

@@ -33,10 +33,14 @@ Page {
         forumId: screen.args.forumId !== undefined ? String(screen.args.forumId) : ""
         postId: screen.args.postId !== undefined ? String(screen.args.postId) : ""
     }
-    Component.onCompleted: {
+    // The router hands the arguments over once the page is built.
+    function startOnce() {
+        if (ctl.forumId === "" || ctl.postId === "")
+            return
         ctl.start()
         commentField.text = ctl.commentText
     }
+    Component.onCompleted: startOnce()
 
     Connections {
         target: ctl
@@ -45,6 +49,7 @@ Page {
                 commentField.setTextAndCaret(ctl.commentText, ctl.commentText.length)
         }
         function onLeaveRequested() { screen.leave() }
+        function onIdsChanged() { screen.startOnce() }
     }
 
     function leave() {
