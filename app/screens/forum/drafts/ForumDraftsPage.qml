@@ -22,15 +22,6 @@ Page {
     }
     Component.onCompleted: ctl.reload()
 
-    function open(row) {
-        const target = ctl.openTarget(row)
-        if (!router || target.location === undefined)
-            return
-        if (target.go)
-            router.go(target.location, target.extra)
-        else
-            router.push(target.location, target.extra)
-    }
 
     background: Rectangle { color: AppTheme.colors.background }
     header: ToolBar {
@@ -92,7 +83,7 @@ Page {
                 required property int index
                 width: ListView.view.width
                 texts: screen.texts
-                onOpenRequested: screen.open(index)
+                onOpenRequested: ctl.open(index, screen.router)
                 onDeleteRequested: ctl.confirmDelete(index)
             }
         }

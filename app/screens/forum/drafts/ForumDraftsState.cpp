@@ -7,6 +7,7 @@
 #include "services/forums/ForumPublisher.h"
 #include "services/l10n/L10n.h"
 #include "shell/alerts/AlertService.h"
+#include "shell/router/AppRouter.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -127,6 +128,18 @@ QVariantMap ForumDraftsState::openTarget(int row) const
                 {QStringLiteral("extra"), QVariantMap{{QStringLiteral("openCreateDialog"), true}}},
                 {QStringLiteral("go"), true}};
     return {{QStringLiteral("location"), QStringLiteral("/forum-editor/") + draft.key}};
+}
+
+void ForumDraftsState::open(int row, router::AppRouter *router) const
+{
+    const QVariantMap target = openTarget(row);
+    if (!router || target.isEmpty())
+        return;
+    const QString location = target.value(QStringLiteral("location")).toString();
+    if (target.value(QStringLiteral("go")).toBool())
+        router->go(location, target.value(QStringLiteral("extra")));
+    else
+        router->push(location, target.value(QStringLiteral("extra")));
 }
 
 void ForumDraftsState::confirmDelete(int row)

@@ -4,6 +4,8 @@
 #include "core/RecordListModel.h"
 #include "services/settings/DraftStore.h"
 
+#include "shell/router/AppRouter.h"
+
 #include <QObject>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
@@ -54,7 +56,9 @@ public:
     /// Where a tap on a row goes: {location, extra}. A post draft opens its forum's editor, a
     /// comment draft its post (whose box and editor restore it), a create-forum draft the forum
     /// home's create dialog.
-    Q_INVOKABLE QVariantMap openTarget(int row) const;
+    [[nodiscard]] QVariantMap openTarget(int row) const;
+    /// Opens the row's target with the router.
+    Q_INVOKABLE void open(int row, pm::router::AppRouter *router) const;
     Q_INVOKABLE void confirmDelete(int row);
 
     QCoro::Task<void> load();

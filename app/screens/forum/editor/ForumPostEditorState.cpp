@@ -319,6 +319,11 @@ QCoro::Task<void> ForumPostEditorState::restoreDraft()
         co_await DraftStore::instance().deleteDraft(at.scope, at.id);
         co_return;
     }
+    // The draft says nothing the fields do not (the comment box handed its text in): no question.
+    const bool titleKnown = title.trimmed().isEmpty() || title.trimmed() == m_title.trimmed();
+    const bool contentKnown = content.trimmed().isEmpty() || content.trimmed() == m_content.trimmed();
+    if (titleKnown && contentKnown && (m_isComment || !files.isArray() || files.toArray().isEmpty()))
+        co_return;
     const QList<AlertAction> actions{
         {text("discardDraft"), false, false, true},
         {text("restore"), true, true, false},

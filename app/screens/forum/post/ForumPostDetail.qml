@@ -469,7 +469,7 @@ Page {
                 font.family: MaterialIcons.family
                 ToolTip.visible: hovered
                 ToolTip.text: screen.texts.expandEditor
-                onClicked: if (screen.router) screen.router.push("/forum-editor/" + ctl.forumId, ctl.editorExtra())
+                onClicked: ctl.openEditor(screen.router)
             }
             ToolButton {
                 objectName: "sendCommentButton"

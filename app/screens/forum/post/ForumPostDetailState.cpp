@@ -22,6 +22,7 @@
 #include "services/settings/SettingsStore.h"
 #include "shell/alerts/AlertService.h"
 #include "shell/alerts/SnackbarService.h"
+#include "shell/router/AppRouter.h"
 #include "views/common/SmallViewSupport.h"
 #include "views/file/FileCardRules.h"
 
@@ -426,8 +427,12 @@ QCoro::Task<void> ForumPostDetailState::restoreCommentDraft()
 {
     QPointer self(this);
     const QString id = draftId();
+    // A comment the editor is publishing is no draft any more, whatever is stored until the reply.
+    if (ForumPublisher::instance().isPublishing(DraftStore::kForumCommentScope, id))
+        co_return;
     const std::optional<QJsonObject> draft = co_await DraftStore::instance().loadDraft(DraftStore::kForumCommentScope, id);
-    if (!self || !draft || id != draftId() || !m_commentText.isEmpty())
+    if (!self || !draft || id != draftId() || !m_commentText.isEmpty()
+        || ForumPublisher::instance().isPublishing(DraftStore::kForumCommentScope, id))
         co_return;
     const QJsonValue content = draft->value(QStringLiteral("content"));
     if (content.isString() && !content.toString().isEmpty())
@@ -485,6 +490,12 @@ QVariantMap ForumPostDetailState::editorExtra() const
     return {{QStringLiteral("isComment"), true},
             {QStringLiteral("postId"), m_postId},
             {QStringLiteral("initialText"), m_commentText}};
+}
+
+void ForumPostDetailState::openEditor(router::AppRouter *router) const
+{
+    if (router)
+        router->push(QStringLiteral("/forum-editor/") + m_forumId, editorExtra());
 }
 
 void ForumPostDetailState::setCommentDeleting(const QString &id, bool on)

@@ -5,6 +5,8 @@
 #include "models/ForumRecords.h"
 #include "models/UserProfile.h"
 
+#include "shell/router/AppRouter.h"
+
 #include <QObject>
 #include <QSet>
 #include <QUrl>
@@ -135,7 +137,9 @@ public:
     Q_INVOKABLE void reload();
     Q_INVOKABLE void submitComment();
     /// The extra of the editor route for "Expand editor".
-    Q_INVOKABLE QVariantMap editorExtra() const;
+    [[nodiscard]] QVariantMap editorExtra() const;
+    /// "Expand editor": the full-screen editor in comment mode with the box's text.
+    Q_INVOKABLE void openEditor(pm::router::AppRouter *router) const;
     Q_INVOKABLE void confirmDeleteComment(const QString &commentId);
     Q_INVOKABLE void confirmDeletePost();
     Q_INVOKABLE void copyPost();
