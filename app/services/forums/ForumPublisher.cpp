@@ -63,9 +63,8 @@ QJsonObject forumDraftMap(const QString &title, const QString &content, const QL
             map.insert(QStringLiteral("mime_type"), *file.mimeType);
         files.append(map);
     }
-    return QJsonObject{{QStringLiteral("title"), title},
-                       {QStringLiteral("content"), content},
-                       {QStringLiteral("attachments"), files}};
+    return QJsonObject{
+        {QStringLiteral("title"), title}, {QStringLiteral("content"), content}, {QStringLiteral("attachments"), files}};
 }
 
 ForumPublisher *ForumPublisher::create(QQmlEngine *, QJSEngine *)
@@ -79,7 +78,8 @@ bool ForumPublisher::publish(ForumPublication publication)
 {
     const std::optional<ForumSigner> signer = currentForumSigner();
     const std::optional<qint64> fid = parseForumId(publication.forumId);
-    const std::optional<qint64> pid = publication.isComment ? parseForumId(publication.postId) : std::optional<qint64>(0);
+    const std::optional<qint64> pid = publication.isComment ? parseForumId(publication.postId)
+                                                            : std::optional<qint64>(0);
     if (!signer || !fid || !pid)
         return false;
     if (publication.isComment)
@@ -137,8 +137,8 @@ QCoro::Task<void> ForumPublisher::run(ForumPublication publication, qint64 uid, 
             ForumChangeNotifier::instance().notifyChanged(publication.postId);
         else
             ForumChangeNotifier::instance().notifyChanged();
-        emit notice(lookupText(kTexts, publication.isComment ? QStringLiteral("commentPosted")
-                                                             : QStringLiteral("postPublished")));
+        emit notice(lookupText(
+            kTexts, publication.isComment ? QStringLiteral("commentPosted") : QStringLiteral("postPublished")));
     } else {
         emit notice(lookupText(kTexts, QStringLiteral("publishFailed")));
     }

@@ -38,8 +38,8 @@ struct ForumPublication {
     QString forumId;
     bool isComment = false;
     QString postId;
-    QString title;   // trimmed
-    QString content; // trimmed
+    QString title;                         // trimmed
+    QString content;                       // trimmed
     QList<FileAttachmentInfo> attachments; // posts only, in the editor's order
 };
 

@@ -379,10 +379,11 @@ RouteTable::RouteTable()
             postId = QString::number(post.toLongLong());
         else if (post.metaType().id() == QMetaType::Double && post.toDouble() == qint64(post.toDouble()))
             postId = QString::number(qint64(post.toDouble())); // a whole number from QML
-        return simple(m, {{QStringLiteral("forumId"), m.params.value(QStringLiteral("forumId")).toString()},
-                          {QStringLiteral("isComment"), take(m.extra, QStringLiteral("isComment"), isBool).toBool()},
-                          {QStringLiteral("postId"), postId},
-                          {QStringLiteral("initialText"), take(m.extra, QStringLiteral("initialText"), isText)}});
+        return simple(m,
+                      {{QStringLiteral("forumId"), m.params.value(QStringLiteral("forumId")).toString()},
+                       {QStringLiteral("isComment"), take(m.extra, QStringLiteral("isComment"), isBool).toBool()},
+                       {QStringLiteral("postId"), postId},
+                       {QStringLiteral("initialText"), take(m.extra, QStringLiteral("initialText"), isText)}});
     });
     plain("/forum-drafts", "ForumDraftsPage", false);
     plain("/group/:gid", "GroupProfileScreen", false, [](const RouteMatch &m) {

@@ -52,8 +52,8 @@ ForumDraftRow ForumDraftRow::of(const SavedDraft &draft)
     if (!title.isEmpty() && !content.isEmpty())
         row.body = content;
     if (draft.updatedAt)
-        row.updatedText =
-            text("updated").arg(QDateTime::fromMSecsSinceEpoch(*draft.updatedAt).toString(QStringLiteral("MM/dd HH:mm")));
+        row.updatedText = text("updated").arg(
+            QDateTime::fromMSecsSinceEpoch(*draft.updatedAt).toString(QStringLiteral("MM/dd HH:mm")));
     const qsizetype files = draft.attachments().size();
     if (files == 1)
         row.attachmentsText = text("oneAttachment");
@@ -63,14 +63,14 @@ ForumDraftRow ForumDraftRow::of(const SavedDraft &draft)
 }
 
 ForumDraftModel::ForumDraftModel(QObject *parent)
-    : RecordListModel({{KindRole, "kind", [](const ForumDraftRow &r) { return QVariant(r.draft.kind); }},
-                       {KeyRole, "draftKey", [](const ForumDraftRow &r) { return QVariant(r.draft.key); }},
-                       {HeadingRole, "heading", [](const ForumDraftRow &r) { return QVariant(r.heading); }},
-                       {BodyRole, "body", [](const ForumDraftRow &r) { return QVariant(r.body); }},
-                       {UpdatedRole, "updatedText", [](const ForumDraftRow &r) { return QVariant(r.updatedText); }},
-                       {AttachmentsRole, "attachmentsText",
-                        [](const ForumDraftRow &r) { return QVariant(r.attachmentsText); }}},
-                      [](const ForumDraftRow &r) { return r.draft.kind + QLatin1Char('\n') + r.draft.key; }, parent)
+    : RecordListModel(
+        {{KindRole, "kind", [](const ForumDraftRow &r) { return QVariant(r.draft.kind); }},
+         {KeyRole, "draftKey", [](const ForumDraftRow &r) { return QVariant(r.draft.key); }},
+         {HeadingRole, "heading", [](const ForumDraftRow &r) { return QVariant(r.heading); }},
+         {BodyRole, "body", [](const ForumDraftRow &r) { return QVariant(r.body); }},
+         {UpdatedRole, "updatedText", [](const ForumDraftRow &r) { return QVariant(r.updatedText); }},
+         {AttachmentsRole, "attachmentsText", [](const ForumDraftRow &r) { return QVariant(r.attachmentsText); }}},
+        [](const ForumDraftRow &r) { return r.draft.kind + QLatin1Char('\n') + r.draft.key; }, parent)
 {}
 
 ForumDraftsState::ForumDraftsState(QObject *parent) : QObject(parent), m_model(this)
@@ -150,10 +150,11 @@ void ForumDraftsState::confirmDelete(int row)
     runDetached(
         [](QPointer<ForumDraftsState> self, SavedDraft draft) -> QCoro::Task<void> {
             const QList<AlertAction> actions{{text("cancel"), false, false, false}, {text("ok"), true, true, true}};
-            const QVariant choice =
-                co_await AlertService::instance().showInfoAlert(text("deleteQuestion"), text("deleteDraft"), actions);
+            const QVariant choice = co_await AlertService::instance().showInfoAlert(text("deleteQuestion"),
+                                                                                    text("deleteDraft"), actions);
+            const bool confirmed = choice.isValid() && choice.toBool();
             if (self)
-                co_await self->deleteDraft(draft, choice.isValid() && choice.toBool());
+                co_await self->deleteDraft(draft, confirmed);
         }(self, m_model.rows().at(row).draft),
         QStringLiteral("ForumDraftsPage.delete"));
 }

@@ -57,8 +57,8 @@ const LocalizedText kTexts[] = {
     {"discardDraft", "Discard draft", "丢弃草稿", "唔要草稿"},
     {"restore", "Restore", "恢复草稿", "恢復草稿"},
     {"discardTitle", "Discard this post?", "放弃这次编辑？", "唔要呢次編輯？"},
-    {"discardMessage", "Your text is kept as a draft, but nothing will be published.", "内容已作为草稿保存，但不会发布。",
-     "內容已經存落草稿，但唔會發佈。"},
+    {"discardMessage", "Your text is kept as a draft, but nothing will be published.",
+     "内容已作为草稿保存，但不会发布。", "內容已經存落草稿，但唔會發佈。"},
     {"keepEditing", "Keep editing", "继续编辑", "繼續編輯"},
     {"discard", "Discard", "放弃", "唔要"},
     {"enterTitle", "Please enter a title", "请输入标题", "請輸入標題"},
@@ -77,8 +77,8 @@ QList<FileAttachmentInfo> attachmentsOf(const QJsonObject &draft)
 {
     QList<FileAttachmentInfo> out;
     for (const QJsonValue &entry : draft.value(QStringLiteral("attachments")).toArray()) {
-        const std::optional<Json> value =
-            json::parse(QByteArrayView(QJsonDocument(entry.toObject()).toJson(QJsonDocument::Compact)));
+        const std::optional<Json> value = json::parse(
+            QByteArrayView(QJsonDocument(entry.toObject()).toJson(QJsonDocument::Compact)));
         if (entry.isObject() && value)
             out.append(FileAttachmentInfo::fromJson(*value));
     }
@@ -105,10 +105,11 @@ QCoro::Task<QVariantList> loadForumMentionCandidates()
 }
 
 ForumAttachmentModel::ForumAttachmentModel(QObject *parent)
-    : RecordListModel({{HashRole, "hash", [](const FileAttachmentInfo &f) { return QVariant(f.fileHash); }},
-                       {NameRole, "name", [](const FileAttachmentInfo &f) { return QVariant(f.fileName); }},
-                       {FileRole, "file", [](const FileAttachmentInfo &f) { return QVariant(attachmentToVariant(f)); }}},
-                      {}, parent)
+    : RecordListModel(
+        {{HashRole, "hash", [](const FileAttachmentInfo &f) { return QVariant(f.fileHash); }},
+         {NameRole, "name", [](const FileAttachmentInfo &f) { return QVariant(f.fileName); }},
+         {FileRole, "file", [](const FileAttachmentInfo &f) { return QVariant(attachmentToVariant(f)); }}},
+        {}, parent)
 {}
 
 ForumPostEditorState::ForumPostEditorState(QObject *parent)
@@ -200,11 +201,16 @@ QVariantList ForumPostEditorState::toolbar() const
         char16_t icon;
     };
     static const Button kButtons[] = {
-        {"bold", icons::formatBold},         {"attachFile", icons::attachFile},
-        {"italic", icons::formatItalic},     {"strikethrough", icons::strikethrough},
-        {"heading", icons::formatHeading},   {"list", icons::formatListBulleted},
-        {"quote", icons::formatQuote},       {"code", icons::code},
-        {"link", icons::link},               {"stickers", icons::emojiEmotions},
+        {"bold", icons::formatBold},
+        {"attachFile", icons::attachFile},
+        {"italic", icons::formatItalic},
+        {"strikethrough", icons::strikethrough},
+        {"heading", icons::formatHeading},
+        {"list", icons::formatListBulleted},
+        {"quote", icons::formatQuote},
+        {"code", icons::code},
+        {"link", icons::link},
+        {"stickers", icons::emojiEmotions},
         {"drafts", icons::drafts},
     };
     QVariantList out;
@@ -352,10 +358,13 @@ QCoro::Task<void> ForumPostEditorState::restoreDraft()
 QVariantMap ForumPostEditorState::applyTool(const QString &tool, const QString &text, int start, int end) const
 {
     const std::optional<forum::EditorTool> which = forum::editorToolNamed(tool);
-    const std::optional<forum::FieldEdit> edit = which ? forum::applyEditorTool(*which, text, start, end) : std::nullopt;
+    const std::optional<forum::FieldEdit> edit = which ? forum::applyEditorTool(*which, text, start, end)
+                                                       : std::nullopt;
     if (!edit)
         return {{QStringLiteral("changed"), false}};
-    return {{QStringLiteral("changed"), true}, {QStringLiteral("text"), edit->text}, {QStringLiteral("caret"), edit->caret}};
+    return {{QStringLiteral("changed"), true},
+            {QStringLiteral("text"), edit->text},
+            {QStringLiteral("caret"), edit->caret}};
 }
 
 QVariantMap ForumPostEditorState::stickerInsertion(const QString &prefix, const QString &slug, const QString &text,
@@ -508,7 +517,7 @@ QCoro::Task<bool> ForumPostEditorState::confirmDiscard()
     options.icon = icons::glyph(icons::trash);
     options.actions = {{text("keepEditing"), false, true, false}, {text("discard"), true, false, true}};
     const QVariant choice = co_await AlertService::instance().showPellmarAlert(std::move(options));
-    co_return self && choice.isValid() && choice.toBool();
+    co_return self &&choice.isValid() && choice.toBool();
 }
 
 } // namespace pm

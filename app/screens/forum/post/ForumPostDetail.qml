@@ -418,7 +418,7 @@ Page {
             }
         }
 
-        footer: Item { width: list.width; height: 80 + (Qt.inputMethod.visible ? Qt.inputMethod.keyboardRectangle.height : 0) }
+        footer: Item { width: list.width; height: 80 + Qt.inputMethod.keyboardRectangle.height }
     }
 
     RoundButton {

@@ -55,8 +55,8 @@ const LocalizedText kTexts[] = {
     {"send", "Send", "发送", "發"},
     {"deleteComment", "Delete Comment", "删除评论", "刪評論"},
     {"deleteCommentQuestion", "Delete this comment?", "确定要删除此评论吗？", "確欲刪此評論乎？"},
-    {"deletePostQuestion", "Delete this post? Its comments will also be deleted.", "确定要删除此帖子吗？相关评论也会被删除。",
-     "確欲刪此帖子乎？其評論亦將並刪。"},
+    {"deletePostQuestion", "Delete this post? Its comments will also be deleted.",
+     "确定要删除此帖子吗？相关评论也会被删除。", "確欲刪此帖子乎？其評論亦將並刪。"},
     {"cancel", "Cancel", "取消", "罷"},
     {"fromForum", "From Pellmar Forum", "来自 Pellmar 论坛", "來自 Pellmar 論壇"},
     {"justNow", "Just now", "刚刚", "啱先"},
@@ -164,19 +164,19 @@ bool hasStickerCode(const QString &text)
 
 ForumCommentModel::ForumCommentModel(QObject *parent)
     : RecordListModel(
-          {{IdRole, "commentId", [](const ForumCommentRow &r) { return QVariant(r.comment.id); }},
-           {AuthorUidRole, "authorUid", [](const ForumCommentRow &r) { return QVariant(r.comment.authorUid); }},
-           {AuthorNameRole, "authorName",
-            [](const ForumCommentRow &r) { return QVariant(nameOf(r.author, r.comment.authorUid)); }},
-           {AuthorAvatarRole, "authorAvatar",
-            [](const ForumCommentRow &r) {
-                return QVariant(r.author ? r.author->avatarUrl().value_or(QString()) : QString());
-            }},
-           {ContentRole, "content", [](const ForumCommentRow &r) { return QVariant(r.comment.content); }},
-           {TimeRole, "timeText", [](const ForumCommentRow &r) { return QVariant(r.timeText); }},
-           {CanDeleteRole, "canDelete", [](const ForumCommentRow &r) { return QVariant(r.canDelete); }},
-           {DeletingRole, "deleting", [](const ForumCommentRow &r) { return QVariant(r.deleting); }}},
-          [](const ForumCommentRow &r) { return r.comment.id; }, parent)
+        {{IdRole, "commentId", [](const ForumCommentRow &r) { return QVariant(r.comment.id); }},
+         {AuthorUidRole, "authorUid", [](const ForumCommentRow &r) { return QVariant(r.comment.authorUid); }},
+         {AuthorNameRole, "authorName",
+          [](const ForumCommentRow &r) { return QVariant(nameOf(r.author, r.comment.authorUid)); }},
+         {AuthorAvatarRole, "authorAvatar",
+          [](const ForumCommentRow &r) {
+              return QVariant(r.author ? r.author->avatarUrl().value_or(QString()) : QString());
+          }},
+         {ContentRole, "content", [](const ForumCommentRow &r) { return QVariant(r.comment.content); }},
+         {TimeRole, "timeText", [](const ForumCommentRow &r) { return QVariant(r.timeText); }},
+         {CanDeleteRole, "canDelete", [](const ForumCommentRow &r) { return QVariant(r.canDelete); }},
+         {DeletingRole, "deleting", [](const ForumCommentRow &r) { return QVariant(r.deleting); }}},
+        [](const ForumCommentRow &r) { return r.comment.id; }, parent)
 {}
 
 ForumPostDetailState::ForumPostDetailState(QObject *parent)
@@ -378,11 +378,8 @@ QCoro::Task<void> ForumPostDetailState::loadData()
         QList<ForumCommentRow> rows;
         const qint64 now = nowMs();
         for (const ForumComment &c : comments.value_or(QList<ForumComment>())) {
-            rows << ForumCommentRow{c,
-                                    profileOf(c.authorUid),
-                                    forum::canDeleteComment(me, c.authorUid, m_rights),
-                                    m_deletingComments.contains(c.id),
-                                    forum::relativeTime(c.createdAt, now)};
+            rows << ForumCommentRow{c, profileOf(c.authorUid), forum::canDeleteComment(me, c.authorUid, m_rights),
+                                    m_deletingComments.contains(c.id), forum::relativeTime(c.createdAt, now)};
         }
         m_comments.setRows(rows);
         m_loading = false;
@@ -430,7 +427,8 @@ QCoro::Task<void> ForumPostDetailState::restoreCommentDraft()
     // A comment the editor is publishing is no draft any more, whatever is stored until the reply.
     if (ForumPublisher::instance().isPublishing(DraftStore::kForumCommentScope, id))
         co_return;
-    const std::optional<QJsonObject> draft = co_await DraftStore::instance().loadDraft(DraftStore::kForumCommentScope, id);
+    const std::optional<QJsonObject> draft = co_await DraftStore::instance().loadDraft(DraftStore::kForumCommentScope,
+                                                                                       id);
     if (!self || !draft || id != draftId() || !m_commentText.isEmpty()
         || ForumPublisher::instance().isPublishing(DraftStore::kForumCommentScope, id))
         co_return;
@@ -523,8 +521,9 @@ void ForumPostDetailState::confirmDeleteComment(const QString &commentId)
                                              {text("deleteComment"), true, true, true}};
             const QVariant choice = co_await AlertService::instance().showInfoAlert(text("deleteCommentQuestion"),
                                                                                     text("deleteComment"), actions);
+            const bool confirmed = choice.isValid() && choice.toBool();
             if (self)
-                co_await self->deleteComment(id, choice.isValid() && choice.toBool());
+                co_await self->deleteComment(id, confirmed);
         }(self, commentId),
         QStringLiteral("ForumPostDetail.deleteComment"));
 }
@@ -565,8 +564,9 @@ void ForumPostDetailState::confirmDeletePost()
                                              {text("deletePost"), true, true, true}};
             const QVariant choice = co_await AlertService::instance().showInfoAlert(text("deletePostQuestion"),
                                                                                     text("deletePost"), actions);
+            const bool confirmed = choice.isValid() && choice.toBool();
             if (self)
-                co_await self->deletePost(choice.isValid() && choice.toBool());
+                co_await self->deletePost(confirmed);
         }(self),
         QStringLiteral("ForumPostDetail.deletePost"));
 }

@@ -38,9 +38,11 @@ TEST_F(ForumDraftsPageTest, DraftsShowNewestFirstWithTheirHeadingsAndChips)
     signIn();
     const qint64 base = QDateTime(QDate(2026, 3, 4), QTime(15, 6)).toMSecsSinceEpoch();
     clock().setNowMs(base);
-    putDraft(DraftStore::kForumPostScope, "4", {{"title", ""}, {"content", " first line \nsecond"}, {"attachments", files(1)}});
+    putDraft(DraftStore::kForumPostScope, "4",
+             {{"title", ""}, {"content", " first line \nsecond"}, {"attachments", files(1)}});
     clock().setNowMs(base + 60'000);
-    putDraft(DraftStore::kForumCommentScope, "4/9", {{"title", "A title"}, {"content", "its body"}, {"attachments", files(3)}});
+    putDraft(DraftStore::kForumCommentScope, "4/9",
+             {{"title", "A title"}, {"content", "its body"}, {"attachments", files(3)}});
     clock().setNowMs(base + 120'000);
     putDraft(DraftStore::kForumCreateScope, "new", {{"name", "Dogs"}, {"introduction", "woof"}});
     putDraft(DraftStore::kChatScope, "U5", {{"text", "not a forum draft"}});

@@ -6,8 +6,8 @@
 // router offscreen with the alert layer and the snackbar, and the open dialog scripted.
 
 #include "../../auth/LoginTestSupport.h"
-#include "core/Log.h"
 #include "QmlHarness.h"
+#include "core/Log.h"
 #include "endpoints/ForumEndpoints.h"
 #include "platform/Channels.h"
 #include "platform/FileDialogChannels.h"
@@ -22,9 +22,9 @@
 #include "shell/router/AppRouter.h"
 
 #include <QFile>
-#include <iostream>
 #include <QJsonObject>
 #include <QQuickItem>
+#include <iostream>
 
 namespace pm::test {
 
@@ -132,10 +132,13 @@ protected:
     /// Presses button index of the open alert once it shows title, and waits until it is gone.
     void answerAlert(const QString &title, int index)
     {
-        ASSERT_TRUE(waitUntil([&] {
-            QQuickItem *t = h.findVisible(QStringLiteral("alertTitle"));
-            return AlertService::instance().openCount() == 1 && t && t->property("text").toString() == title;
-        }, 10'000)) << title.toStdString() << " open " << AlertService::instance().openCount();
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                QQuickItem *t = h.findVisible(QStringLiteral("alertTitle"));
+                return AlertService::instance().openCount() == 1 && t && t->property("text").toString() == title;
+            },
+            10'000))
+            << title.toStdString() << " open " << AlertService::instance().openCount();
         h.click(visible(QStringLiteral("alertButton_%1").arg(index)));
         ASSERT_TRUE(waitUntil([&] { return AlertService::instance().openCount() == 0; }, 10'000));
         ASSERT_TRUE(waitUntil([&] { return h.findVisible(QStringLiteral("alertTitle")) == nullptr; }, 10'000));

@@ -104,8 +104,8 @@ TEST_F(ForumEditorKillTest, TheOfferedDraftIsAtMostOnePauseBehind)
         EXPECT_TRUE(kText.startsWith(offered)) << offered.toStdString();
         // Replay the typist's choices: the lengths at which its pauses fell.
         std::mt19937 replay(seed);
-        QList<int> pauses;      // all of them
-        int floor = 0;          // the last one it had reported done
+        QList<int> pauses; // all of them
+        int floor = 0;     // the last one it had reported done
         for (int n = 1; n <= int(kText.size()); ++n) {
             if (replay() % 5 == 0) {
                 pauses << n;

@@ -3,12 +3,12 @@
 // autosave, the restore prompt, attachments, the paste, publishing in the background and the
 // discard question.
 #include "ForumComposeFixture.h"
+#include "endpoints/UploadEndpoints.h"
 #include "platform/ClipboardChannel.h"
 #include "screens/forum/editor/ForumPostEditorState.h"
+#include "services/api/ForumsApi.h"
 #include "services/forums/ForumChangeNotifier.h"
 #include "services/forums/ForumPublisher.h"
-#include "endpoints/UploadEndpoints.h"
-#include "services/api/ForumsApi.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>
@@ -149,8 +149,8 @@ TEST_F(ForumPostEditorTest, PickedFilesOverTheLimitAreRefusedAndTheRestGoInEdito
     setUploadLimit(1'048'576);
     ForumPostEditorState *editor = openEditor();
     ASSERT_NE(editor, nullptr);
-    selector->chosen = QStringList{makeFile(QStringLiteral("big.bin"), 2'000'000), makeFile(QStringLiteral("a.txt"), 10),
-                                   makeFile(QStringLiteral("b.txt"), 20)};
+    selector->chosen = QStringList{makeFile(QStringLiteral("big.bin"), 2'000'000),
+                                   makeFile(QStringLiteral("a.txt"), 10), makeFile(QStringLiteral("b.txt"), 20)};
     h.click(visible(QStringLiteral("tool_attachFile")));
     ASSERT_TRUE(waitUntil([&] { return editor->attachments().size() == 2 && !editor->uploading(); }, 20'000));
     EXPECT_EQ(editor->attachments()[0].fileName, QStringLiteral("a.txt"));
@@ -269,8 +269,8 @@ TEST_F(ForumPostEditorTest, ASecondPressSendsNothingMoreAndBadInputSendsNothingA
     editor.setContent(QStringLiteral("once"));
     EXPECT_EQ(editor.submit(), ForumPostEditorState::Published);
     EXPECT_EQ(editor.submit(), ForumPostEditorState::Stay);
-    ASSERT_TRUE(waitUntil([&] { return !ForumPublisher::instance().isPublishing(DraftStore::kForumPostScope, forumId()); },
-                          15'000));
+    ASSERT_TRUE(waitUntil(
+        [&] { return !ForumPublisher::instance().isPublishing(DraftStore::kForumPostScope, forumId()); }, 15'000));
     EXPECT_EQ(server->requestsTo(QStringLiteral("/forum/send_post")).size(), 1);
 
     ForumPostEditorState comment;
@@ -285,8 +285,8 @@ TEST_F(ForumPostEditorTest, ASecondPressSendsNothingMoreAndBadInputSendsNothingA
         bool isComment;
         QString postId;
     };
-    const Row rows[] = {{"abc", false, ""}, {"1.5", false, ""}, {"", false, ""},     {"0x1F", false, ""},
-                        {" 7", false, ""},  {"7", true, "x"},   {"7", true, ""},     {"7", true, "9e2"}};
+    const Row rows[] = {{"abc", false, ""}, {"1.5", false, ""}, {"", false, ""}, {"0x1F", false, ""},
+                        {" 7", false, ""},  {"7", true, "x"},   {"7", true, ""}, {"7", true, "9e2"}};
     for (const Row &row : rows) {
         EXPECT_FALSE(ForumPublisher::instance().publish(
             ForumPublication{row.forumId, row.isComment, row.postId, QStringLiteral("t"), QStringLiteral("c"), {}}))

@@ -3,12 +3,12 @@
 // its route against the fake server: comments sent and deleted, bad ids, the split toggle, and a
 // comment published from the full-screen editor.
 #include "../editor/ForumComposeFixture.h"
+#include "TestLog.h"
 #include "screens/forum/editor/ForumPostEditorState.h"
 #include "screens/forum/post/ForumPostDetailState.h"
 #include "services/forums/ForumChangeNotifier.h"
 #include "services/forums/ForumPublisher.h"
 #include "views/forum/ForumViewSupport.h"
-#include "TestLog.h"
 
 #include <QDateTime>
 #include <QSignalSpy>
@@ -112,8 +112,10 @@ TEST_F(ForumPostDetailTest, SendingACommentClearsTheBoxAndTheDraftReloadsAndTell
     h.typeText(visible(QStringLiteral("composerTextArea")), QStringLiteral("  me too "));
     advance(400);
     ASSERT_TRUE(waitUntil([&] {
-        return draftOf(DraftStore::kForumCommentScope, commentDraftId(fid, pid)).value_or(QJsonObject())
-                   .value("content") == QStringLiteral("  me too ");
+        return draftOf(DraftStore::kForumCommentScope, commentDraftId(fid, pid))
+                   .value_or(QJsonObject())
+                   .value("content")
+            == QStringLiteral("  me too ");
     }));
     QSignalSpy changes(&ForumChangeNotifier::instance(), &ForumChangeNotifier::changed);
     h.click(visible(QStringLiteral("sendCommentButton")));
@@ -184,7 +186,10 @@ ForumSplitScope {
     width: 800; height: 700
     isFullScreen: true
     ForumPostDetail { anchors.fill: parent; args: ({"forumId": "%1", "postId": "%2"}) }
-})").arg(fid).arg(pid).toUtf8()))
+})")
+                                    .arg(fid)
+                                    .arg(pid)
+                                    .toUtf8()))
         << inside.errors().toStdString();
     auto *scope = qobject_cast<ForumSplitScope *>(inside.root());
     ASSERT_NE(scope, nullptr);
