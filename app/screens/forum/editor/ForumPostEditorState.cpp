@@ -104,6 +104,18 @@ QCoro::Task<QVariantList> loadForumMentionCandidates()
     co_return out;
 }
 
+void loadForumMentionCandidatesFor(QObject *owner, std::function<void(const QVariantList &)> apply,
+                                   const QString &operation)
+{
+    runDetached(
+        [](QPointer<QObject> owner, std::function<void(const QVariantList &)> apply) -> QCoro::Task<void> {
+            const QVariantList candidates = co_await loadForumMentionCandidates();
+            if (owner)
+                apply(candidates);
+        }(QPointer<QObject>(owner), std::move(apply)),
+        operation);
+}
+
 ForumAttachmentModel::ForumAttachmentModel(QObject *parent)
     : RecordListModel(
         {{HashRole, "hash", [](const FileAttachmentInfo &f) { return QVariant(f.fileHash); }},
@@ -275,15 +287,12 @@ void ForumPostEditorState::begin()
         emit fieldsChanged();
     }
     runDetached(restoreDraft(), QStringLiteral("ForumPostEditor.restoreDraft"));
-    QPointer self(this);
-    runDetached(
-        [](QPointer<ForumPostEditorState> self) -> QCoro::Task<void> {
-            const QVariantList candidates = co_await loadForumMentionCandidates();
-            if (!self)
-                co_return;
-            self->m_mentionCandidates = candidates;
-            emit self->mentionCandidatesChanged();
-        }(self),
+    loadForumMentionCandidatesFor(
+        this,
+        [this](const QVariantList &candidates) {
+            m_mentionCandidates = candidates;
+            emit mentionCandidatesChanged();
+        },
         QStringLiteral("ForumPostEditor.loadMentionCandidates"));
 }
 

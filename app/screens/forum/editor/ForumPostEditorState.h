@@ -14,6 +14,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
+
 namespace pm {
 
 class AttachmentUploader;
@@ -22,6 +24,9 @@ class Timer;
 /// The mention candidates of the signed-in user as the composer field takes them
 /// ({uid, name, avatarUrl}); empty when signed out or when they could not be had.
 QCoro::Task<QVariantList> loadForumMentionCandidates();
+/// Loads them without waiting and hands them to apply while owner is still there.
+void loadForumMentionCandidatesFor(QObject *owner, std::function<void(const QVariantList &)> apply,
+                                   const QString &operation);
 
 /// The files of a post in the editor's order.
 class ForumAttachmentModel : public RecordListModel<FileAttachmentInfo> {

@@ -418,7 +418,7 @@ Page {
             }
         }
 
-        footer: Item { width: list.width; height: 80 + Qt.inputMethod.keyboardRectangle.height }
+        footer: Item { width: list.width; height: 80 + Qt.inputMethod.keyboardRectangle.height } // qmllint disable type
     }
 
     RoundButton {

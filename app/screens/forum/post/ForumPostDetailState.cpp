@@ -262,15 +262,12 @@ void ForumPostDetailState::start()
         return;
     m_started = true;
     runDetached(loadData(), QStringLiteral("ForumPostDetail.loadData"));
-    QPointer self(this);
-    runDetached(
-        [](QPointer<ForumPostDetailState> self) -> QCoro::Task<void> {
-            const QVariantList candidates = co_await loadForumMentionCandidates();
-            if (!self)
-                co_return;
-            self->m_mentionCandidates = candidates;
-            emit self->mentionCandidatesChanged();
-        }(self),
+    loadForumMentionCandidatesFor(
+        this,
+        [this](const QVariantList &candidates) {
+            m_mentionCandidates = candidates;
+            emit mentionCandidatesChanged();
+        },
         QStringLiteral("ForumPostDetail.loadMentionCandidates"));
     runDetached(restoreCommentDraft(), QStringLiteral("ForumPostDetail.restoreCommentDraft"));
 }
