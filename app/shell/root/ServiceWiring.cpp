@@ -16,6 +16,7 @@
 #include "services/api/info/ServerConnectionBanner.h"
 #include "services/api/session/AuthState.h"
 #include "services/api/session/RsaKeyTrustService.h"
+#include "services/forums/ForumPublisher.h"
 #include "services/media/MediaNotices.h"
 #include "services/notifications/AppNotificationService.h"
 #include "services/notifications/InlineReplyService.h"
@@ -126,6 +127,11 @@ void wireSession()
                                [](const QString &note) { AuthState::instance().setServerNote(note); }));
     wired.add(QObject::connect(&client, &PmApiClient::serverStateCleared, &client,
                                [] { RsaKeyTrustService::instance().forgetCheckedKeys(); }));
+    // What became of a forum post or comment published after its editor closed.
+    auto &publisher = ForumPublisher::instance();
+    wired.add(QObject::connect(&publisher, &ForumPublisher::notice, &publisher, [](const QString &text) {
+        SnackbarService::instance().show(text, SnackbarService::Info);
+    }));
     client.setOnTokenExpired([] { return AuthState::instance().relogin(); });
     client.setBoundKeyLookup(
         [](const QString &authority) { return RsaKeyTrustService::instance().sealingKeyFor(authority); });

@@ -371,6 +371,21 @@ RouteTable::RouteTable()
             p.args.insert(QStringLiteral("bundle"), m.extra);
         return p;
     });
+    // The forum post editor over the whole window: a new post, or {"isComment": true, "postId": ...}.
+    plain("/forum-editor/:forumId", "ForumPostEditor", false, [](const RouteMatch &m) {
+        const QVariant post = isTextMap(m.extra) ? m.extra.toMap().value(QStringLiteral("postId")) : QVariant();
+        QString postId = isText(post) ? post.toString() : QString();
+        if (isInteger(post))
+            postId = QString::number(post.toLongLong());
+        else if (post.metaType().id() == QMetaType::Double && post.toDouble() == qint64(post.toDouble()))
+            postId = QString::number(qint64(post.toDouble())); // a whole number from QML
+        return simple(m,
+                      {{QStringLiteral("forumId"), m.params.value(QStringLiteral("forumId")).toString()},
+                       {QStringLiteral("isComment"), take(m.extra, QStringLiteral("isComment"), isBool).toBool()},
+                       {QStringLiteral("postId"), postId},
+                       {QStringLiteral("initialText"), take(m.extra, QStringLiteral("initialText"), isText)}});
+    });
+    plain("/forum-drafts", "ForumDraftsPage", false);
     plain("/group/:gid", "GroupProfileScreen", false, [](const RouteMatch &m) {
         return simple(m,
                       {{QStringLiteral("gid"), m.params.value(QStringLiteral("gid")).toString()},

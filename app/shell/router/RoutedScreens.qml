@@ -52,6 +52,9 @@ QtObject {
         "ForumDetailScreen": "../../screens/forum/detail/ForumDetailScreen.qml",
         "ForumSearchPage": "../../screens/forum/search/ForumSearchPage.qml",
         "ForumSplitView": "../../screens/forum/split/ForumSplitView.qml",
+        "ForumPostEditor": "../../screens/forum/editor/ForumPostEditor.qml",
+        "ForumPostDetail": "../../screens/forum/post/ForumPostDetail.qml",
+        "ForumDraftsPage": "../../screens/forum/drafts/ForumDraftsPage.qml",
         // Pages the chat screens push over themselves (not routes).
         "GroupManagement": "../../screens/groups/GroupManagement.qml",
         "GroupCreate": "../../screens/groups/GroupCreate.qml",

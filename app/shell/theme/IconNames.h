@@ -179,6 +179,14 @@ inline constexpr char16_t people = 0xE7FB;        // people
 inline constexpr char16_t contacts = 0xE0BA;      // contacts
 inline constexpr char16_t calendarEvent = 0xE878; // event
 
+// The forum post editor's toolbar
+inline constexpr char16_t formatBold = 0xE238;         // format_bold
+inline constexpr char16_t formatItalic = 0xE23F;       // format_italic
+inline constexpr char16_t strikethrough = 0xE257;      // strikethrough_s
+inline constexpr char16_t formatHeading = 0xE264;      // title
+inline constexpr char16_t formatListBulleted = 0xE241; // format_list_bulleted
+inline constexpr char16_t formatQuote = 0xE244;        // format_quote
+
 // Message actions
 inline constexpr char16_t forward = 0xE154; // forward
 inline constexpr char16_t undo = 0xE166;    // undo

@@ -6,7 +6,9 @@
 //                                                     below the caller's, never the owner's row
 //   remove_forum, change_member_role                  role 100 or more
 //   create_forum                                      queued for review once per request_id
-//   remove_post, remove_comment                       the author, or role 50 or more
+//   remove_post                                       the author, or role 50 or more
+//   remove_comment                                    the author, role 50 or more, or a site admin
+//   send_post                                         members; comment: members or site admins
 //   get_approving_forum_list                          admin or root accounts
 // A refusal answers "False". Comments are keyed by their send second, the next free one.
 //   GET  /forum/get_forum_list            [[fid, name, owner, created_at, description], ...]
@@ -20,6 +22,7 @@
 #include "SignedRoute.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -156,6 +159,12 @@ std::optional<std::pair<qint64, qint64>> twoIds(const QString &rest)
 }
 
 bool isManager(FakeServer &server, qint64 fid, qint64 uid) { return role(server, fid, uid) >= kForumAdmin; }
+
+/// Site admins and root may comment anywhere and remove any comment.
+bool isSiteAdmin(const Account &account)
+{
+    return account.role == QLatin1String("admin") || account.role == QLatin1String("root");
+}
 
 } // namespace
 
@@ -457,11 +466,22 @@ PM_FAKE_ENDPOINTS(forums)
         const std::optional<qint64> fid = integer(inner, "fid");
         if (!fid || role(s, *fid, me.uid) < 0)
             return verdict(false);
+        // The hashes in the order sent; a file the store holds (an upload) lends its name, size
+        // and type, any other hash stands for itself.
         Json files = Json::array();
         if (const auto it = inner.find("attachments"); it != inner.end() && it->is_array()) {
+            const Json &store = s.state().table(QStringLiteral("files"));
             for (const Json &hash : *it) {
-                if (hash.is_string())
-                    files.push_back(Json{{"hash", hash}, {"file_name", hash}});
+                if (!hash.is_string())
+                    continue;
+                Json file{{"hash", hash}, {"file_name", hash}};
+                if (const auto stored = store.is_object() ? store.find(hash.get<std::string>()) : store.end();
+                    store.is_object() && stored != store.end()) {
+                    file["file_name"] = stored->value("name", hash.get<std::string>());
+                    file["size"] = QFileInfo(QString::fromStdString(stored->value("path", std::string()))).size();
+                    file["mime_type"] = stored->value("mime", std::string("application/octet-stream"));
+                }
+                files.push_back(std::move(file));
             }
         }
         addForumPost(s, *fid, me.uid, text(inner, "title"), text(inner, "content"), QDateTime::currentSecsSinceEpoch(),
@@ -471,7 +491,8 @@ PM_FAKE_ENDPOINTS(forums)
     route("/forum/comment", [](FakeServer &s, const Account &me, const Json &inner) {
         const std::optional<qint64> fid = integer(inner, "fid");
         const std::optional<qint64> pid = integer(inner, "pid");
-        if (!fid || !pid || !post(s, *fid, *pid) || text(inner, "comment").isEmpty())
+        if (!fid || !pid || !post(s, *fid, *pid) || text(inner, "comment").isEmpty()
+            || (role(s, *fid, me.uid) < 0 && !isSiteAdmin(me)))
             return verdict(false);
         addForumComment(s, *fid, *pid, me.uid, text(inner, "comment"), QDateTime::currentSecsSinceEpoch());
         return verdict(true);
@@ -484,7 +505,7 @@ PM_FAKE_ENDPOINTS(forums)
             return verdict(false);
         Json &comments = commentsOf(s, *fid, *pid);
         const auto it = comments.find(second);
-        if (it == comments.end() || ((*it)[0] != me.uid && !isManager(s, *fid, me.uid)))
+        if (it == comments.end() || ((*it)[0] != me.uid && !isManager(s, *fid, me.uid) && !isSiteAdmin(me)))
             return verdict(false);
         comments.erase(second);
         return verdict(true);
