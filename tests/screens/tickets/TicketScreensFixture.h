@@ -7,6 +7,7 @@
 
 #include "../../services/tickets/StaffCalls.h"
 #include "../auth/LoginTestSupport.h"
+#include "ScriptedOpenDialog.h"
 #include "endpoints/TicketEndpoints.h"
 #include "platform/FileDialogChannels.h"
 #include "platform/PlatformRegistry.h"
@@ -19,26 +20,11 @@
 
 namespace pm::test {
 
-/// The system's open dialog, answering as the test says.
-class ScriptedTicketSelector final : public platform::FileSelectorChannel {
-public:
-    ScriptedTicketSelector() : FileSelectorChannel(platform::names::kFileSelector) {}
-    std::optional<QStringList> chosen;
-    QCoro::Task<std::optional<QString>> openFile(platform::FileDialogOptions) override { co_return std::nullopt; }
-    QCoro::Task<std::optional<QStringList>> openFiles(platform::FileDialogOptions) override
-    {
-        const std::optional<QStringList> answer = chosen;
-        co_return answer;
-    }
-    QCoro::Task<std::optional<QString>> savePath(platform::FileDialogOptions) override { co_return std::nullopt; }
-    QCoro::Task<std::optional<QString>> directoryPath(platform::FileDialogOptions) override { co_return std::nullopt; }
-};
-
 class TicketScreenTest : public LoginTest {
 protected:
     void SetUp() override
     {
-        auto channel = std::make_unique<ScriptedTicketSelector>();
+        auto channel = std::make_unique<ScriptedOpenDialog>();
         selector = channel.get();
         platform::PlatformRegistry::instance()
             .registrarForPlugin(QStringLiteral("FileSelectorPlugin"))
@@ -91,7 +77,7 @@ protected:
     Json lastBody(const char *path) { return desk().lastBody(path); }
     static QString snackbar() { return SnackbarService::instance().messageText(); }
 
-    ScriptedTicketSelector *selector = nullptr;
+    ScriptedOpenDialog *selector = nullptr;
     QList<UploadRequest> uploads;
     qint64 staffUid = 0;
 };

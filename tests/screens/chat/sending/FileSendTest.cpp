@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "ScriptedOpenDialog.h"
 #include "SendingFixture.h"
 #include "platform/FileDialogChannels.h"
 #include "services/api/PmApiClient.h"
@@ -246,35 +247,18 @@ TEST_F(FileSendTest, AFailedAckAndTheTimerOfAFileMessageCauseOneHttpSend)
     EXPECT_EQ(center().storedCount(cm), 1);
 }
 
-/// The system's open dialog, answering as the test says.
-class ScriptedSelector : public platform::FileSelectorChannel {
-public:
-    ScriptedSelector() : FileSelectorChannel(platform::names::kFileSelector) {}
-    std::optional<QStringList> chosen;
-    int asked = 0;
-    QCoro::Task<std::optional<QString>> openFile(platform::FileDialogOptions) override { co_return std::nullopt; }
-    QCoro::Task<std::optional<QStringList>> openFiles(platform::FileDialogOptions) override
-    {
-        ++asked;
-        const std::optional<QStringList> answer = chosen;
-        co_return answer;
-    }
-    QCoro::Task<std::optional<QString>> savePath(platform::FileDialogOptions) override { co_return std::nullopt; }
-    QCoro::Task<std::optional<QString>> directoryPath(platform::FileDialogOptions) override { co_return std::nullopt; }
-};
-
 class FileDialogTest : public FileSendTest {
 protected:
     void SetUp() override
     {
-        auto channel = std::make_unique<ScriptedSelector>();
+        auto channel = std::make_unique<ScriptedOpenDialog>();
         selector = channel.get();
         platform::PlatformRegistry::instance()
             .registrarForPlugin(QStringLiteral("FileSelectorPlugin"))
             .registerChannel(std::move(channel));
         FileSendTest::SetUp();
     }
-    ScriptedSelector *selector = nullptr;
+    ScriptedOpenDialog *selector = nullptr;
 };
 
 TEST_F(FileDialogTest, EachChosenFileIsSentAndACancelSendsNothing)

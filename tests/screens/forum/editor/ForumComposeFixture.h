@@ -7,6 +7,7 @@
 
 #include "../../auth/LoginTestSupport.h"
 #include "QmlHarness.h"
+#include "ScriptedOpenDialog.h"
 #include "core/Log.h"
 #include "endpoints/ForumEndpoints.h"
 #include "platform/Channels.h"
@@ -28,21 +29,6 @@
 
 namespace pm::test {
 
-/// The system's open dialog, answering as the test says.
-class ScriptedForumSelector final : public platform::FileSelectorChannel {
-public:
-    ScriptedForumSelector() : FileSelectorChannel(platform::names::kFileSelector) {}
-    std::optional<QStringList> chosen;
-    QCoro::Task<std::optional<QString>> openFile(platform::FileDialogOptions) override { co_return std::nullopt; }
-    QCoro::Task<std::optional<QStringList>> openFiles(platform::FileDialogOptions) override
-    {
-        const std::optional<QStringList> answer = chosen;
-        co_return answer;
-    }
-    QCoro::Task<std::optional<QString>> savePath(platform::FileDialogOptions) override { co_return std::nullopt; }
-    QCoro::Task<std::optional<QString>> directoryPath(platform::FileDialogOptions) override { co_return std::nullopt; }
-};
-
 inline const QByteArray kForumRootQml = R"(
 import QtQuick
 import Pellmar
@@ -61,7 +47,7 @@ class ForumComposeTest : public LoginTest {
 protected:
     void SetUp() override
     {
-        auto channel = std::make_unique<ScriptedForumSelector>();
+        auto channel = std::make_unique<ScriptedOpenDialog>();
         selector = channel.get();
         platform::PlatformRegistry::instance()
             .registrarForPlugin(QStringLiteral("FileSelectorPlugin"))
@@ -177,7 +163,7 @@ protected:
     QmlHarness h{QmlHarness::Animations::Off};
     router::RouteEnvironment env;
     std::unique_ptr<router::AppRouter> appRouter;
-    ScriptedForumSelector *selector = nullptr;
+    ScriptedOpenDialog *selector = nullptr;
     qint64 bob = 0;
     qint64 fid = 0;
 };

@@ -175,7 +175,22 @@ TEST_F(ForumPostDetailTest, BadIdsShowPostNotFoundAndTheToggleShowsOnlyInsideASp
     for (const LogEntry &e : Logger::instance().recent())
         invalid = invalid || e.error.contains(QStringLiteral("Invalid IDs"));
     EXPECT_TRUE(invalid);
-    EXPECT_EQ(h.findVisible(QStringLiteral("splitToggle")), nullptr);
+
+    // The forum branch frames its pages in a split scope; a page outside one has no toggle.
+    QmlHarness alone(QmlHarness::Animations::Off);
+    ASSERT_TRUE(alone.loadText(QStringLiteral(R"(
+import QtQuick
+import Pellmar
+Item {
+    width: 800; height: 700
+    ForumPostDetail { anchors.fill: parent; args: ({"forumId": "%1", "postId": "1"}) }
+})")
+                                   .arg(fid)
+                                   .toUtf8()))
+        << alone.errors().toStdString();
+    ASSERT_TRUE(alone.waitFrames());
+    ASSERT_NE(alone.find(QStringLiteral("splitToggle")), nullptr);
+    EXPECT_EQ(alone.findVisible(QStringLiteral("splitToggle")), nullptr);
 
     const qint64 pid = fake::addForumPost(*server, fid, bob, QStringLiteral("T"), QStringLiteral("c"));
     QmlHarness inside(QmlHarness::Animations::Off);
