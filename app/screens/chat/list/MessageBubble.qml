@@ -58,14 +58,15 @@ Item {
         sourceComponent: bubble.logStyle ? logLayout : bubbleLayout
     }
 
-    // "Pinned" and "Essence" above the message, built only for a message that has either; the
-    // loader's `badgeColor` colours them.
+    // "Pinned" and "Essence" above the message, built only for a message that has either.
     Component {
         id: badgesComponent
         Column {
             id: badges
-            readonly property color badgeColor: parent ? parent.badgeColor : bubble.metaColor
+            readonly property color badgeColor: bubble.logStyle ? bubble.metaColor : Qt.alpha(bubble.foreground, 0.6)
+            readonly property bool toRight: !bubble.logStyle && bubble.own
             MessageBadge {
+                anchors.right: badges.toRight ? parent.right : undefined
                 bottomPadding: 2
                 visible: bubble.facts.pinned === true
                 icon: MaterialIcons.pushPin
@@ -73,6 +74,7 @@ Item {
                 color: badges.badgeColor
             }
             MessageBadge {
+                anchors.right: badges.toRight ? parent.right : undefined
                 bottomPadding: 2
                 visible: bubble.facts.essence === true
                 icon: MaterialIcons.star
@@ -101,7 +103,6 @@ Item {
                     active: bubble.facts.pinned === true || bubble.facts.essence === true
                     visible: active
                     sourceComponent: badgesComponent
-                    property color badgeColor: Qt.alpha(bubble.foreground, 0.6)
                 }
                 Row {
                     objectName: "messageHeader"
@@ -245,7 +246,6 @@ Item {
                         active: bubble.facts.pinned === true || bubble.facts.essence === true
                         visible: active
                         sourceComponent: badgesComponent
-                        property color badgeColor: bubble.metaColor
                     }
                     Row {
                         objectName: "messageHeader"
