@@ -9,7 +9,8 @@
 namespace pm::platform {
 
 /// Key-value preferences: booleans, 64-bit integers, doubles, texts and text lists.
-/// Reads are served from memory; every write reaches the backing store before it returns.
+/// Reads are served from memory. A store may finish a write after it returns, in order, the newest
+/// state last; flush() waits for them.
 class PreferencesChannel : public PlatformChannel {
     Q_OBJECT
 public:
@@ -23,8 +24,11 @@ public:
     virtual bool setValue(const QString &key, const QVariant &value) = 0;
     virtual bool remove(const QString &key) = 0;
     virtual bool clear() = 0;
-    /// The JSON file holding the keys, or empty on a store that keeps none.
+    /// The JSON file holding the keys, or empty on a store that keeps none. The file is current:
+    /// writes still under way finish first.
     [[nodiscard]] virtual QString filePath() const = 0;
+    /// Returns once every write so far has reached the backing store (or failed).
+    virtual void flush() const {}
     /// Forgets what is in memory and reads the backing store again.
     virtual void reload() = 0;
 

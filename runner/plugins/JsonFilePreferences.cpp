@@ -5,18 +5,146 @@
 #include "core/Log.h"
 #include "core/Paths.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QSaveFile>
 
+#include <pthread.h>
+#include <set>
+
 namespace pm::runner {
 
+namespace {
+
+// The same text as dumping the whole object: keys in map order, no white space.
+QByteArray assemble(const std::map<std::string, std::shared_ptr<const Json>> &entries)
+{
+    QByteArray out;
+    out.reserve(qsizetype(entries.size()) * 64);
+    out.append('{');
+    bool first = true;
+    for (const auto &[key, value] : entries) {
+        if (!first)
+            out.append(',');
+        first = false;
+        out.append(json::dump(Json(key)));
+        out.append(':');
+        out.append(json::dump(*value));
+    }
+    out.append('}');
+    return out;
+}
+
+bool writeFile(const QString &path, const QByteArray &text)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        appLogger().error(QStringLiteral("JsonFilePreferences.save failed"), file.errorString());
+        return false;
+    }
+    file.write(text);
+    if (!file.commit()) {
+        appLogger().error(QStringLiteral("JsonFilePreferences.save failed"), file.errorString());
+        return false;
+    }
+    return true;
+}
+
+// The registry outlives the application object, so nothing destroys the stores on the way out:
+// the application's last act waits for their writes instead.
+std::mutex g_liveMutex;
+std::set<const JsonFilePreferences *> g_live;
+
+void flushLiveStores()
+{
+    std::lock_guard lock(g_liveMutex);
+    for (const auto *store : g_live)
+        store->flush();
+}
+
+// Every store's lock is held across fork(), so the child never inherits one taken by a writer.
+void lockStoresForFork()
+{
+    g_liveMutex.lock();
+    for (const auto *store : g_live)
+        store->prepareFork();
+}
+
+void unlockStoresInParent()
+{
+    for (const auto *store : g_live)
+        store->afterForkInParent();
+    g_liveMutex.unlock();
+}
+
+void resetStoresInChild()
+{
+    for (const auto *store : g_live)
+        const_cast<JsonFilePreferences *>(store)->afterForkInChild();
+    g_liveMutex.unlock();
+}
+
+} // namespace
+
 JsonFilePreferences::JsonFilePreferences(QString name, QString path)
-    : PreferencesChannel(std::move(name)), m_path(std::move(path))
-{}
+    : PreferencesChannel(std::move(name)), m_path(std::move(path)), m_wake(std::make_unique<std::condition_variable>()),
+      m_progress(std::make_unique<std::condition_variable>())
+{
+    static std::once_flag routine;
+    std::call_once(routine, [] {
+        qAddPostRoutine(flushLiveStores);
+        pthread_atfork(lockStoresForFork, unlockStoresInParent, resetStoresInChild);
+    });
+    std::lock_guard lock(g_liveMutex);
+    g_live.insert(this);
+}
+
+JsonFilePreferences::~JsonFilePreferences()
+{
+    {
+        std::lock_guard lock(g_liveMutex);
+        g_live.erase(this);
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = true; // the writer finishes what was handed over first
+    }
+    m_wake->notify_all();
+    if (m_writer)
+        m_writer->join();
+}
+
+void JsonFilePreferences::prepareFork() const { m_mutex.lock(); }
+
+void JsonFilePreferences::afterForkInParent() const { m_mutex.unlock(); }
+
+void JsonFilePreferences::afterForkInChild()
+{
+    // The parent's writer and whatever waited with it exist only in the parent: let go of them unused.
+    (void)m_writer.release();
+    (void)m_wake.release();
+    (void)m_progress.release();
+    m_wake = std::make_unique<std::condition_variable>();
+    m_progress = std::make_unique<std::condition_variable>();
+    m_written = m_requested; // the parent writes its own; the child's next write carries all it holds
+    m_mutex.unlock();
+}
+
+QString JsonFilePreferences::resolvedPath() const
+{
+    return m_path.isEmpty() ? paths::supportFile(QString::fromLatin1(kFileName)) : m_path;
+}
 
 QString JsonFilePreferences::filePath() const
 {
-    return m_path.isEmpty() ? paths::supportFile(QString::fromLatin1(kFileName)) : m_path;
+    flush();
+    return resolvedPath();
+}
+
+void JsonFilePreferences::flush() const
+{
+    std::unique_lock lock(m_mutex);
+    m_progress->wait(lock, [this] { return m_written >= m_requested; });
 }
 
 void JsonFilePreferences::ensureLoaded() const
@@ -24,29 +152,29 @@ void JsonFilePreferences::ensureLoaded() const
     if (m_loaded)
         return;
     m_loaded = true;
-    m_data = Json::object();
-    QFile file(filePath());
-    if (!file.exists())
-        return;
-    if (!file.open(QIODevice::ReadOnly)) {
+    Entries loaded;
+    QFile file(resolvedPath());
+    if (file.exists() && !file.open(QIODevice::ReadOnly))
         appLogger().error(QStringLiteral("JsonFilePreferences.load failed"), file.errorString());
-        return;
+    const QByteArray text = file.isOpen() ? file.readAll() : QByteArray();
+    if (!text.trimmed().isEmpty()) {
+        QString error;
+        auto parsed = json::parse(QByteArrayView(text), &error);
+        if (!parsed || !parsed->is_object()) {
+            // The start-up repair rewrites such a file; until then nothing is read from it.
+            appLogger().warning(QStringLiteral("JsonFilePreferences.load: file is not a JSON object"), error);
+        } else {
+            for (auto it = parsed->begin(); it != parsed->end(); ++it)
+                loaded.emplace(it.key(), std::make_shared<const Json>(std::move(it.value())));
+        }
     }
-    const QByteArray text = file.readAll();
-    if (text.trimmed().isEmpty())
-        return;
-    QString error;
-    auto parsed = json::parse(QByteArrayView(text), &error);
-    if (!parsed || !parsed->is_object()) {
-        // The start-up repair rewrites such a file; until then nothing is read from it.
-        appLogger().warning(QStringLiteral("JsonFilePreferences.load: file is not a JSON object"), error);
-        return;
-    }
-    m_data = std::move(*parsed);
+    std::lock_guard lock(m_mutex);
+    m_data = std::move(loaded);
 }
 
 void JsonFilePreferences::reload()
 {
+    flush(); // a write still on its way would otherwise land after the read
     m_loaded = false;
     ensureLoaded();
 }
@@ -57,7 +185,7 @@ QVariant JsonFilePreferences::value(const QString &key) const
     auto it = m_data.find(json::toStd(key));
     if (it == m_data.end())
         return {};
-    return json::toVariant(*it);
+    return json::toVariant(*it->second);
 }
 
 bool JsonFilePreferences::contains(const QString &key) const
@@ -70,8 +198,9 @@ QStringList JsonFilePreferences::keys() const
 {
     ensureLoaded();
     QStringList out;
-    for (auto it = m_data.begin(); it != m_data.end(); ++it)
-        out.append(json::toQt(it.key()));
+    out.reserve(qsizetype(m_data.size()));
+    for (const auto &entry : m_data)
+        out.append(json::toQt(entry.first));
     return out;
 }
 
@@ -80,12 +209,15 @@ bool JsonFilePreferences::setValue(const QString &key, const QVariant &value)
     ensureLoaded();
     if (!value.isValid())
         return remove(key);
-    Json encoded = json::fromVariant(value);
-    const std::string k = json::toStd(key);
+    auto encoded = std::make_shared<const Json>(json::fromVariant(value));
+    std::string k = json::toStd(key);
     auto it = m_data.find(k);
-    if (it != m_data.end() && *it == encoded)
+    if (it != m_data.end() && *it->second == *encoded)
         return true;
-    m_data[k] = std::move(encoded);
+    {
+        std::lock_guard lock(m_mutex);
+        m_data.insert_or_assign(std::move(k), std::move(encoded));
+    }
     const bool ok = save();
     emit valueChanged(key);
     return ok;
@@ -94,8 +226,11 @@ bool JsonFilePreferences::setValue(const QString &key, const QVariant &value)
 bool JsonFilePreferences::remove(const QString &key)
 {
     ensureLoaded();
-    if (m_data.erase(json::toStd(key)) == 0)
-        return true;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_data.erase(json::toStd(key)) == 0)
+            return true;
+    }
     const bool ok = save();
     emit valueChanged(key);
     return ok;
@@ -105,7 +240,10 @@ bool JsonFilePreferences::clear()
 {
     ensureLoaded();
     const QStringList old = keys();
-    m_data = Json::object();
+    {
+        std::lock_guard lock(m_mutex);
+        m_data.clear();
+    }
     const bool ok = save();
     for (const auto &k : old)
         emit valueChanged(k);
@@ -114,17 +252,38 @@ bool JsonFilePreferences::clear()
 
 bool JsonFilePreferences::save()
 {
-    QSaveFile file(filePath());
-    if (!file.open(QIODevice::WriteOnly)) {
-        appLogger().error(QStringLiteral("JsonFilePreferences.save failed"), file.errorString());
-        return false;
+    const QString path = resolvedPath();
+    bool ok = true;
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_requested;
+        m_writePath = path;
+        ok = m_lastWriteOk;
+        if (!m_writer)
+            m_writer = std::make_unique<std::thread>([this] { writerLoop(); });
     }
-    file.write(json::dump(m_data));
-    if (!file.commit()) {
-        appLogger().error(QStringLiteral("JsonFilePreferences.save failed"), file.errorString());
-        return false;
+    m_wake->notify_one();
+    return ok;
+}
+
+void JsonFilePreferences::writerLoop()
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_wake->wait(lock, [this] { return m_stop || m_written < m_requested; });
+        if (m_written >= m_requested)
+            return; // stopping with nothing left to write
+        const quint64 state = m_requested;
+        auto snapshot = std::make_unique<const Entries>(m_data);
+        const QString path = m_writePath;
+        lock.unlock();
+        const bool ok = writeFile(path, assemble(*snapshot));
+        snapshot.reset(); // freed before taking the lock again: the owner's writes wait on it
+        lock.lock();
+        m_written = state;
+        m_lastWriteOk = ok;
+        m_progress->notify_all();
     }
-    return true;
 }
 
 } // namespace pm::runner

@@ -46,15 +46,21 @@ protected:
 };
 
 /// The typist: one key after another into a fresh editor, now and then a pause long enough for
-/// the autosave; each pause's length of text goes to the pipe once the pause is over. Never returns.
+/// the autosave; each key's length of text goes to the pipe once it is typed. Never returns.
+/// The clock is fake, so a pause takes no real time: each pause first waits for the write before it,
+/// as the 400 ms a real pause lasts would; its own write may still be on its way when it is killed.
 [[noreturn]] void type(FakeClock &clock, unsigned seed, int pipe)
 {
     std::mt19937 random(seed);
     ForumPostEditorState editor;
     editor.setArgs({{QStringLiteral("forumId"), kForum}});
+    auto &prefs = *platform::channel<platform::PreferencesChannel>(platform::names::kPreferences);
     for (int n = 1; n <= int(kText.size()); ++n) {
         editor.setContent(kText.left(n));
-        clock.advance(random() % 5 == 0 ? ForumPostEditorState::kDraftDelayMs : random() % 300);
+        const bool pause = random() % 5 == 0;
+        if (pause)
+            prefs.flush();
+        clock.advance(pause ? ForumPostEditorState::kDraftDelayMs : random() % 300);
         const qint32 typed = n;
         if (::write(pipe, &typed, sizeof typed) != sizeof typed)
             ::_exit(3);
@@ -72,6 +78,7 @@ TEST_F(ForumEditorKillTest, TheOfferedDraftIsAtMostOnePauseBehind)
         int fds[2];
         ASSERT_EQ(::pipe(fds), 0);
         const unsigned seed = unsigned(random());
+        prefs().flush(); // the deletion lands before the child writes the same file
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
@@ -105,17 +112,20 @@ TEST_F(ForumEditorKillTest, TheOfferedDraftIsAtMostOnePauseBehind)
         // Replay the typist's choices: the lengths at which its pauses fell.
         std::mt19937 replay(seed);
         QList<int> pauses; // all of them
-        int floor = 0;     // the last one it had reported done
+        int floor = 0;     // the one before the last it had reported done: its write had landed
+        int last = 0;
         for (int n = 1; n <= int(kText.size()); ++n) {
             if (replay() % 5 == 0) {
                 pauses << n;
-                if (n <= keys)
-                    floor = n;
+                if (n <= keys) {
+                    floor = last;
+                    last = n;
+                }
             } else {
                 (void)replay();
             }
         }
-        // What was reported was on disk; at most the pause after it, or its write, may be missing.
+        // At most the pause under way and the write of the last one may be missing.
         EXPECT_GE(offered.size(), floor);
         EXPECT_TRUE(offered.isEmpty() || pauses.contains(int(offered.size()))) << offered.size();
     }

@@ -44,6 +44,7 @@ protected:
             entries.append(n);
         }
         prefs.setValue(key, NotificationLocalStore::cacheText(entries));
+        prefs.flush(); // the round is reported once it is on disk
         const qint64 written = round;
         if (::write(pipe, &written, sizeof written) != sizeof written)
             ::_exit(3);
