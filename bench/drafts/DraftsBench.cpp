@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // One autosave of the post editor while the preferences hold three accounts' notification caches
 // of 300 entries and 50 forum drafts, against a bare in-memory update of the same JSON map.
-// Goal: the autosave's UI-thread time within 3x of the bare update (x_bare <= 3).
+// Goal: the autosave's UI-thread time within 3x of the bare update (x_bare <= 3; the file is written by
+// the store's own thread).
 #include "core/Clock.h"
 #include "core/Json.h"
 #include "core/Paths.h"
@@ -23,7 +24,10 @@
 #include <QJsonArray>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
+#include <vector>
 
 using namespace pm;
 
@@ -91,6 +95,21 @@ struct Fixture {
     ~Fixture() { Clock::setCurrent(nullptr); }
 };
 
+// The UI thread's own CPU time: on a shared machine one preemption inside a 10 us step would
+// outweigh the 200 steps it is summed over; the medians of wall time stand beside it.
+double threadSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+double median(std::vector<double> values)
+{
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+}
+
 void BM_EditorAutosave(benchmark::State &state)
 {
     using SteadyClock = std::chrono::steady_clock;
@@ -102,25 +121,34 @@ void BM_EditorAutosave(benchmark::State &state)
         QStringLiteral("draft"), DraftStore::kForumPostScope, QStringLiteral("7"));
     ForumPostEditorState editor;
     editor.setArgs({{QStringLiteral("forumId"), QStringLiteral("7")}});
-    std::chrono::duration<double> timed{};
-    std::chrono::duration<double> bare{};
+    double timedCpu = 0;
+    double bareCpu = 0;
+    std::vector<double> timedWall;
+    std::vector<double> bareWall;
     qint64 round = 0;
     for (auto _ : state) {
         const QString text = QStringLiteral("a post being written, keystroke %1").arg(++round);
         editor.setContent(text);
+        const double cpuStart = threadSeconds();
         const auto start = SteadyClock::now();
         fixture.clock.advance(ForumPostEditorState::kDraftDelayMs); // the autosave fires here
-        timed += SteadyClock::now() - start;
+        timedWall.push_back(std::chrono::duration<double>(SteadyClock::now() - start).count());
+        timedCpu += threadSeconds() - cpuStart;
         state.PauseTiming();
+        const double bareCpuStart = threadSeconds();
         const auto bareStart = SteadyClock::now();
         bareMap[draftKey->toStdString()] =
             json::dumpString(Json{{"title", ""}, {"content", text.toStdString()}}).toStdString();
         bareMap["pellmar_draftmeta_" + draftKey->mid(14).toStdString()] = round;
         benchmark::DoNotOptimize(bareMap);
-        bare += SteadyClock::now() - bareStart;
+        bareWall.push_back(std::chrono::duration<double>(SteadyClock::now() - bareStart).count());
+        bareCpu += threadSeconds() - bareCpuStart;
         state.ResumeTiming();
     }
-    state.counters["x_bare"] = timed.count() / bare.count();
+    fixture.prefs->flush();
+    state.counters["x_bare"] = timedCpu / bareCpu;
+    state.counters["x_bare_wall_median"] = median(timedWall) / median(bareWall);
+    state.counters["autosave_us"] = timedCpu / double(round) * 1e6;
     state.counters["file_bytes"] = double(QFile(fixture.prefs->filePath()).size());
 }
 BENCHMARK(BM_EditorAutosave)->Unit(benchmark::kMicrosecond)->Iterations(200);

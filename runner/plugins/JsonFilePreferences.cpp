@@ -53,7 +53,7 @@ bool writeFile(const QString &path, const QByteArray &text)
 // The registry outlives the application object, so nothing destroys the stores on the way out:
 // the application's last act waits for their writes instead.
 std::mutex g_liveMutex;
-std::set<const JsonFilePreferences *> g_live;
+std::set<JsonFilePreferences *> g_live;
 
 void flushLiveStores()
 {
@@ -79,8 +79,8 @@ void unlockStoresInParent()
 
 void resetStoresInChild()
 {
-    for (const auto *store : g_live)
-        const_cast<JsonFilePreferences *>(store)->afterForkInChild();
+    for (auto *store : g_live)
+        store->afterForkInChild();
     g_liveMutex.unlock();
 }
 
@@ -127,12 +127,20 @@ void JsonFilePreferences::afterForkInChild()
     m_wake = std::make_unique<std::condition_variable>();
     m_progress = std::make_unique<std::condition_variable>();
     m_written = m_requested; // the parent writes its own; the child's next write carries all it holds
+    m_changes.clear();
+    m_restart.reset();
+    m_writerWaiting = false;
     m_mutex.unlock();
 }
 
 QString JsonFilePreferences::resolvedPath() const
 {
-    return m_path.isEmpty() ? paths::supportFile(QString::fromLatin1(kFileName)) : m_path;
+    if (!m_path.isEmpty())
+        return m_path;
+    // Resolved with each load, not each write: it makes folders, which a keystroke's autosave must not wait on.
+    if (m_loadedPath.isEmpty())
+        return paths::supportFile(QString::fromLatin1(kFileName));
+    return m_loadedPath;
 }
 
 QString JsonFilePreferences::filePath() const
@@ -152,8 +160,10 @@ void JsonFilePreferences::ensureLoaded() const
     if (m_loaded)
         return;
     m_loaded = true;
+    m_loadedPath.clear();
+    m_loadedPath = resolvedPath();
     Entries loaded;
-    QFile file(resolvedPath());
+    QFile file(m_loadedPath);
     if (file.exists() && !file.open(QIODevice::ReadOnly))
         appLogger().error(QStringLiteral("JsonFilePreferences.load failed"), file.errorString());
     const QByteArray text = file.isOpen() ? file.readAll() : QByteArray();
@@ -168,8 +178,16 @@ void JsonFilePreferences::ensureLoaded() const
                 loaded.emplace(it.key(), std::make_shared<const Json>(std::move(it.value())));
         }
     }
-    std::lock_guard lock(m_mutex);
     m_data = std::move(loaded);
+    resetWriterCopy();
+}
+
+void JsonFilePreferences::resetWriterCopy() const
+{
+    auto whole = std::make_unique<Entries>(m_data);
+    std::lock_guard lock(m_mutex);
+    m_restart = std::move(whole);
+    m_changes.clear();
 }
 
 void JsonFilePreferences::reload()
@@ -214,9 +232,10 @@ bool JsonFilePreferences::setValue(const QString &key, const QVariant &value)
     auto it = m_data.find(k);
     if (it != m_data.end() && *it->second == *encoded)
         return true;
+    m_data.insert_or_assign(k, encoded);
     {
         std::lock_guard lock(m_mutex);
-        m_data.insert_or_assign(std::move(k), std::move(encoded));
+        m_changes.emplace_back(std::move(k), std::move(encoded));
     }
     const bool ok = save();
     emit valueChanged(key);
@@ -226,10 +245,12 @@ bool JsonFilePreferences::setValue(const QString &key, const QVariant &value)
 bool JsonFilePreferences::remove(const QString &key)
 {
     ensureLoaded();
+    std::string k = json::toStd(key);
+    if (m_data.erase(k) == 0)
+        return true;
     {
         std::lock_guard lock(m_mutex);
-        if (m_data.erase(json::toStd(key)) == 0)
-            return true;
+        m_changes.emplace_back(std::move(k), nullptr);
     }
     const bool ok = save();
     emit valueChanged(key);
@@ -240,10 +261,8 @@ bool JsonFilePreferences::clear()
 {
     ensureLoaded();
     const QStringList old = keys();
-    {
-        std::lock_guard lock(m_mutex);
-        m_data.clear();
-    }
+    m_data.clear();
+    resetWriterCopy();
     const bool ok = save();
     for (const auto &k : old)
         emit valueChanged(k);
@@ -253,32 +272,52 @@ bool JsonFilePreferences::clear()
 bool JsonFilePreferences::save()
 {
     const QString path = resolvedPath();
+    const bool startWriter = !m_writer;
+    if (startWriter)
+        resetWriterCopy(); // a new writer (the first, or a forked child's) starts from the whole map
     bool ok = true;
+    bool wake = false;
     {
         std::lock_guard lock(m_mutex);
         ++m_requested;
         m_writePath = path;
         ok = m_lastWriteOk;
-        if (!m_writer)
+        wake = m_writerWaiting; // a busy writer looks again before it waits
+        if (startWriter)
             m_writer = std::make_unique<std::thread>([this] { writerLoop(); });
     }
-    m_wake->notify_one();
+    if (wake)
+        m_wake->notify_one();
     return ok;
 }
 
 void JsonFilePreferences::writerLoop()
 {
+    Entries copy; // the file's content, kept up to date from the owner's changes
     std::unique_lock lock(m_mutex);
     for (;;) {
+        m_writerWaiting = true;
         m_wake->wait(lock, [this] { return m_stop || m_written < m_requested; });
+        m_writerWaiting = false;
         if (m_written >= m_requested)
             return; // stopping with nothing left to write
         const quint64 state = m_requested;
-        auto snapshot = std::make_unique<const Entries>(m_data);
+        std::unique_ptr<Entries> restart = std::move(m_restart);
+        std::vector<Change> changes;
+        changes.swap(m_changes);
         const QString path = m_writePath;
         lock.unlock();
-        const bool ok = writeFile(path, assemble(*snapshot));
-        snapshot.reset(); // freed before taking the lock again: the owner's writes wait on it
+        if (restart)
+            copy.swap(*restart);
+        for (auto &[key, value] : changes) {
+            if (value)
+                copy.insert_or_assign(std::move(key), std::move(value));
+            else
+                copy.erase(key);
+        }
+        const bool ok = writeFile(path, assemble(copy));
+        restart.reset(); // freed outside the lock: the owner's writes would wait on it
+        changes.clear();
         lock.lock();
         m_written = state;
         m_lastWriteOk = ok;

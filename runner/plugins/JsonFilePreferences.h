@@ -10,6 +10,8 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace pm::runner {
 
@@ -42,20 +44,28 @@ public:
     void afterForkInChild();
 
 private:
-    // Values are never changed in place: the writer reads a copy of the map without holding the lock.
+    // Values are never changed in place, so the writer shares them without copying.
     using Entries = std::map<std::string, std::shared_ptr<const Json>>;
+    // One change for the writer's own copy of the map: a value, or null for a removed key.
+    using Change = std::pair<std::string, std::shared_ptr<const Json>>;
 
     QString resolvedPath() const;
     void ensureLoaded() const;
+    /// The writer's copy starts over from the map as it stands (a load, a clear, a new writer).
+    void resetWriterCopy() const;
     /// Hands the current state to the writer; false when the last finished write failed.
     bool save();
     void writerLoop();
 
     QString m_path; // empty: resolved on first use, after the profile folder is known
     mutable bool m_loaded = false;
-    mutable Entries m_data; // changed on the owner's thread only, under m_mutex
+    mutable QString m_loadedPath; // the file the map was read from, and is written to
+    mutable Entries m_data;       // the owner's thread only
 
+    // What the owner hands the writer; each side holds the lock only to swap these.
     mutable std::mutex m_mutex;
+    mutable std::unique_ptr<Entries> m_restart; // the whole map, before m_changes
+    mutable std::vector<Change> m_changes;
     // Pointers, so that a forked child can drop the parent's writer and its waits without touching them.
     std::unique_ptr<std::condition_variable> m_wake;     // the writer: work or stop
     std::unique_ptr<std::condition_variable> m_progress; // flush(): a write finished
@@ -64,7 +74,8 @@ private:
     QString m_writePath;
     bool m_lastWriteOk = true;
     bool m_stop = false;
-    std::unique_ptr<std::thread> m_writer; // started by the first write
+    bool m_writerWaiting = false;
+    std::unique_ptr<std::thread> m_writer; // started by the first write; keeps its copy of the map
 };
 
 } // namespace pm::runner
