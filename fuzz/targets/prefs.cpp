@@ -74,7 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     readEverything();
 
     // Repair on: a file that is not a JSON object is kept aside and replaced by "{}".
-    fuzz::writeFile(path, input);
+    // What start-up wrote back lands first (filePath() waits for it), so the file is the input again.
+    fuzz::writeFile(s_prefs->filePath(), input);
     s_prefs->reload();
     const auto finished = test::awaitTask(repairPrefsFile(), fuzz::kTaskDeadlineMs);
     if (!finished)
