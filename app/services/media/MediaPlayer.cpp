@@ -151,7 +151,9 @@ void MediaPlayer::setRenderReady()
 
 void MediaPlayer::detachVideo()
 {
-    if (m_disposed || m_kind != Kind::video || !m_renderReady || m_videoDetached)
+    // Only one that plays goes on without a surface; a paused or failed one loses its track as
+    // before, and a surface that shows it again chooses the track again.
+    if (m_disposed || m_kind != Kind::video || !m_renderReady || m_videoDetached || !m_playing)
         return;
     // A change of the video output rebuilds the video chain on the same track, at the same place:
     // the null output takes each frame at its time, so the clock runs on without a picture. It

@@ -71,10 +71,10 @@ public:
     /// A video player opens only once a surface can draw it (libmpv gives up the video track
     /// otherwise); the surface calls this when its render context stands.
     void setRenderReady();
-    /// The surface that draws it lets go (a recycled list row) while it may play on: the frames go
-    /// to no output from now on, so the video keeps playing, sound or none. Must come before that
-    /// surface frees its render context: libmpv drops the video track of a core whose context goes
-    /// while drawing, and a video without sound ends there. Blocks until libmpv has switched.
+    /// The surface that draws it lets go (a recycled list row) while it plays: the frames go to no
+    /// output from now on, so the video keeps playing, sound or none. Must come before that surface
+    /// frees its render context: libmpv drops the video track of a core whose context goes while
+    /// drawing, and a video without sound ends there. Blocks until libmpv has switched.
     void detachVideo();
     /// A surface draws it again (its render context stands): the frames go there. A player whose
     /// last surface let go without detachVideo() lost its video track, which is chosen again.

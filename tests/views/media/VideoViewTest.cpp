@@ -203,11 +203,27 @@ TEST_F(VideoViewTest, APlayingVideoOutlivesItsRowAndDrawsInTheNextRowOfItsMessag
     ASSERT_TRUE(test::waitUntil([&] { return surface->framesDrawn() > drawn + 5; }, 15'000));
     EXPECT_GT(coloursIn(harness, surface), 8) << "the picture again, not a black box";
 
+    // A row that goes while it plays (a delegate dropped): the next row of the message takes it.
+    harness.find(QStringLiteral("v1"))->deleteLater();
+    processEvents();
+    ASSERT_TRUE(player);
+    EXPECT_EQ(media::keptPlayerCount(), 1);
+    const qint64 gone = player->position();
+    ASSERT_TRUE(test::waitUntil([&] { return !player || player->position() > gone + 1'000; }, 15'000));
+    ASSERT_TRUE(player) << "the keeper let it go: it stopped once its row went";
+    first->setKeepKey(QStringLiteral("m1"));
+    EXPECT_EQ(first->player(), player.data());
+    ASSERT_TRUE(harness.waitFrames());
+    surface = surfaceOf(harness, 0);
+    ASSERT_NE(surface, nullptr);
+    const int before = surface->framesDrawn();
+    ASSERT_TRUE(test::waitUntil([&] { return surface->framesDrawn() > before + 5; }, 15'000));
+
     // Paused, a row's player is not kept: the row that moves on lets it go.
-    second->pause();
-    ASSERT_TRUE(test::waitUntil([&] { return !second->isPlaying(); }, 15'000));
-    second->setKeepKey(QStringLiteral("m4"));
-    EXPECT_EQ(second->player(), nullptr);
+    first->pause();
+    ASSERT_TRUE(test::waitUntil([&] { return !first->isPlaying(); }, 15'000));
+    first->setKeepKey(QStringLiteral("m4"));
+    EXPECT_EQ(first->player(), nullptr);
     EXPECT_EQ(media::keptPlayerCount(), 0);
 }
 
