@@ -124,16 +124,20 @@ void ActivePlayerRegistry::pauseActive()
         m_pauseActive();
 }
 
+void activatePlayer(MediaPlayer &player)
+{
+    QPointer<MediaPlayer> weak(&player);
+    ActivePlayerRegistry::instance().activate(&player, [weak] {
+        if (weak)
+            weak->pause();
+    });
+}
+
 void followActivePlayerRule(MediaPlayer &player)
 {
     QObject::connect(&player, &MediaPlayer::playingChanged, &player, [target = &player](bool playing) {
-        if (!playing)
-            return;
-        QPointer<MediaPlayer> weak(target);
-        ActivePlayerRegistry::instance().activate(target, [weak] {
-            if (weak)
-                weak->pause();
-        });
+        if (playing)
+            activatePlayer(*target);
     });
 }
 

@@ -35,8 +35,10 @@ private:
     std::function<void()> m_pauseActive;
 };
 
+/// Makes a player that is its own owner the active one now: another that starts pauses it.
+void activatePlayer(MediaPlayer &player);
 /// For a player that is its own owner (the audio card, the voice bubble): each time it starts it
-/// becomes the active one, and another that starts pauses it.
+/// becomes the active one (activatePlayer), and another that starts pauses it.
 void followActivePlayerRule(MediaPlayer &player);
 /// Lets go of a player for good: out of the registry, no more signals to listener, disposed.
 void retirePlayer(MediaPlayer &player, QObject *listener);

@@ -149,9 +149,36 @@ void MediaPlayer::setRenderReady()
     loadPending();
 }
 
+void MediaPlayer::detachVideo()
+{
+    // Only one that plays goes on without a surface; a paused or failed one loses its track as
+    // before, and a surface that shows it again chooses the track again.
+    if (m_disposed || m_kind != Kind::video || !m_renderReady || m_videoDetached || !m_playing)
+        return;
+    // A change of the video output rebuilds the video chain on the same track, at the same place:
+    // the null output takes each frame at its time, so the clock runs on without a picture. It
+    // must have happened before the render context goes, hence the synchronous call.
+    const int rc = mpv().setPropertyString(m_handle->get(), "vo", "null");
+    if (rc < 0) {
+        appLogger().warning(QStringLiteral("MediaPlayer detach failed"), QString::fromUtf8(mpv().errorString(rc)));
+        return;
+    }
+    m_videoDetached = true;
+}
+
 void MediaPlayer::restoreVideo()
 {
-    if (m_disposed || m_kind != Kind::video || !m_loaded)
+    if (m_disposed || m_kind != Kind::video)
+        return;
+    if (m_videoDetached) {
+        m_videoDetached = false;
+        // Not awaited: the surface's render context stands already, and the switch rebuilds the
+        // video chain, which the window need not wait for.
+        const char *output = "libmpv";
+        mpv().setPropertyAsync(m_handle->get(), 0, "vo", MPV_FORMAT_STRING, &output);
+        return;
+    }
+    if (!m_loaded)
         return;
     // The track was dropped without a change of the choice: "auto" alone would change nothing.
     mpv().setPropertyString(m_handle->get(), "vid", "no");
@@ -323,6 +350,12 @@ void MediaPlayer::handleEvent(const mpv_event &event)
             fail(m_streamError.isEmpty() ? QString::fromUtf8(mpv().errorString(error)) : m_streamError);
         break;
     }
+    case MPV_EVENT_SET_PROPERTY_REPLY:
+        // Only the video output's switch back to a surface is asked without waiting.
+        if (event.error < 0)
+            appLogger().warning(QStringLiteral("MediaPlayer video output switch failed"),
+                                QString::fromUtf8(mpv().errorString(event.error)));
+        break;
     case MPV_EVENT_LOG_MESSAGE: {
         const auto *message = static_cast<const mpv_event_log_message *>(event.data);
         const QString text = QString::fromUtf8(message->text).trimmed();

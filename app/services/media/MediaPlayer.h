@@ -71,10 +71,16 @@ public:
     /// A video player opens only once a surface can draw it (libmpv gives up the video track
     /// otherwise); the surface calls this when its render context stands.
     void setRenderReady();
-    /// A new surface took over the frames (a recycled list row): libmpv dropped the video track
-    /// when the last one let go, so it is chosen again. A video without sound has ended by then.
+    /// The surface that draws it lets go (a recycled list row) while it plays: the frames go to no
+    /// output from now on, so the video keeps playing, sound or none. Must come before that surface
+    /// frees its render context: libmpv drops the video track of a core whose context goes while
+    /// drawing, and a video without sound ends there. Blocks until libmpv has switched.
+    void detachVideo();
+    /// A surface draws it again (its render context stands): the frames go there. A player whose
+    /// last surface let go without detachVideo() lost its video track, which is chosen again.
     void restoreVideo();
     [[nodiscard]] bool renderReady() const { return m_renderReady; }
+    [[nodiscard]] bool videoDetached() const { return m_videoDetached; }
 
 signals:
     void playingChanged(bool playing);
@@ -101,6 +107,7 @@ private:
     std::optional<QString> m_pendingAddress;
     bool m_pendingStart = false;
     bool m_renderReady = false;
+    bool m_videoDetached = false;
     bool m_loaded = false;
     bool m_paused = true;
     bool m_eof = false;

@@ -30,6 +30,7 @@ MpvFunctions load()
     resolve(f.setProperty, "mpv_set_property");
     resolve(f.getProperty, "mpv_get_property");
     resolve(f.setPropertyString, "mpv_set_property_string");
+    resolve(f.setPropertyAsync, "mpv_set_property_async");
     resolve(f.command, "mpv_command");
     resolve(f.observeProperty, "mpv_observe_property");
     resolve(f.requestLogMessages, "mpv_request_log_messages");

@@ -16,6 +16,7 @@ struct MpvFunctions {
     decltype(&mpv_set_property) setProperty;
     decltype(&mpv_get_property) getProperty;
     decltype(&mpv_set_property_string) setPropertyString;
+    decltype(&mpv_set_property_async) setPropertyAsync;
     decltype(&mpv_command) command;
     decltype(&mpv_observe_property) observeProperty;
     decltype(&mpv_request_log_messages) requestLogMessages;

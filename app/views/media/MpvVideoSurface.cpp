@@ -13,6 +13,8 @@
 
 #include <mpv/render_gl.h>
 
+#include <utility>
+
 namespace pm {
 
 using media::MediaPlayer;
@@ -44,20 +46,32 @@ public:
     void synchronize(QQuickFramebufferObject *item) override
     {
         // The GUI thread waits while this runs: the player may be read here.
-        MediaPlayer *player = static_cast<MpvVideoSurface *>(item)->player();
+        auto *surface = static_cast<MpvVideoSurface *>(item);
+        MediaPlayer *player = surface->player();
         std::shared_ptr<MpvHandle> handle = player && !player->isDisposed() ? player->handle() : nullptr;
         if (handle != m_handle) {
+            // The surface detached the player it let go of, so freeing leaves its video playing.
             freeContext();
             m_handle = std::move(handle);
-            // A player that drew elsewhere before comes here with its video dropped.
+            // A player that drew elsewhere before comes here with its frames going nowhere.
             m_takenOver = m_handle && player->renderReady();
         }
+        if (!m_context || !player)
+            return;
         // The player opens its source only once its frames have somewhere to go.
-        if (m_context && player && !player->renderReady())
+        if (!player->renderReady())
             QMetaObject::invokeMethod(player, &MediaPlayer::setRenderReady, Qt::QueuedConnection);
-        if (m_context && player && m_takenOver) {
-            m_takenOver = false;
-            QMetaObject::invokeMethod(player, &MediaPlayer::restoreVideo, Qt::QueuedConnection);
+        // Detached also when this surface let go of it and got it back before a sync came.
+        const bool takenOver = std::exchange(m_takenOver, false);
+        if (takenOver || player->videoDetached()) {
+            // Only while this surface still shows it: one it let go of meanwhile stays detached.
+            QMetaObject::invokeMethod(
+                surface,
+                [surface, target = QPointer<MediaPlayer>(player), takenOver] {
+                    if (target && surface->player() == target && (takenOver || target->videoDetached()))
+                        target->restoreVideo();
+                },
+                Qt::QueuedConnection);
         }
     }
 
@@ -134,6 +148,9 @@ MpvVideoSurface::MpvVideoSurface(QQuickItem *parent) : QQuickFramebufferObject(p
 
 MpvVideoSurface::~MpvVideoSurface()
 {
+    // Its renderer frees the render context later, on the render thread.
+    if (m_player)
+        m_player->detachVideo();
     const std::lock_guard guard(m_relay->lock);
     m_relay->surface = nullptr;
 }
@@ -147,6 +164,9 @@ void MpvVideoSurface::setPlayerObject(QObject *player)
     auto *typed = qobject_cast<MediaPlayer *>(player);
     if (typed == m_player)
         return;
+    // Before the renderer frees its render context at the next sync (see detachVideo).
+    if (m_player)
+        m_player->detachVideo();
     m_player = typed;
     emit playerChanged();
     update();

@@ -14,6 +14,8 @@ namespace pm {
 
 /// Draws a video player's frames through libmpv's OpenGL render API. It needs the OpenGL scene
 /// graph; with another backend it draws nothing (the view asks the video output channel first).
+/// The render context belongs to the surface (it lives in the window's GL context); a player it
+/// lets go of plays on without a picture until another surface draws it.
 class MpvVideoSurface : public QQuickFramebufferObject {
     Q_OBJECT
     QML_ELEMENT

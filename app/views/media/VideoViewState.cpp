@@ -83,11 +83,7 @@ bool VideoViewState::handOverPlayer()
     media::ActivePlayerRegistry::instance().release(this);
     // Kept, it answers the one-player rule itself: another that starts pauses it, and the keeper
     // lets a paused player go.
-    QPointer<MediaPlayer> weak(player);
-    media::ActivePlayerRegistry::instance().activate(player, [weak] {
-        if (weak)
-            weak->pause();
-    });
+    media::activatePlayer(*player);
     media::keepIfPlaying(m_keepKey, true, m_player, this);
     m_isPlaying = false;
     emit playerChanged();
@@ -109,13 +105,8 @@ void VideoViewState::adoptKeptPlayer()
     m_errorText.clear();
     m_firstPlayReported = true;
     attachPlayer(player);
-    if (player->playing()) {
-        QPointer<VideoViewState> view(this);
-        media::ActivePlayerRegistry::instance().activate(this, [view] {
-            if (view)
-                view->pause();
-        });
-    }
+    if (player->playing())
+        claimActive();
     setPlaying(player->playing());
     emit playerChanged();
     emit progressChanged();
@@ -195,11 +186,7 @@ void VideoViewState::attachPlayer(MediaPlayer *player)
 {
     connect(player, &MediaPlayer::playingChanged, this, [this](bool playing) {
         if (playing && m_player) {
-            QPointer<VideoViewState> view(this);
-            media::ActivePlayerRegistry::instance().activate(this, [view] {
-                if (view)
-                    view->pause();
-            });
+            claimActive();
             if (!m_firstPlayReported) {
                 m_firstPlayReported = true;
                 emit firstPlay();
@@ -215,6 +202,15 @@ void VideoViewState::attachPlayer(MediaPlayer *player)
     });
     for (auto signal : {&MediaPlayer::positionChanged, &MediaPlayer::durationChanged, &MediaPlayer::bufferedChanged})
         connect(player, signal, this, &VideoViewState::progressChanged);
+}
+
+void VideoViewState::claimActive()
+{
+    QPointer<VideoViewState> view(this);
+    media::ActivePlayerRegistry::instance().activate(this, [view] {
+        if (view)
+            view->pause();
+    });
 }
 
 void VideoViewState::pause()

@@ -42,12 +42,12 @@ protected:
         clipUrl = server->httpUrl() + QStringLiteral("/file/get_file/cliphash");
     }
     /// Loads views of the clip; objectNames v0, v1, ...
-    bool load(test::QmlHarness &harness, int count = 1)
+    bool load(test::QmlHarness &harness, int count = 1, const QByteArray &more = {})
     {
         QByteArray qml = "import QtQuick\nimport Pellmar\nColumn { width: 640\n";
         for (int i = 0; i < count; ++i)
             qml += "VideoPlayerView { objectName: \"v" + QByteArray::number(i) + "\"; width: 320; height: 240; url: \""
-                + clipUrl.toUtf8() + "\" }\n";
+                + clipUrl.toUtf8() + "\"; " + more + " }\n";
         qml += "}";
         if (!harness.loadText(qml))
             return false;
@@ -166,16 +166,12 @@ TEST_F(VideoViewTest, ASecondVideoPausesTheFirstAndAGoneViewLetsGo)
 // player on, it plays on, and the next row of that message takes it back and draws it again.
 TEST_F(VideoViewTest, APlayingVideoOutlivesItsRowAndDrawsInTheNextRowOfItsMessage)
 {
-    // With sound: libmpv drops the picture while no surface draws it, and a clip without sound
-    // would end there.
-    static const QByteArray longer = test::makeWebm(QDir(homePath()).filePath(QStringLiteral("long.webm")), 320, 240,
-                                                    12.0, true);
-    ASSERT_FALSE(longer.isEmpty());
-    fake::putFile(*server, QStringLiteral("longhash"),
-                  {.data = longer, .name = QStringLiteral("long.webm"), .mimeType = "video/webm"});
-    clipUrl = server->httpUrl() + QStringLiteral("/file/get_file/longhash");
+    // Without sound: nothing but the picture keeps it going while no surface draws it. A file of a
+    // message made here, played from disk.
+    clipUrl = QDir(homePath()).filePath(QStringLiteral("long.webm"));
+    ASSERT_FALSE(test::makeWebm(clipUrl, 320, 240, 12.0).isEmpty());
     test::QmlHarness harness(test::QmlHarness::Animations::Off);
-    ASSERT_TRUE(load(harness, 2));
+    ASSERT_TRUE(load(harness, 2, "madeHere: true"));
     VideoViewState *first = stateOf(harness, 0);
     VideoViewState *second = stateOf(harness, 1);
     first->setKeepKey(QStringLiteral("m1"));
@@ -191,6 +187,9 @@ TEST_F(VideoViewTest, APlayingVideoOutlivesItsRowAndDrawsInTheNextRowOfItsMessag
     processEvents();
     ASSERT_TRUE(player);
     EXPECT_TRUE(player->playing()) << "it plays on while no row shows it";
+    const qint64 away = player->position();
+    ASSERT_TRUE(test::waitUntil([&] { return !player || player->position() > away + 1'000; }, 15'000));
+    ASSERT_TRUE(player) << "the keeper let it go: it stopped while no row showed it";
 
     second->setKeepKey(QStringLiteral("m1"));
     EXPECT_EQ(second->player(), player.data());
@@ -204,12 +203,107 @@ TEST_F(VideoViewTest, APlayingVideoOutlivesItsRowAndDrawsInTheNextRowOfItsMessag
     ASSERT_TRUE(test::waitUntil([&] { return surface->framesDrawn() > drawn + 5; }, 15'000));
     EXPECT_GT(coloursIn(harness, surface), 8) << "the picture again, not a black box";
 
+    // A row that goes while it plays (a delegate dropped): the next row of the message takes it.
+    harness.find(QStringLiteral("v1"))->deleteLater();
+    processEvents();
+    ASSERT_TRUE(player);
+    EXPECT_EQ(media::keptPlayerCount(), 1);
+    const qint64 gone = player->position();
+    ASSERT_TRUE(test::waitUntil([&] { return !player || player->position() > gone + 1'000; }, 15'000));
+    ASSERT_TRUE(player) << "the keeper let it go: it stopped once its row went";
+    first->setKeepKey(QStringLiteral("m1"));
+    EXPECT_EQ(first->player(), player.data());
+    ASSERT_TRUE(harness.waitFrames());
+    surface = surfaceOf(harness, 0);
+    ASSERT_NE(surface, nullptr);
+    const int before = surface->framesDrawn();
+    ASSERT_TRUE(test::waitUntil([&] { return surface->framesDrawn() > before + 5; }, 15'000));
+
     // Paused, a row's player is not kept: the row that moves on lets it go.
-    second->pause();
-    ASSERT_TRUE(test::waitUntil([&] { return !second->isPlaying(); }, 15'000));
-    second->setKeepKey(QStringLiteral("m4"));
-    EXPECT_EQ(second->player(), nullptr);
+    first->pause();
+    ASSERT_TRUE(test::waitUntil([&] { return !first->isPlaying(); }, 15'000));
+    first->setKeepKey(QStringLiteral("m4"));
+    EXPECT_EQ(first->player(), nullptr);
     EXPECT_EQ(media::keptPlayerCount(), 0);
+}
+
+// In a real list that recycles its rows: the playing video's row scrolls away and is reused for
+// another message or dropped, the video plays on, its position moving, with or without sound, and
+// the row that shows its message again draws it, playing.
+TEST_F(VideoViewTest, APlayingVideoPlaysOnWhileItsListRowIsRecycled)
+{
+    for (const bool withSound : {false, true}) {
+        SCOPED_TRACE(withSound ? "with sound" : "silent");
+        const QString name = withSound ? QStringLiteral("sound.webm") : QStringLiteral("silent.webm");
+        // A file of a message made here, played from disk as its sender sees it.
+        const QString path = QDir(homePath()).filePath(name);
+        ASSERT_FALSE(test::makeWebm(path, 320, 240, 20.0, withSound).isEmpty());
+        test::QmlHarness harness(test::QmlHarness::Animations::Off);
+        // One row fills the list, so moving on by a few rows takes the first one away (no current
+        // row: a list never recycles that one).
+        ASSERT_TRUE(harness.loadText("import QtQuick\nimport Pellmar\n"
+                                     "ListView { objectName: \"list\"; width: 320; height: 240\n"
+                                     "  reuseItems: true; cacheBuffer: 0; currentIndex: -1; model: 12\n"
+                                     "  delegate: Item { required property int index; width: 320; height: 240\n"
+                                     "    VideoPlayerView { anchors.fill: parent; keepKey: \"m\" + parent.index\n"
+                                     "      madeHere: true; url: \""
+                                     + path.toUtf8() + "\" } } }"))
+            << harness.errors().toStdString();
+        harness.view().resize(320, 240);
+        harness.view().show();
+        ASSERT_TRUE(harness.waitVisible(harness.root()));
+        QQuickItem *list = harness.root();
+        const auto rowAt = [&](int index) {
+            QQuickItem *row = nullptr;
+            QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, index));
+            return row;
+        };
+        const auto stateAt = [&](int index) -> VideoViewState * {
+            QQuickItem *row = rowAt(index);
+            return row ? row->childItems().value(0)->property("state").value<VideoViewState *>() : nullptr;
+        };
+        const auto showRow = [&](int index) {
+            QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, 1)); // Beginning
+            return harness.waitFrames();
+        };
+
+        VideoViewState *first = stateAt(0);
+        ASSERT_NE(first, nullptr);
+        first->start();
+        ASSERT_TRUE(test::waitUntil([&] { return first->isPlaying(); }, 15'000)) << first->errorText().toStdString();
+        MpvVideoSurface *surface = rowAt(0)->findChild<MpvVideoSurface *>();
+        ASSERT_TRUE(test::waitUntil([&] { return surface->framesDrawn() > 5; }, 15'000));
+        QPointer<MediaPlayer> player = first->player();
+
+        // Row by row, as a scroll goes: the first row is pooled, then reused for a later message.
+        for (int i = 1; i <= 4; ++i)
+            ASSERT_TRUE(showRow(i));
+        EXPECT_EQ(rowAt(0), nullptr);
+        EXPECT_EQ(media::keptPlayerCount(), 1);
+        ASSERT_TRUE(player);
+        const qint64 away = player->position();
+        const bool movedOn = test::waitUntil([&] { return !player || player->position() > away + 1'500; }, 15'000);
+        ASSERT_TRUE(movedOn);
+        ASSERT_TRUE(player) << "the keeper let it go: it stopped while no row showed it";
+        EXPECT_TRUE(player->playing());
+
+        for (int i = 3; i >= 0; --i)
+            ASSERT_TRUE(showRow(i));
+        VideoViewState *again = stateAt(0);
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(again->player(), player.data());
+        EXPECT_TRUE(again->isPlaying());
+        EXPECT_EQ(media::keptPlayerCount(), 0);
+        EXPECT_GE(again->position(), away + 1'500);
+        surface = rowAt(0)->findChild<MpvVideoSurface *>();
+        ASSERT_NE(surface, nullptr);
+        const int drawn = surface->framesDrawn();
+        ASSERT_TRUE(test::waitUntil([&] { return surface->framesDrawn() > drawn + 5; }, 15'000)) << "the picture again";
+        EXPECT_GT(coloursIn(harness, surface), 8) << "the test picture, not a black box";
+        EXPECT_TRUE(again->isPlaying());
+        again->pause();
+        ASSERT_TRUE(test::waitUntil([&] { return !again->isPlaying(); }, 15'000));
+    }
 }
 
 // A kept video obeys the one-player rule: another that starts pauses it, and the keeper lets go.
