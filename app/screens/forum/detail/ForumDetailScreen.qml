@@ -289,7 +289,8 @@ Page {
                                 width: parent.width - 2 * AppTheme.spaceM
                                 post: row.post
                                 profiles: ctl.profiles
-                                selected: row.postId === ctl.selectedPostId
+                                // Without a post beside the list, a reused row need not compare ids.
+                                selected: ctl.selectedPostId !== "" && row.postId === ctl.selectedPostId
                                 canManage: ctl.canManagePost(row.postId)
                                 onTapped: ctl.openPost(row.postId)
                                 onDeleteRequested: ctl.deletePost(row.postId)
