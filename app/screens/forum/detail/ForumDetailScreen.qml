@@ -291,7 +291,9 @@ Page {
                                 profiles: ctl.profiles
                                 // Without a post beside the list, a reused row need not compare ids.
                                 selected: ctl.selectedPostId !== "" && row.postId === ctl.selectedPostId
-                                canManage: ctl.canManagePost(row.postId)
+                                // A call records no dependency: reading the state's forumLoaded
+                                // makes a reload's new rights reach the cards already built.
+                                canManage: ctl.forumLoaded && ctl.canManagePost(row.postId)
                                 onTapped: ctl.openPost(row.postId)
                                 onDeleteRequested: ctl.deletePost(row.postId)
                             }
