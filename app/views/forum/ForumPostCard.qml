@@ -48,26 +48,36 @@ ItemDelegate {
             }
             IconGlyph { objectName: "postPinned"; visible: card.cardState.pinned; text: MaterialIcons.pushPin; size: 16; color: AppTheme.colors.primary }
             ToolButton {
+                id: menuButton
                 objectName: "postMenuButton"
+                // Built at the first tap: a menu per card would cost every new row of the list.
+                property Menu menu: null
                 ToolTip.visible: hovered
                 ToolTip.text: card.cardState.texts.more
                 contentItem: IconGlyph { text: MaterialIcons.moreVert; size: AppTheme.iconXs }
-                onClicked: postMenu.popup()
-                Menu {
-                    id: postMenu
-                    objectName: "postMenu"
-                    Repeater {
-                        model: postMenu.visible ? card.cardState.menuItems : []
-                        MenuItem {
-                            id: menuItem
-                            required property var modelData
-                            objectName: "postMenu_" + modelData.action
-                            contentItem: RowLayout {
-                                spacing: AppTheme.spaceM
-                                IconGlyph { text: menuItem.modelData.icon; size: AppTheme.iconXxs }
-                                Label { text: menuItem.modelData.text; textFormat: Text.PlainText }
+                onClicked: {
+                    if (!menu)
+                        menu = postMenuComponent.createObject(menuButton, { parent: menuButton })
+                    menu.popup()
+                }
+                Component {
+                    id: postMenuComponent
+                    Menu {
+                        id: postMenu
+                        objectName: "postMenu"
+                        Repeater {
+                            model: postMenu.visible ? card.cardState.menuItems : []
+                            MenuItem {
+                                id: menuItem
+                                required property var modelData
+                                objectName: "postMenu_" + modelData.action
+                                contentItem: RowLayout {
+                                    spacing: AppTheme.spaceM
+                                    IconGlyph { text: menuItem.modelData.icon; size: AppTheme.iconXxs }
+                                    Label { text: menuItem.modelData.text; textFormat: Text.PlainText }
+                                }
+                                onTriggered: card.cardState.activate(modelData.action)
                             }
-                            onTriggered: card.cardState.activate(modelData.action)
                         }
                     }
                 }
@@ -76,7 +86,7 @@ ItemDelegate {
         Label {
             objectName: "postTitle"
             Layout.fillWidth: true
-            visible: card.cardState.title !== ""
+            visible: card.cardState.hasTitle
             text: card.cardState.title
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
@@ -89,20 +99,28 @@ ItemDelegate {
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
         }
-        RowLayout {
-            objectName: "postTruncated"
-            visible: card.cardState.truncated
-            spacing: AppTheme.spaceXxs
-            IconGlyph { text: MaterialIcons.moreHoriz; size: 14; color: AppTheme.colors.onSurfaceVariant }
-            Label { text: card.cardState.texts.contentTruncated; textFormat: Text.PlainText; color: AppTheme.colors.onSurfaceVariant; font.pixelSize: AppTheme.typeSmall }
+        // The cut note and the spinner or count row are rarely shown beside a latest comment;
+        // rows are reused while scrolling, so they are built only while shown.
+        Loader {
+            active: card.cardState.truncated
+            visible: active
+            sourceComponent: RowLayout {
+                objectName: "postTruncated"
+                spacing: AppTheme.spaceXxs
+                IconGlyph { text: MaterialIcons.moreHoriz; size: 14; color: AppTheme.colors.onSurfaceVariant }
+                Label { text: card.cardState.texts.contentTruncated; textFormat: Text.PlainText; color: AppTheme.colors.onSurfaceVariant; font.pixelSize: AppTheme.typeSmall }
+            }
         }
-        RowLayout {
-            spacing: AppTheme.spaceXs
-            visible: !card.cardState.loaded || !card.cardState.hasLastComment
-            BusyIndicator { objectName: "postLoading"; visible: !card.cardState.loaded; running: visible; implicitWidth: 16; implicitHeight: 16 }
-            Label { visible: !card.cardState.loaded; text: "..."; textFormat: Text.PlainText }
-            IconGlyph { visible: card.cardState.loaded; text: MaterialIcons.chatBubble; size: 16 }
-            Label { objectName: "postCommentCount"; visible: card.cardState.loaded; text: String(card.cardState.commentCount); textFormat: Text.PlainText }
+        Loader {
+            active: !card.cardState.loaded || !card.cardState.hasLastComment
+            visible: active
+            sourceComponent: RowLayout {
+                spacing: AppTheme.spaceXs
+                BusyIndicator { objectName: "postLoading"; visible: !card.cardState.loaded; running: visible; implicitWidth: 16; implicitHeight: 16 }
+                Label { visible: !card.cardState.loaded; text: "..."; textFormat: Text.PlainText }
+                IconGlyph { visible: card.cardState.loaded; text: MaterialIcons.chatBubble; size: 16 }
+                Label { objectName: "postCommentCount"; visible: card.cardState.loaded; text: String(card.cardState.commentCount); textFormat: Text.PlainText }
+            }
         }
         Rectangle {
             objectName: "postLastComment"

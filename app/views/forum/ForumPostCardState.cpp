@@ -16,6 +16,8 @@
 #include <QGuiApplication>
 #include <QRegularExpression>
 
+#include <utility>
+
 namespace pm {
 
 namespace {
@@ -71,9 +73,15 @@ ForumPostListModel::ForumPostListModel(QObject *parent)
 
 ForumPostCardState::ForumPostCardState(QObject *parent) : QObject(parent)
 {
+    m_dateText = localDateTime(m_post.createdAt).toString(QStringLiteral("yyyy-MM-dd"));
+    m_told = current();
     connect(&ForumChangeNotifier::instance(), &ForumChangeNotifier::changed, this, &ForumPostCardState::onForumChange);
     connect(&L10n::instance(), &L10n::languageChanged, this, [this] {
         emit textsChanged();
+        m_told = current();
+        emit authorChanged();
+        emit commentCountChanged();
+        emit lastCommentAuthorChanged();
         emit stateChanged();
         emit canManageChanged();
     });
@@ -87,8 +95,26 @@ void ForumPostCardState::setPost(const ForumPost &post)
     const bool reloadNeeded = first || needsReload(m_post, post);
     if (!first && post == m_post)
         return;
-    m_post = post;
+    const ForumPost old = std::exchange(m_post, post);
     m_hasPost = true;
+    if (first || old.createdAt != post.createdAt) {
+        const QString date = localDateTime(post.createdAt).toString(QStringLiteral("yyyy-MM-dd"));
+        if (date != std::exchange(m_dateText, date))
+            emit dateTextChanged();
+    }
+    if (first || old.attachments != post.attachments) {
+        QStringList names;
+        for (const FileAttachmentInfo &file : post.attachments)
+            names << file.fileName;
+        if (names != std::exchange(m_attachmentNames, names))
+            emit attachmentNamesChanged();
+    }
+    if (first || old.title != post.title)
+        emit titleChanged();
+    if (first || old.content != post.content)
+        emit contentChanged();
+    if (first || old.isPinned != post.isPinned)
+        emit pinnedChanged();
     emit postChanged();
     if (reloadNeeded)
         reload();
@@ -114,19 +140,6 @@ void ForumPostCardState::setCanManage(bool on)
         return;
     m_canManage = on;
     emit canManageChanged();
-}
-
-QString ForumPostCardState::dateText() const
-{
-    return localDateTime(m_post.createdAt).toString(QStringLiteral("yyyy-MM-dd"));
-}
-
-QStringList ForumPostCardState::attachmentNames() const
-{
-    QStringList names;
-    for (const FileAttachmentInfo &file : m_post.attachments)
-        names << file.fileName;
-    return names;
 }
 
 QString ForumPostCardState::authorName() const
@@ -190,6 +203,34 @@ void ForumPostCardState::onForumChange(const ForumChange &change)
     reload();
 }
 
+ForumPostCardState::Told ForumPostCardState::current() const
+{
+    return {authorName(),
+            authorAvatar(),
+            m_loaded,
+            m_commentCount,
+            m_lastCommentContent,
+            lastCommentAuthorName(),
+            lastCommentAuthorAvatar()};
+}
+
+void ForumPostCardState::tell()
+{
+    const Told before = std::exchange(m_told, current());
+    if (before.authorName != m_told.authorName || before.authorAvatar != m_told.authorAvatar)
+        emit authorChanged();
+    if (before.loaded != m_told.loaded)
+        emit loadedChanged();
+    if (before.commentCount != m_told.commentCount)
+        emit commentCountChanged();
+    if (before.lastCommentContent != m_told.lastCommentContent)
+        emit lastCommentChanged();
+    if (before.lastCommentAuthorName != m_told.lastCommentAuthorName
+        || before.lastCommentAuthorAvatar != m_told.lastCommentAuthorAvatar)
+        emit lastCommentAuthorChanged();
+    emit stateChanged();
+}
+
 void ForumPostCardState::reload()
 {
     const quint64 generation = ++m_generation;
@@ -199,8 +240,12 @@ void ForumPostCardState::reload()
     m_lastCommentContent = m_post.lastCommentContent;
     m_lastCommentAuthor.reset();
     m_loaded = false;
-    emit stateChanged();
+    const int finishedBefore = m_loadsFinished;
     runDetached(load(generation), QStringLiteral("ForumPostCard.load"));
+    // A load that ended at once (all of it cached) has told its values already; telling the
+    // spinner row first would lay the card out twice for a state no frame shows.
+    if (m_loadsFinished == finishedBefore && generation == m_generation)
+        tell();
 }
 
 QCoro::Task<std::optional<UserProfile>> ForumPostCardState::profileOf(QString uid)
@@ -258,7 +303,7 @@ QCoro::Task<void> ForumPostCardState::load(quint64 generation)
             co_return;
         m_loaded = true;
         ++m_loadsFinished;
-        emit stateChanged();
+        tell();
         co_return;
     }
     if (generation != m_generation)
@@ -270,7 +315,7 @@ QCoro::Task<void> ForumPostCardState::load(quint64 generation)
     m_lastCommentAuthor = std::move(lastAuthor);
     m_loaded = true;
     ++m_loadsFinished;
-    emit stateChanged();
+    tell();
 }
 
 } // namespace pm

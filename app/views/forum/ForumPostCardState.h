@@ -64,23 +64,26 @@ class ForumPostCardState : public QObject {
     Q_PROPERTY(QVariant post READ postValue WRITE setPostValue NOTIFY postChanged)
     Q_PROPERTY(pm::ForumProfileMap *profiles READ profiles WRITE setProfiles NOTIFY profilesChanged)
     Q_PROPERTY(bool canManage READ canManage WRITE setCanManage NOTIFY canManageChanged)
-    Q_PROPERTY(QString title READ title NOTIFY postChanged)
-    Q_PROPERTY(QString content READ content NOTIFY postChanged)
-    Q_PROPERTY(QString preview READ preview NOTIFY postChanged)
-    Q_PROPERTY(bool truncated READ truncated NOTIFY postChanged)
-    Q_PROPERTY(bool hasSticker READ hasSticker NOTIFY postChanged)
-    Q_PROPERTY(bool pinned READ pinned NOTIFY postChanged)
-    Q_PROPERTY(QString dateText READ dateText NOTIFY postChanged)
-    Q_PROPERTY(QStringList attachmentNames READ attachmentNames NOTIFY postChanged)
-    Q_PROPERTY(QString authorName READ authorName NOTIFY stateChanged)
-    Q_PROPERTY(QString authorAvatar READ authorAvatar NOTIFY stateChanged)
-    Q_PROPERTY(bool loaded READ loaded NOTIFY stateChanged)
-    Q_PROPERTY(int commentCount READ commentCount NOTIFY stateChanged)
-    Q_PROPERTY(bool hasLastComment READ hasLastComment NOTIFY stateChanged)
-    Q_PROPERTY(QString lastCommentContent READ lastCommentContent NOTIFY stateChanged)
-    Q_PROPERTY(QString lastCommentAuthorName READ lastCommentAuthorName NOTIFY stateChanged)
-    Q_PROPERTY(QString lastCommentAuthorAvatar READ lastCommentAuthorAvatar NOTIFY stateChanged)
-    Q_PROPERTY(QString commentsText READ commentsText NOTIFY stateChanged)
+    // Each value tells its own change, and only when it changed: a list row reused for another
+    // post then redoes the bindings (and text layouts) of what differs, not of the whole card.
+    Q_PROPERTY(QString title READ title NOTIFY titleChanged)
+    Q_PROPERTY(bool hasTitle READ hasTitle NOTIFY titleChanged)
+    Q_PROPERTY(QString content READ content NOTIFY contentChanged)
+    Q_PROPERTY(QString preview READ preview NOTIFY contentChanged)
+    Q_PROPERTY(bool truncated READ truncated NOTIFY contentChanged)
+    Q_PROPERTY(bool hasSticker READ hasSticker NOTIFY contentChanged)
+    Q_PROPERTY(bool pinned READ pinned NOTIFY pinnedChanged)
+    Q_PROPERTY(QString dateText READ dateText NOTIFY dateTextChanged)
+    Q_PROPERTY(QStringList attachmentNames READ attachmentNames NOTIFY attachmentNamesChanged)
+    Q_PROPERTY(QString authorName READ authorName NOTIFY authorChanged)
+    Q_PROPERTY(QString authorAvatar READ authorAvatar NOTIFY authorChanged)
+    Q_PROPERTY(bool loaded READ loaded NOTIFY loadedChanged)
+    Q_PROPERTY(int commentCount READ commentCount NOTIFY commentCountChanged)
+    Q_PROPERTY(bool hasLastComment READ hasLastComment NOTIFY lastCommentChanged)
+    Q_PROPERTY(QString lastCommentContent READ lastCommentContent NOTIFY lastCommentChanged)
+    Q_PROPERTY(QString lastCommentAuthorName READ lastCommentAuthorName NOTIFY lastCommentAuthorChanged)
+    Q_PROPERTY(QString lastCommentAuthorAvatar READ lastCommentAuthorAvatar NOTIFY lastCommentAuthorChanged)
+    Q_PROPERTY(QString commentsText READ commentsText NOTIFY commentCountChanged)
     Q_PROPERTY(QVariantList menuItems READ menuItems NOTIFY canManageChanged)
     Q_PROPERTY(QVariantMap texts READ texts NOTIFY textsChanged)
 
@@ -98,13 +101,14 @@ public:
     void setCanManage(bool on);
 
     [[nodiscard]] QString title() const { return m_post.title; }
+    [[nodiscard]] bool hasTitle() const { return !m_post.title.isEmpty(); }
     [[nodiscard]] QString content() const { return m_post.content; }
     [[nodiscard]] QString preview() const { return forumContentPreview(m_post.content); }
     [[nodiscard]] bool truncated() const { return isForumContentTruncated(m_post.content); }
     [[nodiscard]] bool hasSticker() const { return hasStickerCode(m_post.content); }
     [[nodiscard]] bool pinned() const { return m_post.isPinned; }
-    [[nodiscard]] QString dateText() const;
-    [[nodiscard]] QStringList attachmentNames() const;
+    [[nodiscard]] QString dateText() const { return m_dateText; }
+    [[nodiscard]] QStringList attachmentNames() const { return m_attachmentNames; }
     [[nodiscard]] QString authorName() const;
     [[nodiscard]] QString authorAvatar() const;
     [[nodiscard]] bool loaded() const { return m_loaded; }
@@ -127,6 +131,17 @@ signals:
     void postChanged();
     void profilesChanged();
     void canManageChanged();
+    void titleChanged();
+    void contentChanged();
+    void pinnedChanged();
+    void dateTextChanged();
+    void attachmentNamesChanged();
+    void authorChanged();
+    void loadedChanged();
+    void commentCountChanged();
+    void lastCommentChanged();
+    void lastCommentAuthorChanged();
+    /// The load state was told: after the start of a load that waits, and after each load.
     void stateChanged();
     void textsChanged();
     void deleteRequested();
@@ -134,6 +149,19 @@ signals:
     void reportRequested(const QString &targetId, const QString &targetType);
 
 private:
+    /// What the view was last told of the load state.
+    struct Told {
+        QString authorName;
+        QString authorAvatar;
+        bool loaded = false;
+        qint64 commentCount = -1;
+        std::optional<QString> lastCommentContent;
+        QString lastCommentAuthorName;
+        QString lastCommentAuthorAvatar;
+    };
+    [[nodiscard]] Told current() const;
+    /// Tells the values that differ from what was told last, then stateChanged.
+    void tell();
     void reload();
     void onForumChange(const ForumChange &change);
     QCoro::Task<void> load(quint64 generation);
@@ -141,6 +169,9 @@ private:
 
     ForumPost m_post;
     bool m_hasPost = false;
+    QString m_dateText;
+    QStringList m_attachmentNames;
+    Told m_told;
     QPointer<ForumProfileMap> m_profiles;
     bool m_canManage = false;
 

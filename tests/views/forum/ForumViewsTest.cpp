@@ -411,6 +411,89 @@ TEST_F(ForumViewsTest, ACardShowsItsPostAsPlainText)
               QStringLiteral("2 comments"));
 }
 
+TEST_F(ForumViewsTest, ACardWithAllAtHandTellsOnlyItsLoadedStateAndOneWaitingTellsTheSpinnerFirst)
+{
+    countingCaches();
+    ForumProfileMap profiles;
+    UserProfile nine;
+    nine.uid = QStringLiteral("9");
+    nine.username = QStringLiteral("user9");
+    profiles.insert(QStringLiteral("9"), nine);
+    profiles.insert(QStringLiteral("5"), std::nullopt); // asked before, not had
+    ForumPostCardState card;
+    card.setProfiles(&profiles);
+    QList<bool> told; // loaded, at each state notice
+    QObject::connect(&card, &ForumPostCardState::stateChanged, &card, [&] { told << card.loaded(); });
+
+    ForumPost post = postOf(QStringLiteral("3"), QStringLiteral("7"), QStringLiteral("9"));
+    post.commentCount = 2;
+    post.lastCommentUid = QStringLiteral("5");
+    post.lastCommentContent = QStringLiteral("carried");
+    card.setPost(post);
+    EXPECT_EQ(told, QList<bool>{true});
+    EXPECT_EQ(card.authorName(), QStringLiteral("user9"));
+    EXPECT_EQ(card.lastCommentAuthorName(), QStringLiteral("UID:5"));
+    EXPECT_EQ(commentFetches + profileFetches.size(), 0);
+
+    // A row reused for a post whose author is not at hand shows the spinner until the profile comes.
+    told.clear();
+    ForumPost other = postOf(QStringLiteral("3"), QStringLiteral("8"), QStringLiteral("11"));
+    other.lastCommentUid = QStringLiteral("9");
+    other.lastCommentContent = QStringLiteral("also carried");
+    card.setPost(other);
+    EXPECT_EQ(told, QList<bool>{false});
+    EXPECT_EQ(card.lastCommentContent(), QStringLiteral("also carried"));
+    ASSERT_TRUE(test::waitUntil([&] { return card.loadsFinished() == 2; }));
+    EXPECT_EQ(told, (QList<bool>{false, true}));
+    EXPECT_EQ(card.authorName(), QStringLiteral("user11"));
+    EXPECT_EQ(card.lastCommentAuthorName(), QStringLiteral("user9"));
+}
+
+TEST_F(ForumViewsTest, TheCardMenuIsBuiltAtTheFirstTapAndFollowsWhoMayManage)
+{
+    countingCaches();
+    test::QmlHarness harness(test::QmlHarness::Animations::Off);
+    ASSERT_TRUE(harness.loadText(R"(
+        import QtQuick
+        import Pellmar.views.forum
+        Item {
+            width: 480; height: 600
+            property alias card: card
+            ForumPostCard { id: card; width: 460 }
+        }
+    )")) << qPrintable(harness.errors());
+    auto *card = harness.root()->property("card").value<QQuickItem *>();
+    card->setProperty("post",
+                      QVariant::fromValue(postOf(QStringLiteral("3"), QStringLiteral("7"), QStringLiteral("9"))));
+    auto *state = card->property("cardState").value<ForumPostCardState *>();
+    ASSERT_TRUE(test::waitUntil([&] { return state->loaded(); }));
+    ASSERT_TRUE(harness.waitFrames());
+    auto actions = [&] {
+        QStringList shown;
+        for (const QString &action : {QStringLiteral("copy"), QStringLiteral("report"), QStringLiteral("delete")})
+            if (harness.findVisible(QStringLiteral("postMenu_") + action))
+                shown << action;
+        return shown;
+    };
+    QQuickItem *button = harness.find(QStringLiteral("postMenuButton"));
+    EXPECT_EQ(button->property("menu").value<QObject *>(), nullptr);
+    harness.click(button);
+    ASSERT_TRUE(test::waitUntil([&] { return actions().size() == 2; }));
+    QObject *menu = button->property("menu").value<QObject *>();
+    EXPECT_EQ(actions(), (QStringList{"copy", "report"}));
+    card->setProperty("canManage", true);
+    ASSERT_TRUE(test::waitUntil([&] { return actions().size() == 3; }));
+    QSignalSpy deleting(card, SIGNAL(deleteRequested()));
+    ASSERT_TRUE(deleting.isValid());
+    ASSERT_TRUE(harness.waitFrames());
+    harness.click(harness.findVisible(QStringLiteral("postMenu_delete")));
+    ASSERT_TRUE(test::waitUntil([&] { return deleting.size() == 1; }));
+    ASSERT_TRUE(test::waitUntil([&] { return actions().isEmpty(); })); // the menu closed
+    harness.click(button);
+    ASSERT_TRUE(test::waitUntil([&] { return actions().size() == 3; }));
+    EXPECT_EQ(button->property("menu").value<QObject *>(), menu); // opened again, not built again
+}
+
 TEST_F(ForumViewsTest, TheBellCountsUnreadForumEntriesAndTheSheetOpensTheirTargets)
 {
     test::QmlHarness harness(test::QmlHarness::Animations::Off);

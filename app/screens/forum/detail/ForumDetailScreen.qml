@@ -289,8 +289,11 @@ Page {
                                 width: parent.width - 2 * AppTheme.spaceM
                                 post: row.post
                                 profiles: ctl.profiles
-                                selected: row.postId === ctl.selectedPostId
-                                canManage: ctl.canManagePost(row.postId)
+                                // Without a post beside the list, a reused row need not compare ids.
+                                selected: ctl.selectedPostId !== "" && row.postId === ctl.selectedPostId
+                                // A call records no dependency: reading the state's forumLoaded
+                                // makes a reload's new rights reach the cards already built.
+                                canManage: ctl.forumLoaded && ctl.canManagePost(row.postId)
                                 onTapped: ctl.openPost(row.postId)
                                 onDeleteRequested: ctl.deletePost(row.postId)
                             }

@@ -277,6 +277,13 @@ std::optional<qint64> ForumDetailState::signedInUid() const
 
 void ForumDetailState::applyFilters()
 {
+    // Each card asks for its post as it is built or reused while scrolling: a look-up, not a scan.
+    m_authorOfPost.clear();
+    m_authorOfPost.reserve(m_pinned.size() + m_posts.size());
+    for (const QList<ForumPost> *list : {&m_pinned, &m_posts})
+        for (const ForumPost &p : *list)
+            if (!m_authorOfPost.contains(p.id))
+                m_authorOfPost.insert(p.id, p.authorUid);
     m_postModel.setRows(filterForumPosts(m_posts, m_attachmentFilter, m_mineFilter, signedInUid()));
     m_pinnedModel.setRows(m_pinned);
 }
@@ -588,13 +595,8 @@ bool ForumDetailState::canManage(const QString &authorUid) const
 
 bool ForumDetailState::canManagePost(const QString &postId) const
 {
-    for (const QList<ForumPost> *list : {&m_pinned, &m_posts}) {
-        for (const ForumPost &p : *list) {
-            if (p.id == postId)
-                return canManage(p.authorUid);
-        }
-    }
-    return false;
+    const auto author = m_authorOfPost.constFind(postId);
+    return author != m_authorOfPost.cend() && canManage(*author);
 }
 
 void ForumDetailState::openPost(const QString &postId)

@@ -8,6 +8,7 @@
 #include "views/forum/ForumPostCardState.h"
 
 #include "shell/router/AppRouter.h"
+#include <QHash>
 #include <QMap>
 
 #include <QObject>
@@ -220,6 +221,7 @@ private:
     QList<ForumMember> m_members;
     QList<ForumPost> m_posts;
     QList<ForumPost> m_pinned;
+    QHash<QString, QString> m_authorOfPost; // of m_pinned and m_posts, kept by applyFilters
     int m_attachmentFilter = 0;
     int m_mineFilter = 0;
     bool m_loading = true;

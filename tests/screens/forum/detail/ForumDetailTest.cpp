@@ -2,12 +2,14 @@
 // The forum page against the fake server: the full load and its pinned post, the refresh and its
 // debounce, paging, the filters, who may manage posts, and the join, pin, delete and edit actions.
 #include "ForumDetailFixture.h"
+#include "QmlHarness.h"
 #include "TestLog.h"
 #include "core/Log.h"
 #include "services/forums/ForumChangeNotifier.h"
 #include "views/forum/ForumViewSupport.h"
 
 #include <QAbstractItemModelTester>
+#include <QQuickItem>
 
 using namespace pm;
 using namespace pm::test;
@@ -254,6 +256,35 @@ TEST_F(ForumDetailTest, WhoMayManageAPost)
         EXPECT_EQ(state->canManagePost(QString::number(own)), c.own) << c.who;
         EXPECT_EQ(state->canManagePost(QString::number(other)), c.other) << c.who;
     }
+}
+
+TEST_F(ForumDetailTest, ACardAlreadyShownFollowsTheRightsOfAReload)
+{
+    fake::setForumRole(*server, fid, alice, fake::kForumMember);
+    const qint64 his = fake::addForumPost(*server, fid, bob, QStringLiteral("his"), QStringLiteral("c"), 100);
+    signedIn = alice;
+    ForumDetailState::setDefaultPortsForTests(ports());
+    QmlHarness h(QmlHarness::Animations::Off);
+    ASSERT_TRUE(h.loadText(QStringLiteral(R"(
+import QtQuick
+import Pellmar
+import Pellmar.views
+import Pellmar.screens.forum
+ThemeScope { width: 480; height: 800; ForumDetailScreen { anchors.fill: parent; args: ({ forumId: "%1" }) } })")
+                               .arg(fid)
+                               .toUtf8()))
+        << h.errors().toStdString();
+    const QString card = QStringLiteral("forumPostCard_%1").arg(his);
+    ASSERT_TRUE(waitUntil([&] { return h.findVisible(card) != nullptr; }, 15'000));
+    EXPECT_FALSE(h.findVisible(card)->property("canManage").toBool()) << "a member, not his post";
+
+    fake::setForumRole(*server, fid, alice, fake::kForumAdmin);
+    auto *state = h.find(QStringLiteral("forumDetailScreen"))->property("detailState").value<ForumDetailState *>();
+    ASSERT_NE(state, nullptr);
+    state->reload(false);
+    EXPECT_TRUE(waitUntil([&] { return h.findVisible(card)->property("canManage").toBool(); }, 15'000))
+        << "now a forum admin";
+    ForumDetailState::setDefaultPortsForTests(std::nullopt);
 }
 
 TEST_F(ForumDetailTest, JoinPinDeleteAndEditGoToTheServerAndReloadSilently)
