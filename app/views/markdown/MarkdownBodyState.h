@@ -44,6 +44,7 @@ class MarkdownBodyState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool selectable READ selectable WRITE setSelectable NOTIFY selectableChanged)
     Q_PROPERTY(bool spoilersRevealed READ spoilersRevealed NOTIFY spoilersRevealedChanged)
     Q_PROPERTY(QVariantList blocks READ blocks NOTIFY blocksChanged)
+    Q_PROPERTY(int blockCount READ blockCount NOTIFY blocksChanged)
     Q_PROPERTY(int builds READ builds NOTIFY blocksChanged)
     Q_PROPERTY(QVariantMap texts READ texts NOTIFY textsChanged)
     Q_PROPERTY(QString myName READ myName NOTIFY blocksChanged)
@@ -57,6 +58,12 @@ public:
     void setSelectable(bool selectable);
     [[nodiscard]] bool spoilersRevealed() const { return m_spoilersRevealed; }
     [[nodiscard]] QVariantList blocks() const { return m_blocks; }
+    [[nodiscard]] int blockCount() const { return int(m_blocks.size()); }
+    /// One block's entry (empty past the end): a block view reads its own and not the whole list.
+    Q_INVOKABLE [[nodiscard]] QVariantMap blockAt(int index) const
+    {
+        return index >= 0 && index < m_blocks.size() ? m_blocks.at(index).toMap() : QVariantMap();
+    }
     /// How often the blocks were built (a rebuild for any other reason reuses them).
     [[nodiscard]] int builds() const { return m_builds; }
     [[nodiscard]] QVariantMap texts() const;

@@ -49,11 +49,14 @@ Item {
             id: blocksRepeater
             // By count: a new text with as many blocks keeps the built ones (a list row reused for
             // another message), and each block follows its entry.
-            model: renderState.blocks.length
+            model: renderState.blockCount
             delegate: Loader {
                 id: blockLoader
                 required property int index
-                readonly property var modelData: renderState.blocks[index] || ({})
+                readonly property var modelData: {
+                    renderState.builds
+                    return renderState.blockAt(index)
+                }
                 width: column.width
                 sourceComponent: {
                     switch (modelData.kind) {

@@ -24,7 +24,12 @@ Item {
     height: implicitHeight
 
     function placeSlots() {
-        slotPositions = bodyState ? bodyState.slotPositions(edit.textDocument) : []
+        // Most runs have no chip or spoiler: nothing to look for, and no new list to hand over.
+        const wanted = !!bodyState && (block.slots || []).length > 0
+        if (wanted)
+            slotPositions = bodyState.slotPositions(edit.textDocument)
+        else if (slotPositions.length > 0)
+            slotPositions = []
     }
 
     TextEdit {

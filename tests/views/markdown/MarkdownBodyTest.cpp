@@ -114,6 +114,14 @@ TEST_F(MarkdownBodyTest, ChipsSitInTheTextLine)
     }));
     harness.click(all(QStringLiteral("spoilerChip")).at(1));
     ASSERT_TRUE(test::waitUntil([&] { return !state()->spoilersRevealed(); }));
+
+    // The same text view given a text without chips (a list row reused for another message)
+    // keeps none of the old ones.
+    const QList<QQuickItem *> edits = all(QStringLiteral("markdownTextEdit"));
+    state()->setText(QStringLiteral("no chips here\n\n| who |\n|---|\n| nobody |"));
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return all(QStringLiteral("mentionChip")).isEmpty() && all(QStringLiteral("spoilerChip")).isEmpty(); }));
+    EXPECT_EQ(all(QStringLiteral("markdownTextEdit")), edits);
 }
 
 TEST_F(MarkdownBodyTest, BlocksAreBuiltOnlyWhenTheKeyChanges)

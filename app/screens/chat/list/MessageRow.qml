@@ -41,9 +41,12 @@ Item {
     signal actionsSheetRequested(string key)
     signal mergedHistoryRequested(var bundle)
 
-    readonly property var facts: {
-        listState.revision
-        return listState.facts(key)
+    // Kept fresh for the message shown; a reuse notifies only the facts that differ.
+    readonly property MessageRowFacts facts: rowFacts
+    MessageRowFacts {
+        id: rowFacts
+        listState: messageRow.listState
+        key: messageRow.key
     }
     readonly property bool hasMid: mid !== null && mid !== undefined
     readonly property bool selected: selecting && selectedKeys.indexOf(selectionKey) >= 0

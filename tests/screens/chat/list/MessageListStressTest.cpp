@@ -9,6 +9,7 @@
 #include "QmlHarness.h"
 #include "screens/chat/MessageScrollController.h"
 #include "screens/chat/list/MessageListState.h"
+#include "screens/chat/list/MessageRowFacts.h"
 #include "services/media/MediaPlayer.h"
 #include "views/media/VoiceBubbleState.h"
 
@@ -155,8 +156,13 @@ Item { width: 480; height: 900; ChatDetailScreen { anchors.fill: parent; args: (
                 return false;
             }
             // The row's facts are those of its own message.
-            if (row->property("facts").toMap().isEmpty()) {
+            const auto *rowFacts = row->property("facts").value<MessageRowFacts *>();
+            if (!rowFacts || rowFacts->values().isEmpty()) {
                 mismatch = rowKey + QStringLiteral(" has no facts");
+                return false;
+            }
+            if (rowFacts->values() != facts->facts(rowKey)) {
+                mismatch = rowKey + QStringLiteral(" shows stale facts");
                 return false;
             }
         }

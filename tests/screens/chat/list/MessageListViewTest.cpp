@@ -5,7 +5,9 @@
 #include "ItemTree.h"
 #include "QmlHarness.h"
 #include "screens/chat/list/MessageListState.h"
+#include "screens/chat/list/MessageRowFacts.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 namespace pm::test {
@@ -124,6 +126,50 @@ TEST_F(MessageListViewTest, HeadersAndTheReadReceiptFollowTheNeighbours)
     EXPECT_EQ(s.list->facts(QStringLiteral("id:o6")).value(QStringLiteral("receipt")).toString(),
               QStringLiteral("Read"));
     EXPECT_FALSE(s.list->facts(QStringLiteral("id:o5")).value(QStringLiteral("receipt")).isValid());
+}
+
+// A recycled row that takes another message's key tells only the facts that differ between the
+// two; a change in the room reaches it without a new key.
+TEST_F(MessageListViewTest, RowFactsTellOnlyWhatDiffersBetweenMessages)
+{
+    data().setPeerReadSeq(QStringLiteral("U42"), 41);
+    QmlHarness h(QmlHarness::Animations::Off);
+    const Screen s = load(h);
+    MessageRowFacts facts;
+    facts.setListState(s.list);
+    facts.setKey(QStringLiteral("id:p2"));
+    EXPECT_EQ(facts.values(), s.list->facts(QStringLiteral("id:p2")));
+    EXPECT_FALSE(facts.showHeader());
+    QSignalSpy header(&facts, &MessageRowFacts::showHeaderChanged);
+    QSignalSpy time(&facts, &MessageRowFacts::timeChanged);
+    QSignalSpy sender(&facts, &MessageRowFacts::senderLabelChanged);
+    QSignalSpy kind(&facts, &MessageRowFacts::bodyKindChanged);
+    QSignalSpy receipt(&facts, &MessageRowFacts::receiptChanged);
+
+    // The same sender five minutes on: a header and another time, the rest as it was.
+    facts.setKey(QStringLiteral("id:p3"));
+    EXPECT_EQ(facts.values(), s.list->facts(QStringLiteral("id:p3")));
+    EXPECT_TRUE(facts.showHeader());
+    EXPECT_EQ(header.count(), 1);
+    EXPECT_EQ(time.count(), 1);
+    EXPECT_EQ(sender.count(), 0);
+    EXPECT_EQ(kind.count(), 0);
+    EXPECT_EQ(receipt.count(), 0);
+
+    facts.setKey(QStringLiteral("id:o5"));
+    EXPECT_EQ(facts.receipt().toString(), QStringLiteral("Read"));
+    EXPECT_EQ(receipt.count(), 1);
+    // The peer reads on: the receipt leaves this message for the next.
+    data().setPeerReadSeq(QStringLiteral("U42"), 42);
+    EXPECT_FALSE(facts.receipt().isValid());
+    EXPECT_EQ(receipt.count(), 2);
+    EXPECT_EQ(facts.values(), s.list->facts(QStringLiteral("id:o5")));
+
+    // A key the list does not hold: nothing, and the colour left undefined for the fallback.
+    facts.setKey(QStringLiteral("id:gone"));
+    EXPECT_TRUE(facts.values().isEmpty());
+    EXPECT_TRUE(facts.bodyKind().isEmpty());
+    EXPECT_FALSE(facts.nameColor().isValid());
 }
 
 TEST_F(MessageListViewTest, TheNewestRowStandsEightPixelsAboveTheLowerEdge)
@@ -251,7 +297,7 @@ TEST_F(MessageListViewTest, AJumpFlashesTheMessageAndOnlyMessagesWithAMidHaveFac
     data().putRoomMessages(QStringLiteral("U42"), more);
     ASSERT_TRUE(waitUntil([&] { return rowOf(h, QStringLiteral("on its way")) != nullptr; }));
     QQuickItem *mine = rowOf(h, QStringLiteral("on its way"));
-    const QVariantMap facts = mine->property("facts").toMap();
+    const QVariantMap facts = mine->property("facts").value<MessageRowFacts *>()->values();
     EXPECT_FALSE(facts.value(QStringLiteral("pinned")).toBool());
     EXPECT_FALSE(facts.value(QStringLiteral("receipt")).isValid());
     EXPECT_TRUE(shows(mine, QStringLiteral("messagePending")));
