@@ -49,4 +49,11 @@ std::optional<int> statusCodeOf(const QString &errorText)
     return ok ? std::optional<int>(code) : std::nullopt;
 }
 
+QString withoutAccessTokens(const QString &errorText)
+{
+    static const QRegularExpression token(QStringLiteral("([?&]token=)[^&#\\s]+"));
+    QString out = errorText;
+    return out.replace(token, QStringLiteral("\\1***"));
+}
+
 } // namespace pm::media

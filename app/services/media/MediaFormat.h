@@ -21,4 +21,8 @@ inline constexpr int kWaveformBars = 64;
 /// The HTTP status code named in an error text ("Invalid statusCode: 404"), or none.
 [[nodiscard]] std::optional<int> statusCodeOf(const QString &errorText);
 
+/// An error text as the player may show or copy it: the media proxy's access token in a URL it
+/// names ("token=...") is hidden.
+[[nodiscard]] QString withoutAccessTokens(const QString &errorText);
+
 } // namespace pm::media

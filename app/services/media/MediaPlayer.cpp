@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MediaPlayer.h"
 
+#include "MediaFormat.h"
 #include "MpvLibrary.h"
 #include "core/Log.h"
 
@@ -360,7 +361,7 @@ void MediaPlayer::handleEvent(const mpv_event &event)
         const auto *message = static_cast<const mpv_event_log_message *>(event.data);
         const QString text = QString::fromUtf8(message->text).trimmed();
         if (!text.isEmpty())
-            m_streamError = text;
+            m_streamError = withoutAccessTokens(text); // shown and copied by the error panel
         break;
     }
     default: break;

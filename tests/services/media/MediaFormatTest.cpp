@@ -133,6 +133,24 @@ TEST(MediaErrorTest, StatusCodeFromTheErrorText)
         EXPECT_EQ(statusCodeOf(QString::fromLatin1(row.text)), row.code) << row.text;
 }
 
+// The player shows and copies libmpv's last message, which names the proxy URL with its token.
+TEST(MediaErrorTest, TheProxyTokenNeverReachesTheErrorText)
+{
+    const struct {
+        const char *text;
+        const char *shown;
+    } rows[] = {
+        {"Failed to open http://127.0.0.1:4/media?url=http%3A%2F%2Fh%2Ff&token=e71b40.",
+         "Failed to open http://127.0.0.1:4/media?url=http%3A%2F%2Fh%2Ff&token=***"},
+        {"http://h/media?token=abc&url=x then http://h/m?token=def",
+         "http://h/media?token=***&url=x then http://h/m?token=***"},
+        {"Invalid statusCode: 404", "Invalid statusCode: 404"},
+        {"no token=here", "no token=here"},
+    };
+    for (const auto &row : rows)
+        EXPECT_EQ(withoutAccessTokens(QString::fromLatin1(row.text)), QString::fromLatin1(row.shown)) << row.text;
+}
+
 TEST(RestartRuleTest, WithinAQuarterSecondOfTheEndStartsAgain)
 {
     EXPECT_TRUE(restartsFromStart(9'750, 10'000));

@@ -22,6 +22,8 @@
 #include <QSet>
 #include <QSignalSpy>
 
+#include <utility>
+
 using namespace pm;
 using media::ActivePlayerRegistry;
 using media::MediaPlayer;
@@ -129,9 +131,20 @@ TEST_F(VideoViewTest, ADroppedStreamShowsThePanelAndRetryGivesAPausedSurface)
     QSignalSpy notices(&media::MediaNotices::instance(), &media::MediaNotices::notice);
     QQuickItem *copy = harness.find(QStringLiteral("videoCopyButton"));
     ASSERT_TRUE(harness.waitVisible(copy));
-    ASSERT_TRUE(harness.waitFrames());
+    // The error text can still grow (the player's own message comes after the drop): click where the
+    // button stays.
+    QPointF lastSpot(-1, -1);
+    ASSERT_TRUE(test::waitUntil([&] {
+        if (!harness.waitFrames())
+            return false;
+        const QPointF spot = copy->mapToScene(QPointF(copy->width() / 2, copy->height() / 2));
+        return std::exchange(lastSpot, spot) == spot;
+    }));
     harness.click(copy);
-    ASSERT_TRUE(test::waitUntil([&] { return !notices.isEmpty(); }, 10'000)) << "error shown: " << video->hasError();
+    ASSERT_TRUE(test::waitUntil([&] { return !notices.isEmpty(); }, 10'000))
+        << "error shown: " << video->hasError() << ", error: " << video->errorText().toStdString() << ", button at "
+        << copy->mapToScene(QPointF()).y() << " height " << copy->height() << " in a panel of "
+        << harness.find(QStringLiteral("videoErrorPanel"))->height();
 
     fake::setDownloadFault(*server, std::nullopt);
     harness.click(QStringLiteral("videoRetryButton"));
