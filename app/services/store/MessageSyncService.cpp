@@ -529,8 +529,10 @@ QCoro::Task<void> MessageSyncService::establishBaseline(QString room)
         if (!stillCurrent(*run, generation))
             co_return;
         checkSameUser(signer->uid);
-        raiseSeq(room, reply.currentSeq);
-        if (reply.currentSeq > 0) {
+        // A number learned while the request ran (a live message) stays: what came after it is
+        // new, and the incremental sync fetches it; the reply's number would skip it.
+        if (!m_lastSeq.contains(room) && reply.currentSeq > 0) {
+            raiseSeq(room, reply.currentSeq);
             co_await persistSeq(room, reply.currentSeq);
             if (!stillCurrent(*run, generation))
                 co_return;

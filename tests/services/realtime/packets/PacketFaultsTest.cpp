@@ -14,6 +14,7 @@
 #include "services/store/MessageSyncService.h"
 #include "shell/root/ServiceWiring.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 
 #include <random>
@@ -39,6 +40,12 @@ protected:
         for (qint64 peer : kPeers)
             ASSERT_TRUE(awaitVoid(MessageSyncService::instance().enableRoomSync(roomOf(peer))));
         data().attach(session());
+        QObject::connect(&socket(), &ChatWsService::packetReceived, &socket(), [this](const ChatWsPacket &p) {
+            if (p.data.is_object() && p.data.contains("mid"))
+                heard << p.type + QLatin1Char(':') + QString::fromStdString(p.data["mid"].dump());
+            else
+                heard << p.type;
+        });
     }
     static ChatDataService &data() { return ChatDataService::instance(); }
     static QString roomOf(qint64 peer) { return QStringLiteral("U") + QString::number(peer); }
@@ -108,7 +115,10 @@ protected:
     /// Moves the clock and the loop until signed in again and caught up.
     bool settle()
     {
-        for (int step = 0; step < 2'000; ++step) {
+        // Bounded in real time too, so a stuck run fails with its description inside ctest's limit.
+        QElapsedTimer real;
+        real.start();
+        for (int step = 0; step < 2'000 && real.elapsed() < 60'000; ++step) {
             if (socket().isAuthenticated() && caughtUp())
                 return true;
             if (socket().isAuthenticated()) {
@@ -140,10 +150,24 @@ protected:
             qint64 unread = -1;
             for (const ChatRoomSummary &r : data().rooms())
                 unread = r.key == roomOf(peer) ? r.unreadCount : unread;
-            out << QStringLiteral("%1 cached [%2] want [%3] unread %4 want %5")
+            const auto &sync = MessageSyncService::instance();
+            out << QStringLiteral("%1 cached [%2] want [%3] unread %4 want %5; synced to %6, %7 syncs running")
                        .arg(roomOf(peer), got.join(u','), want.join(u','))
                        .arg(unread)
-                       .arg(sent.value(peer));
+                       .arg(sent.value(peer))
+                       .arg(sync.lastSeqFor(roomOf(peer)).value_or(-1))
+                       .arg(sync.runningSyncs(roomOf(peer)));
+        }
+        out << QStringLiteral("heard live, newest last: ")
+                + heard.mid(std::max<qsizetype>(0, heard.size() - 30)).join(u',');
+        const auto &calls = fake::SyncRooms::of(*fake.server).calls();
+        for (qsizetype i = std::max<qsizetype>(0, calls.size() - 30); i < calls.size(); ++i) {
+            const auto &call = calls[i];
+            out << QStringLiteral("sync of %1 at %2 from %3, limit %4")
+                       .arg(QString::fromStdString(call.inner.value("room_id", std::string())))
+                       .arg(call.atMs)
+                       .arg(call.inner.value("last_seq", qint64(-1)))
+                       .arg(call.inner.value("limit", qint64(-1)));
         }
         const QList<LogEntry> log = appLogger().recent();
         for (qsizetype i = std::max<qsizetype>(0, log.size() - 25); i < log.size(); ++i)
@@ -153,6 +177,7 @@ protected:
 
     QHash<qint64, QList<qint64>> mids;
     QHash<qint64, qint64> sent;
+    QStringList heard; // what the socket brought, for the failure message
 };
 
 TEST_F(PacketFaultsTest, EveryMessageOnceAndUnreadAsTheServerSaysAfterEveryFault)

@@ -357,6 +357,19 @@ TEST_F(MessageSyncTest, BaselineLearnsTheCurrentNumberOnly)
     EXPECT_EQ(sent().size(), 1);
 }
 
+TEST_F(MessageSyncTest, ANumberLearnedWhileTheBaselineRunsIsKeptAndWhatFollowsItIsFetched)
+{
+    // The room's first message comes live while the baseline is asked; two more follow at once.
+    rooms().addMessages(kRoom, 3);
+    QCoro::Task<void> baseline = sync().establishBaseline(kRoom);
+    sync().noteRoomSeq(kRoom, live(kRoom, 1));
+    run(kRoom, std::move(baseline));
+    EXPECT_EQ(sync().lastSeqFor(kRoom), 1);
+    EXPECT_TRUE(run(kRoom, sync().syncIncremental(kRoom)));
+    EXPECT_EQ(deliveredSeqs(kRoom), (QList<qint64>{2, 3}));
+    EXPECT_EQ(await(LocalMessageStore::instance().readSyncSeq(kRoom)), 3);
+}
+
 TEST_F(MessageSyncTest, MessagesWaitForTheRoomsLastRunningSync)
 {
     // An incremental sync from a message id and a baseline of the same room overlap.
