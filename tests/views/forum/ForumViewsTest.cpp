@@ -102,6 +102,19 @@ protected:
         };
         ForumPostCaches::instance().setPortsForTests(std::move(ports));
     }
+    /// One card in a window, for the tests that drive it as a user would.
+    static bool loadCard(test::QmlHarness &harness)
+    {
+        return harness.loadText(R"(
+            import QtQuick
+            import Pellmar.views.forum
+            Item {
+                width: 480; height: 600
+                property alias card: card
+                ForumPostCard { id: card; width: 460 }
+            }
+        )");
+    }
     static bool loadedAll(const std::vector<std::unique_ptr<ForumPostCardState>> &cards, int loads)
     {
         return test::waitUntil([&] {
@@ -380,15 +393,7 @@ TEST_F(ForumViewsTest, ACardShowsItsPostAsPlainText)
 {
     countingCaches();
     test::QmlHarness harness(test::QmlHarness::Animations::Off);
-    ASSERT_TRUE(harness.loadText(R"(
-        import QtQuick
-        import Pellmar.views.forum
-        Item {
-            width: 480; height: 600
-            property alias card: card
-            ForumPostCard { id: card; width: 460 }
-        }
-    )")) << qPrintable(harness.errors());
+    ASSERT_TRUE(loadCard(harness)) << qPrintable(harness.errors());
     // A listener the markup points at: a card that rendered it as rich text would ask it.
     QTcpServer listener;
     ASSERT_TRUE(listener.listen(QHostAddress::LocalHost, 0));
@@ -453,15 +458,7 @@ TEST_F(ForumViewsTest, TheCardMenuIsBuiltAtTheFirstTapAndFollowsWhoMayManage)
 {
     countingCaches();
     test::QmlHarness harness(test::QmlHarness::Animations::Off);
-    ASSERT_TRUE(harness.loadText(R"(
-        import QtQuick
-        import Pellmar.views.forum
-        Item {
-            width: 480; height: 600
-            property alias card: card
-            ForumPostCard { id: card; width: 460 }
-        }
-    )")) << qPrintable(harness.errors());
+    ASSERT_TRUE(loadCard(harness)) << qPrintable(harness.errors());
     auto *card = harness.root()->property("card").value<QQuickItem *>();
     card->setProperty("post",
                       QVariant::fromValue(postOf(QStringLiteral("3"), QStringLiteral("7"), QStringLiteral("9"))));
