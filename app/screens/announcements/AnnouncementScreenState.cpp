@@ -353,7 +353,7 @@ void AnnouncementScreenState::confirmDelete(int row, QQmlComponent *preview)
             QString title = text(QStringLiteral("delete"));
             QString question = text(QStringLiteral("deleteQuestion"));
             QString confirm = text(QStringLiteral("confirm"));
-            QString icon(QChar(icons::trash));
+            QString icon{QChar(icons::trash)};
             const bool confirmed = co_await AlertService::instance().showAdminConfirm(
                 std::move(title), std::move(question), std::move(confirm), std::move(icon), content, true);
             if (!confirmed || !*alive)
