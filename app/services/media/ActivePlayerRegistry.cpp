@@ -124,20 +124,11 @@ void ActivePlayerRegistry::pauseActive()
         m_pauseActive();
 }
 
-void activatePlayer(MediaPlayer &player)
-{
-    QPointer<MediaPlayer> weak(&player);
-    ActivePlayerRegistry::instance().activate(&player, [weak] {
-        if (weak)
-            weak->pause();
-    });
-}
-
 void followActivePlayerRule(MediaPlayer &player)
 {
     QObject::connect(&player, &MediaPlayer::playingChanged, &player, [target = &player](bool playing) {
         if (playing)
-            activatePlayer(*target);
+            activatePausing(*target);
     });
 }
 

@@ -35,10 +35,19 @@ private:
     std::function<void()> m_pauseActive;
 };
 
-/// Makes a player that is its own owner the active one now: another that starts pauses it.
-void activatePlayer(MediaPlayer &player);
+/// Makes owner (a player, a video view) the active one now: another that starts calls its pause(),
+/// unless it is gone by then.
+template <typename Owner>
+void activatePausing(Owner &owner)
+{
+    QPointer<Owner> weak(&owner);
+    ActivePlayerRegistry::instance().activate(&owner, [weak] {
+        if (weak)
+            weak->pause();
+    });
+}
 /// For a player that is its own owner (the audio card, the voice bubble): each time it starts it
-/// becomes the active one (activatePlayer), and another that starts pauses it.
+/// becomes the active one (activatePausing), and another that starts pauses it.
 void followActivePlayerRule(MediaPlayer &player);
 /// Lets go of a player for good: out of the registry, no more signals to listener, disposed.
 void retirePlayer(MediaPlayer &player, QObject *listener);

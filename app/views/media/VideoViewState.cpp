@@ -83,7 +83,7 @@ bool VideoViewState::handOverPlayer()
     media::ActivePlayerRegistry::instance().release(this);
     // Kept, it answers the one-player rule itself: another that starts pauses it, and the keeper
     // lets a paused player go.
-    media::activatePlayer(*player);
+    media::activatePausing(*player);
     media::keepIfPlaying(m_keepKey, true, m_player, this);
     m_isPlaying = false;
     emit playerChanged();
@@ -106,7 +106,7 @@ void VideoViewState::adoptKeptPlayer()
     m_firstPlayReported = true;
     attachPlayer(player);
     if (player->playing())
-        claimActive();
+        media::activatePausing(*this);
     setPlaying(player->playing());
     emit playerChanged();
     emit progressChanged();
@@ -186,7 +186,7 @@ void VideoViewState::attachPlayer(MediaPlayer *player)
 {
     connect(player, &MediaPlayer::playingChanged, this, [this](bool playing) {
         if (playing && m_player) {
-            claimActive();
+            media::activatePausing(*this);
             if (!m_firstPlayReported) {
                 m_firstPlayReported = true;
                 emit firstPlay();
@@ -202,15 +202,6 @@ void VideoViewState::attachPlayer(MediaPlayer *player)
     });
     for (auto signal : {&MediaPlayer::positionChanged, &MediaPlayer::durationChanged, &MediaPlayer::bufferedChanged})
         connect(player, signal, this, &VideoViewState::progressChanged);
-}
-
-void VideoViewState::claimActive()
-{
-    QPointer<VideoViewState> view(this);
-    media::ActivePlayerRegistry::instance().activate(this, [view] {
-        if (view)
-            view->pause();
-    });
 }
 
 void VideoViewState::pause()

@@ -93,8 +93,6 @@ private:
     /// A playing player with a key goes to the keeper; true when it went.
     bool handOverPlayer();
     void adoptKeptPlayer();
-    /// This view becomes the app's active player; another that starts pauses it.
-    void claimActive();
     void setPlaying(bool playing);
 
     QString m_url;
