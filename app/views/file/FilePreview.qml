@@ -22,10 +22,10 @@ Item {
     property bool hasDownload: false
     signal download()
 
-    readonly property bool hasBytes: bytes !== undefined && bytes !== null && bytes.byteLength !== undefined && bytes.byteLength > 0
+    readonly property bool hasBytes: ctl.hasBytes
     readonly property alias previewState: ctl
 
-    FilePreviewState { id: ctl; hasBytes: preview.hasBytes }
+    FilePreviewState { id: ctl; bytes: preview.bytes ? preview.bytes : new ArrayBuffer(0) }
 
     implicitWidth: 520
     implicitHeight: loader.item ? loader.implicitHeight : 120

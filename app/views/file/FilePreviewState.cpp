@@ -74,6 +74,12 @@ void FilePreviewState::setHasBytes(bool on)
     resetSource();
 }
 
+void FilePreviewState::setBytes(const QByteArray &bytes)
+{
+    m_bytes = bytes;
+    setHasBytes(!bytes.isEmpty());
+}
+
 void FilePreviewState::resetSource()
 {
     // A new source starts over.

@@ -22,6 +22,9 @@ class FilePreviewState : public QObject {
     Q_PROPERTY(QVariantMap attachment READ attachment WRITE setAttachment NOTIFY changed)
     Q_PROPERTY(QString url READ url WRITE setUrl NOTIFY changed)
     Q_PROPERTY(bool hasBytes READ hasBytes WRITE setHasBytes NOTIFY changed)
+    /// The file's bytes when the caller has them; sets hasBytes. Taken here, not read in QML, as
+    /// an empty buffer's byteLength throws there.
+    Q_PROPERTY(QByteArray bytes READ bytes WRITE setBytes NOTIFY changed)
     /// "image", "video", "audio", "text" or "none".
     Q_PROPERTY(QString kind READ kind NOTIFY changed)
     Q_PROPERTY(QString cachedFile READ cachedFile NOTIFY changed)
@@ -48,6 +51,8 @@ public:
     void setUrl(const QString &url);
     [[nodiscard]] bool hasBytes() const { return m_hasBytes; }
     void setHasBytes(bool on);
+    [[nodiscard]] QByteArray bytes() const { return m_bytes; }
+    void setBytes(const QByteArray &bytes);
 
     [[nodiscard]] QString kind() const;
     [[nodiscard]] QString cachedFile() const { return m_cachedFile.value_or(QString()); }
@@ -81,6 +86,7 @@ private:
     FileAttachmentInfo m_info;
     QString m_url;
     bool m_hasBytes = false;
+    QByteArray m_bytes;
     QString m_heroTag;
     std::optional<QString> m_lastResolved;
     std::optional<QString> m_cachedFile;

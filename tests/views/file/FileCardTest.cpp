@@ -2,6 +2,7 @@
 // The file card's rules and state: when it previews by itself, what the server's information
 // adds, how it opens, downloads and saves, and the preview's thumbnail, video and text sources.
 #include "AwaitTask.h"
+#include "QmlHarness.h"
 #include "TestApp.h"
 #include "TestLog.h"
 #include "services/api/PmHttpClient.h"
@@ -12,6 +13,7 @@
 #include "views/file/FilePreviewState.h"
 #include "views/file/TextPreviewState.h"
 
+#include <QQmlEngine>
 #include <QSignalSpy>
 #include <QThread>
 
@@ -345,6 +347,37 @@ TEST_F(FilePreviewTest, APlayingVideoKeepsItsSourceWhenTheCacheAnswersLater)
     EXPECT_EQ(idle->mediaSource(), QStringLiteral("/cache/v.mp4"));
     EXPECT_FALSE(idle->remote());
     EXPECT_EQ(preview(file(QStringLiteral("a.pdf"), 1), QStringLiteral("u"))->kind(), QStringLiteral("none"));
+}
+
+// Bytes from C++ (an empty QByteArray reaches QML as a buffer whose byteLength throws) decide
+// whether the preview shows them, without a script error.
+TEST_F(FilePreviewTest, TheViewTellsGivenBytesFromNoneWithoutAScriptError)
+{
+    QmlHarness h;
+    QStringList warnings;
+    QObject::connect(h.view().engine(), &QQmlEngine::warnings, [&](const QList<QQmlError> &list) {
+        for (const QQmlError &e : list)
+            warnings << e.toString();
+    });
+    struct Case {
+        QVariant bytes;
+        bool shown;
+    };
+    const Case cases[] = {
+        {QVariant::fromValue(QByteArray()), false},
+        {QVariant::fromValue(QByteArray("png")), true},
+        {QVariant(), false},
+    };
+    for (const Case &c : cases) {
+        QVariantMap props{{QStringLiteral("attachment"), attachmentToVariant(file(QStringLiteral("p.png"), 3))}};
+        if (c.bytes.isValid())
+            props.insert(QStringLiteral("bytes"), c.bytes);
+        ASSERT_TRUE(h.loadText("import Pellmar.views.file\nFilePreview {}", props)) << h.errors().toStdString();
+        EXPECT_EQ(h.root()->property("hasBytes").toBool(), c.shown) << c.bytes.toByteArray().toStdString();
+        h.root()->setProperty("bytes", QVariant::fromValue(QByteArray()));
+        EXPECT_FALSE(h.root()->property("hasBytes").toBool());
+    }
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();
 }
 
 // --- text preview --------------------------------------------------------------------------------
