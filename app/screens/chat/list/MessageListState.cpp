@@ -43,11 +43,11 @@ MessageListState::MessageListState(QObject *parent) : QObject(parent)
         if (key == settings::messageDisplayStyle.key || key == settings::enableMarkdownRendering.key)
             readSettings();
     });
-    connect(&L10n::instance(), &L10n::languageChanged, this, &MessageListState::invalidate);
-    connect(&FeatureFlags::instance(), &FeatureFlags::changed, this, &MessageListState::invalidate);
-    // Read marks and group read counts.
+    connect(&L10n::instance(), &L10n::languageChanged, this, &MessageListState::refreshFacts);
+    // Read receipts switched, read marks and group read counts.
+    connect(&FeatureFlags::instance(), &FeatureFlags::changed, this, &MessageListState::invalidateReceipts);
     connect(&ChatDataService::instance(), &ChatDataService::readStateRevisionChanged, this,
-            &MessageListState::invalidate);
+            &MessageListState::invalidateReceipts);
 }
 
 MessageListState::~MessageListState() = default;
@@ -61,7 +61,7 @@ void MessageListState::readSettings()
     m_style = style;
     m_markdown = markdown;
     emit displayStyleChanged();
-    invalidate();
+    refreshFacts();
 }
 
 void MessageListState::setChat(ChatDetailState *chat)
@@ -73,9 +73,11 @@ void MessageListState::setChat(ChatDetailState *chat)
     m_chatConnections.clear();
     m_chat = chat;
     if (chat) {
+        // Only a change of the messages builds the rows again: over a long room that is the costly
+        // part, and the room's other changes (its header, the socket, the pins) come often.
         m_chatConnections << connect(chat, &ChatDetailState::messagesChanged, this, &MessageListState::invalidate)
-                          << connect(chat, &ChatDetailState::changed, this, &MessageListState::invalidate)
-                          << connect(chat, &ChatDetailState::pinnedBarChanged, this, &MessageListState::invalidate)
+                          << connect(chat, &ChatDetailState::changed, this, &MessageListState::invalidateReceipts)
+                          << connect(chat, &ChatDetailState::pinnedBarChanged, this, &MessageListState::refreshFacts)
                           << connect(chat, &ChatDetailState::roomKeyChanged, this, [this] {
                                  m_entrancesTaken.clear();
                                  m_revealed.clear();
@@ -99,8 +101,29 @@ QVariantMap MessageListState::texts() const { return L10n::instance().texts(kLis
 void MessageListState::invalidate()
 {
     m_stale = true;
+    refreshFacts();
+}
+
+void MessageListState::invalidateReceipts()
+{
+    m_receiptStale = true;
+    refreshFacts();
+}
+
+void MessageListState::refreshFacts()
+{
     ++m_revision;
     emit revisionChanged();
+}
+
+void MessageListState::rebuildIfStale()
+{
+    if (m_stale)
+        rebuild();
+    if (m_receiptStale) {
+        m_receiptStale = false;
+        m_receiptIndex = readReceiptIndex(m_rows, readFacts());
+    }
 }
 
 ReadFacts MessageListState::readFacts() const
@@ -117,13 +140,16 @@ ReadFacts MessageListState::readFacts() const
 void MessageListState::rebuild()
 {
     m_stale = false;
+    m_receiptStale = true;
     m_rows.clear();
     m_indexByKey.clear();
     if (!m_chat)
         return;
     const ChatMessageList all = m_chat->roomMessages();
     m_rows.reserve(all.size());
+    m_indexByKey.reserve(all.size());
     QSet<qint64> mids;
+    mids.reserve(all.size());
     for (const ChatMessage &m : all) {
         // The list shows a mid listed twice once, at its older place.
         if (m.mid()) {
@@ -134,27 +160,23 @@ void MessageListState::rebuild()
         m_indexByKey.insert(m.cacheKey(), int(m_rows.size()));
         m_rows.append(m);
     }
-    m_receiptIndex = readReceiptIndex(m_rows, readFacts());
 }
 
 const QList<ChatMessage> &MessageListState::rows()
 {
-    if (m_stale)
-        rebuild();
+    rebuildIfStale();
     return m_rows;
 }
 
 int MessageListState::receiptIndex()
 {
-    if (m_stale)
-        rebuild();
+    rebuildIfStale();
     return m_receiptIndex;
 }
 
 QVariantMap MessageListState::facts(const QString &key)
 {
-    if (m_stale)
-        rebuild();
+    rebuildIfStale();
     const auto at = m_indexByKey.constFind(key);
     if (at == m_indexByKey.constEnd())
         return {};

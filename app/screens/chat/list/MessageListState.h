@@ -60,6 +60,7 @@ public:
     /// Worked out for the whole list: the messages oldest first (a mid listed twice only once).
     [[nodiscard]] const QList<ChatMessage> &rows();
     [[nodiscard]] int receiptIndex();
+    /// The messages changed: the rows are built again on the next read.
     void invalidate();
 
 signals:
@@ -70,6 +71,11 @@ signals:
 private:
     void readSettings();
     void rebuild();
+    void rebuildIfStale();
+    /// What the read receipts rest on changed (read marks, the setting, the kind of room).
+    void invalidateReceipts();
+    /// Only the facts the rows read changed: each row asks again, over the rows as they are.
+    void refreshFacts();
     [[nodiscard]] messagelist::ReadFacts readFacts() const;
 
     QPointer<ChatDetailState> m_chat;
@@ -78,6 +84,7 @@ private:
     bool m_markdown = true;
     int m_revision = 0;
     bool m_stale = true;
+    bool m_receiptStale = true;
     QList<ChatMessage> m_rows;
     QHash<QString, int> m_indexByKey;
     int m_receiptIndex = -1;
