@@ -36,7 +36,15 @@ inline double frameAfter(QQuickView *view, const std::function<void()> &change)
     view->update();
     spinUntil([&] { return swapped; }, 5'000);
     QObject::disconnect(c);
-    return double(t.nsecsElapsed()) / 1e6;
+    const double ms = double(t.nsecsElapsed()) / 1e6;
+    // PM_BENCH_SLOW_FRAMES=1 logs each frame over the budget with its number in the run, to
+    // line long frames up with the program's own log (QT_MESSAGE_PATTERN="%{time process}").
+    static const bool logSlow = qEnvironmentVariableIsSet("PM_BENCH_SLOW_FRAMES");
+    static int frame = 0;
+    ++frame;
+    if (logSlow && ms > kFrameBudgetMs)
+        qWarning("frame %d took %.1f ms", frame, ms);
+    return ms;
 }
 
 struct Frames {
