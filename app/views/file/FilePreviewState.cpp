@@ -66,18 +66,13 @@ void FilePreviewState::setUrl(const QString &url)
     resetSource();
 }
 
-void FilePreviewState::setHasBytes(bool on)
-{
-    if (on == m_hasBytes)
-        return;
-    m_hasBytes = on;
-    resetSource();
-}
-
 void FilePreviewState::setBytes(const QByteArray &bytes)
 {
+    const bool had = hasBytes();
     m_bytes = bytes;
-    setHasBytes(!bytes.isEmpty());
+    // Only having bytes or not changes where the preview comes from.
+    if (hasBytes() != had)
+        resetSource();
 }
 
 void FilePreviewState::resetSource()
@@ -94,7 +89,7 @@ void FilePreviewState::resetSource()
 
 void FilePreviewState::resolveCachedFile()
 {
-    if (m_hasBytes || m_url.isEmpty() || m_lastResolved == m_url)
+    if (hasBytes() || m_url.isEmpty() || m_lastResolved == m_url)
         return;
     m_lastResolved = m_url;
     runDetached(lookUp(m_url), QStringLiteral("FilePreview.resolveCachedFile"));
@@ -106,7 +101,7 @@ QCoro::Task<void> FilePreviewState::lookUp(QString url)
     try {
         QCoro::Task<std::optional<QString>> reading = m_lookUp(url);
         const std::optional<QString> path = co_await std::move(reading);
-        if (!self || !path || url != m_url || m_hasBytes)
+        if (!self || !path || url != m_url || hasBytes())
             co_return;
         // A playing video keeps the source it started with.
         if (m_videoStarted && isVideoAttachment(m_info))

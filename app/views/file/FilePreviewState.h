@@ -21,10 +21,10 @@ class FilePreviewState : public QObject {
     QML_ELEMENT
     Q_PROPERTY(QVariantMap attachment READ attachment WRITE setAttachment NOTIFY changed)
     Q_PROPERTY(QString url READ url WRITE setUrl NOTIFY changed)
-    Q_PROPERTY(bool hasBytes READ hasBytes WRITE setHasBytes NOTIFY changed)
-    /// The file's bytes when the caller has them; sets hasBytes. Taken here, not read in QML, as
-    /// an empty buffer's byteLength throws there.
+    /// The file's bytes when the caller has them. Taken here, not read in QML, as an empty
+    /// buffer's byteLength throws there.
     Q_PROPERTY(QByteArray bytes READ bytes WRITE setBytes NOTIFY changed)
+    Q_PROPERTY(bool hasBytes READ hasBytes NOTIFY changed)
     /// "image", "video", "audio", "text" or "none".
     Q_PROPERTY(QString kind READ kind NOTIFY changed)
     Q_PROPERTY(QString cachedFile READ cachedFile NOTIFY changed)
@@ -49,14 +49,13 @@ public:
     void setAttachment(const QVariantMap &map);
     [[nodiscard]] QString url() const { return m_url; }
     void setUrl(const QString &url);
-    [[nodiscard]] bool hasBytes() const { return m_hasBytes; }
-    void setHasBytes(bool on);
     [[nodiscard]] QByteArray bytes() const { return m_bytes; }
     void setBytes(const QByteArray &bytes);
+    [[nodiscard]] bool hasBytes() const { return !m_bytes.isEmpty(); }
 
     [[nodiscard]] QString kind() const;
     [[nodiscard]] QString cachedFile() const { return m_cachedFile.value_or(QString()); }
-    [[nodiscard]] bool remote() const { return !m_cachedFile && !m_hasBytes; }
+    [[nodiscard]] bool remote() const { return !m_cachedFile && !hasBytes(); }
     [[nodiscard]] QString thumbnailUrl() const;
     [[nodiscard]] bool useThumbnail() const;
     [[nodiscard]] QString networkUrl() const;
@@ -85,7 +84,6 @@ private:
     std::function<bool()> m_thumbnailsOn;
     FileAttachmentInfo m_info;
     QString m_url;
-    bool m_hasBytes = false;
     QByteArray m_bytes;
     QString m_heroTag;
     std::optional<QString> m_lastResolved;
