@@ -125,7 +125,9 @@ QCoro::Task<void> ChatDetailState::loadMessages()
 
 QCoro::Task<void> ChatDetailState::loadOlderMessages()
 {
-    if (m_disposed || m_loadingMessages || m_loadingOlder || !m_hasMoreOlder || !m_messages)
+    // Before the room's first page is in there is nothing to page back from: the answer would
+    // read as the end of the history, and a load running then turns the first page away.
+    if (m_disposed || m_loadingMessages || m_loadingOlder || !m_hasMoreOlder || !m_messages || m_messages->count() == 0)
         co_return;
     QPointer self(this);
     // Held here: the room's list stays alive while its page loads, even if the screen moves on.

@@ -130,11 +130,19 @@ TEST_F(ChatDetailStateTest, AListThatCannotScrollLoadsOlderPagesUntilTheHistoryE
 {
     history().addMessages(QStringLiteral("U42"), 130, 42);
     ChatDetailState &state = open(QStringLiteral("U42"));
+    // The history ends once, with the whole room in; laid out before the first page came, the
+    // list once took its empty self for the end and the wait below passed half way.
+    QList<qsizetype> endedAt;
+    QObject::connect(&state, &ChatDetailState::changed, &state, [&] {
+        if (!state.hasMoreOlder() && (endedAt.isEmpty() || endedAt.last() != state.roomMessages().size()))
+            endedAt << state.roomMessages().size();
+    });
     place(state, 0, 0); // laid out, and everything fits
     ASSERT_TRUE(waitUntil([&] { return !state.hasMoreOlder(); }, 20'000));
     ASSERT_TRUE(waitIdle(state));
     EXPECT_EQ(state.roomMessages().size(), 130);
     EXPECT_EQ(historyCallsFor(QStringLiteral("U42")).size(), 3);
+    EXPECT_EQ(endedAt, QList<qsizetype>{130});
 }
 
 TEST_F(ChatDetailStateTest, ScrollingNearTheOldestMessageLoadsOneOlderPage)
