@@ -27,6 +27,9 @@ ListView {
     topMargin: 8
     bottomMargin: 8
     reuseItems: true
+    // No current row: the view's unseen highlight would chase it with an animation after every
+    // change, keeping the window drawing, and the current row would never be reused.
+    currentIndex: -1
     model: chat ? chat.newestFirst : null
     readonly property var controller: chat && chat.roomState ? chat.roomState.scrollController : null
     // contentY with the newest message at the lower edge; worked out on each use, as a binding

@@ -200,6 +200,9 @@ Page {
                         bottomMargin: 96
                         model: ctl.posts
                         reuseItems: true
+                        // No current row: the unseen highlight would chase it with an animation
+                        // for a second after the page opens and after every change.
+                        currentIndex: -1
                         onContentYChanged: if (moving) ctl.scrolled(contentY - originY, Math.max(0, contentHeight - height + bottomMargin))
                         header: Column {
                             width: postList.width
