@@ -166,6 +166,9 @@ function(_pm_build_app_module name)
         URI ${uri}
         VERSION 1.0
         OUTPUT_DIRECTORY ${QT_QML_OUTPUT_DIRECTORY}/${uri_path}
+        # The compiler of the QML files finds the app's own modules here; without them it compiles
+        # to C++ only the bindings that touch nothing of ours, and interprets the rest.
+        IMPORT_PATH ${QT_QML_OUTPUT_DIRECTORY}
         # QtQuick: the C++ types use its types (QColor, QQuickPaintedItem); tools reading the qmldir resolve them.
         DEPENDENCIES QtQuick ${dep_uris}
         QML_FILES ${qml_files}
