@@ -83,6 +83,11 @@ inline int runViewBenchmarks(int argc, char **argv, QQuickView *&view)
 {
     QTemporaryDir home;
     paths::setHome(home.path());
+    // Qt holds a window's update request for 5 ms to merge it with others. Whether a frame waited
+    // on that timer depended on what had asked for an update before it, which moved whole runs by
+    // 5 ms a frame; the benchmarks time the views' own work, so a request is served at once.
+    if (!qEnvironmentVariableIsSet("QT_QPA_UPDATE_IDLE_TIME"))
+        qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
     QApplication app(argc, argv);
     QQuickView window;
     view = &window;
