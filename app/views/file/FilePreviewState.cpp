@@ -68,11 +68,15 @@ void FilePreviewState::setUrl(const QString &url)
 
 void FilePreviewState::setBytes(const QByteArray &bytes)
 {
+    if (bytes == m_bytes)
+        return;
     const bool had = hasBytes();
     m_bytes = bytes;
-    // Only having bytes or not changes where the preview comes from.
+    // Only having bytes or not changes where the preview comes from; other bytes are only news.
     if (hasBytes() != had)
         resetSource();
+    else
+        emit changed();
 }
 
 void FilePreviewState::resetSource()

@@ -301,6 +301,19 @@ protected:
     }
 };
 
+TEST_F(FilePreviewTest, OtherBytesAreAnnouncedAndTheSameBytesAreNot)
+{
+    const auto state = preview(file(QStringLiteral("p.png"), 5, QStringLiteral("image/png")), QString());
+    state->setBytes(QByteArray("first"));
+    QSignalSpy changes(state.get(), &FilePreviewState::changed);
+    state->setBytes(QByteArray("second"));
+    EXPECT_EQ(changes.size(), 1) << "a binding on bytes must see the new ones";
+    EXPECT_EQ(state->bytes(), QByteArray("second"));
+    EXPECT_TRUE(state->hasBytes());
+    state->setBytes(QByteArray("second"));
+    EXPECT_EQ(changes.size(), 1);
+}
+
 TEST_F(FilePreviewTest, AFailingThumbnailSwitchesOnceToTheFullImageAndNeverBack)
 {
     FileAttachmentInfo image = file(QStringLiteral("p.png"), 5, QStringLiteral("image/png"));
