@@ -3,11 +3,11 @@
 
 #include "core/Detached.h"
 #include "core/Log.h"
-#include "services/api/ServerArgument.h"
 #include "services/media/ImageProvider.h"
 #include "services/update/UpdateService.h"
 #include "shell/l10n/LanguageController.h"
 #include "shell/root/ClientAppState.h"
+#include "shell/startup/QuitPath.h"
 #include "shell/startup/Startup.h"
 
 #include <QCoreApplication>
@@ -64,9 +64,9 @@ void addQmlImportDirs(QQmlEngine &engine)
 void appMain(QQuickView &view)
 {
     addQmlImportDirs(*view.engine());
+    // A signal or the session's end quits through the event loop, which closes the stores.
+    installQuitPath();
     view.setResizeMode(QQuickView::SizeRootObjectToView);
-    // Program arguments that pick the server are read here, before the start-up runs.
-    applyServerArgument(QCoreApplication::arguments());
     // The window follows later changes of the language setting; Qt's own texts with it.
     LanguageController::instance().attach(view.engine());
     // The root view's automatic update check and its prompt.

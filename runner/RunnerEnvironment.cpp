@@ -15,6 +15,8 @@ namespace pm::runner {
 void prepareEnvironment(const QStringList &arguments)
 {
     const QString home = paths::configureFromArguments(arguments);
+    // The messages, preferences and keys are no other local user's to read.
+    paths::keepFilesPrivate();
     if (!home.isEmpty()) {
         // Qt's own files (QML cache, web engine profile) follow the profile folder too.
         auto put = [&](const char *name, const QString &sub) {
@@ -26,6 +28,11 @@ void prepareEnvironment(const QStringList &arguments)
         put("XDG_CACHE_HOME", QStringLiteral("xdg/cache"));
         put("XDG_CONFIG_HOME", QStringLiteral("xdg/config"));
     }
+    // The GL driver writes its shader cache through a mapped file: on a full disk that write ends the
+    // program (SIGBUS) wherever the cache lives. Its shaders are compiled again at each start instead.
+    if (qEnvironmentVariableIsEmpty("MESA_SHADER_CACHE_DISABLE")
+        && qEnvironmentVariableIsEmpty("MESA_SHADER_CACHE_DIR"))
+        qputenv("MESA_SHADER_CACHE_DISABLE", "true");
     // The on-screen keyboard only where the user asked for it or no keyboard is plugged in; the
     // window shows it itself (above the focused field), not in a window of its own.
     const QByteArray userIm = qgetenv("QT_IM_MODULE");

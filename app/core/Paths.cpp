@@ -4,9 +4,13 @@
 #include "CommandLine.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QStringList>
+
+#include <sys/stat.h>
 
 namespace pm::paths {
 
@@ -52,6 +56,28 @@ QString tempDir()
 }
 QString downloadsDir() { return standard(QStandardPaths::DownloadLocation, QStringLiteral("downloads")); }
 QString documentsDir() { return standard(QStandardPaths::DocumentsLocation, QStringLiteral("documents")); }
+
+void keepFilesPrivate()
+{
+    ::umask(077);
+    constexpr auto kFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser | QFile::WriteUser
+        | QFile::ExeUser;
+    constexpr auto kFile = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
+    QStringList folders{appSupportDir(), cacheDir(), tempDir()};
+    if (!g_home.isEmpty())
+        folders.prepend(g_home);
+    for (const QString &folder : std::as_const(folders))
+        QFile::setPermissions(folder, kFolder);
+    // Databases and preferences written by earlier versions were readable by every local user.
+    QDirIterator it(appSupportDir(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info = it.nextFileInfo();
+        if (info.isSymLink())
+            continue;
+        QFile::setPermissions(info.filePath(), info.isDir() ? kFolder : kFile);
+    }
+}
 
 QString supportFile(const QString &name)
 {

@@ -20,6 +20,11 @@ QString configureFromArguments(const QStringList &arguments);
 [[nodiscard]] QString downloadsDir();
 [[nodiscard]] QString documentsDir();
 
+/// From here on every folder and file the process makes is its user's alone (0700, 0600), whatever
+/// umask it was started with; the profile's folders and the support files made before are
+/// tightened to match. Called once at start, before any thread runs.
+void keepFilesPrivate();
+
 /// Joins a path below appSupportDir() and makes sure the parent exists.
 [[nodiscard]] QString supportFile(const QString &name);
 

@@ -4,9 +4,11 @@
 #include "core/Json.h"
 #include "core/Log.h"
 #include "core/Paths.h"
+#include "core/SetAside.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <pthread.h>
@@ -163,9 +165,12 @@ void JsonFilePreferences::ensureLoaded() const
     m_loadedPath.clear();
     m_loadedPath = resolvedPath();
     Entries loaded;
+    m_unread = false;
     QFile file(m_loadedPath);
-    if (file.exists() && !file.open(QIODevice::ReadOnly))
+    if (file.exists() && !file.open(QIODevice::ReadOnly)) {
         appLogger().error(QStringLiteral("JsonFilePreferences.load failed"), file.errorString());
+        m_unread = true;
+    }
     const QByteArray text = file.isOpen() ? file.readAll() : QByteArray();
     if (!text.trimmed().isEmpty()) {
         QString error;
@@ -173,6 +178,7 @@ void JsonFilePreferences::ensureLoaded() const
         if (!parsed || !parsed->is_object()) {
             // The start-up repair rewrites such a file; until then nothing is read from it.
             appLogger().warning(QStringLiteral("JsonFilePreferences.load: file is not a JSON object"), error);
+            m_unread = true;
         } else {
             for (auto it = parsed->begin(); it != parsed->end(); ++it)
                 loaded.emplace(it.key(), std::make_shared<const Json>(std::move(it.value())));
@@ -269,8 +275,35 @@ bool JsonFilePreferences::clear()
     return ok;
 }
 
+bool JsonFilePreferences::keepUnreadFile()
+{
+    if (!m_unread)
+        return true;
+    const QString path = resolvedPath();
+    // A file whose keys never reached memory would be lost to the first write: it is moved aside first.
+    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink()) {
+        m_unread = false;
+        return true;
+    }
+    const QString aside = files::setAside(path, QStringLiteral(".corrupt"));
+    if (aside.isEmpty()) {
+        if (!m_refusalLogged)
+            appLogger().error(QStringLiteral("JsonFilePreferences.save refused"),
+                              QStringLiteral("the unreadable file could not be moved aside; it is left as it is: ")
+                                  + path);
+        m_refusalLogged = true;
+        return false;
+    }
+    appLogger().warning(QStringLiteral("JsonFilePreferences: the unreadable file was moved aside before a write"),
+                        aside);
+    m_unread = false;
+    return true;
+}
+
 bool JsonFilePreferences::save()
 {
+    if (!keepUnreadFile())
+        return false;
     const QString path = resolvedPath();
     const bool startWriter = !m_writer;
     if (startWriter)

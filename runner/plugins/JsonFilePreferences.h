@@ -53,14 +53,18 @@ private:
     void ensureLoaded() const;
     /// The writer's copy starts over from the map as it stands (a load, a clear, a new writer).
     void resetWriterCopy() const;
-    /// Hands the current state to the writer; false when the last finished write failed.
+    /// Moves a file that could not be read out of the way before the first write; false when it stays.
+    bool keepUnreadFile();
+    /// Hands the current state to the writer; false when the last finished write failed or was refused.
     bool save();
     void writerLoop();
 
     QString m_path; // empty: resolved on first use, after the profile folder is known
     mutable bool m_loaded = false;
-    mutable QString m_loadedPath; // the file the map was read from, and is written to
-    mutable Entries m_data;       // the owner's thread only
+    mutable QString m_loadedPath;  // the file the map was read from, and is written to
+    mutable Entries m_data;        // the owner's thread only
+    mutable bool m_unread = false; // the file exists but its keys are not in m_data
+    bool m_refusalLogged = false;
 
     // What the owner hands the writer; each side holds the lock only to swap these.
     mutable std::mutex m_mutex;

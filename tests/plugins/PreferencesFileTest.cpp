@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 using namespace pm;
@@ -94,14 +95,36 @@ TEST_F(PreferencesFileTest, ReloadReadsTheFileAfterPendingWrites)
 // The disk error of a write in the background shows in the next write's result, and in the log.
 TEST_F(PreferencesFileTest, AFailedWriteIsReportedByTheNextOne)
 {
-    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("prefs.json"))); // a folder where the file should be
+    // A file where the folder should be: no write can succeed there (a folder in the file's place
+    // would be moved aside instead, as every file the store could not read).
+    QFile blocker(dir.filePath(QStringLiteral("not-a-folder")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
     appLogger().clearRecent();
-    auto prefs = open();
+    auto prefs = std::make_unique<runner::JsonFilePreferences>(platform::names::kPreferences,
+                                                               blocker.fileName() + QStringLiteral("/prefs.json"));
     prefs->setValue(QStringLiteral("a"), 1);
     prefs->flush();
     EXPECT_FALSE(prefs->setValue(QStringLiteral("a"), 2));
     EXPECT_EQ(prefs->value(QStringLiteral("a")).toInt(), 2); // memory keeps it for this run
     EXPECT_GE(test::countLogged(LogLevel::Error, QStringLiteral("JsonFilePreferences.save failed")), 1);
+}
+
+// A file that is there but could not be read (here a folder in its place) is never written over.
+TEST_F(PreferencesFileTest, AFileThatCouldNotBeReadIsMovedAsideBeforeTheFirstWrite)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("prefs.json/kept")));
+    appLogger().clearRecent();
+    auto prefs = open();
+    EXPECT_TRUE(prefs->keys().isEmpty());
+    EXPECT_TRUE(QFileInfo(path()).isDir()); // reading moves nothing
+    EXPECT_TRUE(prefs->setValue(QStringLiteral("a"), 1));
+    prefs->flush();
+    const QStringList aside =
+        QDir(dir.path()).entryList({QStringLiteral("prefs.json.corrupt-*")}, QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_TRUE(QFileInfo(dir.filePath(aside.first() + QStringLiteral("/kept"))).isDir());
+    EXPECT_EQ(readJson(path()), Json({{"a", 1}}));
 }
 
 } // namespace

@@ -86,6 +86,22 @@ ImageHeader readImageHeader(const QByteArray &bytes)
     return readImageHeader(buffer);
 }
 
+namespace {
+
+// What the reader gave is checked again: a header may name one size and the frames draw another
+// (a GIF's screen of 769 x 0 decodes as 769 x 8193). The picture never exceeds the limit or the hint.
+DecodedImage checkedResult(QImage image, QSize hint)
+{
+    if (qint64(image.width()) * qint64(image.height()) > kMaxDecodedPixels)
+        return failure(DecodedImage::Failure::oversized, QString::fromLatin1(kOversizedError));
+    const QSize target = fittedDecodeSize(image.size(), hint);
+    if (target != image.size())
+        image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return DecodedImage{std::move(image), DecodedImage::Failure::none, {}};
+}
+
+} // namespace
+
 DecodedImage decodeImage(QIODevice &device, QSize hint)
 {
     QImageReader reader(&device);
@@ -93,17 +109,13 @@ DecodedImage decodeImage(QIODevice &device, QSize hint)
     if (!reader.canRead())
         return failure(DecodedImage::Failure::unreadable, QStringLiteral("unsupported or damaged image"));
     const QSize stored = reader.size();
-    if (!stored.isValid()) {
-        // A header that names no size: the allocation limit bounds the decode, then it is scaled.
+    if (stored.isEmpty()) {
+        // A header that names no size, or a side of none: the allocation limit bounds the decode,
+        // then the picture's own size is checked and scaled.
         QImage image = reader.read();
         if (image.isNull())
             return failure(DecodedImage::Failure::unreadable, reader.errorString());
-        if (qint64(image.width()) * qint64(image.height()) > kMaxDecodedPixels)
-            return failure(DecodedImage::Failure::oversized, QString::fromLatin1(kOversizedError));
-        const QSize target = fittedDecodeSize(image.size(), hint);
-        if (target != image.size())
-            image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        return DecodedImage{std::move(image), DecodedImage::Failure::none, {}};
+        return checkedResult(std::move(image), hint);
     }
     if (qint64(stored.width()) * qint64(stored.height()) > kMaxDecodedPixels)
         return failure(DecodedImage::Failure::oversized, QString::fromLatin1(kOversizedError));
@@ -116,7 +128,7 @@ DecodedImage decodeImage(QIODevice &device, QSize hint)
     QImage image = reader.read();
     if (image.isNull())
         return failure(DecodedImage::Failure::unreadable, reader.errorString());
-    return DecodedImage{std::move(image), DecodedImage::Failure::none, {}};
+    return checkedResult(std::move(image), hint);
 }
 
 DecodedImage decodeImageFile(const QString &path, QSize hint)

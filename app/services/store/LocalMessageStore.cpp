@@ -4,6 +4,7 @@
 #include "core/Json.h"
 #include "core/Log.h"
 #include "core/Paths.h"
+#include "core/SetAside.h"
 #include "models/RecordReaders.h"
 
 #include <QCoreApplication>
@@ -15,7 +16,10 @@
 #include <QPointer>
 #include <QThread>
 
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <utility>
 #include <vector>
 
@@ -157,13 +161,62 @@ void importLegacyJson(sql::Connection &db, const QString &legacyDir, const store
     appLogger().info(QStringLiteral("Imported legacy JSON messages into SQLite"));
 }
 
-std::shared_ptr<sql::Connection> openConnection(const store::DbIdentity &id)
+bool isDamage(int code)
+{
+    const int base = code & 0xff;
+    return base == SQLITE_CORRUPT || base == SQLITE_NOTADB;
+}
+
+// Opens the file and checks it: SQLite's quick check, besides the open's own errors. A damaged
+// file throws an sql::Error whose code isDamage().
+std::shared_ptr<sql::Connection> openAndCheck(const QString &path)
+{
+    auto db = std::make_shared<sql::Connection>(path, sql::OpenMode::ReadWriteCreate);
+    store::configureConnection(*db);
+    sql::Statement check = db->prepare("PRAGMA quick_check(1)");
+    if (!check.step() || check.text(0) != QLatin1String("ok"))
+        throw sql::Error(SQLITE_CORRUPT, "quick_check: " + check.text(0).toStdString());
+    return db;
+}
+
+// The damaged file and its journal go aside whole, never deleted: "<name>.damaged-<time>".
+QString setDamagedAside(const QString &path)
+{
+    const QString aside = files::setAside(path, QStringLiteral(".damaged"));
+    if (aside.isEmpty())
+        return {};
+    for (const char *suffix : {"-wal", "-shm"}) {
+        const QString part = path + QLatin1String(suffix);
+        if (QFileInfo::exists(part)
+            && std::rename(QFile::encodeName(part).constData(),
+                           QFile::encodeName(aside + QLatin1String(suffix)).constData())
+                != 0)
+            QFile::remove(part); // a journal left behind would be replayed into the fresh file
+    }
+    return aside;
+}
+
+std::shared_ptr<sql::Connection> openConnection(const store::DbIdentity &id, QString *setAside)
 {
     const QString folder = messageFolder();
-    auto db = std::make_shared<sql::Connection>(QDir(folder).filePath(store::databaseFileName(id.serverKey, id.uid)),
-                                                sql::OpenMode::ReadWriteCreate);
-    store::configureConnection(*db);
-    store::upgradeSchema(*db);
+    const QString path = QDir(folder).filePath(store::databaseFileName(id.serverKey, id.uid));
+    std::shared_ptr<sql::Connection> db;
+    try {
+        db = openAndCheck(path);
+        store::upgradeSchema(*db);
+    } catch (const sql::Error &e) {
+        if (!isDamage(e.code()))
+            throw;
+        db.reset();
+        *setAside = setDamagedAside(path);
+        if (setAside->isEmpty())
+            throw;
+        appLogger().error(QStringLiteral("LocalMessageStore: the message database was damaged and is kept as ")
+                              + *setAside + QStringLiteral("; a fresh one is made"),
+                          errorText(e));
+        db = openAndCheck(path);
+        store::upgradeSchema(*db);
+    }
     // The imports are no steps: each marks itself done and is tried again at the next open until then.
     store::importSharedDatabase(*db, folder, id);
     importLegacyJson(*db, QDir(paths::documentsDir()).filePath(QStringLiteral("pellmar_messages")), id);
@@ -209,6 +262,25 @@ void LocalMessageStore::settleForTests()
     }
 }
 
+void LocalMessageStore::closeForQuit()
+{
+    m_searchPool.waitForDone();
+    m_dbPool.waitForDone();
+    m_searchConnections = std::make_unique<store::SearchWorkerConnections>();
+    // The threads are idle: their connections may be used and closed from here.
+    for (auto &[key, db] : m_connections) {
+        try {
+            db->exec("PRAGMA wal_checkpoint(TRUNCATE)");
+        } catch (const std::exception &e) {
+            appLogger().warning(QStringLiteral("LocalMessageStore: checkpoint at quit failed"), errorText(e));
+        }
+    }
+    const qsizetype closed = qsizetype(m_connections.size());
+    m_connections.clear(); // the last connection of a file removes its journal
+    if (closed > 0)
+        appLogger().info(QStringLiteral("LocalMessageStore closed %1 database(s) at quit").arg(closed));
+}
+
 void LocalMessageStore::setScope(const QString &baseUrl, qint64 uid)
 {
     m_scope = Scope{store::normalizeServerKey(baseUrl), uid};
@@ -239,7 +311,7 @@ QCoro::Task<sql::Connection *> LocalMessageStore::openDatabase(QString serverKey
         auto opened = QtConcurrent::run(&m_dbPool, [id] {
             auto out = std::make_shared<OpenOutcome>();
             try {
-                out->db = openConnection(id);
+                out->db = openConnection(id, &out->setAside);
             } catch (...) {
                 out->error = std::current_exception();
             }
@@ -251,6 +323,10 @@ QCoro::Task<sql::Connection *> LocalMessageStore::openDatabase(QString serverKey
             m_pendingOpens.remove(key);
             if (out->db)
                 m_connections.emplace(key, out->db);
+            if (!out->setAside.isEmpty())
+                emit databaseSetAside(out->setAside);
+            if (out->error)
+                reportUnwritable(out->error);
             return out;
         });
         // A continuation whose future has already finished runs right away, before this line.
@@ -310,7 +386,25 @@ QCoro::Task<void> LocalMessageStore::saveBatch(QString roomId, QList<ChatMessage
         takeResult(co_await job);
     } catch (const std::exception &e) {
         appLogger().error(QString::fromLatin1(logText), errorText(e));
+        reportUnwritable(std::current_exception());
     }
+}
+
+void LocalMessageStore::reportUnwritable(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const sql::Error &e) {
+        const int base = e.code() & 0xff;
+        // A short write is a full disk, a quota or a file-size limit: to the user, no space left.
+        const bool full = base == SQLITE_FULL || e.code() == SQLITE_IOERR_WRITE;
+        const bool unwritable = base == SQLITE_READONLY || base == SQLITE_CANTOPEN || base == SQLITE_PERM
+            || base == SQLITE_IOERR;
+        if ((full || unwritable) && !m_unwritableSaid) {
+            m_unwritableSaid = true; // said once a run: every later write fails the same way
+            emit databaseUnwritable(full);
+        }
+    } catch (...) {}
 }
 
 QCoro::Task<void> LocalMessageStore::saveMessages(QString roomId, QList<ChatMessage> messages)

@@ -131,11 +131,21 @@ public:
     /// Test-only: runs the store's threads and queued events until no operation still waits on
     /// them, so freeing the store cannot resume one into it.
     void settleForTests();
+    /// At the program's end: waits for the work under way, writes the journal back into each
+    /// database file and closes every connection. A later call opens them again.
+    void closeForQuit();
 
     /// {server, uid, messages: [{roomId, messageKey, timestamp, payload}]}, oldest first.
     QCoro::Task<Json> exportSnapshot();
     /// All or nothing; returns how many messages were written.
     QCoro::Task<int> importSnapshot(Json backup);
+
+signals:
+    /// The open found the database damaged, kept it under this name and made a fresh one: the
+    /// history comes again from the server.
+    void databaseSetAside(const QString &keptAs);
+    /// The database cannot be written (a full disk, or not writable); once a run.
+    void databaseUnwritable(bool diskFull);
 
 private:
     /// Queues work for the store thread. Callers keep the task in a local before awaiting
@@ -154,7 +164,11 @@ private:
     struct OpenOutcome {
         std::shared_ptr<sql::Connection> db;
         std::exception_ptr error;
+        QString setAside; // the damaged file's new name, when the open found one
     };
+    /// Tells once a run that the database cannot be written, when the error says so.
+    void reportUnwritable(const std::exception_ptr &error);
+    bool m_unwritableSaid = false;
     std::map<QString, std::shared_ptr<sql::Connection>> m_connections; // kept for the process's life
     QHash<QString, QFuture<std::shared_ptr<OpenOutcome>>> m_pendingOpens;
     QThreadPool m_dbPool;     // one thread: the main connections' statements, in call order

@@ -8,6 +8,7 @@
 #include "core/Detached.h"
 #include "core/Errors.h"
 #include "core/Log.h"
+#include "core/LoopbackLimits.h"
 #include "services/api/PmHttpClient.h"
 #include "services/settings/SettingsKeys.h"
 #include "services/settings/SettingsStore.h"
@@ -154,9 +155,14 @@ QCoro::Task<void> MediaProxy::ensureStarted()
     connect(raw, &QTcpServer::acceptError, this, [raw](QAbstractSocket::SocketError) {
         appLogger().error(QStringLiteral("Media proxy listener error"), raw->errorString());
     });
-    connect(raw, &QTcpServer::newConnection, this, [this, raw] {
+    // The players and image views open a few connections each; other local users reach the port too.
+    auto *limits = new LoopbackLimits(QStringLiteral("Media proxy"),
+                                      {kMaxConnections, kMaxConnectionsPerPeer, int(kFirstByteTimeoutMs)}, raw);
+    connect(raw, &QTcpServer::newConnection, this, [this, raw, limits] {
         while (QTcpSocket *socket = raw->nextPendingConnection()) {
             socket->setParent(nullptr);
+            if (!limits->admit(socket))
+                continue;
             m_sockets.insert(socket);
             connect(socket, &QObject::destroyed, this, [this, socket] { m_sockets.remove(socket); });
             runDetached(serve(socket), QStringLiteral("MediaProxy.serve"));

@@ -41,6 +41,10 @@ public:
     static constexpr qint64 kUpstreamIdleMs = 60'000;
     /// A client has this long to send its request head.
     static constexpr qint64 kRequestHeadTimeoutMs = 15'000;
+    /// A connection that sends no byte within this is dropped; at most this many are open at once.
+    static constexpr qint64 kFirstByteTimeoutMs = 5'000;
+    static constexpr int kMaxConnections = 64;
+    static constexpr int kMaxConnectionsPerPeer = 16; // another local user
     /// What one step reads from the remote or the disk.
     static constexpr qint64 kPieceBytes = 1024 * 1024;
     /// Unread remote bytes Qt may hold before the remote is made to wait.

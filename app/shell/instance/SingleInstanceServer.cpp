@@ -2,6 +2,7 @@
 #include "SingleInstanceServer.h"
 
 #include "core/Log.h"
+#include "core/LoopbackLimits.h"
 #include "core/Paths.h"
 
 #include <QCoro/QCoroAbstractSocket>
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QMessageAuthenticationCode>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -164,6 +166,8 @@ SingleInstanceServer::SingleInstanceServer(quint16 port, QString secretFile, QOb
 SingleInstanceServer::~SingleInstanceServer() = default;
 
 bool SingleInstanceServer::isListening() const { return m_server && m_server->isListening(); }
+int SingleInstanceServer::openConnections() const { return m_limits ? m_limits->open() : 0; }
+int SingleInstanceServer::refusedConnections() const { return m_limits ? m_limits->refused() : 0; }
 
 QByteArray SingleInstanceServer::tag(const char *label, const QByteArray &nonce) const
 {
@@ -208,8 +212,29 @@ QCoro::Task<bool> SingleInstanceServer::probeOrListen()
         }
         probe.abort();
     }
-    if (self)
-        listen();
+    if (!self)
+        co_return true;
+    // Whoever holds the port, one copy runs on a profile's files: the profile's lock decides.
+    auto lock = std::make_unique<QLockFile>(m_secretFile + QStringLiteral(".lock"));
+    lock->setStaleLockTime(0); // only a lock whose process is gone is taken over
+    if (!lock->tryLock(0)) {
+        qint64 pid = 0;
+        QString host;
+        QString app;
+        lock->getLockInfo(&pid, &host, &app);
+        appLogger().error(
+            QStringLiteral("Another Pellmar Client (process %1) runs on this profile and could not be reached on "
+                           "port %2; not starting a second copy.")
+                .arg(pid)
+                .arg(m_port));
+        std::fputs("Pellmar Client is already running on this profile but does not answer; "
+                   "close it before starting it again.\n",
+                   stderr);
+        std::fflush(stderr);
+        co_return false;
+    }
+    m_profileLock = std::move(lock);
+    listen();
     co_return true;
 }
 
@@ -248,9 +273,13 @@ void SingleInstanceServer::listen()
         appLogger().warning(QStringLiteral("Single instance listener error: ") + server->errorString(),
                             server->errorString());
     });
-    connect(server, &QTcpServer::newConnection, this, [this, server] {
-        while (QTcpSocket *socket = server->nextPendingConnection())
-            handleConnection(socket);
+    auto *limits = new LoopbackLimits(QStringLiteral("Single instance listener"),
+                                      {kMaxConnections, kMaxConnectionsPerPeer, kIdleMs}, server);
+    connect(server, &QTcpServer::newConnection, this, [this, server, limits] {
+        while (QTcpSocket *socket = server->nextPendingConnection()) {
+            if (limits->admit(socket))
+                handleConnection(socket);
+        }
     });
     if (!server->listen(QHostAddress(QHostAddress::LocalHost), m_port)) {
         const QString error = server->errorString();
@@ -264,6 +293,7 @@ void SingleInstanceServer::listen()
         return;
     }
     m_server = server;
+    m_limits = limits;
     appLogger().info(QStringLiteral("Pellmar single-instance listener started on port %1.").arg(server->serverPort()));
 }
 
@@ -276,6 +306,11 @@ void SingleInstanceServer::handleConnection(QTcpSocket *socket)
         bool done = false;
     };
     auto state = std::make_shared<State>();
+    // A peer that trickles its lines holds its place no longer than a whole hand-over may take.
+    QTimer::singleShot(kConversationMs, socket, [socket] {
+        appLogger().info(QStringLiteral("Single instance listener dropped a connection that took too long"));
+        socket->abort();
+    });
 
     connect(socket, &QTcpSocket::readyRead, this, [this, socket, state] {
         const QByteArray chunk = socket->readAll();

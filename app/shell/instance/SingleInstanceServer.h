@@ -10,11 +10,15 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
+class QLockFile;
 class QTcpServer;
 class QTcpSocket;
 
 namespace pm {
+
+class LoopbackLimits;
 
 /// Keeps one copy of the client running per user and profile: the first copy listens on a
 /// loopback port, a later copy finds it there, asks it to show its window and ends.
@@ -41,6 +45,12 @@ public:
     /// How long a listener may take to prove itself.
     static constexpr int kProofTimeoutMs = 2000;
     static constexpr auto kSecretFileName = "single_instance.key";
+    // The copy that runs on a profile holds "<secret file>.lock" for its whole life: it decides, not the port.
+    /// Other local users reach the port too: what they may hold of it.
+    static constexpr int kMaxConnections = 8;
+    static constexpr int kMaxConnectionsPerPeer = 4;
+    static constexpr int kIdleMs = 3000;         // a connection that sends nothing is dropped
+    static constexpr int kConversationMs = 5000; // the whole hand-over, which takes a few milliseconds
 
     /// A copy of its own (tests); the program uses instance(). An empty secretFile means the
     /// profile's own (kSecretFileName in the profile folder).
@@ -53,12 +63,16 @@ public:
     [[nodiscard]] static quint16 portForProfile(const QString &homeDir);
     [[nodiscard]] quint16 port() const { return m_port; }
 
-    /// true: this copy goes on (listening, or without the guarantee when the port could not
-    /// be bound); false: another copy of this profile runs and has been asked to show its window.
+    /// true: this copy goes on (listening, or holding the profile without a listener when the port
+    /// could not be bound); false: another copy of this profile runs, and has been asked to show its
+    /// window or, when it cannot be reached, is left alone (this copy says so and must end).
     QCoro::Task<bool> probeOrListen();
     /// Closes the listening socket.
     QCoro::Task<void> dispose();
     [[nodiscard]] bool isListening() const;
+    /// Connections open on the listener now, and refused since it started.
+    [[nodiscard]] int openConnections() const;
+    [[nodiscard]] int refusedConnections() const;
 
 signals:
     /// After each recognised show request; until something listens it is only logged.
@@ -77,6 +91,8 @@ private:
     QString m_secretFile;
     QByteArray m_secret; // empty when it could not be read or made: nobody is handed over to
     QPointer<QTcpServer> m_server;
+    QPointer<LoopbackLimits> m_limits;
+    std::unique_ptr<QLockFile> m_profileLock;
 };
 
 } // namespace pm

@@ -17,11 +17,13 @@
 #include "services/api/session/AuthState.h"
 #include "services/api/session/RsaKeyTrustService.h"
 #include "services/forums/ForumPublisher.h"
+#include "services/l10n/L10n.h"
 #include "services/media/MediaNotices.h"
 #include "services/notifications/AppNotificationService.h"
 #include "services/notifications/InlineReplyService.h"
 #include "services/notifications/NotificationService.h"
 #include "services/realtime/ChatDataService.h"
+#include "services/store/LocalMessageStore.h"
 #include "services/store/MessageSyncService.h"
 #include "services/transfer/MediaProxy.h"
 #include "shell/alerts/SnackbarService.h"
@@ -75,12 +77,38 @@ private:
     QPointer<router::AppRouter> m_router;
 };
 
+// What the message store tells the user about its file.
+const LocalizedText kStoreTexts[] = {
+    {"historySetAside",
+     "The message history on this computer was damaged. It has been kept aside, and your messages are loaded "
+     "again from the server.",
+     "本机的消息记录已损坏，已另存备份，消息将从服务器重新载入。", "本機之訊錄已損，已另存，訊將自服器重載。"},
+    {"diskFull",
+     "No space left on the disk: new messages are not kept on this computer. Sending and receiving still work.",
+     "磁盘空间已满：新消息不会保存在本机，收发消息仍可使用。", "磁碟已滿：新訊不存於本機，收發如常。"},
+    {"historyReadOnly",
+     "The message history on this computer cannot be written: new messages are not kept here. Sending and "
+     "receiving still work.",
+     "无法写入本机的消息记录：新消息不会保存在本机，收发消息仍可使用。", "本機之訊錄不可寫：新訊不存於此，收發如常。"},
+};
+
 } // namespace
 
 void wireConnectionNotices()
 {
     static Wired wired;
     wired.reset();
+    // The message database's troubles, in plain words.
+    auto &store = LocalMessageStore::instance();
+    wired.add(QObject::connect(&store, &LocalMessageStore::databaseSetAside, &store, [] {
+        SnackbarService::instance().show(lookupText(kStoreTexts, QStringLiteral("historySetAside")),
+                                         SnackbarService::Info);
+    }));
+    wired.add(QObject::connect(&store, &LocalMessageStore::databaseUnwritable, &store, [](bool diskFull) {
+        SnackbarService::instance().show(
+            lookupText(kStoreTexts, diskFull ? QStringLiteral("diskFull") : QStringLiteral("historyReadOnly")),
+            SnackbarService::Error);
+    }));
     auto &client = PmApiClient::instance();
     wired.add(QObject::connect(&client, &PmApiClient::requestSucceeded, &client,
                                [] { ServerConnectionBanner::instance().reportSuccess(); }));

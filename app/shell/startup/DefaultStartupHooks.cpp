@@ -10,6 +10,7 @@
 #include "platform/PreferencesChannel.h"
 #include "platform/WindowChannels.h"
 #include "services/api/IpOverride.h"
+#include "services/api/ServerArgument.h"
 #include "services/api/applock/AppLockService.h"
 #include "services/api/info/FeatureFlags.h"
 #include "services/api/info/SecurityNotice.h"
@@ -127,7 +128,19 @@ QCoro::Task<bool> DefaultStartupHooks::probeOrListen() { return SingleInstanceSe
 
 void DefaultStartupHooks::exitProcess(int code) { QCoreApplication::exit(code); }
 
-QCoro::Task<PrefsRepairResult> DefaultStartupHooks::checkPrefsIntegrity() { return pm::checkPrefsIntegrity(true); }
+QCoro::Task<PrefsRepairResult> checkPrefsThenSelectServer(QStringList arguments)
+{
+    const PrefsRepairResult result = co_await pm::checkPrefsIntegrity(true);
+    // The server named on the command line is saved only now: a write before the repair had looked
+    // at the file would have replaced a damaged one, session and all, without a copy.
+    applyServerArgument(arguments);
+    co_return result;
+}
+
+QCoro::Task<PrefsRepairResult> DefaultStartupHooks::checkPrefsIntegrity()
+{
+    return checkPrefsThenSelectServer(QCoreApplication::arguments());
+}
 
 QCoro::Task<void> DefaultStartupHooks::loadSettings() { return SettingsStore::instance().ensureLoaded(); }
 

@@ -4,12 +4,12 @@
 #include "core/Clock.h"
 #include "core/Json.h"
 #include "core/Log.h"
+#include "core/SetAside.h"
 #include "platform/Channels.h"
 #include "platform/PlatformRegistry.h"
 #include "platform/PreferencesChannel.h"
 #include "services/settings/PrefsKeys.h"
 
-#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -27,17 +27,7 @@ platform::PreferencesChannel *preferences()
 }
 
 // The damaged file is kept before anything overwrites it.
-QString keepBackup(const QString &path)
-{
-    const QString stamp =
-        QDateTime::fromMSecsSinceEpoch(nowMs(), Qt::UTC).toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
-    QString backup = path + QStringLiteral(".corrupt-") + stamp;
-    for (int n = 2; QFileInfo::exists(backup); ++n)
-        backup = path + QStringLiteral(".corrupt-") + stamp + QLatin1Char('-') + QString::number(n);
-    if (!QFile::copy(path, backup))
-        return {};
-    return backup;
-}
+QString keepBackup(const QString &path) { return files::keepCopy(path, QStringLiteral(".corrupt")); }
 
 bool writeEmptyObject(const QString &path, QString *error)
 {
@@ -66,8 +56,18 @@ QCoro::Task<bool> repairPrefsFile()
         if (path.isEmpty() || !QFileInfo::exists(path))
             co_return false;
         QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            throw std::runtime_error(file.errorString().toStdString());
+        if (!file.open(QIODevice::ReadOnly)) {
+            // What cannot be read is never written over: it is moved aside whole and the store starts
+            // empty; the user is told as for a repaired file.
+            const QString reason = file.errorString();
+            const QString aside = files::setAside(path, QStringLiteral(".corrupt"));
+            if (aside.isEmpty())
+                throw std::runtime_error(reason.toStdString());
+            appLogger().error(QStringLiteral("Failed while checking shared preferences file integrity."),
+                              reason + QStringLiteral("; the file was moved aside as ") + aside);
+            prefs->reload();
+            co_return true;
+        }
         const QByteArray text = file.readAll();
         file.close();
         if (text.trimmed().isEmpty())

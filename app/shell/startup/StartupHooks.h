@@ -5,6 +5,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -104,6 +105,9 @@ public:
     QCoro::Task<SavedSessionFacts> initAuthState() override;
     void mountRootView(QQuickView &view, ClientApp *app) override;
 };
+
+/// Step 6 of the program: the preferences repair, then the server named by `--server` is saved.
+QCoro::Task<PrefsRepairResult> checkPrefsThenSelectServer(QStringList arguments);
 
 /// Runs the media player's initialisation; a failure is logged and the start-up goes on (false).
 bool initMediaPlayerOrGoOn(const std::function<void()> &initialize);

@@ -10,6 +10,7 @@
 #include "shell/alerts/AlertService.h"
 #include "shell/alerts/SnackbarService.h"
 
+#include <QQmlEngine>
 #include <QQuickWindow>
 #include <QTest>
 
@@ -251,6 +252,38 @@ TEST_F(LoginScreenTest, ProvidersWithALogoGetARoundIconButtonAndOthersTheirName)
     EXPECT_GT(corp->width(), 44);
     EXPECT_EQ(corp->findChild<QQuickItem *>(QStringLiteral("providerLogo"))->isVisible(), false);
     EXPECT_EQ(github->property("text").toString(), QStringLiteral("GitHub"));
+}
+
+TEST_F(LoginScreenTest, ExternalSignInOpensTheChannelSheetWhoseRowsAnswerWithoutWarnings)
+{
+    server->info()["external_auth_url"] = server->httpUrl().toStdString();
+    QStringList warnings;
+    QObject::connect(h.view().engine(), &QQmlEngine::warnings, [&](const QList<QQmlError> &list) {
+        for (const QQmlError &e : list)
+            warnings.append(e.toString());
+    });
+    ASSERT_TRUE(load());
+    QQuickItem *button = visible("externalSignInButton");
+    ASSERT_NE(button, nullptr);
+    h.click(button);
+    QQuickItem *manual = visible("channelRow_2");
+    ASSERT_NE(manual, nullptr);
+    ASSERT_NE(visible("channelRow_0"), nullptr);
+    QQuickItem *picker = visible("externalAuthChannelPicker");
+    ASSERT_NE(picker, nullptr);
+    QObject *sheet = h.root()->findChild<QObject *>(QStringLiteral("channelPickerSheet"));
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return sheet->property("opened").toBool(); }, 5000)); // slid in
+    // The whole list fits: every row lies inside the sheet, which lies inside the window.
+    EXPECT_GT(picker->height(), 0);
+    const QRectF rowInPicker = manual->mapRectToItem(picker, QRectF(0, 0, manual->width(), manual->height()));
+    EXPECT_LE(rowInPicker.bottom(), picker->height() + 0.5);
+    const QRectF pickerInWindow = picker->mapRectToScene(QRectF(0, 0, picker->width(), picker->height()));
+    EXPECT_LE(pickerInWindow.bottom(), h.view().height() + 0.5);
+    h.click(manual); // the manual entry: the sheet closes with its channel
+    EXPECT_TRUE(waitUntil([&] { return h.findVisible(QStringLiteral("externalAuthChannelPicker")) == nullptr; }));
+    EXPECT_EQ(sheet->property("result").toInt(), 2);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();
 }
 
 TEST_F(LoginScreenTest, UnreachableServerMarkSaysWhatItMeans)

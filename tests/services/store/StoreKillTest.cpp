@@ -2,12 +2,16 @@
 #include "StoreTestSupport.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
 #include <QMap>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QThread>
 
 #include <iterator>
+
+#include <csignal>
 
 namespace pm::test {
 namespace {
@@ -133,6 +137,75 @@ TEST_F(StoreTest, KilledWriterLeavesWholeBatchesOnly)
     EXPECT_NE(await(store().openDatabase(kServerKey, kUid)), nullptr);
     EXPECT_EQ(await(store().loadMessages("G1", std::nullopt, 10)).size(), std::min<qsizetype>(10, storedRows));
     EXPECT_FALSE(logged(LogLevel::Error, "LocalMessageStore loadMessages"));
+}
+
+// SIGTERM and SIGINT end the writer through the program's quit path: the journal is written back
+// into the database file and removed, so the main file alone holds every commit, and each file
+// the writer made is its user's alone.
+TEST_F(StoreTest, QuitSignalWritesEveryCommitIntoTheDatabaseFile)
+{
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        for (const char *suffix : {"", "-wal", "-shm"})
+            QFile::remove(dbPath() + QLatin1String(suffix));
+        QProcess writer;
+        writer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        writer.start(QStringLiteral(PM_STORE_KILL_WRITER), {homePath(), QStringLiteral("1"), QStringLiteral("quit")});
+        ASSERT_TRUE(writer.waitForStarted(30000));
+        QByteArray out;
+        const QDeadlineTimer deadline(60000);
+        while (!out.contains("idle\n") && !deadline.hasExpired() && writer.state() == QProcess::Running) {
+            writer.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())));
+            out += writer.readAllStandardOutput();
+        }
+        ASSERT_TRUE(out.contains("done 3\nidle\n")) << out.toStdString();
+        ASSERT_TRUE(QFile::exists(dbPath() + QStringLiteral("-wal"))); // the commits are in the journal yet
+        ::kill(pid_t(writer.processId()), signal);
+        ASSERT_TRUE(writer.waitForFinished(30000));
+        EXPECT_EQ(writer.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(writer.exitCode(), 0);
+        EXPECT_FALSE(QFileInfo(dbPath() + QStringLiteral("-wal")).size() > 0);
+
+        // The database's files and their folders: no group or other bits.
+        QFileInfoList made = QDir(folder()).entryInfoList({QStringLiteral("messages_*")}, QDir::Files | QDir::Hidden);
+        made << QFileInfo(folder()) << QFileInfo(QFileInfo(folder()).absolutePath());
+        int files = 0;
+        for (const QFileInfo &info : std::as_const(made)) {
+            const auto mode = info.permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
+            EXPECT_EQ(mode,
+                      info.isDir() ? (QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)
+                                   : (QFile::ReadOwner | QFile::WriteOwner))
+                << info.filePath().toStdString();
+            files += info.isFile();
+        }
+        EXPECT_GE(files, 1);
+
+        // The database file alone, its journal set apart, holds the three batches.
+        for (const char *suffix : {"-wal", "-shm"})
+            QFile::remove(dbPath() + QLatin1String(suffix));
+        DbProbe probe(dbPath());
+        EXPECT_TRUE(probe.intact());
+        EXPECT_EQ(probe.count("SELECT count(*) FROM messages"), 3 * kBatchSize);
+    }
+}
+
+// A disk that fills (a file-size limit in the writer): the store's writes fail, the user is told once
+// that nothing more is kept, and the program runs on.
+TEST_F(StoreTest, AFullDiskIsToldOnceAndNeverEndsTheWriter)
+{
+    for (const char *suffix : {"", "-wal", "-shm"})
+        QFile::remove(dbPath() + QLatin1String(suffix));
+    QProcess writer;
+    writer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    writer.start(QStringLiteral(PM_STORE_KILL_WRITER), {homePath(), QStringLiteral("1"), QStringLiteral("full")});
+    ASSERT_TRUE(writer.waitForStarted(30000));
+    ASSERT_TRUE(writer.waitForFinished(120000));
+    const QByteArray out = writer.readAllStandardOutput();
+    EXPECT_EQ(writer.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(writer.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains("survived\n")) << out.toStdString();
+    EXPECT_EQ(out.count("unwritable 1\n"), 1) << out.toStdString();
+    EXPECT_EQ(out.count("unwritable"), 1) << out.toStdString();
 }
 
 } // namespace

@@ -4,8 +4,10 @@
 #include "AwaitTask.h"
 #include "core/Log.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -194,11 +196,22 @@ TEST_F(SingleInstanceTest, AListenerThatDoesNotProveItselfIsNotOurs)
                     peer->disconnectFromHost();
             });
         });
-        SingleInstanceServer copy(foreign.serverPort(), keyFile(QStringLiteral("profile")));
+        // A copy of another profile starts; one of the running profile, which it cannot reach there, does not.
+        SingleInstanceServer copy(foreign.serverPort(), keyFile(QStringLiteral("elsewhere")));
         EXPECT_EQ(awaitTask(copy.probeOrListen(), 10000), true) << c.name;
         EXPECT_EQ(countLog(QStringLiteral("Single instance probe: the program on port"), LogLevel::Warning), 1)
             << c.name;
         EXPECT_EQ(countLog(QStringLiteral("Another Pellmar instance"), LogLevel::Info), 0) << c.name;
+        SingleInstanceServer same(foreign.serverPort(), keyFile(QStringLiteral("profile")));
+        EXPECT_EQ(awaitTask(same.probeOrListen(), 10000), false) << c.name;
+        EXPECT_EQ(countLog(QStringLiteral("Another Pellmar Client (process %1) runs on this profile and could not be "
+                                          "reached on port %2; not starting a second copy.")
+                               .arg(QCoreApplication::applicationPid())
+                               .arg(foreign.serverPort()),
+                           LogLevel::Error),
+                  1)
+            << c.name;
+        EXPECT_FALSE(same.isListening()) << c.name;
         // Only the challenge went out: no show request, no secret.
         EXPECT_TRUE(heard.startsWith("pellmar_hello ")) << c.name;
         EXPECT_FALSE(heard.contains("show_window")) << c.name;
@@ -225,12 +238,48 @@ TEST_F(SingleInstanceTest, TheSecretIsSharedByTheProfileAndRepairedWhenItIsNotSa
     ASSERT_TRUE(key.open(QIODevice::WriteOnly | QIODevice::Truncate));
     key.write("not a secret");
     key.close();
+    server.reset(); // the running copy ends, and with it its hold on the profile
     SingleInstanceServer fresh(freePort(), path);
     EXPECT_EQ(awaitTask(fresh.probeOrListen()), true);
     ASSERT_TRUE(key.open(QIODevice::ReadOnly));
     const QByteArray replaced = key.readAll();
     EXPECT_EQ(replaced.size(), 64);
     EXPECT_NE(replaced, secret);
+}
+
+// Another process opens many connections and sends nothing: the listener keeps a few, refuses the
+// rest and says so, drops the idle ones after a few seconds, and then hands over as before.
+TEST_F(SingleInstanceTest, IdleAndManyConnectionsFromAnotherProcessAreCappedAndDropped)
+{
+    QProcess holder;
+    holder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    holder.start(QStringLiteral("python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import socket, sys, time\n"
+                                 "held = []\n"
+                                 "for _ in range(60):\n"
+                                 "    s = socket.create_connection(('127.0.0.1', %1))\n"
+                                 "    held.append(s)\n"
+                                 "print('held', flush=True)\n"
+                                 "time.sleep(60)\n")
+                      .arg(port)});
+    ASSERT_TRUE(holder.waitForStarted(10000));
+    ASSERT_TRUE(waitUntil([&] { return holder.canReadLine() || holder.waitForReadyRead(10); }, 20000));
+    EXPECT_TRUE(
+        waitUntil([&] { return server->refusedConnections() >= 60 - SingleInstanceServer::kMaxConnections; }, 10000))
+        << server->refusedConnections();
+    EXPECT_LE(server->openConnections(), SingleInstanceServer::kMaxConnections);
+    EXPECT_GE(countLog(QStringLiteral("Single instance listener refused a connection from "), LogLevel::Warning), 1);
+    EXPECT_LE(countLog(QStringLiteral("Single instance listener refused a connection from "), LogLevel::Warning), 2);
+    // Idle ones go after a few seconds, while their process still holds them.
+    EXPECT_TRUE(waitUntil([&] { return server->openConnections() == 0; }, SingleInstanceServer::kIdleMs + 5000));
+    EXPECT_EQ(holder.state(), QProcess::Running);
+
+    SingleInstanceServer second(port, keyFile(QStringLiteral("profile")));
+    EXPECT_EQ(awaitTask(second.probeOrListen()), false);
+    EXPECT_TRUE(waitUntil([&] { return shown == 1; }, 3000));
+    holder.kill();
+    holder.waitForFinished(5000);
 }
 
 TEST(SingleInstancePort, EachProfileHasItsOwnPortAndTheDefaultOneKeeps47832)

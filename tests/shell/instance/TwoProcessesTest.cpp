@@ -4,12 +4,16 @@
 #include "TestApp.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/stat.h>
 
 namespace {
 
@@ -123,6 +127,39 @@ TEST(TwoProcesses, ACopyOfAnotherProfileOnTheSamePortStartsNormally)
     EXPECT_EQ(other.process().state(), QProcess::Running);
     EXPECT_EQ(first.count(QStringLiteral("Received show-window signal")), 0) << first.log();
     EXPECT_EQ(first.count(QStringLiteral("window brought to the front")), 0) << first.log();
+}
+
+// The program ended by a signal closes through its quit path, and it has left nothing that another
+// local user could read: every folder it made is 0700 and every file 0600, whatever the umask.
+TEST(TwoProcesses, ASignalEndsTheProgramThroughItsQuitPathLeavingOnlyPrivateFiles)
+{
+    const mode_t before = ::umask(022); // as a desktop session starts programs
+    QTemporaryDir home;
+    ClientProcess client(freePort(), home.path());
+    ::umask(before);
+    ASSERT_TRUE(client.waitFor(kStarted)) << client.log();
+    ::kill(pid_t(client.process().processId()), SIGTERM);
+    ASSERT_TRUE(client.waitFinished()) << client.log();
+    EXPECT_EQ(client.process().exitStatus(), QProcess::NormalExit) << client.log();
+    EXPECT_EQ(client.process().exitCode(), 0) << client.log();
+    EXPECT_EQ(client.count(QStringLiteral("Quit requested by signal %1").arg(SIGTERM)), 1) << client.log();
+    EXPECT_EQ(client.count(QStringLiteral("Closed for quit")), 1) << client.log();
+
+    QDirIterator it(home.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    int files = 0;
+    while (it.hasNext()) {
+        const QFileInfo info = it.nextFileInfo();
+        if (info.isSymLink())
+            continue;
+        const auto mode = info.permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
+        EXPECT_EQ(mode,
+                  info.isDir() ? (QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)
+                               : (QFile::ReadOwner | QFile::WriteOwner))
+            << info.filePath().toStdString();
+        files += info.isFile();
+    }
+    EXPECT_GE(files, 2) << "the preferences and the hand-over key at least";
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "platform/Channels.h"
 #include "platform/PlatformRegistry.h"
 #include "platform/PreferencesChannel.h"
+#include "shell/startup/StartupHooks.h"
 
 #include <QDir>
 #include <QFile>
@@ -46,7 +47,23 @@ protected:
     static QStringList backups()
     {
         const QFileInfo info(path());
-        return QDir(info.absolutePath()).entryList({info.fileName() + QStringLiteral(".corrupt-*")}, QDir::Files);
+        return QDir(info.absolutePath())
+            .entryList({info.fileName() + QStringLiteral(".corrupt-*")}, QDir::Files | QDir::Dirs | QDir::Hidden);
+    }
+    /// Removes the kept copies and, with `file`, the preferences file (or a folder in its place).
+    static void clearBackups(bool file = false)
+    {
+        const QFileInfo info(path());
+        QStringList names = backups();
+        if (file)
+            names << info.fileName();
+        for (const QString &b : names) {
+            const QString p = info.absolutePath() + QLatin1Char('/') + b;
+            if (QFileInfo(p).isDir())
+                QDir(p).removeRecursively();
+            else
+                QFile::remove(p);
+        }
     }
     static bool logged(LogLevel level, const QString &text)
     {
@@ -78,8 +95,7 @@ TEST_F(PrefsRepairTest, DamagedFilesAreKeptAsBackupThenReset)
         {"healthy", "{\"theme\":\"dark\"}", false, LogLevel::Info, nullptr},
     };
     for (const Case &c : cases) {
-        for (const QString &b : backups())
-            QFile::remove(QFileInfo(path()).absolutePath() + QLatin1Char('/') + b);
+        clearBackups();
         appLogger().clearRecent();
         writeFile(c.content);
         EXPECT_EQ(awaitTask(repairPrefsFile()), c.repaired) << c.name;
@@ -99,16 +115,86 @@ TEST_F(PrefsRepairTest, DamagedFilesAreKeptAsBackupThenReset)
     }
 }
 
-TEST_F(PrefsRepairTest, MissingFileIsHealthyAndUnreadableOneIsReportedNotRepaired)
+TEST_F(PrefsRepairTest, MissingFileIsHealthyAndUnreadableOneIsMovedAsideWhole)
 {
     QFile::remove(path());
     EXPECT_EQ(awaitTask(repairPrefsFile()), false);
     EXPECT_FALSE(QFileInfo::exists(path()));
 
-    ASSERT_TRUE(QDir().mkpath(path())); // a folder where the file should be cannot be read
-    EXPECT_EQ(awaitTask(repairPrefsFile()), false);
+    ASSERT_TRUE(QDir().mkpath(path() + QStringLiteral("/inner"))); // a folder where the file should be cannot be read
+    EXPECT_EQ(awaitTask(repairPrefsFile()), true);
     EXPECT_TRUE(logged(LogLevel::Error, QStringLiteral("Failed while checking shared preferences file integrity.")));
-    EXPECT_TRUE(QFileInfo(path()).isDir());
+    EXPECT_FALSE(QFileInfo::exists(path()));
+    const QStringList kept = backups();
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_TRUE(QFileInfo(QFileInfo(path()).absolutePath() + QLatin1Char('/') + kept.first() + QStringLiteral("/inner"))
+                    .isDir());
+    EXPECT_TRUE(prefs().setValue(QStringLiteral("theme"), QStringLiteral("dark")));
+    EXPECT_EQ(readFile(path()), QByteArray(R"({"theme":"dark"})"));
+    clearBackups();
+}
+
+// Start-up's step 6 as the program runs it, with and without a server named on the command line:
+// whatever the damage, the old file is kept aside, the user is told, and only then is anything written.
+TEST_F(PrefsRepairTest, DamagedFileIsKeptAsideBeforeTheCommandLineServerIsSaved)
+{
+    struct Damage {
+        const char *name;
+        QByteArray content; // empty: a folder stands where the file should be
+    };
+    const Damage damages[] = {
+        {"truncated", R"({"serversV2":["x"],"session_uid":"u1)"},
+        {"garbage", QByteArray("\x00\x9f\xffSQLite format 3\x00\x01", 20)},
+        {"array root", "[1,2,3]"},
+        {"unreadable", {}},
+    };
+    const QString url = QStringLiteral("http://127.0.0.1:8456");
+    for (const Damage &d : damages) {
+        for (const bool withServer : {false, true}) {
+            SCOPED_TRACE(std::string(d.name) + (withServer ? " with --server" : " without --server"));
+            const QString dir = QFileInfo(path()).absolutePath();
+            clearBackups(true);
+            if (d.content.isEmpty())
+                ASSERT_TRUE(QDir().mkpath(path()));
+            else
+                writeFile(d.content);
+            prefs().reload(); // the store reads the damaged file, as at the program's start
+            QStringList args{QStringLiteral("pellmar_client")};
+            if (withServer)
+                args << QStringLiteral("--server") << url;
+
+            const auto result = awaitTask(checkPrefsThenSelectServer(args));
+            ASSERT_TRUE(result.has_value());
+            EXPECT_TRUE(result->repaired); // the root view tells the user once
+
+            const QStringList kept = backups();
+            ASSERT_EQ(kept.size(), 1);
+            const QString aside = dir + QLatin1Char('/') + kept.first();
+            if (d.content.isEmpty())
+                EXPECT_TRUE(QFileInfo(aside).isDir());
+            else
+                EXPECT_EQ(readFile(aside), d.content);
+            prefs().flush();
+            const QByteArray now = readFile(path());
+            EXPECT_EQ(now.contains("127.0.0.1"), withServer) << now.toStdString();
+            EXPECT_FALSE(now.contains("session_uid"));
+        }
+    }
+}
+
+// A store that could not read its file never replaces it: the first write moves it aside first.
+TEST_F(PrefsRepairTest, StoreMovesAnUnreadFileAsideBeforeItsFirstWrite)
+{
+    writeFile(R"({"session_uid":"u1",)");
+    prefs().reload();
+    EXPECT_TRUE(prefs().setValue(QStringLiteral("theme"), QStringLiteral("dark")));
+    prefs().flush();
+    const QStringList kept = backups();
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(readFile(QFileInfo(path()).absolutePath() + QLatin1Char('/') + kept.first()),
+              QByteArray(R"({"session_uid":"u1",)"));
+    EXPECT_EQ(readFile(path()), QByteArray(R"({"theme":"dark"})"));
+    clearBackups();
 }
 
 TEST_F(PrefsRepairTest, StoreReadsTheResetFileAfterRepair)

@@ -141,6 +141,7 @@ QList<quint16> LoopbackReceiver::defaultPorts()
 }
 
 LoopbackReceiver::LoopbackReceiver()
+    : m_limits(QStringLiteral("Sign-in receiver"), {kMaxConnections, kMaxConnectionsPerPeer, kFirstByteMs})
 {
     m_waitTimer.setSingleShot(true);
     connect(&m_waitTimer, &Timer::timeout, this, [this] { endWait(std::nullopt); });
@@ -210,6 +211,8 @@ void LoopbackReceiver::accept()
             socket->deleteLater();
             continue;
         }
+        if (!m_limits.admit(socket))
+            continue;
         auto idle = std::make_shared<Timer>();
         idle->setSingleShot(true);
         connect(idle.get(), &Timer::timeout, this, [this, socket] { drop(socket); });

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/Clock.h"
+#include "core/LoopbackLimits.h"
 #include "services/realtime/OneShot.h"
 
 #include <QByteArray>
@@ -67,6 +68,10 @@ public:
     static constexpr qint64 kWaitMs = 180'000;
     /// A connection that sends no whole request head within this long is dropped.
     static constexpr qint64 kIdleMs = 10'000;
+    /// Other local users reach the ports too: one sign-in needs a connection or two of the browser.
+    static constexpr int kMaxConnections = 8;
+    static constexpr int kMaxConnectionsPerPeer = 4;
+    static constexpr int kFirstByteMs = 5000;
 
     [[nodiscard]] static QList<quint16> defaultPorts();
     /// Listens on the first of the ports that binds; none when all of them fail.
@@ -93,6 +98,7 @@ private:
     void drop(QTcpSocket *socket);
 
     QTcpServer m_server;
+    LoopbackLimits m_limits;
     quint16 m_port = 0;
     bool m_waiting = false;
     QString m_expectedState;

@@ -96,6 +96,23 @@ TEST(ImageDecodeRulesTest, BrokenPicturesGiveAnErrorOrAPictureNeverACrash)
     }
 }
 
+// A GIF whose screen names a width and no height: its frame still draws a 769 x 8193 canvas.
+TEST(ImageDecodeRulesTest, APictureNeverComesOutLargerThanTheHintWhateverItsHeaderSays)
+{
+    const QByteArray gif = QByteArray::fromBase64("R0lGODlhAQMBIIAAAP8LTgAAACH5BAQAAQAALAABAAAAAQAABwICRCUAIfkEBA==");
+    ASSERT_EQ(gif.size(), 46);
+    for (const QSize hint : {QSize(48, 48), QSize(48, 0), QSize(0, 48)}) {
+        const DecodedImage result = decodeImageBytes(gif, hint);
+        ASSERT_EQ(result.failure, DecodedImage::Failure::none) << qPrintable(result.error);
+        if (hint.width() > 0) {
+            EXPECT_LE(result.image.width(), hint.width());
+        }
+        if (hint.height() > 0) {
+            EXPECT_LE(result.image.height(), hint.height());
+        }
+    }
+}
+
 class ImageProviderTest : public test::ApiTest {
 protected:
     void SetUp() override
