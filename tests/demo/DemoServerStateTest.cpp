@@ -42,9 +42,9 @@ TEST(DemoServerState, ADamagedStateIsRefusedAndChangesNothing)
 {
     FakeState state;
     const qint64 uid = state.addAccount(QStringLiteral("demo"), QStringLiteral("pw"));
-    for (const char *text : {R"([])", R"({"accounts": 3})", R"({"accounts": [{"uid": "x"}]})",
-                             R"({"accounts": [], "tokens": {"t": {"expired": true}}})",
-                             R"({"accounts": [], "tables": [1]})"}) {
+    for (const char *text :
+         {R"([])", R"({"accounts": 3})", R"({"accounts": [{"uid": "x"}]})",
+          R"({"accounts": [], "tokens": {"t": {"expired": true}}})", R"({"accounts": [], "tables": [1]})"}) {
         EXPECT_FALSE(state.restore(Json::parse(text))) << text;
         EXPECT_NE(state.account(uid), nullptr) << text;
     }

@@ -3,6 +3,8 @@
 // restart of the server, and friends that answer over the socket.
 #include "demo/DemoWorld.h"
 #include "demo/DemoMedia.h"
+#include "endpoints/ForumEndpoints.h"
+#include "endpoints/MessageCenter.h"
 #include "fakeserver/tests/RealtimeTestClient.h"
 #include "services/api/ApiTestSupport.h"
 
@@ -131,9 +133,12 @@ TEST_F(DemoWorldTest, TheSeededWorldIsServedByTheEndpoints)
     const Json forums = Json::parse(get(QStringLiteral("/forum/get_forum_list")).body.toStdString(), nullptr, false);
     ASSERT_TRUE(forums.is_array());
     EXPECT_EQ(forums.size(), 2u);
-    const qint64 fid = forums[0][0].get<qint64>();
-    const Json posts = Json::parse(get(QStringLiteral("/forum/get_post_list/%1").arg(fid)).body.toStdString(), nullptr,
-                                   false);
+    qint64 fid = 0;
+    for (const Json &f : forums)
+        if (f[1] == "Outdoors")
+            fid = f[0].get<qint64>();
+    const Json posts = Json::parse(get(QStringLiteral("/forum/get_post_list/%1?limit=20").arg(fid)).body.toStdString(),
+                                   nullptr, false);
     EXPECT_TRUE(posts.value("pinned_pid", Json()).is_number_integer()) << posts.dump();
     EXPECT_GE(posts.value("post_rows", Json::array()).size(), 3u);
     EXPECT_FALSE(fake::queuedForumRequests(*server).isEmpty());
@@ -166,10 +171,13 @@ TEST_F(DemoWorldTest, TheWorldOutlivesARestartOfTheServer)
     const QByteArray pem = server->keyPair().privateKeyPem();
     const Json saved = Json::parse(server->state().save().dump());
 
+    // The next process: the same key and ports, as the demo server's state file keeps them.
+    const quint16 ports[3] = {server->httpPort(), server->httpsPort(), server->tcpPort()};
+    server.reset();
     server = std::make_unique<fake::FakeServer>();
     server->setKeyPair(*fake::ServerKeyPair::fromPrivateKeyPem(pem));
     ASSERT_TRUE(server->state().restore(saved));
-    ASSERT_TRUE(server->start());
+    ASSERT_TRUE(server->start(ports[0], ports[1], ports[2]));
     fake::demo::reload(*server);
     fake::demo::install(*server);
     const auto again = fake::demo::seed(*server);
@@ -184,9 +192,11 @@ TEST_F(DemoWorldTest, TheWorldOutlivesARestartOfTheServer)
     EXPECT_EQ(call(QStringLiteral("/ticket/list")), ticketsBefore);
     EXPECT_EQ(call(QStringLiteral("/sticker/mine")).size(), 1u);
     // The files are made again under the same hashes.
-    for (const Json &m : history)
-        if (m.contains("file_hash"))
-            EXPECT_EQ(get(QStringLiteral("/file/get_file/") + QString::fromStdString(m["file_hash"])).status, 200);
+    for (const Json &m : history) {
+        if (!m.contains("file_hash"))
+            continue;
+        EXPECT_EQ(get(QStringLiteral("/file/get_file/") + QString::fromStdString(m["file_hash"])).status, 200);
+    }
 }
 
 TEST_F(DemoWorldTest, AFriendAnswersOverTheSocket)

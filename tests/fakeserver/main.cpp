@@ -61,9 +61,10 @@ int main(int argc, char **argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Stand-in chat server on 127.0.0.1 for tests and the demo run"));
     parser.addHelpOption();
-    const QCommandLineOption demo(QStringLiteral("demo"),
-                                  QStringLiteral("Be the demo server: seed the demo world (accounts \"demo\", \"alice\" ... with random "
-                                                 "passwords, chats, groups, forums) on first start."));
+    const QCommandLineOption demo(
+        QStringLiteral("demo"),
+        QStringLiteral("Be the demo server: seed the demo world (accounts \"demo\", \"alice\" ... with random "
+                       "passwords, chats, groups, forums) on first start."));
     const QCommandLineOption infoFile(QStringLiteral("info-file"),
                                       QStringLiteral("Write URLs, ports and the demo account here once listening."),
                                       QStringLiteral("path"));
@@ -147,8 +148,9 @@ int main(int argc, char **argv)
     info["ca_cert_path"] = server.caCertificatePath().toStdString();
     if (parser.isSet(demo)) {
         // Uploads are kept beside the state, so a restarted demo server still has them.
-        const QString files = statePath.isEmpty() ? QString()
-                                                  : QFileInfo(statePath).absoluteDir().filePath(QStringLiteral("files"));
+        const QString files = statePath.isEmpty()
+            ? QString()
+            : QFileInfo(statePath).absoluteDir().filePath(QStringLiteral("files"));
         pm::fake::demo::reload(server);
         pm::fake::demo::install(server, files);
         const QList<pm::fake::demo::DemoAccount> accounts = pm::fake::demo::seed(server);

@@ -586,26 +586,21 @@ Json chatListOf(FakeServer &server, qint64 uid)
     return list;
 }
 
-// The room a history or sync request reads, as the server resolves it for the caller.
-std::optional<QString> roomRead(FakeServer &server, const QString &path, const Json &inner, qint64 uid)
+// The room of a latest-page history request, as the server resolves it for the caller; an older
+// page (before_mid) reads nothing new.
+std::optional<QString> roomRead(FakeServer &server, const Json &inner, qint64 uid)
 {
-    const SyncRooms &rooms = SyncRooms::of(server);
-    if (path == QLatin1String("/message/history")) {
-        const qint64 gid = inner.value("group_id", Json(0)).is_number_integer() ? inner.value("group_id", qint64(0))
-                                                                                : 0;
-        const qint64 peer = inner.value("target_uid", Json(0)).is_number_integer()
-            ? inner.value("target_uid", qint64(0))
-            : 0;
-        if (gid > 0)
-            return QStringLiteral("G%1").arg(gid);
-        if (peer > 0)
-            return rooms.resolve(QStringLiteral("U%1").arg(peer), uid);
+    auto number = [&inner](const char *key) {
+        const auto it = inner.find(key);
+        return it != inner.end() && it->is_number_integer() ? it->get<qint64>() : qint64(0);
+    };
+    if (number("before_mid") > 0)
         return std::nullopt;
-    }
-    const auto room = inner.find("room_id");
-    if (room == inner.end() || !room->is_string())
-        return std::nullopt;
-    return rooms.resolve(QString::fromStdString(room->get<std::string>()), uid);
+    if (const qint64 gid = number("group_id"); gid > 0)
+        return QStringLiteral("G%1").arg(gid);
+    if (const qint64 peer = number("target_uid"); peer > 0)
+        return SyncRooms::of(server).resolve(QStringLiteral("U%1").arg(peer), uid);
+    return std::nullopt;
 }
 
 // --- The friends' replies -----------------------------------------------------------------------------
@@ -663,9 +658,10 @@ void install(FakeServer &server, const QString &filesFolder)
         return picture;
     });
 
-    // What a user has read: the rooms it last paged or synced, and the rooms it wrote in.
+    // What a user has read: the rooms whose latest page it loaded (a client does so on opening a
+    // chat; its background sync reads no room), and the rooms it wrote in.
     QObject::connect(&server, &FakeServer::requestHandled, &server, [s](const QString &path, int status) {
-        if (status != 200 || (path != QLatin1String("/message/history") && path != QLatin1String("/message/sync")))
+        if (status != 200 || path != QLatin1String("/message/history"))
             return;
         const QList<LoggedRequest> &log = s->requests();
         for (auto it = log.crbegin(); it != log.crend(); ++it) {
@@ -676,10 +672,17 @@ void install(FakeServer &server, const QString &filesFolder)
             const Caller caller = s->authenticate(*it->inner);
             if (!caller.account)
                 return;
-            if (const std::optional<QString> room = roomRead(*s, path, *it->inner, caller.account->uid))
+            if (const std::optional<QString> room = roomRead(*s, *it->inner, caller.account->uid))
                 markRead(*s, caller.account->uid, *room);
             return;
         }
+    });
+    // A demo server runs for hours: its log of requests keeps little of each and is emptied now and
+    // then (after the reader above), so it does not fill the memory.
+    server.setLoggedBodyLimit(4096);
+    QObject::connect(&server, &FakeServer::requestHandled, &server, [s] {
+        if (s->requests().size() > 500)
+            s->clearLog();
     });
     MessageCenter::of(server).onStored([s](qint64 sender, const QString &room, const Json &stored) {
         markRead(*s, sender, room);
