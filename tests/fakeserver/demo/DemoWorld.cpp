@@ -454,7 +454,7 @@ void seedInbox(FakeServer &server, qint64 me, qint64 alice, qint64 eli)
                      QStringLiteral("U%1").arg(alice));
 }
 
-void seedTicket(FakeServer &server, qint64 me, qint64 alice)
+void seedTickets(FakeServer &server, qint64 me, qint64 alice, qint64 bruno)
 {
     TicketDesk &desk = TicketDesk::of(server);
     const double t = now();
@@ -491,6 +491,13 @@ void seedTicket(FakeServer &server, qint64 me, qint64 alice)
                             {"is_staff", true},
                             {"created_at", t - 3600},
                             {"attachments", Json::array()}});
+    // One in the staff's queue, for the demo user to answer.
+    TicketDesk::file(server, bruno,
+                     Json{{"type", "consult"},
+                          {"title", "Can groups have more than one owner?"},
+                          {"content", "We run a club and would like two owners for our group."},
+                          {"created_at", t - 1800},
+                          {"updated_at", t - 1800}});
     fileNotification(server, me, QStringLiteral("ticket.reply"), QStringLiteral("Voice messages are quiet"),
                      QStringLiteral("We could reproduce it; a fix is on its way."), QStringLiteral("U%1").arg(alice),
                      Json{{"ticket_id", id}});
@@ -727,6 +734,8 @@ QList<DemoAccount> seed(FakeServer &server)
         makeMedia(server);
         for (const qint64 f : {alice, bruno, chen})
             makeFriends(server, me, f);
+        setPresence(server, alice, QStringLiteral("online"));
+        setPresence(server, chen, QStringLiteral("online"));
         makeFriends(server, alice, bruno);
         makeFriends(server, alice, chen);
         const QString sticker = seedStickers(server, me, alice);
@@ -735,7 +744,7 @@ QList<DemoAccount> seed(FakeServer &server)
         seedOtherGroups(server, me, alice, bruno, chen);
         seedForums(server, me, alice, bruno, chen);
         seedInbox(server, me, alice, eli);
-        seedTicket(server, me, alice);
+        seedTickets(server, me, alice, bruno);
         // The demo user has read everything up to the last few messages of each room.
         for (const QString &room : SyncRooms::of(server).roomKeys()) {
             const SyncRooms::Room &r = SyncRooms::of(server).room(room);
