@@ -47,7 +47,6 @@ if [[ -n "$as" ]]; then
 else
     export PELLMAR_HOME="${PELLMAR_HOME:-$first_home}"
 fi
-mkdir -p "$PELLMAR_HOME"
 server_pid=""
 cleanup() { [[ -n "$server_pid" ]] && kill "$server_pid" 2>/dev/null || true; }
 trap cleanup EXIT
@@ -75,7 +74,9 @@ if [[ -n "$as" ]]; then
     echo "run: second client on $PELLMAR_HOME against the demo server at $server"
     echo "run: sign in as user $demo_user (uid $demo_uid), password $demo_password"
     server_name=(--server-name "Demo server")
-elif [[ -z "$server" ]]; then
+fi
+mkdir -p "$PELLMAR_HOME"
+if [[ -z "$as" && -z "$server" ]]; then
     # The demo server keeps its key, accounts, tokens, ports and demo world here, so the next run
     # meets the same server: the saved session is restored and the client keeps one demo entry.
     demo_dir="$PELLMAR_HOME/demo-server"
