@@ -220,8 +220,40 @@ TEST_F(DemoWorldTest, AFriendAnswersOverTheSocket)
         if (p.value("type", std::string()) == "MESSAGE.NEW")
             answer = p["message"];
     EXPECT_EQ(answer.value("sender", std::string()), "U" + std::to_string(bruno));
+    // Bruno was seen typing first, in his chat, and stopped before the answer.
+    QStringList order;
+    for (const Json &p : socket.packets()) {
+        const std::string type = p.value("type", std::string());
+        if (type == "typing.start" || type == "typing.stop") {
+            EXPECT_EQ(p.value("room_id", std::string()), "U" + std::to_string(bruno));
+            EXPECT_EQ(p.value("uid", qint64(0)), bruno);
+        }
+        if (type == "typing.start" || type == "typing.stop" || type == "MESSAGE.NEW")
+            order.append(QString::fromStdString(type));
+    }
+    EXPECT_EQ(order, QStringList({"typing.start", "typing.stop", "MESSAGE.NEW"}));
     EXPECT_TRUE(fake::demo::friendReplies().contains(QString::fromStdString(answer.value("content", std::string()))))
         << answer.dump();
+
+    // A friend signed in with a client of their own answers for themselves.
+    const auto chen = std::find_if(accounts.begin(), accounts.end(), [](const auto &a) { return a.user == "chen"; });
+    ASSERT_NE(chen, accounts.end());
+    RealtimeTestClient chenSocket(server->tcpPort(), false);
+    ASSERT_TRUE(
+        chenSocket.signIn(server->publicKeyPem(), RealtimeTestClient::passwordLogin(chen->uid, chen->password)));
+    Json toChen{{"plain", "And you?"}, {"send_to", "U" + std::to_string(chen->uid)}, {"quote", -1}};
+    socket.send(Json{{"type", "message.plain"}, {"content", toChen}, {"client_mid", "demo-test-2"}});
+    ASSERT_TRUE(chenSocket.waitFor("MESSAGE.NEW"));
+    const qint64 sentToBruno = socket.count("MESSAGE.NEW");
+    // Bruno answers a second message; chen does not, and bruno's answer comes after chen's would have.
+    Json again{{"plain", "Still there?"}, {"send_to", "U" + std::to_string(bruno)}, {"quote", -1}};
+    socket.send(Json{{"type", "message.plain"}, {"content", again}, {"client_mid", "demo-test-3"}});
+    ASSERT_TRUE(socket.waitFor("MESSAGE.NEW", int(sentToBruno) + 1));
+    for (const Json &p : socket.packets()) {
+        if (p.value("type", std::string()) != "MESSAGE.NEW")
+            continue;
+        EXPECT_NE(p["message"].value("sender", std::string()), "U" + std::to_string(chen->uid)) << p.dump();
+    }
 
     // The friend has read the message; the answer is the one unread message of the chat.
     const Json history = call(QStringLiteral("/message/history"), Json{{"target_uid", bruno}, {"limit", 2}});
@@ -230,6 +262,41 @@ TEST_F(DemoWorldTest, AFriendAnswersOverTheSocket)
                               Json{{"room_id", "U" + std::to_string(bruno)}, {"mid", history[1]["mid"]}});
     EXPECT_TRUE(receipt.value("success", false)) << receipt.dump();
     EXPECT_EQ(receipt.value("read_count", 0), 1);
+}
+
+TEST_F(DemoWorldTest, TwoSignedInClientsSeeEachOthersTypingAndReadMarks)
+{
+    const qint64 chen = uidOf("chen");
+    const auto account = std::find_if(accounts.begin(), accounts.end(), [](const auto &a) { return a.user == "chen"; });
+    RealtimeTestClient mine(server->tcpPort(), false);
+    RealtimeTestClient theirs(server->tcpPort(), false);
+    ASSERT_TRUE(mine.signIn(server->publicKeyPem(), RealtimeTestClient::passwordLogin(me.uid, me.password)));
+    ASSERT_TRUE(theirs.signIn(server->publicKeyPem(), RealtimeTestClient::passwordLogin(chen, account->password)));
+
+    mine.send(Json{{"type", "typing.start"}, {"room_id", "U" + std::to_string(chen)}, {"scope", "typing"}, {"ts", 1}});
+    ASSERT_TRUE(theirs.waitFor("typing.start"));
+    for (const Json &p : theirs.packets()) {
+        if (p.value("type", std::string()) != "typing.start")
+            continue;
+        EXPECT_EQ(p.value("room_id", std::string()), "U" + std::to_string(me.uid)) << "the room as chen names it";
+        EXPECT_EQ(p.value("uid", qint64(0)), me.uid);
+    }
+
+    // Chen reads the chat: the demo user's new message there gets its receipt (chen, signed in,
+    // does not answer by himself).
+    const auto sent = fake::MessageCenter::of(*server).sendAs(me.uid, QStringLiteral("U%1").arg(chen),
+                                                              QStringLiteral("Lunch?"));
+    ASSERT_TRUE(std::holds_alternative<qint64>(sent));
+    const qint64 lastOfMine = std::get<qint64>(sent);
+    const Json before = call(QStringLiteral("/message/read_receipt"),
+                             Json{{"room_id", "U" + std::to_string(chen)}, {"mid", lastOfMine}});
+    EXPECT_FALSE(before.value("success", true)) << before.dump();
+    theirs.send(Json{{"type", "message.read"}, {"room_id", "U" + std::to_string(me.uid)}, {"last_mid", 1}});
+    ASSERT_TRUE(waitUntil([&] {
+        return call(QStringLiteral("/message/read_receipt"),
+                    Json{{"room_id", "U" + std::to_string(chen)}, {"mid", lastOfMine}})
+            .value("success", false);
+    })) << before.dump();
 }
 
 TEST_F(DemoWorldTest, AnUnreadCountFallsOnceTheRoomIsRead)

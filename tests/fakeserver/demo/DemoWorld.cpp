@@ -34,8 +34,10 @@ namespace {
 // state's tables (rooms, pins, tickets, stickers) at the last save.
 const QString kTable = QStringLiteral("demo_world");
 
-// How long a friend takes to answer (ms): long enough to see the message go out first.
-constexpr int kReplyDelayMs = 1500;
+// When a friend starts typing and when the answer comes (ms): long enough to see the message go
+// out first, and the typing before the answer.
+constexpr int kTypingDelayMs = 300;
+constexpr int kReplyDelayMs = 1800;
 
 Json &world(FakeServer &server)
 {
@@ -612,9 +614,24 @@ std::optional<QString> roomRead(FakeServer &server, const Json &inner, qint64 ui
 
 // --- The friends' replies -----------------------------------------------------------------------------
 
+// The friend's typing in the chat, as the server relays a client's "typing.start" / "typing.stop".
+void pushTyping(FakeServer &server, qint64 friendUid, qint64 to, bool started)
+{
+    server.realtime().push(to,
+                           Json{{"type", started ? "typing.start" : "typing.stop"},
+                                {"room_id", "U" + std::to_string(friendUid)},
+                                {"uid", friendUid},
+                                {"scope", "typing"},
+                                {"ts", QDateTime::currentMSecsSinceEpoch()}});
+}
+
 void answerLater(FakeServer &server, qint64 friendUid, qint64 to, qint64 theirMid, qint64 theirSeq)
 {
     QPointer<FakeServer> alive(&server);
+    QTimer::singleShot(kTypingDelayMs, &server, [alive, friendUid, to] {
+        if (alive)
+            pushTyping(*alive, friendUid, to, true);
+    });
     QTimer::singleShot(kReplyDelayMs, &server, [alive, friendUid, to, theirMid, theirSeq] {
         if (!alive)
             return;
@@ -627,6 +644,7 @@ void answerLater(FakeServer &server, qint64 friendUid, qint64 to, qint64 theirMi
         setReadReceipt(s, QStringLiteral("U%1").arg(friendUid), theirMid,
                        Json{{"read_count", 1}, {"reader_last_seq", theirSeq}});
         markRead(s, friendUid, SyncRooms::conversation(friendUid, to));
+        pushTyping(s, friendUid, to, false);
         MessageCenter::of(s).sendAs(friendUid, QStringLiteral("U%1").arg(to), replies.at(int(turn % replies.size())));
     });
 }
@@ -702,8 +720,61 @@ void install(FakeServer &server, const QString &filesFolder)
             return;
         const qint64 a = m.captured(1).toLongLong();
         const qint64 peer = a == sender ? m.captured(2).toLongLong() : a;
-        if (friends.contains(peer))
+        // A friend signed in with a client of their own (./run.sh --as) answers for themselves.
+        if (friends.contains(peer) && s->realtime().signedInConnections(peer) == 0)
             answerLater(*s, peer, sender, stored.value("mid", qint64(0)), stored.value("room_seq", qint64(0)));
+    });
+
+    // Between two signed-in clients (./run.sh --as): typing goes to the others in the room, and a
+    // read mark ("message.read") marks the room read and gives the sender a receipt.
+    for (const char *type : {"typing.start", "typing.stop"}) {
+        server.realtime().onClientPacket(QString::fromLatin1(type), [s](int, qint64 uid, const Json &packet) {
+            const auto room = packet.find("room_id");
+            if (room == packet.end() || !room->is_string())
+                return;
+            const QString key = QString::fromStdString(room->get<std::string>());
+            Json relayed = packet;
+            relayed["uid"] = uid;
+            QList<qint64> audience;
+            bool ok = false;
+            const qint64 id = key.mid(1).toLongLong(&ok);
+            if (!ok || id <= 0)
+                return;
+            if (key.startsWith(QLatin1Char('G'))) {
+                if (groupRole(*s, id, uid).isEmpty())
+                    return;
+                audience = groupMemberUids(*s, id);
+            } else if (key.startsWith(QLatin1Char('U')) && s->state().account(id)) {
+                audience = {id};
+                relayed["room_id"] = "U" + std::to_string(uid); // the room as the peer names it
+            }
+            for (const qint64 member : audience)
+                if (member != uid)
+                    s->realtime().push(member, relayed);
+        });
+    }
+    server.realtime().onClientPacket(QStringLiteral("message.read"), [s](int, qint64 uid, const Json &packet) {
+        const auto room = packet.find("room_id");
+        if (room == packet.end() || !room->is_string())
+            return;
+        const QString key = QString::fromStdString(room->get<std::string>());
+        const QString resolved = SyncRooms::of(*s).resolve(key, uid);
+        if (!resolved.contains(QLatin1Char('|')) && !key.startsWith(QLatin1Char('G')))
+            return; // no conversation of this user's
+        if (key.startsWith(QLatin1Char('G')) && groupRole(*s, key.mid(1).toLongLong(), uid).isEmpty())
+            return;
+        markRead(*s, uid, resolved);
+        if (!key.startsWith(QLatin1Char('U')))
+            return;
+        // The peer's messages up to now count as read by this user.
+        const SyncRooms::Room &r = SyncRooms::of(*s).room(resolved);
+        for (auto it = r.messages.rbegin(); it != r.messages.rend(); ++it) {
+            if (it->second.value("sender_uid", qint64(0)) == uid)
+                continue;
+            setReadReceipt(*s, QStringLiteral("U%1").arg(uid), it->second.value("mid", qint64(0)),
+                           Json{{"read_count", 1}, {"reader_last_seq", it->first}});
+            break;
+        }
     });
 
     if (!filesFolder.isEmpty())
