@@ -455,7 +455,15 @@ Json FakeState::save() const
     Json refresh = Json::object();
     for (auto it = m_refreshTokens.cbegin(); it != m_refreshTokens.cend(); ++it)
         refresh[it.key().toStdString()] = *it;
-    return {{"accounts", accounts}, {"next_uid", m_nextUid}, {"tokens", tokens}, {"refresh_tokens", refresh}};
+    Json tables = Json::object();
+    for (const auto &[name, table] : m_tables)
+        if (!table.is_null())
+            tables[name.toStdString()] = table;
+    return {{"accounts", accounts},
+            {"next_uid", m_nextUid},
+            {"tokens", tokens},
+            {"refresh_tokens", refresh},
+            {"tables", tables}};
 }
 
 bool FakeState::restore(const Json &saved)
@@ -483,7 +491,14 @@ bool FakeState::restore(const Json &saved)
         QHash<QString, qint64> refresh;
         for (const auto &[token, uid] : savedRefresh.items())
             refresh.insert(QString::fromStdString(token), uid.get<qint64>());
+        const Json savedTables = saved.value("tables", Json::object());
+        if (!savedTables.is_object())
+            return false;
+        std::map<QString, Json> tables;
+        for (const auto &[name, table] : savedTables.items())
+            tables[QString::fromStdString(name)] = table;
         m_accounts = std::move(accounts);
+        m_tables = std::move(tables);
         m_nextUid = saved.value("next_uid", m_nextUid);
         m_tokens = std::move(tokens);
         m_refreshTokens = std::move(refresh);

@@ -129,8 +129,8 @@ public:
     /// Free-form tables for endpoints that need a little state of their own.
     Json &table(const QString &name) { return m_tables[name]; }
 
-    /// Accounts and tokens as JSON, and back (a demo server keeps them across runs); false when
-    /// the JSON is not a saved state.
+    /// Accounts, tokens and tables as JSON, and back (a demo server keeps them across runs); false
+    /// when the JSON is not a saved state.
     [[nodiscard]] Json save() const;
     bool restore(const Json &saved);
 

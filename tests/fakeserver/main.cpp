@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // pellmar_fake_server [--demo] [--info-file PATH] [--state-file PATH] [--http-port N] [--https-port N] [--tcp-port N]
 #include "FakeServer.h"
+#include "demo/DemoWorld.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QTextStream>
 
@@ -58,8 +61,10 @@ int main(int argc, char **argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Stand-in chat server on 127.0.0.1 for tests and the demo run"));
     parser.addHelpOption();
-    const QCommandLineOption demo(QStringLiteral("demo"),
-                                  QStringLiteral("Seed the account \"demo\" with a random password."));
+    const QCommandLineOption demo(
+        QStringLiteral("demo"),
+        QStringLiteral("Be the demo server: seed the demo world (accounts \"demo\", \"alice\" ... with random "
+                       "passwords, chats, groups, forums) on first start."));
     const QCommandLineOption infoFile(QStringLiteral("info-file"),
                                       QStringLiteral("Write URLs, ports and the demo account here once listening."),
                                       QStringLiteral("path"));
@@ -113,9 +118,12 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "fake-server: could not listen on 127.0.0.1\n");
         return 1;
     }
-    auto saveState = [&server, statePath] {
+    const bool demoWorld = parser.isSet(demo);
+    auto saveState = [&server, statePath, demoWorld] {
         if (statePath.isEmpty())
             return;
+        if (demoWorld)
+            pm::fake::demo::store(server);
         const pm::fake::Json state = {{"private_key", server.keyPair().privateKeyPem().toStdString()},
                                       {"state", server.state().save()},
                                       {"http_port", server.httpPort()},
@@ -139,15 +147,23 @@ int main(int argc, char **argv)
     info["tcp_port"] = server.tcpPort();
     info["ca_cert_path"] = server.caCertificatePath().toStdString();
     if (parser.isSet(demo)) {
-        // A saved demo account is kept, with its password.
-        const pm::fake::Account *kept = server.state().accountByName(QStringLiteral("demo"));
-        const QString password = kept ? kept->password
-                                      : QString::fromLatin1(pm::fake::secureRandom(12).toBase64(
-                                          QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
-        const qint64 uid = kept ? kept->uid : server.state().addAccount(QStringLiteral("demo"), password);
-        info["demo_user"] = "demo";
-        info["demo_uid"] = uid;
-        info["demo_password"] = password.toStdString();
+        // Uploads are kept beside the state, so a restarted demo server still has them.
+        const QString files = statePath.isEmpty()
+            ? QString()
+            : QFileInfo(statePath).absoluteDir().filePath(QStringLiteral("files"));
+        pm::fake::demo::reload(server);
+        pm::fake::demo::install(server, files);
+        const QList<pm::fake::demo::DemoAccount> accounts = pm::fake::demo::seed(server);
+        pm::fake::Json listed = pm::fake::Json::array();
+        for (const auto &a : accounts)
+            listed.push_back({{"user", a.user.toStdString()},
+                              {"uid", a.uid},
+                              {"password", a.password.toStdString()},
+                              {"role", a.role.toStdString()}});
+        info["demo_accounts"] = listed;
+        info["demo_user"] = accounts.front().user.toStdString();
+        info["demo_uid"] = accounts.front().uid;
+        info["demo_password"] = accounts.front().password.toStdString();
     }
     saveState();
     if (parser.isSet(infoFile)) {

@@ -36,10 +36,9 @@ std::optional<std::string> textOf(const Json &inner, const char *key)
 void fileForEveryone(FakeServer &server, const char *event, const QString &title, const QString &content, qint64 sender,
                      const QString &id)
 {
-    const Json saved = server.state().save();
-    for (const Json &account : saved["accounts"])
-        fileNotification(server, account.value("uid", qint64(0)), QString::fromLatin1(event), title, content,
-                         QStringLiteral("U%1").arg(sender), Json{{"time_stamp", id.toStdString()}});
+    for (const qint64 uid : server.state().accountUids())
+        fileNotification(server, uid, QString::fromLatin1(event), title, content, QStringLiteral("U%1").arg(sender),
+                         Json{{"time_stamp", id.toStdString()}});
 }
 
 } // namespace

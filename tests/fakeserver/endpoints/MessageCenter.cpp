@@ -235,7 +235,48 @@ std::variant<MessageCenter::Stored, QString> MessageCenter::accept(qint64 sender
         if (uid != sender)
             m_server.realtime().push(uid, packet);
     }
+    if (m_onStored)
+        m_onStored(sender, room, stored);
     return copy;
+}
+
+std::variant<qint64, QString> MessageCenter::sendAs(qint64 sender, const QString &recipient, const QString &content)
+{
+    Outgoing message;
+    message.recipient = recipient;
+    message.content = content;
+    message.contentType = QStringLiteral("plain");
+    const std::variant<Stored, QString> result = accept(sender, message);
+    if (const auto *stored = std::get_if<Stored>(&result))
+        return stored->mid;
+    return std::get<QString>(result);
+}
+
+Json MessageCenter::savePins() const
+{
+    Json pins = Json::object();
+    for (auto it = m_pins.cbegin(); it != m_pins.cend(); ++it) {
+        Json list = Json::array();
+        for (const Json &pin : *it)
+            list.push_back(pin);
+        pins[std::to_string(it.key())] = std::move(list);
+    }
+    return Json{{"next_pin_id", m_nextPinId}, {"pins", std::move(pins)}};
+}
+
+void MessageCenter::restorePins(const Json &saved)
+{
+    if (!saved.is_object() || !saved.value("pins", Json()).is_object())
+        return;
+    m_pins.clear();
+    for (auto it = saved["pins"].begin(); it != saved["pins"].end(); ++it) {
+        if (!it.value().is_array())
+            continue;
+        QList<Json> &list = m_pins[QString::fromStdString(it.key()).toLongLong()];
+        for (const Json &pin : it.value())
+            list.append(pin);
+    }
+    m_nextPinId = saved.value("next_pin_id", m_nextPinId);
 }
 
 // --- Acknowledgements --------------------------------------------------------------------------

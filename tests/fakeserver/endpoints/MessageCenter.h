@@ -96,6 +96,17 @@ public:
     /// The time messages and pins are dated by (milliseconds); the wall clock unless replaced.
     void setClock(std::function<qint64()> nowMs) { m_nowMs = std::move(nowMs); }
 
+    // --- Server-side senders -----------------------------------------------------------------------
+    /// What the server does with a text that sender sends to recipient (a room key as the sender
+    /// sees it): stored and pushed to the other members; its mid, or the refusal's code.
+    std::variant<qint64, QString> sendAs(qint64 sender, const QString &recipient, const QString &content);
+    /// Told of every message the server stores, after it was pushed (sender, room, stored copy).
+    using StoredObserver = std::function<void(qint64 sender, const QString &room, const Json &stored)>;
+    void onStored(StoredObserver observer) { m_onStored = std::move(observer); }
+    /// The groups' pins as JSON, and back (a demo server keeps them across runs).
+    [[nodiscard]] Json savePins() const;
+    void restorePins(const Json &saved);
+
     // --- Handlers -------------------------------------------------------------------------------
     void onSocketMessage(int connection, qint64 uid, const Json &packet);
     SecretReply answerSend(const SecretCall &call);
@@ -154,6 +165,7 @@ private:
     qint64 m_nextPinId = 500;
     QHash<qint64, QList<qint64>> m_essence;
     std::function<qint64()> m_nowMs;
+    StoredObserver m_onStored;
 };
 
 } // namespace pm::fake

@@ -80,14 +80,12 @@ PM_FAKE_ENDPOINTS(search)
         const QString keyword = keywordOf(inner);
         const qint64 limit = std::clamp<qint64>(intOr(inner, "limit", 20), 1, kMaxLimit);
         Json hits = Json::array();
-        const Json accounts = s.state().save().value("accounts", Json::array());
-        for (const Json &a : accounts) {
+        for (const qint64 uid : s.state().accountUids()) {
             if (qint64(hits.size()) >= limit)
                 break;
-            const QString name = QString::fromStdString(a.value("username", std::string()));
+            const QString name = s.state().account(uid)->username;
             if (keyword.isEmpty() || !name.contains(keyword, Qt::CaseInsensitive))
                 continue;
-            const qint64 uid = a.value("uid", qint64(0));
             hits.push_back(Json{{"uid", uid}, {"username", name.toStdString()}, {"sign", signOf(s, uid)}});
         }
         return scripted(s, "/user/search", keyword, SecretReply::json(hits));

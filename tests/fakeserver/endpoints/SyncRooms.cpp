@@ -161,6 +161,49 @@ int SyncRooms::countMessages(const std::function<bool(const Json &)> &match) con
     return n;
 }
 
+QStringList SyncRooms::roomKeys() const
+{
+    QStringList keys;
+    for (const auto &[name, r] : m_rooms)
+        keys.append(name);
+    return keys;
+}
+
+Json SyncRooms::save() const
+{
+    Json rooms = Json::object();
+    for (const auto &[name, r] : m_rooms) {
+        Json messages = Json::array();
+        for (const auto &[seq, message] : r.messages)
+            messages.push_back(message);
+        rooms[name.toStdString()] = Json{{"current_seq", r.currentSeq}, {"messages", std::move(messages)}};
+    }
+    return Json{{"next_mid", m_nextMid}, {"rooms", std::move(rooms)}};
+}
+
+bool SyncRooms::restore(const Json &saved)
+{
+    if (!saved.is_object() || !integerOf(saved, "next_mid") || !saved.contains("rooms") || !saved["rooms"].is_object())
+        return false;
+    std::map<QString, Room> rooms;
+    for (auto it = saved["rooms"].begin(); it != saved["rooms"].end(); ++it) {
+        const Json &r = it.value();
+        if (!r.is_object() || !integerOf(r, "current_seq") || !r.contains("messages") || !r["messages"].is_array())
+            return false;
+        Room &room = rooms[QString::fromStdString(it.key())];
+        room.currentSeq = r["current_seq"].get<qint64>();
+        for (const Json &message : r["messages"]) {
+            const std::optional<qint64> seq = message.is_object() ? integerOf(message, "room_seq") : std::nullopt;
+            if (!seq)
+                return false;
+            room.messages[*seq] = message;
+        }
+    }
+    m_rooms = std::move(rooms);
+    m_nextMid = saved["next_mid"].get<qint64>();
+    return true;
+}
+
 void SyncRooms::setFailureShare(double share, quint32 seed, QList<Failure> kinds)
 {
     m_failureShare = share;

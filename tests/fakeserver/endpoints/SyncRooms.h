@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <deque>
 #include <functional>
@@ -55,6 +56,12 @@ public:
     [[nodiscard]] std::optional<Location> findMid(qint64 mid) const;
     /// How many stored messages, in every room, match.
     [[nodiscard]] int countMessages(const std::function<bool(const Json &)> &match) const;
+    /// Every room's key, in key order.
+    [[nodiscard]] QStringList roomKeys() const;
+    /// The rooms as JSON, and back (a demo server keeps them across runs); false when the JSON is
+    /// not saved rooms, which then change nothing.
+    [[nodiscard]] Json save() const;
+    bool restore(const Json &saved);
 
     // --- Faults -------------------------------------------------------------------------------
     enum class Failure { rejected, serverError, dropped };

@@ -6,6 +6,8 @@
 #include "NotificationEndpoints.h"
 #include "SignedRoute.h"
 
+#include <QDateTime>
+
 #include <algorithm>
 #include <memory>
 
@@ -94,6 +96,8 @@ std::optional<qint64> idOf(const Json &inner)
 qint64 TicketDesk::file(FakeServer &server, qint64 uid, const Json &fields)
 {
     TicketDesk &desk = of(server);
+    if (desk.wallClock)
+        desk.advance();
     const qint64 id = desk.nextId++;
     Json t{{"id", id},
            {"uid", uid},
@@ -112,6 +116,13 @@ qint64 TicketDesk::file(FakeServer &server, qint64 uid, const Json &fields)
         t[it.key()] = it.value();
     desk.tickets[id] = std::move(t);
     return id;
+}
+
+double TicketDesk::advance()
+{
+    const double wall = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+    now = wallClock ? std::max(wall, now + 0.001) : now + 1;
+    return now;
 }
 
 Json TicketDesk::lastBody(const std::string &path) const
@@ -242,7 +253,7 @@ PM_FAKE_ENDPOINTS(tickets)
         const std::string content = inner.value("content", std::string());
         if (content.empty() && attachments.empty())
             return refusal("empty_content");
-        desk.now += 1;
+        desk.advance();
         Json &messages = t["messages"];
         messages.push_back(Json{{"id", qint64(messages.size()) + 1},
                                 {"ticket_id", *id},
@@ -297,7 +308,7 @@ PM_FAKE_ENDPOINTS(tickets)
             t["assignee_uid"] = assignee;
             t["assignee_name"] = nameOf(s, assignee);
         }
-        desk.now += 1;
+        desk.advance();
         t["updated_at"] = desk.now;
         return SecretReply::json(Json{{"success", true}});
     });

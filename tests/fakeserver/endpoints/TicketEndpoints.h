@@ -29,6 +29,10 @@ struct TicketDesk {
     std::map<std::string, std::vector<Json>> bodies;
     /// Seconds since the epoch the desk dates tickets and messages by.
     double now = 1'767'225'600;
+    /// Dates by the wall clock instead (the demo server), still rising with every change.
+    bool wallClock = false;
+    /// The next time a change is dated by: a second on, or the wall clock's now.
+    double advance();
 
     /// The body of the last request to path, without its credentials; null when none came.
     [[nodiscard]] Json lastBody(const std::string &path) const;
