@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import Pellmar.services
 import Pellmar.shell.theme
 import Pellmar.views
 import Pellmar.shell
@@ -136,8 +137,11 @@ Item {
         objectName: "commandPaletteState"
         router: shell.shellState.router
     }
+    // Only while the shell is on screen: it is kept, hidden, under the plain pages and the lock
+    // screen, and a shortcut of a hidden item still fires. The lock counts from its first moment,
+    // before the pages have faded out.
     Shortcut {
-        enabled: paletteState.enabled
+        enabled: paletteState.enabled && shell.visible && !AppLockService.locked
         sequences: ["Ctrl+K", "Meta+K"]
         context: Qt.WindowShortcut
         autoRepeat: true
