@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AppSettingsState.h"
 
-#include "FontCatalog.h"
+#include "shell/theme/FontCatalog.h"
 #include "SettingsSearch.h"
 #include "ThemeExtraction.h"
 #include "core/Detached.h"

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The settings page's state: its lists, the values its tiles show and what each tile writes.
 #include "SettingsTestSupport.h"
-#include "screens/settings/FontCatalog.h"
 #include "services/api/IpOverride.h"
 #include "services/api/session/SessionScoped.h"
 #include "services/links/DomainTrust.h"
 #include "services/settings/DraftStore.h"
 #include "services/transfer/MediaProxy.h"
+#include "shell/theme/FontCatalog.h"
 
 #include <QJsonObject>
 #include <QSignalSpy>
