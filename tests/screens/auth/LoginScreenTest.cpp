@@ -97,7 +97,7 @@ TEST_F(LoginScreenTest, TypeAServerAUserAndAPasswordAndLandOnTheShell)
     h.typeText(address, QStringLiteral("127.0.0.1"));
     QQuickItem *port = visible("serverApiPortField");
     h.typeText(port, QStringLiteral("70000"));
-    EXPECT_EQ(textOf("apiPortError"), QStringLiteral("Port must be an integer between 0 and 65535"));
+    EXPECT_EQ(textOf("apiPortError"), QStringLiteral("Port must be an integer between 1 and 65535"));
     h.click(QStringLiteral("serverDialogConfirm")); // blocked: the dialog stays
     EXPECT_NE(h.findVisible(QStringLiteral("serverAddressField")), nullptr);
     port->setProperty("text", QString());
