@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import QtQuick.Shapes
 import Pellmar.services
 import Pellmar.shell.theme
 import Pellmar.views
@@ -98,6 +99,26 @@ Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
             clip: true
+
+            // The rounded top-left corner beside the rail. Qt 6.4 clips only to rectangles, so the
+            // corner outside the radius is painted over in the shell's colour; over a background
+            // image there is no such colour and the corner stays square.
+            Shape {
+                objectName: "shellContentCorner"
+                z: 100000
+                width: 16
+                height: 16
+                visible: shell.wide && !shell.backgroundImage
+                ShapePath {
+                    strokeWidth: -1
+                    fillColor: shell.containerColor
+                    startX: 0
+                    startY: 0
+                    PathLine { x: 16; y: 0 }
+                    PathArc { x: 0; y: 16; radiusX: 16; radiusY: 16; direction: PathArc.Counterclockwise }
+                    PathLine { x: 0; y: 0 }
+                }
+            }
         }
 
         Item {
