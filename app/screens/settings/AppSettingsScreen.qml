@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Qt.labs.qmlmodels
 import Pellmar.shell.theme
 import Pellmar.views
 import Pellmar.shell
@@ -231,10 +232,18 @@ Page {
                     font.weight: Font.Bold
                     color: AppTheme.colors.onSurface
                 }
-                delegate: SettingTile {
-                    width: tiles.width
-                    settings: screen.settings
-                    router: screen.router
+                delegate: DelegateChooser {
+                    role: "tile"
+                    DelegateChoice { roleValue: "searchEngine"; BrowserSettingTile { width: tiles.width; router: screen.router } }
+                    DelegateChoice { roleValue: "userAgent"; BrowserSettingTile { width: tiles.width; router: screen.router } }
+                    DelegateChoice { roleValue: "launchBrowser"; BrowserSettingTile { width: tiles.width; router: screen.router } }
+                    DelegateChoice {
+                        SettingTile {
+                            width: tiles.width
+                            settings: screen.settings
+                            router: screen.router
+                        }
+                    }
                 }
                 // A new category fades in from a little to the right.
                 NumberAnimation {

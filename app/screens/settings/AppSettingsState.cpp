@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AppSettingsState.h"
 
-#include "FontCatalog.h"
 #include "SettingsSearch.h"
 #include "ThemeExtraction.h"
 #include "core/Detached.h"
@@ -19,6 +18,7 @@
 #include "services/transfer/MediaProxy.h"
 #include "shell/alerts/AlertService.h"
 #include "shell/alerts/SnackbarService.h"
+#include "shell/theme/FontCatalog.h"
 #include "shell/theme/IconNames.h"
 
 #include <QRegularExpression>
@@ -373,10 +373,18 @@ SettingRow AppSettingsState::buildRow(const SettingsSchemaItem &item) const
         row.tile = QStringLiteral("rsaKeys");
         return row;
     }
-    // The browser's user agent and engine rows belong to the mobile builds only.
-    if (!kShowMobileOnlyItems
-        && (key == QLatin1String("browserUserAgent") || key == QLatin1String("browserSearchEngine"))) {
-        row.tile = QStringLiteral("empty");
+    // The built-in browser's rows draw themselves: its engine and user agent open their dialogs,
+    // the last row opens the browser.
+    if (key == QLatin1String("browserSearchEngine")) {
+        row.tile = QStringLiteral("searchEngine");
+        return row;
+    }
+    if (key == QLatin1String("browserUserAgent")) {
+        row.tile = QStringLiteral("userAgent");
+        return row;
+    }
+    if (key == QLatin1String("launchInAppBrowser")) {
+        row.tile = QStringLiteral("launchBrowser");
         return row;
     }
     if (kNotBuilt.contains(key)) {

@@ -286,11 +286,10 @@ const QList<SettingsSchemaCategory> &settingsSchema()
 
 bool settingsItemVisible(const SettingsSchemaItem &item)
 {
-    static const QStringList mobileOnly{QStringLiteral("notificationLevel"),  QStringLiteral("lockscreenReply"),
-                                        QStringLiteral("showOnLockScreen"),   QStringLiteral("builtInKeyboardMode"),
-                                        QStringLiteral("linkOpenMode"),       QStringLiteral("browserSearchEngine"),
-                                        QStringLiteral("browserUserAgent"),   QStringLiteral("browserMixedContent"),
-                                        QStringLiteral("launchInAppBrowser"), QStringLiteral("permissionStatus")};
+    // The built-in browser's rows show on the desktop too: they are its only way in.
+    static const QStringList mobileOnly{QStringLiteral("notificationLevel"), QStringLiteral("lockscreenReply"),
+                                        QStringLiteral("showOnLockScreen"),  QStringLiteral("builtInKeyboardMode"),
+                                        QStringLiteral("linkOpenMode"),      QStringLiteral("permissionStatus")};
     return kShowMobileOnlyItems || !mobileOnly.contains(item.key);
 }
 

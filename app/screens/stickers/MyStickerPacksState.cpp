@@ -13,6 +13,9 @@
 #include "shell/alerts/SnackbarService.h"
 
 #include <QPointer>
+#include <QSet>
+
+#include <algorithm>
 
 namespace pm {
 
@@ -90,17 +93,24 @@ QCoro::Task<void> MyStickerPacksState::createNow(QString name, QString prefix, Q
     if (!signedIn)
         co_return;
     QPointer self(this);
-    std::optional<Json> reply;
+    QSet<QString> before;
+    for (const StickerPackRow &row : m_packs.rows())
+        before.insert(row.pack.id);
     try {
-        reply = co_await api::createStickerPack(signedIn->uid, signedIn->password, name, prefix, description);
+        (void)co_await api::createStickerPack(signedIn->uid, signedIn->password, name, prefix, description);
     } catch (...) {
         appLogger().warning(QStringLiteral("MyStickerPacks.create failed"), currentFailureText());
     }
     if (!self || m_disposed)
         co_return;
-    if (!isStickerSuccessReply(reply))
-        SnackbarService::instance().show(stickerEditingText("createPackFailed"), SnackbarService::Error);
+    // The server's reply promises no shape: the reloaded list tells whether the pack was made.
     co_await loadNow();
+    if (!self || m_disposed || m_failed)
+        co_return;
+    const bool created = std::any_of(m_packs.rows().cbegin(), m_packs.rows().cend(),
+                                     [&](const StickerPackRow &row) { return !before.contains(row.pack.id); });
+    if (!created)
+        SnackbarService::instance().show(stickerEditingText("createPackFailed"), SnackbarService::Error);
 }
 
 } // namespace pm

@@ -22,8 +22,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QSet>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <cmath>
 
 namespace pm {
@@ -71,6 +73,7 @@ void StickerPackEditorState::setPack(const QVariantMap &pack)
 void StickerPackEditorState::setPackRecord(const StickerPack &pack)
 {
     m_pack = pack;
+    ++m_packsShown;
     showStickers();
     emit packChanged();
 }
@@ -201,6 +204,9 @@ QCoro::Task<void> StickerPackEditorState::addPicked(QString code)
     setBusy(true);
     QPointer self(this);
     const QString packId = m_pack.id;
+    QSet<QString> before;
+    for (const Sticker &s : std::as_const(m_pack.stickers))
+        before.insert(s.id);
     bool added = false;
     try {
         QFuture<QString> encoding = QtConcurrent::run(
@@ -210,14 +216,21 @@ QCoro::Task<void> StickerPackEditorState::addPicked(QString code)
                                                                              picked->fileName, base64);
         const std::optional<QString> hash = uploaded ? uploadedStickerHash(*uploaded) : std::nullopt;
         if (hash) {
-            const std::optional<Json> created = co_await api::createSticker(signedIn->uid, signedIn->password, *hash,
-                                                                            packId, code);
-            added = isStickerSuccessReply(created);
+            (void)co_await api::createSticker(signedIn->uid, signedIn->password, *hash, packId, code);
         }
         if (self && !m_disposed) {
-            if (!added)
-                tell("addStickerFailed");
+            const quint64 shown = m_packsShown;
             co_await reloadNow();
+            // The server's reply promises no shape: the reloaded pack tells whether the sticker is
+            // in. Without a reload that applied, only a missing upload is known to have failed.
+            if (self && !m_disposed) {
+                added = hash
+                    && (m_packsShown == shown
+                        || std::any_of(m_pack.stickers.cbegin(), m_pack.stickers.cend(),
+                                       [&](const Sticker &s) { return !before.contains(s.id) && s.slug == code; }));
+                if (!added)
+                    tell("addStickerFailed");
+            }
         }
     } catch (...) {
         if (self && !m_disposed)

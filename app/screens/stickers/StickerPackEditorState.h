@@ -88,6 +88,8 @@ private:
     void showStickers();
 
     StickerPack m_pack;
+    /// Pack records shown so far: a reload that applied moved it on.
+    quint64 m_packsShown = 0;
     StickerCellModel m_stickers;
     std::optional<PickedSticker> m_picked;
     bool m_busy = false;

@@ -68,8 +68,6 @@ std::optional<QString> uploadedStickerHash(const Json &reply)
     return text;
 }
 
-bool isStickerSuccessReply(const std::optional<Json> &reply) { return reply && rec::isTrue(*reply, "success"); }
-
 QCoro::Task<qint64> maxStickerSize(QString baseUrl)
 {
     std::shared_ptr<const ServerInfo> info = PmApiClient::instance().serverInfo();

@@ -31,8 +31,6 @@ struct StickerCredentials {
 /// The stored file's hash of an upload reply: its "hash" in text form (a number as its decimal
 /// text); none when absent, null, empty or of another kind.
 [[nodiscard]] std::optional<QString> uploadedStickerHash(const Json &reply);
-/// Whether a create reply reports success: "success" is the boolean true.
-[[nodiscard]] bool isStickerSuccessReply(const std::optional<Json> &reply);
 
 /// Moves one entry as a reorderable list reports it: newIndex counts positions before the moved
 /// entry is taken out. Out-of-range indices leave the list as it is.

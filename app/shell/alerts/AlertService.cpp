@@ -216,7 +216,8 @@ QCoro::Task<bool> AlertService::showAdminConfirm(QString title, QString message,
     o.message = std::move(message);
     o.icon = std::move(icon);
     o.content = content;
-    o.tone = destructive ? PellmarAlertTone::Error : PellmarAlertTone::Info;
+    // The info alert in every case: the confirm action alone carries the destructive look.
+    o.tone = PellmarAlertTone::Info;
     o.actions = {{lookupText(kCancel, QStringLiteral("cancel"), L10n::instance().language()), false, false, false},
                  {std::move(confirmLabel), true, true, destructive}};
     const QVariant answer = co_await showPellmarAlert(std::move(o));

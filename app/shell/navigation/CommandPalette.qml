@@ -76,16 +76,7 @@ Popup {
                 Keys.onDownPressed: paletteView.paletteState.moveSelection(1)
                 Keys.onUpPressed: paletteView.paletteState.moveSelection(-1)
             }
-            Label {
-                text: "Esc"
-                leftPadding: 6
-                rightPadding: 6
-                topPadding: 2
-                bottomPadding: 2
-                font.pixelSize: AppTheme.typeSmall
-                color: AppTheme.colors.onSurfaceVariant
-                background: Rectangle { radius: 4; color: "transparent"; border.color: AppTheme.colors.outlineVariant }
-            }
+            EscKeyHint { }
         }
         Rectangle {
             visible: list.count > 0 || paletteView.paletteState.showNoResults
@@ -105,55 +96,16 @@ Popup {
             model: paletteView.paletteState.results
             currentIndex: paletteView.paletteState.selectedIndex
             onCurrentIndexChanged: positionViewAtIndex(currentIndex, ListView.Contain)
-            delegate: ItemDelegate {
-                id: entry
+            delegate: CommandPaletteItem {
                 required property int index
                 required property var model // icon, title, subtitle
                 objectName: "commandPaletteRow_" + index
                 width: ListView.view.width
-                hoverEnabled: true
-                onHoveredChanged: if (hovered) paletteView.paletteState.select(index)
-                onClicked: paletteView.activate(index)
-                background: Rectangle {
-                    color: entry.index === paletteView.paletteState.selectedIndex
-                        ? AppTheme.colors.surfaceContainerHighest : "transparent"
-                }
+                entry: ({ icon: model.icon, title: model.title, subtitle: model.subtitle })
+                selected: index === paletteView.paletteState.selectedIndex
+                onHoverEntered: paletteView.paletteState.select(index)
+                onTapped: paletteView.activate(index)
                 HoverHandler { cursorShape: Qt.PointingHandCursor }
-                contentItem: RowLayout {
-                    spacing: 12
-                    Rectangle {
-                        implicitWidth: 32
-                        implicitHeight: 32
-                        radius: 16
-                        color: AppTheme.colors.secondaryContainer
-                        IconGlyph {
-                            anchors.centerIn: parent
-                            text: entry.model.icon
-                            size: 20
-                            color: AppTheme.colors.onSecondaryContainer
-                        }
-                    }
-                    ColumnLayout {
-                        Layout.fillWidth: true
-                        spacing: 0
-                        Label {
-                            objectName: "commandPaletteTitle"
-                            Layout.fillWidth: true
-                            text: entry.model.title
-                            elide: Text.ElideRight
-                            maximumLineCount: 1
-                        }
-                        Label {
-                            visible: entry.model.subtitle !== ""
-                            Layout.fillWidth: true
-                            text: entry.model.subtitle
-                            elide: Text.ElideRight
-                            maximumLineCount: 1
-                            font.pixelSize: AppTheme.typeSmall
-                            color: AppTheme.colors.onSurfaceVariant
-                        }
-                    }
-                }
             }
         }
         Label {

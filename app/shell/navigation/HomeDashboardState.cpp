@@ -2,7 +2,6 @@
 #include "HomeDashboardState.h"
 
 #include "services/l10n/L10n.h"
-#include "services/notifications/NotificationService.h"
 
 namespace pm::shell {
 
@@ -25,8 +24,8 @@ HomeDashboardState::HomeDashboardState(HomeDashboardPorts ports, QObject *parent
 {
     // The tiles' labels and the card's texts follow the window's language.
     connect(&L10n::instance(), &L10n::languageChanged, this, &HomeDashboardState::refresh);
-    // The inbox's counts feed the tiles.
-    connect(&NotificationService::instance(), &NotificationService::changed, this, &HomeDashboardState::refresh);
+    // The inbox's, the rooms' and the review queue's counts feed the tiles.
+    connectBadgeSources(this, [this] { refresh(); });
     syncTiles();
 }
 

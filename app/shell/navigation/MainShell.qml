@@ -2,6 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import QtQuick.Shapes
+import Pellmar.services
 import Pellmar.shell.theme
 import Pellmar.views
 import Pellmar.shell
@@ -97,6 +99,26 @@ Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
             clip: true
+
+            // The rounded top-left corner beside the rail. Qt 6.4 clips only to rectangles, so the
+            // corner outside the radius is painted over in the shell's colour; over a background
+            // image there is no such colour and the corner stays square.
+            Shape {
+                objectName: "shellContentCorner"
+                z: 100000
+                width: 16
+                height: 16
+                visible: shell.wide && !shell.backgroundImage
+                ShapePath {
+                    strokeWidth: -1
+                    fillColor: shell.containerColor
+                    startX: 0
+                    startY: 0
+                    PathLine { x: 16; y: 0 }
+                    PathArc { x: 0; y: 16; radiusX: 16; radiusY: 16; direction: PathArc.Counterclockwise }
+                    PathLine { x: 0; y: 0 }
+                }
+            }
         }
 
         Item {
@@ -136,8 +158,11 @@ Item {
         objectName: "commandPaletteState"
         router: shell.shellState.router
     }
+    // Only while the shell is on screen: it is kept, hidden, under the plain pages and the lock
+    // screen, and a shortcut of a hidden item still fires. The lock counts from its first moment,
+    // before the pages have faded out.
     Shortcut {
-        enabled: paletteState.enabled
+        enabled: paletteState.enabled && shell.visible && !AppLockService.locked
         sequences: ["Ctrl+K", "Meta+K"]
         context: Qt.WindowShortcut
         autoRepeat: true

@@ -16,7 +16,9 @@ Item {
     readonly property bool expanded: shellState.expanded
     readonly property real paneWidth: split ? (sidebarState.collapsed ? sidebarState.collapsedWidth : sidebarState.width) : width
 
-    ShellState { id: shellState; width: sidebarView.width }
+    // The layout class is the window's, as for every other screen: the sidebar itself is narrower by the
+    // rail, and deciding from its own width left a band where the frame split and this did not.
+    ShellState { id: shellState; width: sidebarView.Window.window ? sidebarView.Window.window.width : sidebarView.width }
 
     // Entrance: fades in while sliding from 6% of its width to the left, unless animations are off.
     transform: Translate { id: entranceShift }

@@ -4,9 +4,12 @@
 
 #include "services/api/info/FeatureFlags.h"
 #include "services/api/session/AuthState.h"
+#include "services/forums/ForumPendingService.h"
 #include "services/l10n/L10n.h"
 #include "services/notifications/NotificationService.h"
+#include "services/realtime/ChatDataService.h"
 #include "services/settings/SettingsStore.h"
+#include "services/tickets/TicketInboxService.h"
 #include "shell/router/AppRouter.h"
 
 namespace pm::shell {
@@ -46,7 +49,23 @@ BadgeCounts liveBadgeCounts()
         counts.unreadForum = inbox.unreadForumCount();
         counts.unreadNotifications = inbox.unreadCount();
     }
+    if (ChatDataService::exists()) {
+        for (const ChatRoomSummary &room : ChatDataService::instance().rooms())
+            counts.unreadChats += std::max<qint64>(room.unreadCount, 0);
+    }
+    if (ForumPendingService::exists())
+        counts.pendingForumReviews = ForumPendingService::instance().count();
+    if (TicketInboxService::exists())
+        counts.pendingTickets = TicketInboxService::instance().pendingCount();
     return counts;
+}
+
+void connectBadgeSources(QObject *receiver, const std::function<void()> &onChange)
+{
+    QObject::connect(&NotificationService::instance(), &NotificationService::changed, receiver, onChange);
+    QObject::connect(&ChatDataService::instance(), &ChatDataService::changed, receiver, onChange);
+    QObject::connect(&ForumPendingService::instance(), &ForumPendingService::changed, receiver, onChange);
+    QObject::connect(&TicketInboxService::instance(), &TicketInboxService::changed, receiver, onChange);
 }
 
 LayoutSettings liveLayoutSettings()
@@ -110,7 +129,7 @@ ShellState::ShellState(ShellPorts ports, QObject *parent)
     connect(&auth, &AuthState::changed, this, &ShellState::changed);
     connect(&auth.listenable(), &AuthStateListenable::changed, this, &ShellState::changed);
     connect(&FeatureFlags::instance(), &FeatureFlags::changed, this, &ShellState::changed);
-    connect(&NotificationService::instance(), &NotificationService::changed, this, &ShellState::changed);
+    connectBadgeSources(this, [this] { emit changed(); });
     connect(&L10n::instance(), &L10n::languageChanged, this, &ShellState::changed);
     connect(&SettingsStore::instance(), &SettingsStore::changed, this, [this](const QString &key) {
         if (steersLayout(key))

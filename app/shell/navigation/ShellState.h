@@ -17,6 +17,9 @@ namespace pm::shell {
 [[nodiscard]] ShellFacts liveShellFacts();
 [[nodiscard]] BadgeCounts liveBadgeCounts();
 [[nodiscard]] LayoutSettings liveLayoutSettings();
+/// Calls onChange on receiver whenever one of the badge services (inbox, rooms, forum reviews,
+/// tickets) says its counts may have moved.
+void connectBadgeSources(QObject *receiver, const std::function<void()> &onChange);
 void signOutOfSession();
 
 /// Where the shell's facts come from and where its "Logout" goes; the defaults are the live ones.

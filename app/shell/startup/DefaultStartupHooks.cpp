@@ -30,6 +30,7 @@
 #include "shell/startup/ClientApp.h"
 #include "shell/startup/Startup.h"
 #include "shell/startup/StartupServices.h"
+#include "shell/theme/FontCatalog.h"
 #include "shell/window/TrayService.h"
 #include "shell/window/WindowFocusNotifier.h"
 
@@ -43,12 +44,6 @@
 namespace pm {
 
 namespace {
-
-void notBuiltYet(const QString &service, const QString &what = {})
-{
-    appLogger().info(service + QStringLiteral(" not built yet")
-                     + (what.isEmpty() ? QString() : QStringLiteral("; ") + what));
-}
 
 platform::WindowManagerChannel *windowManager()
 {
@@ -159,7 +154,12 @@ std::optional<QString> DefaultStartupHooks::chosenFontFamily()
 
 QCoro::Task<void> DefaultStartupHooks::loadFontFamily(QString family)
 {
-    notBuiltYet(QStringLiteral("loadFontFamily"), QStringLiteral("installed fonts serve \"%1\"").arg(family));
+    // A font that does not load leaves the platform's: the catalog logs it, start-up goes on.
+    try {
+        (void)fontcatalog::loadFontFamily(family);
+    } catch (const std::exception &e) {
+        appLogger().error(QStringLiteral("Failed to load system font: ") + family, QString::fromUtf8(e.what()));
+    }
     co_return;
 }
 

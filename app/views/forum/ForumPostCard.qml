@@ -4,9 +4,11 @@ import QtQuick.Layouts
 import Pellmar.shell.theme
 import Pellmar.views
 import Pellmar.views.forum
+import Pellmar.views.markdown
+import Pellmar.views.stickers
 
-// One post of a forum's list. Texts are plain text; the markdown body takes the preview's place
-// once it is there.
+// One post of a forum's list. Texts are plain text; the preview is drawn with its stickers when it
+// holds a sticker code, else as markdown while the forum page says so, else as plain text.
 ItemDelegate {
     id: card
     objectName: "forumPostCard"
@@ -14,6 +16,10 @@ ItemDelegate {
     property ForumProfileMap profiles
     property bool selected: false
     property bool canManage: false
+    // The forum page's copy of "enableMarkdownRendering".
+    property bool renderMarkdown: true
+    // Where the markdown body's links and mentions go.
+    property var router: null
     signal tapped()
     signal deleteRequested()
     signal reportRequested(string targetId, string targetType)
@@ -92,12 +98,12 @@ ItemDelegate {
             wrapMode: Text.Wrap
             font.bold: true
         }
-        Label {
-            objectName: "postPreview"
+        Loader {
+            objectName: "postPreviewBody"
             Layout.fillWidth: true
-            text: card.cardState.preview
-            textFormat: Text.PlainText
-            wrapMode: Text.Wrap
+            readonly property string kind: card.cardState.hasSticker ? "stickers"
+                : card.renderMarkdown ? "markdown" : "plain"
+            sourceComponent: kind === "stickers" ? stickerPreview : kind === "markdown" ? markdownPreview : plainPreview
         }
         // The cut note and the spinner or count row are rarely shown beside a latest comment;
         // rows are reused while scrolling, so they are built only while shown.
@@ -159,6 +165,33 @@ ItemDelegate {
                 elide: Text.ElideMiddle
                 color: AppTheme.colors.primary
             }
+        }
+    }
+
+    Component {
+        id: plainPreview
+        Label {
+            objectName: "postPreview"
+            text: card.cardState.preview
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+        }
+    }
+    Component {
+        id: stickerPreview
+        StickerInlineText {
+            objectName: "postPreviewStickers"
+            text: card.cardState.preview
+            font.pixelSize: AppTheme.typeBody
+            stickerSize: 96
+        }
+    }
+    Component {
+        id: markdownPreview
+        MarkdownMessageBody {
+            objectName: "postPreviewMarkdown"
+            text: card.cardState.preview
+            router: card.router
         }
     }
 }

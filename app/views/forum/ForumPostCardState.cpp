@@ -11,9 +11,8 @@
 #include "services/l10n/L10n.h"
 #include "shell/alerts/SnackbarService.h"
 #include "shell/theme/IconNames.h"
+#include "views/common/SmallViewSupport.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QRegularExpression>
 
 #include <utility>
@@ -182,9 +181,18 @@ QVariantMap ForumPostCardState::texts() const { return L10n::instance().texts(fo
 void ForumPostCardState::activate(const QString &action)
 {
     if (action == QLatin1String("copy")) {
-        if (QClipboard *clipboard = QGuiApplication::clipboard())
-            clipboard->setText(m_post.content);
-        SnackbarService::instance().show(text("copied"), SnackbarService::Info);
+        // "Copied" only when the clipboard took it, and only while the card is still there.
+        runDetached(
+            [](QPointer<ForumPostCardState> self, QString content) -> QCoro::Task<void> {
+                const bool copied = co_await copyTextToClipboard(std::move(content));
+                if (!self)
+                    co_return;
+                if (copied)
+                    SnackbarService::instance().show(text("copied"), SnackbarService::Info);
+                else
+                    SnackbarService::instance().show(text("copyFailed"), SnackbarService::Error);
+            }(QPointer(this), m_post.content),
+            QStringLiteral("ForumPostCard.copy"));
     } else if (action == QLatin1String("report")) {
         emit reportRequested(m_post.forumId + QLatin1Char(':') + m_post.id, QStringLiteral("post"));
     } else if (action == QLatin1String("delete") && m_canManage) {

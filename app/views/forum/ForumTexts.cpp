@@ -25,6 +25,8 @@ const LocalizedText kTexts[] = {
     {"report", "Report", "举报", "糾舉"},
     {"deletePost", "Delete Post", "删除帖子", "刪帖子"},
     {"copied", "Copied", "已复制", "已複製"},
+    {"copyFailed", "Copy failed. Clipboard needs HTTPS or localhost.", "复制失败，剪贴板需要 HTTPS 或 localhost。",
+     "複製未成，剪貼板需 HTTPS 或本地也。"},
     {"notifications", "Notifications", "通知", "通知"},
     {"noNotifications", "No notifications", "暂无通知", "暫無通知"},
     {"close", "Close", "关闭", "閉"},

@@ -266,7 +266,10 @@ PM_FAKE_ENDPOINTS(stickers)
                   {"icon_hash", nullptr},
                   {"usage_count", 0}};
         const QString id = store.addPack(std::move(pack));
-        return SecretReply::json(Json{{"success", true}, {"pack_id", id.toStdString()}, {"pack", *store.pack(id)}});
+        Json reply{{"success", true}, {"pack_id", id.toStdString()}, {"pack", *store.pack(id)}};
+        if (store.createsSayNoSuccess)
+            reply.erase("success");
+        return SecretReply::json(reply);
     });
     changeRoute(server, "/sticker/pack/delete", [](FakeServer &s, const Account &caller, const Json &inner) {
         StickerStore &store = StickerStore::of(s);
@@ -313,7 +316,10 @@ PM_FAKE_ENDPOINTS(stickers)
                                                  {"order", 0},
                                                  {"size", 0},
                                                  {"mode", 0}});
-        return SecretReply::json(Json{{"success", true}, {"sticker", *stickerOf(*store.pack(packId), id)}});
+        Json made{{"success", true}, {"sticker", *stickerOf(*store.pack(packId), id)}};
+        if (store.createsSayNoSuccess)
+            made.erase("success");
+        return SecretReply::json(made);
     });
     changeRoute(server, "/sticker/item/reorder", [](FakeServer &s, const Account &caller, const Json &inner) {
         Json *p = StickerStore::of(s).pack(textOf(inner, "pack_id"));

@@ -43,6 +43,8 @@ struct StickerStore {
     QHash<QString, int> marketDelayMs;
     /// "/sticker/mine" answers a text that is no JSON while set.
     bool ownedListBroken = false;
+    /// The creates answer with what they made, without a "success" field (no server promises one).
+    bool createsSayNoSuccess = false;
     /// Every change the server answered itself (not turned down by `refuse`), by path.
     QHash<QString, int> changes;
     QElapsedTimer clock;

@@ -98,7 +98,7 @@ TEST_F(LoginScreenTest, TypeAServerAUserAndAPasswordAndLandOnTheShell)
     h.typeText(address, QStringLiteral("127.0.0.1"));
     QQuickItem *port = visible("serverApiPortField");
     h.typeText(port, QStringLiteral("70000"));
-    EXPECT_EQ(textOf("apiPortError"), QStringLiteral("Port must be an integer between 0 and 65535"));
+    EXPECT_EQ(textOf("apiPortError"), QStringLiteral("Port must be an integer between 1 and 65535"));
     h.click(QStringLiteral("serverDialogConfirm")); // blocked: the dialog stays
     EXPECT_NE(h.findVisible(QStringLiteral("serverAddressField")), nullptr);
     port->setProperty("text", QString());
@@ -176,6 +176,37 @@ TEST_F(LoginScreenTest, PrefilledPasswordCannotBeRevealed)
     h.click(reveal);
     EXPECT_EQ(password->property("echoMode").toInt(), 0);
     EXPECT_EQ(password->property("displayText").toString(), QStringLiteral("n"));
+}
+
+// The picker opens at half the window and its handle drags it between 30 % and 90 %.
+TEST_F(LoginScreenTest, TheServerSheetDragsBetweenThirtyAndNinetyPercent)
+{
+    ASSERT_TRUE(load());
+    ASSERT_NE(visible("serverCard"), nullptr);
+    h.click(QStringLiteral("serverCard"));
+    QObject *sheet = h.root()->findChild<QObject *>(QStringLiteral("serverPickerSheet"));
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(
+        waitUntil([&] { return sheet->property("opened").toBool() && sheet->property("position").toDouble() == 1.0; }));
+    const qreal window = h.view().height();
+    EXPECT_NEAR(sheet->property("height").toReal(), window * 0.5, 1);
+    auto drag = [&](qreal dy) {
+        QQuickItem *handle = h.findVisible(QStringLiteral("serverSheetHandle"));
+        ASSERT_NE(handle, nullptr);
+        const QPoint from = handle->mapToScene(QPointF(handle->width() / 2, handle->height() / 2)).toPoint();
+        QTest::mousePress(&h.view(), Qt::LeftButton, Qt::NoModifier, from);
+        for (int i = 1; i <= 10; ++i)
+            QTest::mouseMove(&h.view(), from + QPoint(0, int(dy * i / 10)), 10);
+        QTest::mouseRelease(&h.view(), Qt::LeftButton, Qt::NoModifier, from + QPoint(0, int(dy)), 10);
+        ASSERT_TRUE(h.waitFrames());
+    };
+    ASSERT_NO_FATAL_FAILURE(drag(-window * 0.2));
+    EXPECT_NEAR(sheet->property("height").toReal(), window * 0.7, window * 0.02);
+    ASSERT_NO_FATAL_FAILURE(drag(-window * 0.5));
+    EXPECT_NEAR(sheet->property("height").toReal(), window * 0.9, 1) << "no higher than 90 %";
+    ASSERT_NO_FATAL_FAILURE(drag(window * 0.8));
+    EXPECT_TRUE(sheet->property("opened").toBool()) << "the handle resizes, it does not close";
+    EXPECT_NEAR(sheet->property("height").toReal(), std::max(200.0, window * 0.3), 1) << "no lower than 30 %";
 }
 
 TEST_F(LoginScreenTest, LockHidesSnackbarsAlertsAndSheetsUntilUnlocked)

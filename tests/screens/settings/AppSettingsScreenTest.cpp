@@ -121,6 +121,87 @@ TEST_F(AppSettingsScreenTest, ASwitchWritesAndAPlaceholderSaysSo)
     EXPECT_TRUE(h.findVisible(u("updateCheckTile")));
 }
 
+// The built-in browser's rows show on the desktop: its engine and user agent are chosen in their
+// dialogs, and the last row opens the browser.
+TEST_F(AppSettingsScreenTest, TheBrowserRowsChooseTheEngineAndUserAgentAndOpenTheBrowser)
+{
+    router::RouteEnvironment env;
+    env.session.hasProfile = env.session.hasUid = true;
+    router::AppRouter appRouter(false, true, [&] { return env; });
+    appRouter.go(u("/account"));
+    put(u("browserSearchEngine"), u("no such engine"));
+    QmlHarness h(QmlHarness::Animations::Off);
+    h.view().resize(900, 1000);
+    h.view().engine()->rootContext()->setContextProperty(u("appRouter"), &appRouter);
+    ASSERT_TRUE(h.loadText(R"(
+import QtQuick
+import Pellmar
+import Pellmar.screens.settings
+ThemeScope {
+    width: 900; height: 1000
+    AppSettingsScreen { objectName: "page"; anchors.fill: parent; router: appRouter }
+})")) << h.errors().toStdString();
+    QQuickItem *security = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (security = h.findVisible(u("settingsRail_4"))) != nullptr; }));
+    h.click(security);
+    QQuickItem *engineRow = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (engineRow = h.findVisible(u("browserSettingRow_browserSearchEngine"))); }));
+    EXPECT_NE(h.findVisible(u("settingTile_browserMixedContent")), nullptr);
+    auto rowText = [&](QQuickItem *row) {
+        QStringList texts;
+        for (QQuickItem *label : row->findChildren<QQuickItem *>())
+            if (label->isVisible() && label->property("text").isValid())
+                texts << label->property("text").toString();
+        return texts;
+    };
+    EXPECT_TRUE(rowText(engineRow).contains(u("Bing"))) << "an unknown engine shows the default";
+
+    // The engine: the dialog starts on the default, a radio picks, Confirm stores.
+    h.click(engineRow);
+    QQuickItem *duck = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (duck = h.findVisible(u("searchEngineOption_duckduckgo"))) != nullptr; }));
+    ASSERT_TRUE(h.waitFrames());
+    EXPECT_TRUE(h.findVisible(u("searchEngineOption_bing"))->property("checked").toBool());
+    EXPECT_NE(h.findVisible(u("searchEnginePrivacy_baidu")), nullptr);
+    h.click(duck);
+    h.click(u("searchEngineConfirm"));
+    EXPECT_TRUE(storedBecomes(u("browserSearchEngine"), u("duckduckgo")));
+    EXPECT_TRUE(waitUntil([&] { return rowText(engineRow).contains(u("DuckDuckGo")); }))
+        << rowText(engineRow).join(u("|")).toStdString();
+    // Cancel stores nothing.
+    ASSERT_TRUE(waitUntil([&] { return h.findVisible(u("searchEngineConfirm")) == nullptr; }));
+    h.click(engineRow);
+    QQuickItem *baidu = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (baidu = h.findVisible(u("searchEngineOption_baidu"))) != nullptr; }));
+    ASSERT_TRUE(h.waitFrames());
+    h.click(baidu);
+    h.click(u("searchEngineCancel"));
+    ASSERT_TRUE(waitUntil([&] { return h.findVisible(u("searchEngineCancel")) == nullptr; }));
+    EXPECT_EQ(stored(u("browserSearchEngine")), QVariant(u("duckduckgo")));
+
+    // The user agent: typed in its dialog, stored trimmed, shown under the row.
+    QQuickItem *agentRow = h.findVisible(u("browserSettingRow_browserUserAgent"));
+    ASSERT_NE(agentRow, nullptr);
+    EXPECT_EQ(h.findVisible(u("browserUserAgentValue"))->property("text").toString(), u("Default (automatic)"));
+    h.click(agentRow);
+    QQuickItem *area = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (area = h.findVisible(u("textInputArea"))) != nullptr; }));
+    ASSERT_TRUE(h.waitFrames());
+    h.typeText(area, u("  TestAgent/1.0  "));
+    h.click(u("textInputConfirm"));
+    EXPECT_TRUE(storedBecomes(u("browserUserAgent"), u("TestAgent/1.0")));
+    EXPECT_TRUE(waitUntil(
+        [&] { return h.findVisible(u("browserUserAgentValue"))->property("text").toString() == u("TestAgent/1.0"); }));
+
+    // And the way in: the browser's own page.
+    ASSERT_TRUE(waitUntil([&] { return h.findVisible(u("textInputConfirm")) == nullptr; }));
+    QQuickItem *launch = h.findVisible(u("browserSettingRow_launchInAppBrowser"));
+    ASSERT_NE(launch, nullptr);
+    h.click(launch);
+    EXPECT_TRUE(waitUntil([&] { return appRouter.location() == u("/browser"); })) << appRouter.location().toStdString();
+    h.view().setSource(QUrl());
+}
+
 // The route opens the page signed in or not, and its back button leads back.
 TEST_F(AppSettingsScreenTest, TheRouteOpensThePageWithAWayBack)
 {

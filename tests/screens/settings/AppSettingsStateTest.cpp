@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The settings page's state: its lists, the values its tiles show and what each tile writes.
 #include "SettingsTestSupport.h"
-#include "screens/settings/FontCatalog.h"
 #include "services/api/IpOverride.h"
 #include "services/api/session/SessionScoped.h"
 #include "services/links/DomainTrust.h"
 #include "services/settings/DraftStore.h"
 #include "services/transfer/MediaProxy.h"
+#include "shell/theme/FontCatalog.h"
 
 #include <QJsonObject>
 #include <QSignalSpy>
@@ -28,7 +28,7 @@ TEST_F(AppSettingsStateTest, ListsStayConsistentThroughSelectionSearchAndLanguag
     EXPECT_EQ(s.categories()->rowCount(), 7);
     EXPECT_EQ(s.selectedCategory(), 0);
     EXPECT_EQ(s.rows()->rowCount(), 20);
-    const int expected[] = {20, 6, 20, 4, 4, 2, 3}; // hidden items are not listed
+    const int expected[] = {20, 6, 20, 4, 8, 2, 3}; // hidden items are not listed
     for (int c = 0; c < 7; ++c) {
         s.selectCategory(c);
         EXPECT_EQ(s.rows()->rowCount(), expected[c]) << c;
@@ -55,11 +55,12 @@ TEST_F(AppSettingsStateTest, ListsStayConsistentThroughSelectionSearchAndLanguag
     s.setQuery(u("User-Agent"));
     ASSERT_EQ(s.hits()->rowCount(), 1);
     s.chooseHit(0);
-    // The hidden item's category opens; the item itself is not listed there.
+    // The browser's user agent row: its category opens and lists it, drawn by its own tile.
     EXPECT_EQ(s.selectedCategory(), int(settingsschema::SettingCategory::security));
     EXPECT_FALSE(s.searchMode());
     EXPECT_EQ(s.query(), QString());
-    EXPECT_FALSE(row(u("browserUserAgent")).has_value());
+    ASSERT_TRUE(row(u("browserUserAgent")).has_value());
+    EXPECT_EQ(row(u("browserUserAgent"))->tile, u("userAgent"));
 }
 
 TEST_F(AppSettingsStateTest, AnEmptyStoreShowsEveryDefault)

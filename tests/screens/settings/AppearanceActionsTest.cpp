@@ -2,15 +2,19 @@
 // The background picture and the theme colours taken from it.
 #include "QmlHarness.h"
 #include "SettingsTestSupport.h"
-#include "screens/settings/FontCatalog.h"
 #include "screens/settings/ThemeExtraction.h"
+#include "shell/theme/AppFonts.h"
+#include "shell/theme/FontCatalog.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QImageWriter>
 #include <QPainter>
 #include <QQuickItem>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QtEndian>
 
 using namespace pm;
@@ -211,16 +215,22 @@ TEST(FontCatalog, ChoicesAreTheThreeFixedOnesThenSortedUniqueFamilies)
 
 TEST(FontCatalog, AnInstalledFontFileLoadsByItsNameWhenNoFamilyHasIt)
 {
-    const QHash<QString, QString> &files = fontcatalog::installedFontFiles();
-    for (auto it = files.cbegin(); it != files.cend(); ++it) {
-        if (fontcatalog::systemFontNames().contains(it.key()))
-            continue;
-        const std::optional<QString> family = fontcatalog::loadFontFamily(it.key());
-        ASSERT_TRUE(family.has_value()) << it.value().toStdString();
-        EXPECT_TRUE(QFontDatabase::families().contains(*family));
-        return;
-    }
-    GTEST_SKIP() << "every installed font file is named like its family";
+    // A font file of the test's own, named unlike its family.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("sub")));
+    QFile font(folder.filePath(QStringLiteral("sub/CatalogFace.otf")));
+    ASSERT_TRUE(font.open(QIODevice::WriteOnly));
+    font.write(fonts::withFamilyName(fonts::iconFontData(), QStringLiteral("Catalog Test Face")));
+    font.close();
+    fontcatalog::setFontFoldersForTests({folder.path()});
+    EXPECT_EQ(fontcatalog::installedFontFiles().value(u("CatalogFace")), font.fileName());
+    EXPECT_EQ(fontcatalog::loadFontFamily(u("CatalogFace")), u("Catalog Test Face"));
+    EXPECT_TRUE(QFontDatabase::families().contains(u("Catalog Test Face")));
+    EXPECT_EQ(QFontInfo(QFont(u("CatalogFace"))).family(), u("Catalog Test Face")) << "found under its file name";
+    EXPECT_EQ(fontcatalog::loadFontFamily(u("CatalogFace")), u("Catalog Test Face")) << "again, from memory";
+    EXPECT_EQ(fontcatalog::loadFontFamily(u("sub/CatalogFace")), std::nullopt) << "a name, never a path";
+    fontcatalog::setFontFoldersForTests({});
 }
 
 } // namespace

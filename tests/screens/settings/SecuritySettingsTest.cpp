@@ -5,6 +5,9 @@
 #include "ItemTree.h"
 #include "QmlHarness.h"
 #include "TestApp.h"
+#include "platform/Channels.h"
+#include "platform/PlatformRegistry.h"
+#include "plugins/JsonFilePreferences.h"
 #include "services/api/applock/AppLockService.h"
 #include "services/l10n/ScopedLanguage.h"
 #include "shell/alerts/AlertService.h"
@@ -39,7 +42,70 @@ protected:
     }
 };
 
+/// The program's preferences file, except that it refuses the lock's hash while `refuseHash` is set,
+/// as a full or read-only disk would.
+class HashRefusingPreferences final : public platform::PreferencesChannel {
+public:
+    HashRefusingPreferences() : PreferencesChannel(platform::names::kPreferences), m_file(platform::names::kPreferences)
+    {}
+    static inline bool refuseHash = false;
+    QVariant value(const QString &key) const override { return m_file.value(key); }
+    bool contains(const QString &key) const override { return m_file.contains(key); }
+    QStringList keys() const override { return m_file.keys(); }
+    bool setValue(const QString &key, const QVariant &value) override
+    {
+        return !(refuseHash && key == QLatin1String("lock_hash")) && m_file.setValue(key, value);
+    }
+    bool remove(const QString &key) override { return m_file.remove(key); }
+    bool clear() override { return m_file.clear(); }
+    QString filePath() const override { return m_file.filePath(); }
+    void flush() const override { m_file.flush(); }
+    void reload() override { m_file.reload(); }
+
+private:
+    runner::JsonFilePreferences m_file;
+};
+
+class MasterPasswordStoreTest : public SecuritySettingsTest {
+protected:
+    void SetUp() override
+    {
+        // Registered first, the runner's own preferences step aside.
+        platform::PlatformRegistry::instance()
+            .registrarForPlugin(QStringLiteral("test"))
+            .registerChannel(std::make_unique<HashRefusingPreferences>());
+        SecuritySettingsTest::SetUp();
+    }
+    void TearDown() override
+    {
+        HashRefusingPreferences::refuseHash = false;
+        SecuritySettingsTest::TearDown();
+    }
+};
+
 } // namespace
+
+// A password that could not be stored is not claimed as set, and the one before still opens.
+TEST_F(MasterPasswordStoreTest, APasswordTheStoreRefusesIsNotClaimedAndTheOldOneStays)
+{
+    SecuritySettingsActions actions;
+    HashRefusingPreferences::refuseHash = true;
+    ASSERT_TRUE(awaitVoid(actions.setOrChange(false, result(nullptr, "abcd")), 20000));
+    EXPECT_EQ(snackbar(), QStringLiteral("Operation failed, please retry"));
+    EXPECT_FALSE(lock().hasPassword());
+    lock().load();
+    EXPECT_FALSE(lock().hasPassword()) << "nothing half-written is left";
+
+    HashRefusingPreferences::refuseHash = false;
+    ASSERT_TRUE(awaitVoid(actions.setOrChange(false, result(nullptr, "abcd")), 20000));
+    EXPECT_EQ(snackbar(), QStringLiteral("Master password set"));
+    HashRefusingPreferences::refuseHash = true;
+    ASSERT_TRUE(awaitVoid(actions.setOrChange(true, result("abcd", "efgh")), 20000));
+    EXPECT_EQ(snackbar(), QStringLiteral("Operation failed, please retry"));
+    lock().load();
+    EXPECT_TRUE(verify(QStringLiteral("abcd"))) << "the stored pair is the old one";
+    EXPECT_FALSE(verify(QStringLiteral("efgh")));
+}
 
 TEST_F(SecuritySettingsTest, SetChangeAndDisableGoThroughTheAppLockAndSayHowItWent)
 {

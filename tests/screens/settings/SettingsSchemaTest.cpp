@@ -81,7 +81,7 @@ TEST(SettingsSchema, DefaultsAgreeWithTheStoresKeyTable)
     EXPECT_EQ(settings::customColors, kCustomColorsKey);
 }
 
-TEST(SettingsSchema, TheTenMobileItemsAreHiddenAndEveryOtherIsShown)
+TEST(SettingsSchema, TheSixMobileItemsAreHiddenAndEveryOtherIsShown)
 {
     QStringList hidden;
     for (const SettingsSchemaCategory &c : settingsSchema())
@@ -90,8 +90,7 @@ TEST(SettingsSchema, TheTenMobileItemsAreHiddenAndEveryOtherIsShown)
                 hidden.append(i.key);
     EXPECT_EQ(hidden,
               (QStringList{u("notificationLevel"), u("lockscreenReply"), u("showOnLockScreen"),
-                           u("builtInKeyboardMode"), u("linkOpenMode"), u("browserSearchEngine"), u("browserUserAgent"),
-                           u("browserMixedContent"), u("launchInAppBrowser"), u("permissionStatus")}));
+                           u("builtInKeyboardMode"), u("linkOpenMode"), u("permissionStatus")}));
 }
 
 TEST(SettingsTexts, EveryTextKeyOfTheSchemaHasItsThreeTexts)

@@ -111,6 +111,23 @@ TEST_F(MyStickerPacksTest, EveryLimitTheServerRefusesSaysTheCreateFailed)
     }
 }
 
+// The reply's shape is no promise: the list after the reload says whether the pack was made.
+TEST_F(MyStickerPacksTest, ACreateIsJudgedByTheReloadedListNotByTheReply)
+{
+    signIn();
+    QmlHarness h(QmlHarness::Animations::Off);
+    ASSERT_TRUE(loadScreen(h)) << h.errors().toStdString();
+    store().createsSayNoSuccess = true;
+    clearSnackbar();
+    ASSERT_TRUE(awaitVoid(state->createNow("First", "first", ""), 20'000));
+    EXPECT_EQ(state->packs()->rowCount(), 1);
+    EXPECT_EQ(snackbar(), QStringLiteral("-")) << "made, though the reply said no \"success\"";
+    store().maxPacksPerUser = 1;
+    ASSERT_TRUE(awaitVoid(state->createNow("Second", "second", ""), 20'000));
+    EXPECT_EQ(snackbar(), QStringLiteral("Failed to create sticker pack"));
+    EXPECT_EQ(state->packs()->rowCount(), 1);
+}
+
 TEST_F(MyStickerPacksTest, ARowOpensItsEditorAndClosingItLoadsTheListAgain)
 {
     const QString mine = addPack("Mine", "mine", {"a", "b"}, uid);

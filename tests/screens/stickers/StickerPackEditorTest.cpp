@@ -203,6 +203,23 @@ TEST_F(StickerPackEditorTest, EveryRefusalOfTheServerSaysTheAddFailed)
     }
 }
 
+// The reply's shape is no promise: the reloaded pack says whether the sticker was made.
+TEST_F(StickerPackEditorTest, AnAddIsJudgedByTheReloadedPackNotByTheReply)
+{
+    QmlHarness h(QmlHarness::Animations::Off);
+    ASSERT_TRUE(loadEditor(h, pack)) << h.errors().toStdString();
+    store().createsSayNoSuccess = true;
+    clearSnackbar();
+    add(h, makeFile(QStringLiteral("new.png"), pngSticker()), QStringLiteral("new"));
+    ASSERT_TRUE(waitUntil([&] { return shownSlugs().size() == 4 && !state->busy(); }, 20'000));
+    EXPECT_EQ(snackbar(), QStringLiteral("-"));
+    store().maxStickersPerPack = 4;
+    add(h, makeFile(QStringLiteral("more.png"), pngSticker()), QStringLiteral("more"));
+    ASSERT_TRUE(waitUntil([&] { return snackbar() == QStringLiteral("Failed to add sticker"); }, 20'000));
+    ASSERT_TRUE(waitUntil([&] { return !state->busy(); }));
+    EXPECT_EQ(shownSlugs().size(), 4);
+}
+
 TEST_F(StickerPackEditorTest, DeletingAStickerAsksNothingAndARefusalSaysSo)
 {
     QmlHarness h(QmlHarness::Animations::Off);

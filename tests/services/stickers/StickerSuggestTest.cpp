@@ -146,7 +146,4 @@ TEST(StickerEditing, TheUploadedHashIsTheReplysHashAsText)
     EXPECT_EQ(uploadedStickerHash(Json{{"hash", nullptr}}), std::nullopt);
     EXPECT_EQ(uploadedStickerHash(Json{{"hash", Json::array()}}), std::nullopt);
     EXPECT_EQ(uploadedStickerHash(Json{{"success", true}}), std::nullopt);
-    EXPECT_TRUE(isStickerSuccessReply(Json{{"success", true}}));
-    EXPECT_FALSE(isStickerSuccessReply(Json{{"success", "true"}}));
-    EXPECT_FALSE(isStickerSuccessReply(std::nullopt));
 }

@@ -129,6 +129,26 @@ TEST_F(AlertTest, NotDismissibleIgnoresEscapeAndBackdropButKeepsTheTitleBarUsabl
     EXPECT_EQ(test::awaitTask(std::move(task), 3000), QVariant(true));
 }
 
+// The admin pages' confirmations are info alerts, a destructive one included: only its confirm
+// button is drawn in the error colours.
+TEST_F(AlertTest, AnAdminConfirmIsAnInfoAlertWhoseConfirmAloneIsDestructive)
+{
+    for (const bool destructive : {false, true}) {
+        auto task = alerts().showAdminConfirm(QStringLiteral("Delete Forum"), QStringLiteral("Delete it?"),
+                                              QStringLiteral("Delete"), QString(QChar(0xe872)), nullptr, destructive);
+        ASSERT_TRUE(opened()) << destructive;
+        EXPECT_NE(item("alertPlainMessage"), nullptr) << destructive;
+        EXPECT_EQ(item("alertMessage"), nullptr) << "not the error alert's selectable message";
+        EXPECT_EQ(item("alertIcon")->property("color").value<QColor>(), AppTheme::instance().colors().primary)
+            << destructive;
+        EXPECT_EQ(button(0)->property("text").toString(), QStringLiteral("Cancel"));
+        EXPECT_EQ(button(1)->property("destructive").toBool(), destructive);
+        harness.click(button(1));
+        EXPECT_EQ(test::awaitTask(std::move(task), 3000), std::optional<bool>(true)) << destructive;
+        ASSERT_TRUE(test::waitUntil([&] { return alerts().openCount() == 0 && !item("alertPanel"); }));
+    }
+}
+
 TEST_F(AlertTest, ErrorAlertShowsTheErrorSymbolAndSelectableMessage)
 {
     auto task = alerts().showErrorAlert(QStringLiteral("Upload failed: 413"), QStringLiteral("Error"));

@@ -4,6 +4,7 @@
 #include "AwaitTask.h"
 #include "QmlHarness.h"
 #include "TestApp.h"
+#include "services/api/applock/AppLockService.h"
 #include "services/settings/SettingsKeys.h"
 #include "services/settings/SettingsStore.h"
 #include "shell/router/AppRouter.h"
@@ -86,8 +87,16 @@ protected:
         env.session.hasProfile = true;
         env.session.hasUid = true;
         appRouter = std::make_unique<router::AppRouter>(false, true, [this] { return env; });
-        ASSERT_TRUE(h.loadText("import Pellmar\nRouterView { }",
-                               {{QStringLiteral("router"), QVariant::fromValue(appRouter.get())}}))
+        // As the window holds it: the routed pages behind the app lock.
+        ASSERT_TRUE(h.loadText(R"(
+import QtQuick
+import Pellmar
+AppLockGate {
+    id: gate
+    required property AppRouter appRouter
+    RouterView { anchors.fill: parent; router: gate.appRouter }
+})",
+                               {{QStringLiteral("appRouter"), QVariant::fromValue(appRouter.get())}}))
             << h.errors().toStdString();
         h.view().resize(900, 700);
         ASSERT_TRUE(test::waitUntil([&] { return h.findVisible(QStringLiteral("mainShell")) != nullptr; }));
@@ -98,14 +107,30 @@ protected:
         h.view().setSource(QUrl());
         AppTest::TearDown();
     }
+    CommandPaletteState *paletteState() const
+    {
+        QQuickItem *shell = h.find(QStringLiteral("mainShell"));
+        return shell ? shell->findChild<CommandPaletteState *>(QStringLiteral("commandPaletteState")) : nullptr;
+    }
+    /// Ctrl+K and (unless a text field would take its letter) Cmd+K leave the palette shut.
+    void expectNoPalette(const char *where, bool withMeta = true)
+    {
+        h.keyClick(Qt::Key_K, Qt::ControlModifier);
+        if (withMeta)
+            h.keyClick(Qt::Key_K, Qt::MetaModifier);
+        ASSERT_TRUE(h.waitFrames());
+        EXPECT_EQ(h.findVisible(QStringLiteral("commandPaletteQuery")), nullptr) << where;
+        ASSERT_NE(paletteState(), nullptr);
+        EXPECT_FALSE(paletteState()->property("isOpen").toBool()) << where;
+    }
     QString selectedTitle()
     {
-        auto *state = h.root()->findChild<CommandPaletteState *>(QStringLiteral("commandPaletteState"));
+        CommandPaletteState *state = paletteState();
         if (!state)
             return QStringLiteral("(no palette state)");
         const int row = state->property("selectedIndex").toInt();
         QQuickItem *r = h.findVisible(QStringLiteral("commandPaletteRow_") + QString::number(row));
-        QQuickItem *t = r ? r->findChild<QQuickItem *>(QStringLiteral("commandPaletteTitle")) : nullptr;
+        QQuickItem *t = r ? r->findChild<QQuickItem *>(QStringLiteral("commandPaletteItemTitle")) : nullptr;
         return t ? t->property("text").toString() : QString();
     }
 };
@@ -159,6 +184,43 @@ TEST_F(CommandPaletteViewTest, SwitchedOffCtrlKDoesNothing)
         test::awaitVoid(SettingsStore::instance().set(settings::commandPaletteEnabled.key.toString(), true), 5000));
     h.keyClick(Qt::Key_K, Qt::ControlModifier);
     EXPECT_TRUE(test::waitUntil([&] { return h.findVisible(QStringLiteral("commandPaletteQuery")) != nullptr; }));
+}
+
+// The shell stays built, hidden, under the pages outside it: the shortcut must not reach it there.
+TEST_F(CommandPaletteViewTest, CtrlKDoesNothingOutsideTheShellNorOnTheLockScreen)
+{
+    appRouter->push(QStringLiteral("/settings"));
+    ASSERT_TRUE(test::waitUntil([&] { return h.findVisible(QStringLiteral("mainShell")) == nullptr; }));
+    ASSERT_NO_FATAL_FAILURE(expectNoPalette("a page on top of the shell"));
+    appRouter->pop();
+    ASSERT_TRUE(test::waitUntil([&] { return h.findVisible(QStringLiteral("mainShell")) != nullptr; }));
+
+    appRouter->go(QStringLiteral("/login"));
+    ASSERT_TRUE(test::waitUntil([&] { return appRouter->location() == QStringLiteral("/login"); }));
+    ASSERT_TRUE(test::waitUntil([&] { return h.findVisible(QStringLiteral("mainShell")) == nullptr; }));
+    ASSERT_NO_FATAL_FAILURE(expectNoPalette("the sign-in page"));
+    appRouter->go(QStringLiteral("/chat"));
+    ASSERT_TRUE(test::waitUntil([&] { return h.findVisible(QStringLiteral("mainShell")) != nullptr; }));
+
+    // Locked over the shell: what is typed goes to the master password field, not to a palette.
+    AppLockService &lock = AppLockService::instance();
+    lock.load();
+    ASSERT_TRUE(test::awaitVoid(lock.setPassword(QStringLiteral("open sesame")), 20000));
+    lock.lockNow();
+    QQuickItem *field = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (field = h.findVisible(QStringLiteral("masterPasswordField"))); }));
+    h.typeText(field, QStringLiteral("ab"));
+    ASSERT_NO_FATAL_FAILURE(expectNoPalette("the lock screen", false));
+    h.keyClick(Qt::Key_C);
+    EXPECT_EQ(field->property("text").toString(), QStringLiteral("abc"));
+    EXPECT_TRUE(field->hasActiveFocus());
+
+    // Unlocked, the shell's shortcut works again.
+    ASSERT_TRUE(test::awaitTask(lock.unlockWithPassword(QStringLiteral("open sesame")), 20000).value_or(false));
+    ASSERT_TRUE(test::waitUntil([&] { return h.findVisible(QStringLiteral("mainShell")) != nullptr; }));
+    h.keyClick(Qt::Key_K, Qt::ControlModifier);
+    EXPECT_TRUE(test::waitUntil([&] { return h.findVisible(QStringLiteral("commandPaletteQuery")) != nullptr; }));
+    EXPECT_NE(h.findVisible(QStringLiteral("escKeyHint")), nullptr);
 }
 
 } // namespace

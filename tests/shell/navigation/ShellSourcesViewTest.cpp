@@ -6,8 +6,14 @@
 #include "../../services/api/session/SessionTestSupport.h"
 #include "AwaitTask.h"
 #include "QmlHarness.h"
+#include "endpoints/ChatRooms.h"
+#include "endpoints/ForumEndpoints.h"
+#include "endpoints/TicketEndpoints.h"
 #include "services/api/info/FeatureFlags.h"
+#include "services/forums/ForumPendingService.h"
+#include "services/realtime/ChatDataService.h"
 #include "services/settings/SettingsStore.h"
+#include "services/tickets/TicketInboxService.h"
 #include "shell/router/AppRouter.h"
 
 using namespace pm;
@@ -18,6 +24,7 @@ protected:
     router::RouteEnvironment env;
     std::unique_ptr<router::AppRouter> appRouter;
     std::unique_ptr<test::QmlHarness> h;
+    std::unique_ptr<test::QmlHarness> dashboard;
 
     void SetUp() override
     {
@@ -35,6 +42,7 @@ protected:
     }
     void TearDown() override
     {
+        dashboard.reset();
         h.reset();
         appRouter.reset();
         SessionTest::TearDown();
@@ -42,6 +50,27 @@ protected:
     QQuickItem *rail(const char *path) const
     {
         return h->findVisible(QStringLiteral("railItem_") + QLatin1String(path));
+    }
+    /// The badge text drawn on a rail entry; empty when it shows the bare icon.
+    QString railBadge(const char *path) const
+    {
+        QQuickItem *entry = rail(path);
+        if (!entry)
+            return QStringLiteral("<no entry>");
+        for (QQuickItem *badge : entry->findChildren<QQuickItem *>(QStringLiteral("badge")))
+            if (badge->isVisible())
+                for (QObject *label : badge->findChildren<QObject *>())
+                    if (label->property("text").isValid())
+                        return label->property("text").toString();
+        return QString();
+    }
+    QString tileCount(const char *route) const
+    {
+        QQuickItem *tile = dashboard->findVisible(QStringLiteral("dashboardTile_") + QLatin1String(route));
+        if (!tile)
+            return QString();
+        QQuickItem *count = tile->findChild<QQuickItem *>(QStringLiteral("dashboardCount"));
+        return count ? count->property("text").toString() : QString();
     }
 
     /// A sign-in whose profile carries the given role text.
@@ -120,4 +149,54 @@ TEST_F(ShellSourcesViewTest, LayoutModeSwitchesBetweenRailAndBarWhileShown)
         QQuickItem *t = h->findVisible(QStringLiteral("splitPlaceholderText"));
         return t && t->property("text").toString() == QStringLiteral("Select a chat to start talking");
     }));
+}
+
+// The counts come from the services a session runs, fed by the server: the rooms' unread counts,
+// the forum review queue and the open tickets.
+TEST_F(ShellSourcesViewTest, BadgesAndDashboardTilesCountTheLiveServices)
+{
+    fake.server->state().setRole(fake.uid, QStringLiteral("admin"));
+    const qint64 bob = fake.server->state().addAccount(QStringLiteral("bob"), QStringLiteral("pw-bob"));
+    fake::ChatRooms::of(*fake.server)
+        .setChatList(fake.uid,
+                     Json::array({fake::ChatRooms::directEntry(bob, QStringLiteral("bob"), 3),
+                                  fake::ChatRooms::groupEntry(4, QStringLiteral("crew"), 4)}));
+    fake::queueForumRequest(*fake.server, bob, QStringLiteral("Gardening"), QStringLiteral("plants"));
+    fake::queueForumRequest(*fake.server, bob, QStringLiteral("Cooking"), QStringLiteral("food"));
+    fake::TicketDesk::file(*fake.server, bob, Json{{"title", "Help"}});
+    ASSERT_NO_FATAL_FAILURE(signInAs(QStringLiteral("admin")));
+    ASSERT_TRUE(test::waitUntil([&] { return rail("admin") != nullptr; }));
+    EXPECT_EQ(railBadge("chat"), QString());
+    EXPECT_EQ(railBadge("admin"), QString());
+
+    dashboard = std::make_unique<test::QmlHarness>();
+    ASSERT_TRUE(dashboard->loadText("import Pellmar\nHomeDashboard { width: 400 }",
+                                    {{QStringLiteral("router"), QVariant::fromValue(appRouter.get())}}))
+        << dashboard->errors().toStdString();
+    EXPECT_NE(dashboard->findVisible(QStringLiteral("dashboardEmpty")), nullptr);
+
+    SessionContext session;
+    session.baseUrl = test::selectedBaseUrl();
+    session.uid = fake.uid;
+    ChatDataService::instance().attach(session);
+    ASSERT_TRUE(test::awaitVoid(ChatDataService::instance().loadContactsAndRooms(), 20'000));
+    EXPECT_TRUE(test::waitUntil([&] { return railBadge("chat") == QStringLiteral("7"); }))
+        << railBadge("chat").toStdString();
+    EXPECT_TRUE(test::waitUntil([&] { return tileCount("/chat") == QStringLiteral("7"); }));
+
+    ForumPendingService::instance().start();
+    ASSERT_TRUE(test::waitUntil([&] { return ForumPendingService::instance().count() == 2; }, 20'000));
+    EXPECT_TRUE(test::waitUntil([&] { return railBadge("admin") == QStringLiteral("2"); }))
+        << railBadge("admin").toStdString();
+    EXPECT_TRUE(test::waitUntil([&] { return tileCount("/admin/pending-forums") == QStringLiteral("2"); }));
+
+    // Reviews and open tickets add up on the Admin tab; the dashboard's Admin tile counts reviews.
+    TicketInboxService::instance().start();
+    EXPECT_TRUE(test::waitUntil([&] { return railBadge("admin") == QStringLiteral("3"); }, 20'000))
+        << railBadge("admin").toStdString();
+    EXPECT_EQ(tileCount("/admin/pending-forums"), QStringLiteral("2"));
+
+    TicketInboxService::instance().stop();
+    ForumPendingService::instance().stop();
+    ChatDataService::instance().detach();
 }

@@ -86,3 +86,27 @@ TEST_F(ShellViewTest, TabPagesFadeInWithTheirTransition)
     EXPECT_LT(loader->opacity(), 1.0);
     EXPECT_TRUE(test::waitUntil([&] { return loader->opacity() == 1.0; }, 3000));
 }
+
+// Beside the rail the content has a rounded top-left corner: the corner outside the radius shows
+// the shell's colour, over whatever page lies there.
+TEST_F(ShellViewTest, TheContentBesideTheRailHasARoundedTopLeftCorner)
+{
+    h.view().resize(800, 800);
+    ASSERT_TRUE(test::waitUntil([&] { return visibleItem(QStringLiteral("navigationRail")) != nullptr; }));
+    QQuickItem *content = visibleItem(QStringLiteral("shellContent"));
+    ASSERT_NE(content, nullptr);
+    ASSERT_TRUE(h.waitSettled());
+    const QImage shot = h.view().grabWindow();
+    const qreal dpr = shot.devicePixelRatio();
+    const QPointF origin = content->mapToScene(QPointF(0, 0));
+    const QColor shell = h.find(QStringLiteral("mainShell"))->property("containerColor").value<QColor>();
+    auto pixel = [&](qreal dx, qreal dy) {
+        return shot.pixelColor(QPoint(int((origin.x() + dx) * dpr), int((origin.y() + dy) * dpr)));
+    };
+    EXPECT_EQ(pixel(0.5, 0.5).rgb(), shell.rgb()) << "outside the radius";
+    EXPECT_NE(visibleItem(QStringLiteral("shellContentCorner")), nullptr);
+
+    h.view().resize(500, 800);
+    EXPECT_TRUE(test::waitUntil([&] { return visibleItem(QStringLiteral("shellContentCorner")) == nullptr; }))
+        << "no rail, no corner";
+}

@@ -19,10 +19,15 @@
 #include "services/l10n/L10n.h"
 #include "shell/startup/ClientApp.h"
 #include "shell/startup/StartupServices.h"
+#include "shell/theme/AppFonts.h"
+#include "shell/theme/AppTheme.h"
+#include "shell/theme/FontCatalog.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QQuickItem>
 #include <QTemporaryDir>
 
@@ -106,6 +111,49 @@ TEST_F(StartupWiringTest, ProgramStartsToTheRootViewAtTheFirstRoute)
     EXPECT_FALSE(libmpvMapped());
     // Nor does anything of the on-screen keyboard load before a field wants it.
     EXPECT_FALSE(libraryMapped("VirtualKeyboard")) << "QT_IM_MODULE=" << qgetenv("QT_IM_MODULE").constData();
+}
+
+// A font file chosen in the settings by its name is there before the first frame, and the theme's
+// family, the stored name, draws with it.
+TEST_F(StartupWiringTest, ACustomFontFileChosenInTheSettingsLoadsAtStart)
+{
+    QTemporaryDir fonts;
+    ASSERT_TRUE(fonts.isValid());
+    QFile font(fonts.filePath(QStringLiteral("PellmarTestFace.ttf")));
+    const QByteArray face = fonts::withFamilyName(fonts::iconFontData(), QStringLiteral("Pellmar Test Face"));
+    ASSERT_FALSE(face.isEmpty());
+    ASSERT_TRUE(font.open(QIODevice::WriteOnly));
+    font.write(face);
+    font.close();
+    fontcatalog::setFontFoldersForTests({fonts.path()});
+    ASSERT_FALSE(QFontDatabase::families().contains(QStringLiteral("Pellmar Test Face")));
+
+    QFile f(prefs().filePath());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(R"({"isFirstLaunch":false,"fontFamily":"__custom__","customFontName":"PellmarTestFace"})");
+    f.close();
+    ASSERT_TRUE(awaitVoid(guardedRun([this]() { return runStartup(mainWindow(), defaultStartupHooks()); }), 15000));
+    fontcatalog::setFontFoldersForTests({});
+    EXPECT_FALSE(logged(LogLevel::Error, QStringLiteral("Failed to load system font")));
+    EXPECT_TRUE(QFontDatabase::families().contains(QStringLiteral("Pellmar Test Face")));
+    EXPECT_EQ(AppTheme::instance().fontFamily(), QStringLiteral("PellmarTestFace"));
+    EXPECT_EQ(QFontInfo(QFont(AppTheme::instance().fontFamily())).family(), QStringLiteral("Pellmar Test Face"));
+}
+
+TEST_F(StartupWiringTest, AFontThatIsNotThereIsLoggedAndTheStartGoesOn)
+{
+    QTemporaryDir fonts;
+    fontcatalog::setFontFoldersForTests({fonts.path()});
+    QFile f(prefs().filePath());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(R"({"isFirstLaunch":false,"fontFamily":"__custom__","customFontName":"No Such Face"})");
+    f.close();
+    ASSERT_TRUE(awaitVoid(guardedRun([this]() { return runStartup(mainWindow(), defaultStartupHooks()); }), 15000));
+    fontcatalog::setFontFoldersForTests({});
+    EXPECT_TRUE(logged(LogLevel::Error, QStringLiteral("Failed to load system font: No Such Face")));
+    EXPECT_FALSE(logged(LogLevel::Error, QStringLiteral("Unhandled async error")));
+    ASSERT_NE(mainWindow().rootObject(), nullptr);
+    EXPECT_EQ(mainWindow().rootObject()->objectName(), QStringLiteral("rootView"));
 }
 
 TEST_F(StartupWiringTest, CloseRequestsGoToTheTrayService)

@@ -8,6 +8,7 @@
 #include "services/forums/ForumChangeNotifier.h"
 #include "services/notifications/NotificationService.h"
 #include "services/settings/SettingsStore.h"
+#include "shell/alerts/SnackbarService.h"
 #include "shell/router/AppRouter.h"
 #include "shell/theme/IconNames.h"
 #include "views/forum/ForumMenuState.h"
@@ -18,6 +19,8 @@
 #include "views/forum/ResponsiveSheets.h"
 
 #include <QAbstractItemModelTester>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -402,6 +405,7 @@ TEST_F(ForumViewsTest, ACardShowsItsPostAsPlainText)
     post.content = QStringLiteral(R"(<img src="http://127.0.0.1:%1/x.png"> text)").arg(listener.serverPort());
     post.isPinned = true;
     auto *card = harness.root()->property("card").value<QQuickItem *>();
+    card->setProperty("renderMarkdown", false);
     card->setProperty("post", QVariant::fromValue(post));
     auto *state = card->property("cardState").value<ForumPostCardState *>();
     ASSERT_TRUE(test::waitUntil([&] { return state->loaded(); }));
@@ -489,6 +493,14 @@ TEST_F(ForumViewsTest, TheCardMenuIsBuiltAtTheFirstTapAndFollowsWhoMayManage)
     harness.click(button);
     ASSERT_TRUE(test::waitUntil([&] { return actions().size() == 3; }));
     EXPECT_EQ(button->property("menu").value<QObject *>(), menu); // opened again, not built again
+
+    // "Copy text": the content is on the clipboard when "Copied" shows.
+    QGuiApplication::clipboard()->clear();
+    ASSERT_TRUE(harness.waitFrames());
+    harness.click(harness.findVisible(QStringLiteral("postMenu_copy")));
+    ASSERT_TRUE(test::waitUntil([] { return SnackbarService::instance().isVisible(); }));
+    EXPECT_EQ(SnackbarService::instance().messageText(), QStringLiteral("Copied"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), state->content());
 }
 
 TEST_F(ForumViewsTest, TheBellCountsUnreadForumEntriesAndTheSheetOpensTheirTargets)

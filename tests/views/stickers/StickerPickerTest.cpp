@@ -148,9 +148,7 @@ TEST_F(StickerPickerTest, AFailedOwnedListOffersARetryWhileTheRecentTabStillWork
     EXPECT_TRUE(waitUntil([&] { return h.findVisible(QStringLiteral("stickerRecentEmpty")) != nullptr; }));
 }
 
-// Off for now: about one run in thirty under load, the packs never show after Retry although the
-// server answers again; the owned-list reload after the failure is to be traced.
-TEST_F(StickerPickerTest, DISABLED_AFailedOwnedListOffersARetryAndTheRecentTabStillWorks)
+TEST_F(StickerPickerTest, AFailedOwnedListOffersARetryAndTheRecentTabStillWorks)
 {
     store().ownedListBroken = true;
     QmlHarness h(QmlHarness::Animations::Off);
@@ -168,9 +166,22 @@ TEST_F(StickerPickerTest, DISABLED_AFailedOwnedListOffersARetryAndTheRecentTabSt
     store().ownedListBroken = false;
     ASSERT_TRUE(h.waitFrames());
     h.click(QStringLiteral("stickerTabPacks"));
-    ASSERT_TRUE(waitUntil([&] { return h.findVisible(QStringLiteral("stickerPacksRetry")) != nullptr; }));
-    ASSERT_TRUE(h.waitFrames()); // laid out before it is pressed
-    h.click(h.findVisible(QStringLiteral("stickerPacksRetry")));
+    // The pages slide to Packs: a press before they rest lands beside the button, where the page
+    // was, and asks nothing. Pressed once it is in view and still.
+    QQuickItem *retry = nullptr;
+    auto *pages = h.find(QStringLiteral("stickerPickerPages"))->property("contentItem").value<QQuickItem *>();
+    ASSERT_NE(pages, nullptr);
+    ASSERT_TRUE(waitUntil([&] {
+        retry = h.findVisible(QStringLiteral("stickerPacksRetry"));
+        if (!retry || pages->property("moving").toBool() || pages->property("flicking").toBool())
+            return false;
+        const QPointF centre = retry->mapToScene(QPointF(retry->width() / 2, retry->height() / 2));
+        return centre.x() > 0 && centre.x() < h.view().width() && h.waitFrames(1)
+            && retry->mapToScene(QPointF(retry->width() / 2, retry->height() / 2)) == centre;
+    }));
+    const qsizetype asked = server->requestsTo(QStringLiteral("/sticker/mine")).size();
+    h.click(retry);
+    ASSERT_TRUE(waitUntil([&] { return server->requestsTo(QStringLiteral("/sticker/mine")).size() > asked; }));
     EXPECT_TRUE(waitUntil([&] { return h.findVisible(QStringLiteral("pack-") + dogs) != nullptr; }, 20'000));
 }
 

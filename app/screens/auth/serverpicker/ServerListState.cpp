@@ -118,8 +118,8 @@ platform::PreferencesChannel *preferences()
 
 // The picker's labels and messages.
 const LocalizedText kTexts[] = {
-    {"invalidPort", "Port must be an integer between 0 and 65535", "端口需为0到65535间的整数",
-     "端口須為 0 至 65535 間之整數"},
+    {"invalidPort", "Port must be an integer between 1 and 65535", "端口需为1到65535间的整数",
+     "端口須為 1 至 65535 間之整數"},
     {"samePorts", "Ports cannot be the same", "端口不能重复", "端口不可複"},
     {"invalidKey", "Invalid RSA public key (PEM format)", "无效的 RSA 公钥（PEM 格式）", "無效之 RSA 公鑰（PEM 格式）"},
     {"weakKey", "The key must be an RSA key of at least 2048 bits", "密钥须为至少 2048 位的 RSA 密钥",

@@ -14,11 +14,18 @@ AppBottomSheet {
     required property ServerListState listState
     readonly property ListModelBase rows: listState.servers
     property int rowSelected: 0
+    // The share of the window the sheet takes: it opens at half and its handle drags it between
+    // 30 % and 90 %.
+    property real heightShare: 0.5
+    readonly property real windowHeight: parent ? parent.height : 600
 
-    height: Math.max(200, (parent ? parent.height : 600) * 0.5)
+    height: Math.max(200, windowHeight * heightShare)
     // Taps inside the add and edit dialogs are not taps beside the sheet: it stays open under them.
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    onAboutToShow: rowSelected = listState.selectedIndex
+    onAboutToShow: {
+        rowSelected = listState.selectedIndex
+        heightShare = 0.5
+    }
 
     function deleteRow(index) {
         if (rows.count <= 1)
@@ -49,13 +56,33 @@ AppBottomSheet {
     builder: Component {
         ColumnLayout {
             spacing: 0
-            Rectangle {
-                Layout.alignment: Qt.AlignHCenter
-                Layout.topMargin: AppTheme.spaceS
-                implicitWidth: 32
-                implicitHeight: 4
-                radius: AppTheme.radiusXs
-                color: AppTheme.colors.outlineVariant
+            Item {
+                objectName: "serverSheetHandle"
+                Layout.fillWidth: true
+                implicitHeight: 4 + 2 * AppTheme.spaceS
+                Rectangle {
+                    anchors.centerIn: parent
+                    width: 32
+                    height: 4
+                    radius: AppTheme.radiusXs
+                    color: AppTheme.colors.outlineVariant
+                }
+                // Keeps the drag from the drawer, whose own drag would close the sheet.
+                MouseArea {
+                    anchors.fill: parent
+                    preventStealing: true
+                    cursorShape: Qt.SizeVerCursor
+                    property real startY: 0
+                    property real startShare: 0.5
+                    onPressed: (mouse) => {
+                        startY = mapToItem(null, mouse.x, mouse.y).y
+                        startShare = sheet.heightShare
+                    }
+                    onPositionChanged: (mouse) => {
+                        const dy = mapToItem(null, mouse.x, mouse.y).y - startY
+                        sheet.heightShare = Math.max(0.3, Math.min(0.9, startShare - dy / Math.max(1, sheet.windowHeight)))
+                    }
+                }
             }
             RowLayout {
                 Layout.fillWidth: true

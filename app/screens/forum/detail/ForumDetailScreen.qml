@@ -7,6 +7,7 @@ import Pellmar.shell
 import Pellmar.views
 import Pellmar.views.forum
 import Pellmar.screens.forum
+import Pellmar.screens.tickets
 
 // "/forum/<id>": one forum, its description, the join card, the pinned posts and the paged posts.
 // Alone it has an app bar and floating buttons (two columns on expanded windows); embedded (the
@@ -236,7 +237,9 @@ Page {
                                 width: parent.width - 2 * AppTheme.spaceM
                                 x: AppTheme.spaceM
                                 detail: ctl
+                                router: screen.router
                                 onPostTapped: postId => ctl.openPost(postId)
+                                onReportRequested: (targetId, targetType, title) => screen.openReport(targetId, targetType, title)
                             }
                             Flow {
                                 objectName: "forumFilterChips"
@@ -297,8 +300,11 @@ Page {
                                 // A call records no dependency: reading the state's forumLoaded
                                 // makes a reload's new rights reach the cards already built.
                                 canManage: ctl.forumLoaded && ctl.canManagePost(row.postId)
+                                renderMarkdown: ctl.markdownEnabled
+                                router: screen.router
                                 onTapped: ctl.openPost(row.postId)
                                 onDeleteRequested: ctl.deletePost(row.postId)
+                                onReportRequested: (targetId, targetType) => screen.openReport(targetId, targetType, card.cardState.texts.report)
                             }
                         }
                         footer: Item {
@@ -433,4 +439,14 @@ Page {
         closeLabel: ctl.texts.close
         onChosen: postId => ctl.pin(postId)
     }
+
+    // A card's "Report": a report ticket about the post.
+    function openReport(targetId, targetType, title) {
+        ticketDialog.initialType = "report"
+        ticketDialog.initialTitle = title
+        ticketDialog.targetId = targetId
+        ticketDialog.targetType = targetType
+        ticketDialog.open()
+    }
+    TicketDialog { id: ticketDialog }
 }

@@ -11,6 +11,7 @@
 #include "services/api/session/AuthState.h"
 #include "services/forums/ForumChangeNotifier.h"
 #include "services/l10n/L10n.h"
+#include "services/settings/SettingsStore.h"
 #include "shell/alerts/SnackbarService.h"
 #include "shell/navigation/ShellState.h"
 #include "shell/router/AppRouter.h"
@@ -159,6 +160,14 @@ ForumDetailState::ForumDetailState(ForumDetailPorts ports, QObject *parent)
             [this] { runDetached(refreshPosts(), QStringLiteral("ForumDetailScreen.refreshPosts")); });
     connect(&ForumChangeNotifier::instance(), &ForumChangeNotifier::changed, this, &ForumDetailState::onForumChange);
     connect(&L10n::instance(), &L10n::languageChanged, this, &ForumDetailState::textsChanged);
+    m_markdownEnabled = SettingsStore::instance().get(settings::enableMarkdownRendering);
+    connect(&SettingsStore::instance(), &SettingsStore::changed, this, [this] {
+        const bool on = SettingsStore::instance().get(settings::enableMarkdownRendering);
+        if (on == m_markdownEnabled)
+            return;
+        m_markdownEnabled = on;
+        emit markdownEnabledChanged();
+    });
 }
 
 ForumDetailState::~ForumDetailState() { m_refreshTimer.stop(); }

@@ -96,6 +96,8 @@ class ForumDetailState : public QObject {
     Q_PROPERTY(pm::ListModelBase *pinnedPosts READ pinnedModel CONSTANT)
     Q_PROPERTY(pm::ForumProfileMap *profiles READ profiles CONSTANT)
     Q_PROPERTY(QVariantMap texts READ texts NOTIFY textsChanged)
+    /// "enableMarkdownRendering": the cards draw their previews as markdown.
+    Q_PROPERTY(bool markdownEnabled READ markdownEnabled NOTIFY markdownEnabledChanged)
 public:
     static constexpr qint64 kPageSize = 30;
     static constexpr qint64 kRefreshDelayMs = 300;
@@ -120,6 +122,7 @@ public:
     [[nodiscard]] bool loading() const { return m_loading; }
     [[nodiscard]] bool failed() const { return m_failed; }
     [[nodiscard]] bool forumLoaded() const { return m_forum.has_value(); }
+    [[nodiscard]] bool markdownEnabled() const { return m_markdownEnabled; }
     [[nodiscard]] const std::optional<Forum> &forum() const { return m_forum; }
     [[nodiscard]] QVariantMap forumMap() const;
     [[nodiscard]] bool joined() const { return m_joined; }
@@ -195,6 +198,7 @@ signals:
     void windowWidthChanged();
     void stateChanged();
     void textsChanged();
+    void markdownEnabledChanged();
     /// A full load, refresh or page applied its answer.
     void applied();
 
@@ -211,6 +215,7 @@ private:
     ForumDetailPorts m_ports;
     QString m_forumId;
     bool m_embedded = false;
+    bool m_markdownEnabled = true;
     QString m_selectedPostId;
     QPointer<router::AppRouter> m_router;
     double m_windowWidth = 0;

@@ -10,7 +10,9 @@ ForumSection {
     id: section
     objectName: "forumPinnedSection"
     property ForumDetailState detail
+    property var router: null
     signal postTapped(string postId)
+    signal reportRequested(string targetId, string targetType, string title)
     title: detail ? detail.texts.pinnedPosts : ""
     icon: MaterialIcons.pushPin
     expanded: true
@@ -44,9 +46,14 @@ ForumSection {
                     post: page.post
                     profiles: section.detail.profiles
                     selected: page.postId === section.detail.selectedPostId
-                    canManage: section.detail.canManagePost(page.postId)
+                    // A call records no dependency: reading forumLoaded makes a reload's new rights
+                    // reach the cards already built.
+                    canManage: section.detail.forumLoaded && section.detail.canManagePost(page.postId)
+                    renderMarkdown: section.detail.markdownEnabled
+                    router: section.router
                     onTapped: section.postTapped(page.postId)
                     onDeleteRequested: section.detail.deletePost(page.postId)
+                    onReportRequested: (targetId, targetType) => section.reportRequested(targetId, targetType, pinnedCard.cardState.texts.report)
                 }
             }
         }

@@ -17,13 +17,13 @@ namespace {
 
 const LocalizedText kTexts[] = {
     {"cancel", "Cancel", "取消", "罷"},
-    {"confirm", "Confirm", "确认", "確"},
-    {"resetDefault", "Reset to Default", "恢复默认", "復默認"},
+    {"confirm", "Confirm", "确认", "確認"},
+    {"resetDefault", "Reset to Default", "恢复默认", "恢復預設"},
     {"resetQuestion",
      "This clears your custom trusted domains and restores the built-in default list. Sites you already trusted "
      "will ask for confirmation again.",
-     "这将清除你自定义的信任域名并恢复内置默认列表，已信任的网站将重新需要确认。",
-     "此舉清君自定之信域，復內置之默認，已信之站將復詢。"},
+     "将清空自定义信任域名并恢复为内置默认名单，此前已放行的站点需要重新确认。",
+     "將清空自訂信任網域並恢復為內建預設名單，先前已放行的網站需要重新確認。"},
     {"entriesHint", "1.2.3.4:443", "1.2.3.4:443", "1.2.3.4:443"},
     {"notAnAddress", "Not an IP address: ", "不是 IP 地址：", "非 IP 址："},
 };

@@ -37,6 +37,7 @@ const LocalizedText kTexts[] = {
     {"biometricUnavailable", "Biometrics are unavailable on this device", "当前设备不支持生物识别", "此器不支生物識別"},
     {"biometricCancelled", "Biometric authentication was cancelled", "生物识别验证已取消", "生物識別已止"},
     {"biometricFailed", "Failed to enable biometric unlock", "启用生物识别失败", "啟生物識別未成"},
+    {"storeFailed", "Operation failed, please retry", "操作失败，请重试", "操作未成，請重試"},
 };
 
 QString text(const char *key) { return lookupText(kTexts, QString::fromLatin1(key)); }
@@ -74,8 +75,10 @@ QCoro::Task<void> SecuritySettingsActions::setOrChange(bool hadPassword, QVarian
     } catch (const AppLockException &) {
         refused = true;
     } catch (const std::exception &e) {
-        // Not the user's doing: logged, nothing claimed.
+        // Not the user's doing: logged, and the user learns it did not happen.
         appLogger().error(QStringLiteral("The master password could not be stored"), QString::fromUtf8(e.what()));
+        if (self)
+            SnackbarService::instance().show(text("storeFailed"), SnackbarService::Error);
         co_return;
     }
     if (self)
@@ -112,6 +115,8 @@ QCoro::Task<void> SecuritySettingsActions::disable(QString current)
         refused = true;
     } catch (const std::exception &e) {
         appLogger().error(QStringLiteral("The master password could not be removed"), QString::fromUtf8(e.what()));
+        if (self)
+            SnackbarService::instance().show(text("storeFailed"), SnackbarService::Error);
         co_return;
     }
     if (self)

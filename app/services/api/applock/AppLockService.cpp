@@ -182,12 +182,24 @@ QCoro::Task<void> AppLockService::setPassword(QString password)
     const QByteArray key = co_await derive(password, salt);
     if (key.isEmpty())
         throw std::runtime_error("password derivation failed");
-    m_salt = QString::fromLatin1(salt.toBase64());
-    m_hash = QString::fromLatin1(key.toBase64());
+    const QString newSalt = QString::fromLatin1(salt.toBase64());
+    const QString newHash = QString::fromLatin1(key.toBase64());
     if (auto *p = preferences()) {
-        prefs::set(*p, prefs::lockSalt, *m_salt);
-        prefs::set(*p, prefs::lockHash, *m_hash);
+        // Salt and hash are one record: a half-written pair would refuse every password.
+        if (!prefs::set(*p, prefs::lockSalt, newSalt) || !prefs::set(*p, prefs::lockHash, newHash)) {
+            const auto restore = [p](const auto &pref, const std::optional<QString> &old) {
+                if (old)
+                    prefs::set(*p, pref, *old);
+                else
+                    prefs::remove(*p, pref);
+            };
+            restore(prefs::lockSalt, m_salt);
+            restore(prefs::lockHash, m_hash);
+            throw std::runtime_error("the master password could not be stored");
+        }
     }
+    m_salt = newSalt;
+    m_hash = newHash;
     clearFailures();
     m_locked = false;
     emit changed();

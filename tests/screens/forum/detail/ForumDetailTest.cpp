@@ -6,6 +6,7 @@
 #include "TestLog.h"
 #include "core/Log.h"
 #include "services/forums/ForumChangeNotifier.h"
+#include "services/settings/SettingsStore.h"
 #include "views/forum/ForumViewSupport.h"
 
 #include <QAbstractItemModelTester>
@@ -284,6 +285,74 @@ ThemeScope { width: 480; height: 800; ForumDetailScreen { anchors.fill: parent; 
     state->reload(false);
     EXPECT_TRUE(waitUntil([&] { return h.findVisible(card)->property("canManage").toBool(); }, 15'000))
         << "now a forum admin";
+    ForumDetailState::setDefaultPortsForTests(std::nullopt);
+}
+
+// The pinned card, the list's cards and the setting that says how their previews draw; a card's
+// "Report" opens the report ticket about its post.
+TEST_F(ForumDetailTest, CardsDrawTheirPreviewsAsTheSettingSaysReportAndFollowTheRightsWhenPinned)
+{
+    fake::setForumRole(*server, fid, alice, fake::kForumMember);
+    const qint64 pinned = fake::addForumPost(*server, fid, bob, QStringLiteral("rules"), QStringLiteral("**be kind**"),
+                                             100);
+    const qint64 sticker = fake::addForumPost(*server, fid, bob, QStringLiteral("hi"),
+                                              QStringLiteral("look :cats+wave:"), 200);
+    ASSERT_TRUE(await(api::pinPost(bob, kPassword, fid, pinned)));
+    signedIn = alice;
+    ForumDetailState::setDefaultPortsForTests(ports());
+    ASSERT_TRUE(awaitVoid(SettingsStore::instance().set(QStringLiteral("enableMarkdownRendering"), true)));
+    QmlHarness h(QmlHarness::Animations::Off);
+    ASSERT_TRUE(h.loadText(QStringLiteral(R"(
+import QtQuick
+import Pellmar
+import Pellmar.views
+import Pellmar.screens.forum
+ThemeScope { width: 480; height: 900; ForumDetailScreen { anchors.fill: parent; args: ({ forumId: "%1" }) } })")
+                               .arg(fid)
+                               .toUtf8()))
+        << h.errors().toStdString();
+    const QString pinnedCard = QStringLiteral("forumPinnedCard_%1").arg(pinned);
+    const QString stickerCard = QStringLiteral("forumPostCard_%1").arg(sticker);
+    ASSERT_TRUE(waitUntil([&] { return h.findVisible(pinnedCard) && h.findVisible(stickerCard); }, 15'000));
+    auto previewIn = [&](const QString &card, const char *name) -> QQuickItem * {
+        QQuickItem *c = h.findVisible(card);
+        return c ? c->findChild<QQuickItem *>(QLatin1String(name)) : nullptr;
+    };
+    EXPECT_TRUE(waitUntil([&] { return previewIn(pinnedCard, "postPreviewMarkdown") != nullptr; }));
+    EXPECT_NE(previewIn(stickerCard, "postPreviewStickers"), nullptr) << "a sticker code draws its sticker";
+    EXPECT_EQ(previewIn(pinnedCard, "postPreview"), nullptr);
+
+    ASSERT_TRUE(awaitVoid(SettingsStore::instance().set(QStringLiteral("enableMarkdownRendering"), false)));
+    QQuickItem *plain = nullptr;
+    EXPECT_TRUE(waitUntil([&] { return (plain = previewIn(pinnedCard, "postPreview")) != nullptr; }));
+    if (plain) {
+        EXPECT_EQ(plain->property("text").toString(), QStringLiteral("**be kind**"));
+    }
+    EXPECT_NE(previewIn(stickerCard, "postPreviewStickers"), nullptr) << "stickers whatever the setting";
+
+    // The pinned card's delete right follows a reload, as the list's do.
+    EXPECT_FALSE(h.findVisible(pinnedCard)->property("canManage").toBool()) << "a member, not her post";
+    fake::setForumRole(*server, fid, alice, fake::kForumAdmin);
+    auto *state = h.find(QStringLiteral("forumDetailScreen"))->property("detailState").value<ForumDetailState *>();
+    ASSERT_NE(state, nullptr);
+    state->reload(false);
+    EXPECT_TRUE(waitUntil([&] { return h.findVisible(pinnedCard)->property("canManage").toBool(); }, 15'000))
+        << "now a forum admin";
+
+    // "Report" from the card's menu: the report ticket about this post.
+    QQuickItem *card = h.findVisible(stickerCard);
+    h.click(card->findChild<QQuickItem *>(QStringLiteral("postMenuButton")));
+    ASSERT_TRUE(waitUntil([&] { return h.findVisible(QStringLiteral("postMenu_report")) != nullptr; }));
+    h.click(h.findVisible(QStringLiteral("postMenu_report")));
+    QObject *dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        dialog = h.root()->findChild<QObject *>(QStringLiteral("ticketDialog"));
+        return dialog && dialog->property("opened").toBool();
+    }));
+    EXPECT_EQ(dialog->property("initialType").toString(), QStringLiteral("report"));
+    EXPECT_EQ(dialog->property("initialTitle").toString(), QStringLiteral("Report"));
+    EXPECT_EQ(dialog->property("targetId").toString(), QStringLiteral("%1:%2").arg(fid).arg(sticker));
+    EXPECT_EQ(dialog->property("targetType").toString(), QStringLiteral("post"));
     ForumDetailState::setDefaultPortsForTests(std::nullopt);
 }
 

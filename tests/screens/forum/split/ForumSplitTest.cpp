@@ -186,6 +186,41 @@ ForumSplitView {
     EXPECT_EQ(h.findVisible(QStringLiteral("forumScreen")), nullptr);
 }
 
+// In the shell the frame is narrower than the window by the rail; the layout class is the
+// window's all the same, so a window just above the split width shows the forum, not a blank.
+TEST_F(ForumSplitTest, InTheShellTheWindowWidthDecidesTheSplitForBothPanes)
+{
+    router::AppRouter router(false, true, [] {
+        router::RouteEnvironment env;
+        env.session.hasUid = env.session.hasProfile = true;
+        return env;
+    });
+    router.go(QStringLiteral("/forum"));
+    struct Case {
+        bool hideEmptyPane;
+        bool placeholder;
+    };
+    for (const Case c : {Case{true, false}, Case{false, true}}) {
+        ASSERT_TRUE(awaitVoid(SettingsStore::instance().set(QStringLiteral("forumHideEmptyPane"), c.hideEmptyPane)));
+        test::QmlHarness h(test::QmlHarness::Animations::Off);
+        h.view().resize(1040, 800);
+        ASSERT_TRUE(
+            h.loadText("import Pellmar\nRouterView { }", {{QStringLiteral("router"), QVariant::fromValue(&router)}}))
+            << h.errors().toStdString();
+        ASSERT_TRUE(test::waitUntil([&] { return h.findVisible(QStringLiteral("navigationRail")) != nullptr; }));
+        QQuickItem *home = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] { return (home = h.findVisible(QStringLiteral("forumScreen"))) != nullptr; }))
+            << "hide empty pane " << c.hideEmptyPane;
+        EXPECT_GT(home->width(), 0);
+        EXPECT_GE(home->mapToScene(QPointF(0, 0)).x(), 88) << "beside the rail";
+        QQuickItem *placeholder = h.findVisible(QStringLiteral("splitPlaceholderText"));
+        EXPECT_EQ(placeholder != nullptr, c.placeholder) << "hide empty pane " << c.hideEmptyPane;
+        if (placeholder) {
+            EXPECT_GT(placeholder->mapToScene(QPointF(0, 0)).x(), home->mapToScene(QPointF(home->width(), 0)).x());
+        }
+    }
+}
+
 TEST_F(ForumSplitTest, TheForumBesideItsPostsKeepsItsPageWhilePostsChange)
 {
     // The forum pages answer from memory: each forum has one post.

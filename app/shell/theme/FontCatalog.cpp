@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QFont>
 #include <QFontDatabase>
 #include <QStandardPaths>
 
@@ -50,24 +51,38 @@ const QStringList &fontChoices()
     return choices;
 }
 
-const QHash<QString, QString> &installedFontFiles()
+namespace {
+QStringList &testFolders()
 {
-    static const QHash<QString, QString> files = [] {
-        QHash<QString, QString> out;
-        QStringList roots = QStandardPaths::standardLocations(QStandardPaths::FontsLocation);
-        roots << QStringLiteral("/usr/share/fonts") << QStringLiteral("/usr/local/share/fonts");
-        for (const QString &root : roots) {
-            QDirIterator it(root, {QStringLiteral("*.ttf"), QStringLiteral("*.otf")}, QDir::Files,
-                            QDirIterator::Subdirectories);
-            while (it.hasNext()) {
-                const QFileInfo file(it.next());
-                if (!out.contains(file.completeBaseName()))
-                    out.insert(file.completeBaseName(), file.absoluteFilePath());
-            }
+    static QStringList folders;
+    return folders;
+}
+} // namespace
+
+QStringList fontFolders()
+{
+    if (!testFolders().isEmpty())
+        return testFolders();
+    QStringList roots = QStandardPaths::standardLocations(QStandardPaths::FontsLocation);
+    roots << QStringLiteral("/usr/share/fonts") << QStringLiteral("/usr/local/share/fonts");
+    return roots;
+}
+
+void setFontFoldersForTests(const QStringList &folders) { testFolders() = folders; }
+
+QHash<QString, QString> installedFontFiles()
+{
+    QHash<QString, QString> out;
+    for (const QString &root : fontFolders()) {
+        QDirIterator it(root, {QStringLiteral("*.ttf"), QStringLiteral("*.otf")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QFileInfo file(it.next());
+            if (!out.contains(file.completeBaseName()))
+                out.insert(file.completeBaseName(), file.absoluteFilePath());
         }
-        return out;
-    }();
-    return files;
+    }
+    return out;
 }
 
 std::optional<QString> loadFontFamily(const QString &name)
@@ -91,8 +106,13 @@ std::optional<QString> loadFontFamily(const QString &name)
         if (!families.isEmpty())
             family = families.first();
     }
-    if (!family)
+    if (!family) {
         appLogger().error(QStringLiteral("Failed to load system font: ") + name);
+        return std::nullopt; // not kept: a file installed later loads at the next try
+    }
+    // The theme draws with the stored name: it must find the file's family.
+    if (*family != name)
+        QFont::insertSubstitution(name, *family);
     loaded.insert(name, family);
     return family;
 }
