@@ -45,5 +45,5 @@ Item {
             onClicked: if (statusMark.chat) statusMark.chat.resend(statusMark.row.key)
         }
     }
-    readonly property bool canResend: failed && row.facts !== undefined && row.facts.canResend !== false
+    readonly property bool canResend: failed && row.facts !== null && row.facts.canResend
 }

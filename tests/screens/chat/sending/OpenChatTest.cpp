@@ -150,22 +150,26 @@ TEST_F(OpenChatTest, ATallRefusedTextStaysInPlaceAndLaterMessagesShowAreReadAndS
     EXPECT_EQ(unreadOf(room), 0);
     EXPECT_TRUE(AppNotificationService::instance().toasts().isEmpty());
 
-    // The wheel scrolls up into the tall bubble and through it, and back down to the newest.
+    // The wheel scrolls up into the tall bubble and through it, step by step, and back down.
+    const auto wheelSteps = [&](int steps, int angle) {
+        for (int i = 0; i < steps; ++i) {
+            wheel(h, list, angle);
+            if (!h.waitFrames(1))
+                return false;
+        }
+        return true;
+    };
     const double atNewest = list->property("contentY").toDouble();
-    for (int i = 0; i < 30; ++i) {
-        wheel(h, list, 120);
-        ASSERT_TRUE(h.waitFrames(1));
-    }
-    ASSERT_TRUE(waitUntil([&] { return !list->property("moving").toBool(); }, 20'000));
+    ASSERT_TRUE(wheelSteps(10, 120));
     const double up = list->property("contentY").toDouble();
-    EXPECT_LT(up, atNewest - 600) << "the wheel moved the list by " << atNewest - up;
+    EXPECT_LT(up, atNewest - 400) << "the wheel moved the list by " << atNewest - up;
     EXPECT_TRUE(inView(list, rowOf(h, tooLong)));
-    for (int i = 0; i < 30; ++i) {
-        wheel(h, list, 120);
-        ASSERT_TRUE(h.waitFrames(1));
-    }
-    ASSERT_TRUE(waitUntil([&] { return !list->property("moving").toBool(); }, 20'000));
-    EXPECT_LT(list->property("contentY").toDouble(), up - 600) << "stuck inside the tall bubble";
+    ASSERT_TRUE(wheelSteps(20, 120));
+    const double through = list->property("contentY").toDouble();
+    EXPECT_LT(through, up - 800) << "stuck inside the tall bubble";
+    EXPECT_TRUE(inView(list, rowOf(h, tooLong)));
+    ASSERT_TRUE(wheelSteps(10, -120));
+    EXPECT_GT(list->property("contentY").toDouble(), through + 400);
     chat->scrollToBottom(false);
     ASSERT_TRUE(h.waitFrames());
     EXPECT_TRUE(inView(list, rowOf(h, live.last())));
