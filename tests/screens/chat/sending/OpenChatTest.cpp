@@ -188,8 +188,9 @@ TEST_F(OpenChatTest, TheReconnectBannerFollowsTheSocket)
     ASSERT_NE(chat, nullptr);
     QQuickItem *banner = h.find(QStringLiteral("reconnectBanner"));
     ASSERT_NE(banner, nullptr);
+    // Hidden it takes no room: the layout leaves it out, its own height is 0.
     EXPECT_FALSE(banner->isVisible());
-    EXPECT_EQ(banner->height(), 0);
+    EXPECT_EQ(banner->implicitHeight(), 0);
 
     for (int round = 0; round < 2; ++round) {
         socket().disconnect();
@@ -198,10 +199,10 @@ TEST_F(OpenChatTest, TheReconnectBannerFollowsTheSocket)
         EXPECT_EQ(findItem(banner, QStringLiteral("reconnectText"))->property("text").toString(),
                   QStringLiteral("Connection lost, reconnecting…"));
         ASSERT_TRUE(connectNow());
-        ASSERT_TRUE(waitUntil([&] { return !banner->isVisible() && banner->height() == 0; }, 20'000)) << round;
+        ASSERT_TRUE(waitUntil([&] { return !banner->isVisible() && banner->implicitHeight() == 0; }, 20'000)) << round;
         ASSERT_TRUE(h.waitFrames());
         EXPECT_FALSE(banner->isVisible());
-        EXPECT_EQ(banner->height(), 0);
+        EXPECT_EQ(banner->implicitHeight(), 0);
     }
     EXPECT_TRUE(h.errors().isEmpty()) << h.errors().toStdString();
 }

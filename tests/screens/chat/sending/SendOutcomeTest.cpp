@@ -20,6 +20,8 @@ struct Case {
     Context context;
 };
 
+void PrintTo(const Case &c, std::ostream *os) { *os << c.name; }
+
 std::vector<Case> allCases()
 {
     struct Kind {
@@ -168,8 +170,16 @@ TEST_P(SendOutcomeTest, TheSendEndsDecidedShownAndStoredAlike)
 
     // The chat (again) on screen: the failed message offers its resend unless the text can
     // never go through, and a resend reuses the client id.
-    if (!state)
+    if (!state) {
         state = &openLoaded(room);
+        if (serverCopies == 1) {
+            // The history comes with the server's copy, which wins: the message shows as sent.
+            ASSERT_TRUE(waitStatus(room, cm, MessageStatus::sent));
+            EXPECT_EQ(cached(room, cm)->mid(), center().midOf(uid(), cm));
+            EXPECT_EQ(state->failedCount(), 0);
+            return;
+        }
+    }
     const bool resendable = status == MessageStatus::failed && reason != QStringLiteral("message_too_long");
     EXPECT_EQ(state->failedCount(), resendable ? 1 : 0);
     if (!resendable)
@@ -188,6 +198,15 @@ INSTANTIATE_TEST_SUITE_P(Table, SendOutcomeTest, testing::ValuesIn(allCases()), 
 
 class RoomSequenceTest : public SendingTest {
 protected:
+    void SetUp() override
+    {
+        SendingTest::SetUp();
+        // What a sync brings reaches the chat store, as the app wires it.
+        QObject::connect(&sync(), &MessageSyncService::syncedMessagesReady, &data(),
+                         [](const QString &room, const QList<ChatMessage> &messages) {
+                             data().applySyncedMessages(room, messages);
+                         });
+    }
     /// The /message/sync calls about the room.
     QList<Json> syncCalls()
     {
@@ -229,7 +248,8 @@ TEST_F(RoomSequenceTest, AGapAfterOwnSendsAsksOnlyForWhatIsMissing)
         m["sender_uid"] = peer;
         m["content"] = text;
         m["content_type"] = "plain";
-        m["send_time"] = double(nowMs()) / 1000;
+        advance(10);
+        m["send_time"] = double(nowMs()) / 1000; // after alice's texts, as the server's clock goes
         history().addServerMessage(conversation, std::move(m));
     }
     history().clearCalls();
@@ -246,7 +266,9 @@ TEST_F(RoomSequenceTest, AGapAfterOwnSendsAsksOnlyForWhatIsMissing)
         return out;
     };
     const QStringList all{"mine 1", "mine 2", "mine 3", "four", "five", "six"};
-    ASSERT_TRUE(waitUntil([&] { return texts() == all; }, 20'000)) << texts().join(u',').toStdString();
+    ASSERT_TRUE(waitUntil([&] { return texts() == all; }, 20'000))
+        << texts().join(u',').toStdString() << " calls " << json::dump(Json(syncCalls())).toStdString() << " last "
+        << sync().lastSeqFor(room).value_or(-1) << " gaps " << sync().hasPendingGaps(room);
     EXPECT_EQ(sync().lastSeqFor(room), 6);
     // The one gap request names 4 and 5, nothing of alice's own.
     QList<Json> gaps;
@@ -257,7 +279,8 @@ TEST_F(RoomSequenceTest, AGapAfterOwnSendsAsksOnlyForWhatIsMissing)
     EXPECT_FALSE(gaps[0].contains("missing_sequences"));
     EXPECT_EQ(gaps[0].at("missing_sequence_ranges"), Json::parse(R"([{"start_seq":4,"end_seq":5}])"));
     // Stored as shown.
-    const ChatMessageList stored = awaitTask(LocalMessageStore::instance().loadMessages(room)).value_or(ChatMessageList{});
+    const ChatMessageList stored =
+        awaitTask(LocalMessageStore::instance().loadMessages(room)).value_or(ChatMessageList{});
     QStringList storedTexts;
     for (const ChatMessage &m : stored)
         storedTexts.prepend(m.text());
