@@ -179,9 +179,9 @@ TEST(OlderPageMerge, CandidatesAreSortedIntoTheExistingOrder)
     EXPECT_EQ(ids(merged), (QStringList{"1", "3", "5", "7", "8", "9"}));
     EXPECT_TRUE(merged[1].text().isEmpty()); // the first copy won
 
-    // A sequence number moves a candidate ahead of newer-looking messages without one.
-    const ChatMessageList mixed = mergeOlderPage(existing, {msg({.id = "s", .ts = 99, .seq = 1})}, {});
-    EXPECT_EQ(ids(mixed), (QStringList{"s", "5", "8"}));
+    // Time places a candidate, whatever its sequence number says.
+    const ChatMessageList mixed = mergeOlderPage(existing, {msg({.id = "s", .ts = 60, .seq = 1})}, {});
+    EXPECT_EQ(ids(mixed), (QStringList{"5", "s", "8"}));
 
     EXPECT_EQ(ids(mergeOlderPage({}, {byMid(2, 20), byMid(1, 10)}, {})), (QStringList{"1", "2"}));
 }
