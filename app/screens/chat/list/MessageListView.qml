@@ -74,7 +74,7 @@ ListView {
     // The wheel moves the list by whole steps at once, like any desktop list: the flick a notch
     // would start is too slow to leave a message taller than the view, and its pull back to the
     // newest message could undo it.
-    readonly property real wheelStep: Math.max(1, Qt.styleHints.wheelScrollLines) * 20
+    readonly property real wheelStep: 60 // three lines a notch
     function scrollByWheel(dy) {
         const top = originY - topMargin
         const bottom = Math.max(top, newestY())
