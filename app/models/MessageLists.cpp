@@ -42,14 +42,17 @@ bool isDeletedPlaceholder(const MessagePreview &p)
 
 int compareMessages(const ChatMessage &a, const ChatMessage &b)
 {
+    // Time first: a pending or failed message, which has no room sequence, stays where it was
+    // sent instead of sinking below everything that came later. The sequence only settles
+    // messages of the same millisecond.
+    if (a.timestampMs() != b.timestampMs())
+        return a.timestampMs() < b.timestampMs() ? -1 : 1;
     const auto &sa = a.roomSeq();
     const auto &sb = b.roomSeq();
     if (sa && sb && *sa != *sb)
         return *sa < *sb ? -1 : 1;
     if (sa.has_value() != sb.has_value())
         return sa ? -1 : 1;
-    if (a.timestampMs() != b.timestampMs())
-        return a.timestampMs() < b.timestampMs() ? -1 : 1;
     return compareCacheKeys(a, b);
 }
 

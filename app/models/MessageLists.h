@@ -12,7 +12,7 @@ namespace pm {
 // Pure functions over a room's message lists. Those that may change nothing return the given
 // list itself in that case, so callers can tell by QList::isSharedWith that nothing changed.
 
-/// Room order, oldest first: room sequence (messages with one first), then time, then cache key.
+/// Room order, oldest first: time, then room sequence (messages with one first), then cache key.
 [[nodiscard]] int compareMessages(const ChatMessage &a, const ChatMessage &b);
 [[nodiscard]] inline bool messageLess(const ChatMessage &a, const ChatMessage &b) { return compareMessages(a, b) < 0; }
 

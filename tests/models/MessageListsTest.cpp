@@ -67,7 +67,7 @@ ChatMessage withQuote(const ChatMessage &m, qint64 quotedMid)
 
 } // namespace
 
-TEST(MessageOrder, SequenceThenTimeThenCacheKey)
+TEST(MessageOrder, TimeThenSequenceThenCacheKey)
 {
     struct Case {
         ChatMessage a;
@@ -76,10 +76,12 @@ TEST(MessageOrder, SequenceThenTimeThenCacheKey)
         const char *why;
     };
     const Case cases[] = {
-        {msg({.id = "a", .ts = 9, .seq = 1}), msg({.id = "b", .ts = 1, .seq = 2}), -1, "sequence wins over time"},
-        {msg({.id = "a", .ts = 9, .seq = 5}), msg({.id = "b", .ts = 1}), -1, "a sequence comes first"},
-        {msg({.id = "a", .ts = 1}), msg({.id = "b", .ts = 9, .seq = 5}), 1, "a sequence comes first"},
-        {msg({.id = "b", .ts = 1, .seq = 3}), msg({.id = "a", .ts = 2, .seq = 3}), -1, "equal sequence: time"},
+        {msg({.id = "a", .ts = 1, .seq = 2}), msg({.id = "b", .ts = 9, .seq = 1}), -1, "time wins over sequence"},
+        // A pending or failed message (no sequence) stays where it was sent, not below later ones.
+        {msg({.id = "a", .ts = 1}), msg({.id = "b", .ts = 9, .seq = 5}), -1, "an unsent one keeps its time"},
+        {msg({.id = "a", .ts = 9}), msg({.id = "b", .ts = 1, .seq = 5}), 1, "an unsent one keeps its time"},
+        {msg({.id = "b", .ts = 5, .seq = 2}), msg({.id = "a", .ts = 5, .seq = 3}), -1, "equal time: sequence"},
+        {msg({.id = "b", .ts = 5, .seq = 2}), msg({.id = "a", .ts = 5}), -1, "equal time: a sequence first"},
         {msg({.id = "10", .ts = 5}), msg({.id = "9", .ts = 5}), -1, "equal time: key as text"},
         {msg({.id = "z", .clientMid = "c9", .ts = 5}), msg({.id = "a", .ts = 5}), -1, "client: before id:"},
         {msg({.id = "z", .clientMid = "", .ts = 5}), msg({.id = "a", .ts = 5}), 1, "empty client id uses the id"},
@@ -177,9 +179,9 @@ TEST(OlderPageMerge, CandidatesAreSortedIntoTheExistingOrder)
     EXPECT_EQ(ids(merged), (QStringList{"1", "3", "5", "7", "8", "9"}));
     EXPECT_TRUE(merged[1].text().isEmpty()); // the first copy won
 
-    // A sequence number moves a candidate ahead of newer-looking messages without one.
-    const ChatMessageList mixed = mergeOlderPage(existing, {msg({.id = "s", .ts = 99, .seq = 1})}, {});
-    EXPECT_EQ(ids(mixed), (QStringList{"s", "5", "8"}));
+    // Time places a candidate, whatever its sequence number says.
+    const ChatMessageList mixed = mergeOlderPage(existing, {msg({.id = "s", .ts = 60, .seq = 1})}, {});
+    EXPECT_EQ(ids(mixed), (QStringList{"5", "s", "8"}));
 
     EXPECT_EQ(ids(mergeOlderPage({}, {byMid(2, 20), byMid(1, 10)}, {})), (QStringList{"1", "2"}));
 }

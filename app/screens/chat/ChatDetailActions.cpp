@@ -67,33 +67,14 @@ qsizetype indexOfClientMid(const ChatMessageList &list, const QString &clientMid
 void ChatDetailState::updateMessageStatus(const QString &clientMid, MessageStatus status,
                                           const std::optional<QString> &ackError, std::optional<qint64> mid)
 {
-    if (Timer *timer = m_sendTimers.take(clientMid)) {
-        timer->stop();
-        timer->deleteLater();
-    }
     storeMessageStatus(m_roomKey, clientMid, status, ackError, mid);
 }
 
 void ChatDetailState::storeMessageStatus(const QString &roomKey, const QString &clientMid, MessageStatus status,
                                          const std::optional<QString> &ackError, std::optional<qint64> mid)
 {
-    ChatDataService &data = ChatDataService::instance();
-    ChatMessageList list = data.messagesFor(roomKey);
-    const qsizetype at = indexOfClientMid(list, clientMid);
-    if (at < 0)
-        return;
-    ChatMessageChanges changes;
-    changes.status = status;
-    if (ackError)
-        changes.ackError = ackError;
-    else if (status == MessageStatus::sent)
-        changes.clearAckError = true;
-    if (mid) {
-        changes.mid = mid;
-        changes.id = QString::number(*mid);
-    }
-    list[at] = list.at(at).copyWith(changes);
-    data.putRoomMessages(roomKey, std::move(list));
+    // The store takes it too when the room has left the cache: no send stays undecided there.
+    ChatDataService::instance().settleSend(roomKey, clientMid, status, ackError, mid);
 }
 
 void ChatDetailState::updateMessageMedia(const QString &clientMid, const MessageMedia &media)
@@ -114,12 +95,7 @@ void ChatDetailState::storeMessageMedia(const QString &roomKey, const QString &c
 
 void ChatDetailState::removeLocalMessage(const ChatMessage &message)
 {
-    if (message.hasClientMid()) {
-        if (Timer *timer = m_sendTimers.take(*message.clientMid())) {
-            timer->stop();
-            timer->deleteLater();
-        }
-    }
+    // Its wait for an answer ends with it (ChatDataService::removeMessage).
     if (m_roomState && m_roomState->state().replyTarget()) {
         const ChatMessage &target = *m_roomState->state().replyTarget();
         const bool same = message.hasClientMid() && target.hasClientMid() ? target.clientMid() == message.clientMid()

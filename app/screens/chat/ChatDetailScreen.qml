@@ -401,7 +401,7 @@ Page {
         // Selecting hides the bars and the composer; its text stays in the screen's state.
         ReconnectBanner {
             Layout.fillWidth: true
-            visible: !screen.selecting && implicitHeight > 0
+            suppressed: screen.selecting
         }
         FailedMessagesBar {
             Layout.fillWidth: true

@@ -61,12 +61,13 @@ QString fileUrl(const QString &fileHash)
     return PmApiClient::instance().cachedBaseUrl().value_or(QString()) + QStringLiteral("/file/get_file/") + fileHash;
 }
 
-std::optional<QString> optionalText(const QString &text)
-{
-    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
-}
-
 bool live(const QPointer<ChatDetailState> &self) { return self && self->isMounted(); }
+
+/// A failed message of this device that sending again can get through.
+bool resendable(const ChatMessage &m)
+{
+    return m.status() == MessageStatus::failed && m.hasClientMid() && mayResendAfter(m.ackError());
+}
 
 QString errorText(const std::exception &e)
 {
@@ -182,19 +183,31 @@ void ChatDetailState::failOnNetwork(const QPointer<ChatDetailState> &self, const
         SnackbarService::instance().show(sendFailedText());
 }
 
-void ChatDetailState::armAckTimer(const QString &clientMid, SendFailureHttpFallback request)
+static ChatDataService::HttpFallback toFallback(const QString &roomKey, const SendFailureHttpFallback &request)
 {
-    if (Timer *old = m_sendTimers.take(clientMid)) {
-        old->stop();
-        old->deleteLater();
-    }
-    auto *timer = new Timer(this);
-    timer->setSingleShot(true);
-    connect(timer, &Timer::timeout, this, [this, request = std::move(request)] {
-        runDetached(sendViaHttpFallback(request), QStringLiteral("ChatDetail.httpFallback"));
-    });
-    m_sendTimers.insert(clientMid, timer);
-    timer->start(kAckTimeoutMs);
+    return ChatDataService::HttpFallback{.roomKey = roomKey,
+                                         .clientMid = request.clientMid,
+                                         .content = request.content,
+                                         .contentType = request.contentType,
+                                         .forwardedMid = request.forwardedMid,
+                                         .quoteMid = request.quoteMid,
+                                         .fileHash = request.fileHash,
+                                         .durationMs = request.durationMs};
+}
+
+void ChatDetailState::armAckTimer(const QString &roomKey, const SendFailureHttpFallback &request)
+{
+    ChatDataService::instance().awaitAck(toFallback(roomKey, request));
+}
+
+bool ChatDetailState::hasSendTimer(const QString &clientMid)
+{
+    return ChatDataService::exists() && ChatDataService::instance().awaitsAck(clientMid);
+}
+
+bool ChatDetailState::httpFallbackSent(const QString &clientMid)
+{
+    return ChatDataService::exists() && ChatDataService::instance().httpFallbackSent(clientMid);
 }
 
 QCoro::Task<std::optional<api::SendResult>> ChatDetailState::dispatchText(QString roomKey, QString clientMid,
@@ -207,7 +220,7 @@ QCoro::Task<std::optional<api::SendResult>> ChatDetailState::dispatchText(QStrin
         const bool written = target->group ? ws.sendGroupTextMessage(target->id, text, clientMid, quote)
                                            : ws.sendTextMessage(QString::number(target->id), text, clientMid, quote);
         if (written) {
-            armAckTimer(clientMid,
+            armAckTimer(roomKey,
                         SendFailureHttpFallback{.clientMid = clientMid,
                                                 .content = text,
                                                 .contentType = QStringLiteral("plain"),
@@ -278,36 +291,11 @@ QCoro::Task<void> ChatDetailState::sendText()
 
 QCoro::Task<void> ChatDetailState::sendViaHttpFallback(SendFailureHttpFallback request)
 {
-    const QString clientMid = request.clientMid;
-    if (Timer *timer = m_sendTimers.take(clientMid)) {
-        // A failed ack ran first: its timer would only find the id already sent.
-        timer->stop();
-        timer->deleteLater();
-    }
-    if (m_disposed || m_httpFallbackSent.contains(clientMid))
+    if (m_disposed)
         co_return;
-    m_httpFallbackSent.insert(clientMid);
-    const QString roomKey = m_roomKey;
-    const std::optional<ChatMessage> cached = messageWithClientMid(ChatDataService::instance().messagesFor(roomKey),
-                                                                   clientMid);
-    if (!cached || cached->status() == MessageStatus::sent)
-        co_return;
-    if (cached->status() == MessageStatus::failed && !cached->media())
-        co_return;
-    const std::optional<Credentials> creds = credentials();
-    if (!creds)
-        co_return;
-    QPointer self(this);
-    QCoro::Task<api::SendResult> sending = api::sendMessage(creds->uid, creds->password, request.content, roomKey,
-                                                            api::SendOptions{.clientMid = clientMid,
-                                                                             .fileHash = optionalText(request.fileHash),
-                                                                             .contentType = request.contentType,
-                                                                             .quote = request.quoteMid,
-                                                                             .forwarded = request.forwardedMid,
-                                                                             .durationMs = request.durationMs});
-    const api::SendResult result = co_await std::move(sending);
-    // Settled by room key when the screen has gone, like a first send, so it never stays pending.
-    settleHttp(self, roomKey, clientMid, result);
+    // Settled by the service, which outlives the screen: the send never stays pending.
+    QCoro::Task<void> sending = ChatDataService::instance().sendViaHttpFallback(toFallback(m_roomKey, request));
+    co_await std::move(sending);
 }
 
 // --- Files ----------------------------------------------------------------------------------------
@@ -324,7 +312,7 @@ QCoro::Task<void> ChatDetailState::sendFileMessage(QString roomKey, QString clie
             ? ws.sendGroupFileMessage(target->id, fileHash, clientMid, durationMs, quote)
             : ws.sendFileMessage(QString::number(target->id), fileHash, clientMid, durationMs, quote);
         if (written) {
-            armAckTimer(clientMid,
+            armAckTimer(roomKey,
                         SendFailureHttpFallback{.clientMid = clientMid,
                                                 .content = fileHash,
                                                 .contentType = QStringLiteral("file"),
@@ -645,9 +633,7 @@ void ChatDetailState::resend(const QString &key)
 int ChatDetailState::failedCount() const
 {
     const ChatMessageList list = roomMessages();
-    return int(std::count_if(list.cbegin(), list.cend(), [](const ChatMessage &m) {
-        return m.status() == MessageStatus::failed && m.hasClientMid();
-    }));
+    return int(std::count_if(list.cbegin(), list.cend(), [](const ChatMessage &m) { return resendable(m); }));
 }
 
 QString ChatDetailState::failedText() const
@@ -660,14 +646,10 @@ void ChatDetailState::retryAll() { runDetached(retryAllFailed(), QStringLiteral(
 
 QCoro::Task<void> ChatDetailState::resendMessage(ChatMessage message)
 {
-    if (m_disposed || !message.hasClientMid() || message.status() != MessageStatus::failed || !holdsCredentials())
+    if (m_disposed || !resendable(message) || !holdsCredentials())
         co_return;
     const QString clientMid = *message.clientMid();
-    if (Timer *timer = m_sendTimers.take(clientMid)) {
-        timer->stop();
-        timer->deleteLater();
-    }
-    m_httpFallbackSent.remove(clientMid);
+    ChatDataService::instance().forgetSend(clientMid);
     updateMessageStatus(clientMid, MessageStatus::pending);
     const qint64 quote = message.quoteMid().value_or(-1);
     const qint64 forwarded = message.forwardedMid().value_or(-1);
@@ -736,7 +718,7 @@ QCoro::Task<void> ChatDetailState::retryAllFailed()
     const QString roomKey = m_roomKey;
     ChatMessageList failed;
     for (const ChatMessage &m : roomMessages())
-        if (m.status() == MessageStatus::failed && m.hasClientMid())
+        if (resendable(m))
             failed << m;
     for (const ChatMessage &m : std::as_const(failed)) {
         if (!live(self) || self->m_roomKey != roomKey)

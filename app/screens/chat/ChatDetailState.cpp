@@ -12,6 +12,7 @@
 #include "services/api/session/AuthState.h"
 #include "services/l10n/L10n.h"
 #include "services/l10n/LocalizedText.h"
+#include "services/notifications/AppNotificationService.h"
 #include "services/notifications/NotificationService.h"
 #include "services/realtime/ChatDataService.h"
 #include "services/realtime/ChatWsService.h"
@@ -247,6 +248,7 @@ void ChatDetailState::deactivate()
     if (m_disposed)
         return;
     m_isActive = false;
+    updateViewedRoom();
     detachListeners();
     unsubscribeSendFailures();
     emit changed();
@@ -262,6 +264,7 @@ void ChatDetailState::reactivate()
     if (signedIn() && !m_sendFailureSubscription)
         subscribeSendFailures();
     m_socketAuthenticated = ChatWsService::instance().isAuthenticated();
+    updateViewedRoom();
     emit changed();
 }
 
@@ -270,9 +273,8 @@ void ChatDetailState::dispose()
     if (m_disposed)
         return;
     m_disposed = true;
-    cancelSendTimers();
+    updateViewedRoom();
     cancelJumpTimers();
-    m_httpFallbackSent.clear();
     if (MessageSyncService::exists() && MessageSyncService::instance().currentRoom() == m_roomKey && m_initialised)
         MessageSyncService::instance().setCurrentRoom(std::nullopt);
     detachListeners();
@@ -293,6 +295,24 @@ void ChatDetailState::dispose()
     m_roomState.reset();
 }
 
+void ChatDetailState::updateViewedRoom()
+{
+    const bool inFront = !m_disposed && m_isActive && m_routeCurrent && !m_roomKey.isEmpty();
+    if (!inFront && (m_viewedRoom.isEmpty() || !AppNotificationService::exists())) {
+        m_viewedRoom.clear();
+        return;
+    }
+    AppNotificationService &notifications = AppNotificationService::instance();
+    if (!m_viewedRoom.isEmpty() && (!inFront || m_viewedRoom != m_roomKey)) {
+        notifications.clearViewedRoom(m_viewedRoom);
+        m_viewedRoom.clear();
+    }
+    if (inFront) {
+        notifications.setViewedRoom(m_roomKey);
+        m_viewedRoom = m_roomKey;
+    }
+}
+
 void ChatDetailState::setWindow(QQuickWindow *window)
 {
     if (window == m_window)
@@ -306,6 +326,7 @@ void ChatDetailState::setRouteCurrent(bool current)
     if (current == m_routeCurrent)
         return;
     m_routeCurrent = current;
+    updateViewedRoom();
     emit routeCurrentChanged();
 }
 
@@ -437,15 +458,6 @@ void ChatDetailState::detachScrollListener()
     m_attachedScrollController = nullptr;
 }
 
-void ChatDetailState::cancelSendTimers()
-{
-    for (Timer *timer : std::as_const(m_sendTimers)) {
-        timer->stop();
-        timer->deleteLater();
-    }
-    m_sendTimers.clear();
-}
-
 void ChatDetailState::cancelWeakNetworkTimer()
 {
     if (!m_weakNetworkTimer)
@@ -462,8 +474,6 @@ void ChatDetailState::resetForRoom()
     watchRoom();
     attachScrollListener();
 
-    cancelSendTimers();
-    m_httpFallbackSent.clear();
     m_roomSummary.reset();
 
     m_avatarFailed = false;
@@ -491,6 +501,7 @@ void ChatDetailState::resetForRoom()
     runDetached(restoreDraft(m_roomKey), QStringLiteral("ChatDetail.restoreDraft"));
 
     ChatDataService::instance().clearUnread(m_roomKey);
+    updateViewedRoom();
 
     loadRoomHeader();
     connectAndLoad();

@@ -13,6 +13,7 @@
 #include "models/RoomRecords.h"
 #include "models/UserProfile.h"
 #include "services/realtime/ChatDataListeners.h"
+#include "services/realtime/ChatDataService.h"
 #include "services/realtime/MessageSendApi.h"
 #include "services/transfer/AttachmentUpload.h"
 
@@ -36,7 +37,6 @@
 
 namespace pm {
 
-class ChatDataService;
 struct MessageActionFacts;
 struct MessageActionItem;
 enum class ActionPresentation;
@@ -290,10 +290,8 @@ public:
     /// The one HTTP resend of a socket-sent message (its ack timer ran out, or a file message's
     /// ack failed); at most once per client id until a resend clears it.
     QCoro::Task<void> sendViaHttpFallback(SendFailureHttpFallback request);
-    [[nodiscard]] bool httpFallbackSent(const QString &clientMid) const
-    {
-        return m_httpFallbackSent.contains(clientMid);
-    }
+    /// The wait and the fallback belong to ChatDataService, so a send outlives the screen.
+    [[nodiscard]] static bool httpFallbackSent(const QString &clientMid);
 
     // --- What the other parts of the screen call -----------------------------------------------
     [[nodiscard]] std::optional<ChatRoomState> roomState() const;
@@ -360,7 +358,7 @@ public:
     void removeLocalMessage(const ChatMessage &message);
 
     // --- Sending -------------------------------------------------------------------------------
-    static constexpr qint64 kAckTimeoutMs = 15'000;
+    static constexpr qint64 kAckTimeoutMs = ChatDataService::kAckTimeoutMs;
     /// How much of a file on disk its type is told from.
     static constexpr qint64 kTypeSniffBytes = 8192;
     /// The message type a file name stands for, by its extension.
@@ -383,7 +381,7 @@ public:
     QCoro::Task<void> retryAllFailed();
     void markSendFailed(const QString &clientMid, const QString &code);
     void showSendFailedToast();
-    [[nodiscard]] bool hasSendTimer(const QString &clientMid) const { return m_sendTimers.contains(clientMid); }
+    [[nodiscard]] static bool hasSendTimer(const QString &clientMid);
     /// For the view: the composer's send action, a failed bubble's resend, the bar's "Retry all",
     /// and the clipboard paste.
     Q_INVOKABLE void send();
@@ -534,8 +532,9 @@ private:
     void watchRoom();
     void attachScrollListener();
     void detachScrollListener();
-    void cancelSendTimers();
     void cancelWeakNetworkTimer();
+    /// Tells the notifications which room this screen shows while it is the page in front.
+    void updateViewedRoom();
     void onComposerTextChanged();
     /// Runs fn after the next frame of the window (the next event-loop turn without one),
     /// unless the screen went meanwhile.
@@ -585,7 +584,8 @@ private:
     /// returned), else the HTTP send's answer.
     QCoro::Task<std::optional<api::SendResult>> dispatchText(QString roomKey, QString clientMid, QString text,
                                                              qint64 quote, qint64 forwarded);
-    void armAckTimer(const QString &clientMid, SendFailureHttpFallback request);
+    /// The socket packet went out: ChatDataService waits for its acknowledgement.
+    static void armAckTimer(const QString &roomKey, const SendFailureHttpFallback &request);
     /// The status of a send of roomKey, made whether or not the screen (self) still stands or
     /// still shows that room; only a live screen of that room also drops the message's timer.
     static void settleSend(const QPointer<ChatDetailState> &self, const QString &roomKey, const QString &clientMid,
@@ -639,6 +639,7 @@ private:
     QList<QMetaObject::Connection> m_scrollConnections;
     QPointer<QQuickWindow> m_window;
     bool m_routeCurrent = true;
+    QString m_viewedRoom; // the room this screen told the notifications it shows
 
     // Lifecycle
     bool m_isActive = true;
@@ -673,8 +674,6 @@ private:
     bool m_essenceEnabled = true;
     std::optional<QString> m_essenceLoadingRoom;
     ChatDetailDialogs m_dialogs = alertDialogs();
-    QHash<QString, Timer *> m_sendTimers;
-    QSet<QString> m_httpFallbackSent;
 
     // Jumps and the list listener
     std::optional<qint64> m_highlightedMid;
@@ -705,6 +704,7 @@ private:
     QSet<QString> m_peerFetches; // rooms whose peer profile is being fetched
     QList<QMetaObject::Connection> m_listenerConnections;
     QMetaObject::Connection m_sendFailureSubscription;
+    QMetaObject::Connection m_fallbackFailureSubscription;
 };
 
 } // namespace pm

@@ -54,12 +54,20 @@ void ChatDetailState::subscribeSendFailures()
 {
     m_sendFailureSubscription = connect(&ChatDataService::instance(), &ChatDataService::sendFailed, this,
                                         &ChatDetailState::onSendError);
+    // The fallback runs in the service; the screen of its room tells the user how it ended.
+    m_fallbackFailureSubscription = connect(&ChatDataService::instance(), &ChatDataService::fallbackFailed, this,
+                                            [this](const QString &roomKey, const QString &, const QString &code) {
+                                                if (!m_disposed && roomKey == m_roomKey)
+                                                    SnackbarService::instance().show(sendFailureText(code));
+                                            });
 }
 
 void ChatDetailState::unsubscribeSendFailures()
 {
     disconnect(m_sendFailureSubscription);
     m_sendFailureSubscription = {};
+    disconnect(m_fallbackFailureSubscription);
+    m_fallbackFailureSubscription = {};
 }
 
 void ChatDetailState::onSendError(const QString &clientMid, const QString &code)

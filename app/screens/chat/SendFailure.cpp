@@ -56,4 +56,13 @@ std::optional<ChatMessage> messageWithClientMid(const ChatMessageList &messages,
 
 QString sendFailureText(const QString &code) { return lookupText(kTexts, isKnownCode(code) ? code : kSendFailed); }
 
+std::optional<QString> ackCodeText(const QString &code, const QString &language)
+{
+    if (!isKnownCode(code))
+        return std::nullopt;
+    return lookupText(kTexts, code, language);
+}
+
+bool mayResendAfter(const std::optional<QString> &code) { return code != QStringLiteral("message_too_long"); }
+
 } // namespace pm

@@ -59,5 +59,10 @@ using SendFailureAction = std::variant<SendFailureHttpFallback, SendFailureMarkF
 /// The user's text for an error code in the window's language: one of the five known codes,
 /// else "Send failed".
 [[nodiscard]] QString sendFailureText(const QString &code);
+/// The text of one of the five acknowledgement codes in that language; none for any other code.
+[[nodiscard]] std::optional<QString> ackCodeText(const QString &code, const QString &language);
+/// Whether sending the same message again can go through: a text the server found too long
+/// is refused again, whatever the network does.
+[[nodiscard]] bool mayResendAfter(const std::optional<QString> &code);
 
 } // namespace pm

@@ -260,10 +260,16 @@ bool AppNotificationService::isForeground() const
 
 // --- Presenting -------------------------------------------------------------------------------
 
+bool AppNotificationService::isReadInFront(const NotificationContent &content) const
+{
+    return !m_viewedRoom.isEmpty() && content.roomId == m_viewedRoom && content.kind.startsWith(u"message.")
+        && isForeground();
+}
+
 void AppNotificationService::present(const NotificationContent &content)
 {
     emit presented(content);
-    if (kindEnabled(content))
+    if (kindEnabled(content) && !isReadInFront(content))
         presentNow(content);
 }
 

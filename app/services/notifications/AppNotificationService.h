@@ -103,6 +103,18 @@ public:
     [[nodiscard]] static bool canReply(const NotificationContent &content);
     [[nodiscard]] bool isForeground() const;
     [[nodiscard]] bool isInitialized() const { return m_initialized; }
+    /// The chat screen in front says which room it shows (none when it shows none): a message of
+    /// that room alerts nobody while the window is in front, as the user reads it there.
+    void setViewedRoom(const QString &roomKey) { m_viewedRoom = roomKey; }
+    /// Only the screen that set the room ends it; another one may have taken over meanwhile.
+    void clearViewedRoom(const QString &roomKey)
+    {
+        if (m_viewedRoom == roomKey)
+            m_viewedRoom.clear();
+    }
+    [[nodiscard]] const QString &viewedRoom() const { return m_viewedRoom; }
+    /// A chat message of the room the user is reading in the window in front.
+    [[nodiscard]] bool isReadInFront(const NotificationContent &content) const;
 
     // --- Presenting (callers do not wait) -------------------------------------------------------
     void present(const NotificationContent &content);
@@ -177,6 +189,7 @@ private:
     Timer *m_suppressTimer;
     std::function<std::optional<bool>()> m_focusSource;
     std::optional<SessionContext> m_session;
+    QString m_viewedRoom;
     QHash<int, QString> m_shownBy; // notification id -> the account it was shown under
     bool m_hapticNoted = false;
 };

@@ -502,6 +502,8 @@ QCoro::Task<MessagePage> ChatDataService::loadRoomMessages(QString roomKey)
     ChatMessageList merged = mergeMessageLists(serverPage, storePage,
                                                wasCached ? std::optional(*cached) : std::nullopt);
     std::stable_sort(merged.begin(), merged.end(), messageLess);
+    // Sends of an earlier run come out of the store still pending: their answer is lost.
+    merged = failLeftovers(roomKey, std::move(merged));
     // Nothing from either side must not wipe what the room already shows.
     if (!merged.isEmpty() || !wasCached) {
         m_roomMessages.insert(roomKey, merged);

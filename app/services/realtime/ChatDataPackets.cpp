@@ -40,6 +40,15 @@ qsizetype sortedPosition(const ChatMessageList &list, const ChatMessage &message
     return it - list.cbegin();
 }
 
+// A message sent now goes after everything the room shows, even when this machine's clock lags
+// the server's: the list is ordered by time, and the message is to stay where it was sent.
+ChatMessage sentAfterNewest(const ChatMessageList &list, const ChatMessage &message)
+{
+    if (list.isEmpty() || message.timestampMs() > list.last().timestampMs())
+        return message;
+    return message.copyWith({.timestampMs = list.last().timestampMs() + 1});
+}
+
 void insertSorted(ChatMessageList &list, const ChatMessage &message)
 {
     list.insert(sortedPosition(list, message), message);
@@ -540,11 +549,12 @@ void ChatDataService::addIncomingMessage(const QString &roomKey, const ChatMessa
         presentAlert(roomKey, message);
 }
 
-void ChatDataService::addOutgoingMessage(const QString &roomKey, const ChatMessage &message)
+void ChatDataService::addOutgoingMessage(const QString &roomKey, const ChatMessage &sent)
 {
-    if (message.hasClientMid())
-        m_clientMidRooms.insert(*message.clientMid(), roomKey);
+    if (sent.hasClientMid())
+        m_clientMidRooms.insert(*sent.clientMid(), roomKey);
     ChatMessageList list = m_roomMessages.value(roomKey);
+    const ChatMessage message = sentAfterNewest(list, sent);
     if (!findMessageIndex(list, message)) {
         insertSorted(list, message);
         m_roomMessages.insert(roomKey, list);
@@ -599,8 +609,25 @@ void ChatDataService::applyMessageAck(const QString &clientMid, const std::optio
             break;
     }
     m_clientMidRooms.remove(clientMid);
-    if (index < 0)
+    stopAckTimer(clientMid);
+    const QString awaitedRoom = m_awaitedRooms.take(clientMid);
+    if (index < 0) {
+        // The room left the cache while the send waited: its stored copy takes the answer.
+        if (!awaitedRoom.isEmpty()) {
+            ChatMessageChanges changes{.id = mid ? std::optional(QString::number(*mid)) : std::nullopt,
+                                       .mid = mid,
+                                       .status = status,
+                                       .ackError = error,
+                                       .roomSeq = roomSeq,
+                                       .clearAckError = !error};
+            runDetached(settleStored(awaitedRoom, clientMid, changes), QStringLiteral("ChatDataService.settleStored"));
+            if (roomSeq && status == MessageStatus::sent)
+                MessageSyncService::instance().noteOwnSeq(awaitedRoom, *roomSeq);
+            if (status == MessageStatus::failed && error)
+                emit sendFailed(clientMid, *error);
+        }
         return;
+    }
 
     const ChatMessageList list = m_roomMessages.value(roomKey);
     const ChatMessage &old = list[index];
@@ -620,6 +647,8 @@ void ChatDataService::applyMessageAck(const QString &clientMid, const std::optio
     }
     m_roomMessages.insert(roomKey, updated);
     indexRoomMessages(roomKey, {acked});
+    if (roomSeq && status == MessageStatus::sent)
+        MessageSyncService::instance().noteOwnSeq(roomKey, *roomSeq);
     runDetached(m_store.saveMessage(roomKey, acked), QStringLiteral("ChatDataService.saveMessage"));
     if (mid && updated.last().clientMid() == clientMid) {
         if (ChatRoomSummary *room = findRoom(m_rooms, roomKey))

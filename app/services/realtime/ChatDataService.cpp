@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ChatDataService.h"
 
+#include "core/Clock.h"
 #include "core/Detached.h"
 #include "core/Errors.h"
 #include "core/Log.h"
@@ -42,6 +43,8 @@ void ChatDataService::attachToSession(const SessionContext &context)
     subscribePackets();
     notifyChanged();
     runDetached(reloadRoomsAndSync(), QStringLiteral("ChatDataService.attachToSession"));
+    m_attachedAtUs = nowUs();
+    runDetached(failLeftoverSends(), QStringLiteral("ChatDataService.failLeftoverSends"));
 }
 
 void ChatDataService::reset()
@@ -51,6 +54,7 @@ void ChatDataService::reset()
     unsubscribePackets();
     MessageSyncService::instance().reset();
     m_attachedUid.reset();
+    stopAllAckTimers();
     m_clientMidRooms.clear();
     m_roomMessages.clear();
     m_roomLru.clear();
@@ -190,6 +194,9 @@ void ChatDataService::rememberClientMidRoom(const QString &clientMid, const QStr
 
 void ChatDataService::removeMessage(const QString &roomKey, const ChatMessage &message)
 {
+    // An unsent message deleted here is never sent afterwards.
+    if (message.hasClientMid() && message.status() != MessageStatus::sent)
+        forgetSend(*message.clientMid());
     const auto cached = m_roomMessages.constFind(roomKey);
     if (cached == m_roomMessages.constEnd())
         return;

@@ -28,6 +28,7 @@
 namespace pm {
 
 class LocalMessageStore;
+class Timer;
 
 /// The in-memory chat store: the chat list, the contacts, each room's cached messages (oldest
 /// first), the room preferences and the cached profiles, with the listeners screens learn of
@@ -260,8 +261,46 @@ public:
     static constexpr int kTrimTo = 2000;
     static constexpr int kMaxGroupReadCounts = 500;
 
+    // --- Sends awaiting their outcome (ChatDataSending.cpp) ----------------------------------
+    // The service, not a screen, waits for a socket send's acknowledgement: leaving the chat or
+    // closing the window leaves no send undecided.
+    static constexpr qint64 kAckTimeoutMs = 15'000;
+    /// What the one HTTP fallback of a socket send posts.
+    struct HttpFallback {
+        QString roomKey;
+        QString clientMid;
+        QString content; // the text, or a file message's hash
+        QString contentType = QStringLiteral("plain");
+        qint64 forwardedMid = -1;
+        qint64 quoteMid = -1;
+        QString fileHash;
+        std::optional<qint64> durationMs = std::nullopt;
+    };
+    /// A message packet went out: without its acknowledgement within 15 s the fallback runs.
+    /// A new wait replaces the client id's old one.
+    void awaitAck(HttpFallback request);
+    /// The one HTTP send of a socket-sent message: at most once per client id until
+    /// forgetSend(); only for a message still pending, or failed with media.
+    QCoro::Task<void> sendViaHttpFallback(HttpFallback request);
+    /// A resend or a local delete: the client id's wait ends and its fallback may run again.
+    void forgetSend(const QString &clientMid);
+    [[nodiscard]] bool awaitsAck(const QString &clientMid) const { return m_ackTimers.contains(clientMid); }
+    [[nodiscard]] bool httpFallbackSent(const QString &clientMid) const
+    {
+        return m_httpFallbackSent.contains(clientMid);
+    }
+    /// A send's outcome onto its message, in the cache or, for a room no longer cached, in the
+    /// store; its wait ends. No ackError on a sent message clears the old one.
+    void settleSend(const QString &roomKey, const QString &clientMid, MessageStatus status,
+                    const std::optional<QString> &ackError = std::nullopt, std::optional<qint64> mid = std::nullopt);
+    /// Sends of an earlier run still pending in the store learn no answer any more: they fail
+    /// with "send.network", so they offer the resend (which reuses their client id).
+    QCoro::Task<void> failLeftoverSends();
+
 signals:
     void sendFailed(const QString &clientMid, const QString &error);
+    /// The HTTP fallback of a send ended without the server taking the message.
+    void fallbackFailed(const QString &roomKey, const QString &clientMid, const QString &code);
 
 private:
     void subscribePackets();
@@ -282,6 +321,18 @@ private:
     void handleMessageNew(const Json &data);
     void handleNotification(const Json &data);
     void reloadRoomsAfterEvent();
+    /// A pending message of this device that no wait of this session covers.
+    [[nodiscard]] bool isLeftoverSend(const ChatMessage &message) const;
+    /// A loaded page with its leftover sends failed ("send.network") and stored so.
+    ChatMessageList failLeftovers(const QString &roomKey, ChatMessageList messages);
+    void stopAckTimer(const QString &clientMid);
+    void stopAllAckTimers();
+    /// The changes of a settled send onto a message that only the store holds.
+    QCoro::Task<void> settleStored(QString roomKey, QString clientMid, ChatMessageChanges changes);
+    qint64 m_attachedAtUs = 0;
+    QHash<QString, Timer *> m_ackTimers;
+    QHash<QString, QString> m_awaitedRooms; // client id -> room, while its outcome is open
+    QSet<QString> m_httpFallbackSent;
 
     QMetaObject::Connection m_packetSubscription;
     QMetaObject::Connection m_socketStateSubscription;

@@ -499,6 +499,58 @@ QCoro::Task<std::optional<ChatMessage>> LocalMessageStore::findMessageByMid(QStr
     co_return std::nullopt;
 }
 
+QCoro::Task<std::optional<ChatMessage>> LocalMessageStore::findMessageByKey(QString roomId, QString messageKey)
+{
+    const Scope s = scope();
+    try {
+        sql::Connection *db = co_await openDatabase(s.serverKey, s.uid);
+        auto job = dbJob([db, s, roomId, messageKey]() -> std::optional<ChatMessage> {
+            auto st = db->cached("SELECT payload FROM messages WHERE server_key = ? AND uid = ? AND room_id = ? "
+                                 "AND message_key = ?");
+            st->bindAll(s.serverKey, s.uid, roomId, messageKey);
+            if (!st->step())
+                return std::nullopt;
+            QString error;
+            auto m = decodeStored(st->bytes(0), s.uid, &error);
+            if (!m)
+                throw std::runtime_error(error.toStdString());
+            return m;
+        });
+        co_return takeResult(co_await job);
+    } catch (const std::exception &e) {
+        appLogger().error(QStringLiteral("LocalMessageStore findMessageByKey error"), errorText(e));
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<QList<QPair<QString, ChatMessage>>> LocalMessageStore::loadPendingMessages()
+{
+    const Scope s = scope();
+    try {
+        sql::Connection *db = co_await openDatabase(s.serverKey, s.uid);
+        auto job = dbJob([db, s] {
+            // Only this device's sends carry a client id; the status is the payload's enum index.
+            auto st = db->cached("SELECT room_id, payload FROM messages WHERE server_key = ? AND uid = ? "
+                                 "AND message_key LIKE 'client:%' AND json_extract(payload, '$.status') = ?");
+            st->bindAll(s.serverKey, s.uid, memberIndex(MessageStatus::pending));
+            QList<QPair<QString, ChatMessage>> pending;
+            while (st->step()) {
+                QString error;
+                if (auto m = decodeStored(st->bytes(1), s.uid, &error))
+                    pending.append({st->text(0), std::move(*m)});
+                else
+                    appLogger().error(QStringLiteral("LocalMessageStore loadPendingMessages: skip malformed message"),
+                                      error);
+            }
+            return pending;
+        });
+        co_return takeResult(co_await job);
+    } catch (const std::exception &e) {
+        appLogger().error(QStringLiteral("LocalMessageStore loadPendingMessages error"), errorText(e));
+    }
+    co_return QList<QPair<QString, ChatMessage>>();
+}
+
 QCoro::Task<std::vector<std::pair<QString, RoomStorageUsage>>> LocalMessageStore::roomMessageCounts()
 {
     const Scope s = scope();

@@ -107,6 +107,11 @@ public:
     QCoro::Task<QList<ChatMessage>> loadMessages(QString roomId, std::optional<ChatMessage> before = std::nullopt,
                                                  std::optional<int> limit = std::nullopt);
     QCoro::Task<std::optional<ChatMessage>> findMessageByMid(QString roomId, qint64 mid);
+    /// The stored copy of a message by its cache key ("client:" + client id, else "id:" + id).
+    QCoro::Task<std::optional<ChatMessage>> findMessageByKey(QString roomId, QString messageKey);
+    /// Every message of the scope still stored as pending, with its room: sends that never
+    /// learnt their outcome.
+    QCoro::Task<QList<QPair<QString, ChatMessage>>> loadPendingMessages();
     /// Largest room first.
     QCoro::Task<std::vector<std::pair<QString, RoomStorageUsage>>> roomMessageCounts();
 

@@ -118,9 +118,10 @@ void MessageSyncService::noteRoomSeq(const QString &room, const ChatMessage &mes
             return;
         if (isRoomSyncEnabled(room) && known + 1 < *seq) {
             const QSet<qint64> unavailable = m_unavailable.value(room);
+            const QSet<qint64> held = m_heldSeqs.value(room);
             QSet<qint64> &pending = m_pendingGaps[room];
             for (qint64 n = known + 1; n < *seq; ++n) {
-                if (!unavailable.contains(n))
+                if (!unavailable.contains(n) && !held.contains(n))
                     pending.insert(n);
             }
             if (pending.isEmpty())
@@ -130,6 +131,45 @@ void MessageSyncService::noteRoomSeq(const QString &room, const ChatMessage &mes
         }
     }
     m_lastSeq.insert(room, *seq);
+    pruneHeldSeqs(room);
+}
+
+void MessageSyncService::noteOwnSeq(const QString &room, qint64 seq)
+{
+    if (seq <= 0)
+        return;
+    if (auto gaps = m_pendingGaps.find(room); gaps != m_pendingGaps.end()) {
+        gaps->remove(seq);
+        if (gaps->isEmpty())
+            m_pendingGaps.erase(gaps);
+    }
+    const auto last = m_lastSeq.constFind(room);
+    // No known number: only the room's very first message is certainly the next one.
+    const std::optional<qint64> known = last == m_lastSeq.constEnd() ? std::nullopt : std::optional(*last);
+    if (known && *known >= seq)
+        return;
+    if (known.value_or(0) + 1 != seq) {
+        if (known)
+            m_heldSeqs[room].insert(seq);
+        return;
+    }
+    qint64 top = seq;
+    QSet<qint64> &held = m_heldSeqs[room];
+    while (held.remove(top + 1))
+        ++top;
+    m_lastSeq.insert(room, top);
+    pruneHeldSeqs(room);
+}
+
+void MessageSyncService::pruneHeldSeqs(const QString &room)
+{
+    const auto it = m_heldSeqs.find(room);
+    if (it == m_heldSeqs.end())
+        return;
+    const qint64 known = m_lastSeq.value(room, 0);
+    it->removeIf([known](qint64 n) { return n <= known; });
+    if (it->isEmpty())
+        m_heldSeqs.erase(it);
 }
 
 void MessageSyncService::markSeqUnavailable(const QString &room, qint64 seq)
@@ -162,8 +202,10 @@ void MessageSyncService::raiseSeq(const QString &room, qint64 seq)
     if (seq <= 0)
         return;
     const auto it = m_lastSeq.constFind(room);
-    if (it == m_lastSeq.constEnd() || seq > *it)
+    if (it == m_lastSeq.constEnd() || seq > *it) {
         m_lastSeq.insert(room, seq);
+        pruneHeldSeqs(room);
+    }
 }
 
 QCoro::Task<void> MessageSyncService::persistSeq(QString room, qint64 seq)
@@ -513,13 +555,26 @@ QCoro::Task<bool> MessageSyncService::syncIncremental(QString room, std::optiona
 
 QCoro::Task<void> MessageSyncService::establishBaseline(QString room)
 {
-    if (m_lastSeq.contains(room))
+    // The sign-in and the socket's sign-in both prime the rooms: one baseline per room.
+    if (m_lastSeq.contains(room) || m_baselineRunning.contains(room))
         co_return;
     const std::optional<Signer> signer = signedIn();
     if (!signer)
         co_return;
     auto run = m_run;
     const quint64 generation = run->generation;
+    m_baselineRunning.insert(room);
+    struct Running {
+        MessageSyncService *self;
+        std::shared_ptr<RunState> run;
+        quint64 generation;
+        QString room;
+        ~Running()
+        {
+            if (stillCurrent(*run, generation))
+                self->m_baselineRunning.remove(room);
+        }
+    } running{this, run, generation, room};
     beginSync(room);
     std::optional<QString> failure;
     try {
@@ -536,6 +591,9 @@ QCoro::Task<void> MessageSyncService::establishBaseline(QString room)
             co_await persistSeq(room, reply.currentSeq);
             if (!stillCurrent(*run, generation))
                 co_return;
+        } else if (!m_lastSeq.contains(room) && reply.currentSeq == 0) {
+            // An empty room: its first messages are 1, 2, ...; a live 3 then shows 1 and 2 missing.
+            m_lastSeq.insert(room, 0);
         }
     } catch (...) {
         failure = currentFailureText();
@@ -608,6 +666,8 @@ void MessageSyncService::reset()
     ++m_run->generation;
     m_lastSeq.clear();
     m_busy.clear();
+    m_baselineRunning.clear();
+    m_heldSeqs.clear();
     m_pendingGaps.clear();
     m_unavailable.clear();
     m_retryTimers.clear();

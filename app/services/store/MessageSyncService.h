@@ -58,6 +58,10 @@ public:
     /// Takes seq as the room's first known number, and stores it, when none is known.
     QCoro::Task<void> adoptRoomSeq(QString room, qint64 seq);
     void raiseSeq(const QString &room, qint64 seq);
+    /// An own message the server acknowledged under seq: the next number raises the room's
+    /// known one (through any own numbers that waited for it); one further ahead is held, so a
+    /// later gap never asks for it.
+    void noteOwnSeq(const QString &room, qint64 seq);
     QCoro::Task<void> persistSeq(QString room, qint64 seq);
 
     // --- Syncs -------------------------------------------------------------------------------
@@ -148,6 +152,8 @@ private:
     [[nodiscard]] static SyncRequest newRequest(const Signer &signer, const QString &room, int limit);
     void checkSameUser(qint64 uid) const;
 
+    /// Held own numbers at or below the known one are no longer needed.
+    void pruneHeldSeqs(const QString &room);
     void beginSync(const QString &room, bool showProgress = true);
     void endSync(const QString &room, bool showProgress = true);
     void addHistoryProgress(const QString &room, int count);
@@ -159,6 +165,8 @@ private:
 
     QHash<QString, qint64> m_lastSeq;
     QSet<QString> m_busy;
+    QSet<QString> m_baselineRunning;
+    QHash<QString, QSet<qint64>> m_heldSeqs; // own acknowledged numbers above the known one
     QHash<QString, QSet<qint64>> m_pendingGaps;
     QHash<QString, QSet<qint64>> m_unavailable;
     std::map<QString, std::unique_ptr<Timer>> m_retryTimers;

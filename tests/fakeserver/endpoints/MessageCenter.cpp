@@ -182,6 +182,8 @@ std::variant<MessageCenter::Stored, QString> MessageCenter::accept(qint64 sender
     }
     if (m.content.isEmpty())
         return QStringLiteral("empty_content");
+    if (m.contentType == QLatin1String("plain") && m.content.toUcs4().size() > m_maxMessageLength)
+        return QStringLiteral("message_too_long");
 
     const double sentAt = nowSeconds();
     Json message = Json::object();

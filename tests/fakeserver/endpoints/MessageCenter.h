@@ -53,6 +53,10 @@ public:
     /// A banned account (FakeState::setBanned) is refused with "account_banned".
     void setSendRestriction(qint64 uid, const QString &code);
     void setEssenceEnabled(qint64 gid, bool on) { m_essenceOff[gid] = !on; }
+    /// The longest text the server takes, in characters; a longer one is refused with
+    /// "message_too_long", over either path.
+    static constexpr int kDefaultMaxMessageLength = 5000;
+    void setMaxMessageLength(int characters) { m_maxMessageLength = characters; }
 
     // --- Socket acknowledgements ----------------------------------------------------------------
     struct Ack {
@@ -154,6 +158,7 @@ private:
     QHash<qint64, QString> m_siteRoles;
     QHash<qint64, QString> m_restrictions;
     QHash<qint64, bool> m_essenceOff;
+    int m_maxMessageLength = kDefaultMaxMessageLength;
     std::deque<Ack> m_ackScript;
     Ack m_defaultAck;
     std::deque<std::pair<int, Json>> m_held;

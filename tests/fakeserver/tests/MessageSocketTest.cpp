@@ -152,6 +152,31 @@ TEST_F(MessageSocketTest, ARepeatedClientIdIsAnsweredWithTheFirstMidBySocketAndH
     EXPECT_EQ(center().storedCount(QStringLiteral("c7")), 1);
 }
 
+TEST_F(MessageSocketTest, ATextOverTheLengthLimitIsRefusedByBothPaths)
+{
+    auto a = session(alice, "pw-alice");
+    auto b = session(bob, "pw-bob");
+    const QString limit = QStringLiteral("x").repeated(fake::MessageCenter::kDefaultMaxMessageLength);
+    a->send(text(userRoomKey(bob), (limit + u'x').toStdString().c_str(), "c-long"));
+    a->send(text(userRoomKey(bob), limit.toStdString().c_str(), "c-limit"));
+    ASSERT_TRUE(a->waitFor("message.ack", 2));
+    const QList<Json> acks = ofType(*a, "message.ack");
+    EXPECT_EQ(acks[0].value("status", ""), "failed");
+    EXPECT_EQ(acks[0].value("error", ""), "message_too_long");
+    EXPECT_EQ(acks[1].value("status", ""), "sent");
+
+    const api::SendResult http = await(api::sendMessage(alice, QStringLiteral("pw-alice"),
+                                                        QStringLiteral("word ").repeated(4000), userRoomKey(bob),
+                                                        {.clientMid = QStringLiteral("c-http")}),
+                                       20'000);
+    EXPECT_EQ(http.outcome, api::SendResult::Outcome::refused);
+    EXPECT_EQ(http.error, QStringLiteral("message_too_long"));
+    settle({b.get()});
+    EXPECT_EQ(ofType(*b, "MESSAGE.NEW").size(), 1) << "only the text within the limit";
+    EXPECT_EQ(center().storedCount(QStringLiteral("c-long")), 0);
+    EXPECT_EQ(center().storedCount(QStringLiteral("c-http")), 0);
+}
+
 TEST_F(MessageSocketTest, AcksAreSentHeldDroppedOrFailedAsScripted)
 {
     auto a = session(alice, "pw-alice");

@@ -10,8 +10,12 @@ import Pellmar.screens.chat
 Rectangle {
     id: banner
     objectName: "reconnectBanner"
-    visible: socket.shown
-    implicitHeight: visible ? row.implicitHeight + 2 * AppTheme.spaceXs : 0
+    // The place that hides it for a while (a selection) says so here, never through `visible`:
+    // the height follows the socket alone, so nothing loops and no strip stays.
+    property bool suppressed: false
+    readonly property bool shown: socket.shown && !suppressed
+    visible: shown
+    implicitHeight: shown ? row.implicitHeight + 2 * AppTheme.spaceXs : 0
     color: AppTheme.colors.errorContainer
     ReconnectBannerState { id: socket }
     RowLayout {
@@ -25,7 +29,7 @@ Rectangle {
             implicitWidth: 12
             implicitHeight: 12
             padding: 0
-            running: banner.visible && !Motion.animationsDisabled
+            running: banner.shown && !Motion.animationsDisabled
             Material.accent: AppTheme.colors.onErrorContainer
         }
         Label {

@@ -22,6 +22,8 @@ Item {
     readonly property bool logStyle: displayStyle !== "bubble"
     readonly property bool own: row && row.isMe
     readonly property bool showHeader: facts.showHeader === true
+    // Why an own message was not sent, under it.
+    readonly property bool failed: own && row.status === "MessageStatus.failed"
     readonly property color foreground: own ? AppTheme.colors.onPrimaryContainer : AppTheme.colors.onSurfaceVariant
     readonly property color textColor: own ? AppTheme.colors.onPrimaryContainer : AppTheme.colors.onSurface
     readonly property color metaColor: Qt.alpha(AppTheme.colors.onSurfaceVariant, 0.75)
@@ -204,6 +206,17 @@ Item {
                         color: Qt.alpha(bubble.foreground, 0.7)
                     }
                 }
+                Label {
+                    objectName: "messageFailure"
+                    Layout.alignment: Qt.AlignRight
+                    Layout.maximumWidth: column.width
+                    Layout.rightMargin: AppTheme.spaceXs
+                    visible: bubble.failed
+                    text: visible ? (bubble.facts.failure || "") : ""
+                    wrapMode: Text.Wrap
+                    font.pixelSize: 11
+                    color: AppTheme.colors.error
+                }
             }
         }
     }
@@ -304,6 +317,16 @@ Item {
                         text: bubble.facts.receipt || ""
                         font.pixelSize: 11
                         color: Qt.alpha(AppTheme.colors.onSurfaceVariant, 0.7)
+                    }
+                    Label {
+                        objectName: "messageFailure"
+                        Layout.topMargin: 2
+                        Layout.fillWidth: true
+                        visible: bubble.failed
+                        text: visible ? (bubble.facts.failure || "") : ""
+                        wrapMode: Text.Wrap
+                        font.pixelSize: 11
+                        color: AppTheme.colors.error
                     }
                 }
                 MessageStatusIndicator {

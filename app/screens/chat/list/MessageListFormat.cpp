@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MessageListFormat.h"
 
+#include "screens/chat/SendFailure.h"
+
 #include "services/l10n/LocalizedText.h"
 #include "services/stickers/StickerCodes.h"
 #include "views/common/MotionSupport.h"
@@ -131,6 +133,9 @@ QString sendFailureText(const std::optional<QString> &code, const QString &langu
                                    QStringLiteral("send.rejected"), QStringLiteral("send.upload")};
     if (known.contains(*code))
         return lookupText(kTexts, *code, language);
+    // The server's refusals read as the acknowledgement table words them.
+    if (const std::optional<QString> ack = ackCodeText(*code, language))
+        return *ack;
     return *code;
 }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MessageListState.h"
 
+#include "screens/chat/SendFailure.h"
+
 #include "screens/chat/ChatDetailState.h"
 #include "services/api/info/FeatureFlags.h"
 #include "services/api/session/AuthState.h"
@@ -190,6 +192,7 @@ QVariantMap MessageListState::facts(const QString &key)
     const std::optional<QString> receipt = readReceiptText(m, index, m_receiptIndex, readFacts(), language);
     out.insert(QStringLiteral("receipt"), receipt ? QVariant(*receipt) : QVariant());
     out.insert(QStringLiteral("failure"), sendFailureText(m.ackError(), language));
+    out.insert(QStringLiteral("canResend"), mayResendAfter(m.ackError()));
     out.insert(QStringLiteral("senderLabel"), bubbleSenderLabel(m, language));
     out.insert(QStringLiteral("compactLabel"), compactSenderLabel(m, ownUsername()));
     out.insert(QStringLiteral("nameColor"), senderNameColor(m.senderUid(), AppTheme::instance().dark()));

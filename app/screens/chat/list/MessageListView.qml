@@ -71,6 +71,31 @@ ListView {
         }
     }
     onContentYChanged: report()
+    // The wheel moves the list by whole steps at once, like any desktop list: the flick a notch
+    // would start is too slow to leave a message taller than the view, and its pull back to the
+    // newest message could undo it.
+    readonly property real wheelStep: 60 // three lines a notch
+    function scrollByWheel(dy) {
+        const top = originY - topMargin
+        const bottom = Math.max(top, newestY())
+        const y = Math.max(top, Math.min(bottom, contentY - dy))
+        if (y === contentY)
+            return
+        moveAnimation.stop()
+        revealAnimation.stop()
+        if (y < contentY)
+            leaveNewest()
+        contentY = y
+    }
+    WheelHandler {
+        objectName: "messageListWheel"
+        target: null
+        onWheel: event => {
+            const dy = event.pixelDelta.y !== 0 ? event.pixelDelta.y : event.angleDelta.y / 120 * list.wheelStep
+            list.scrollByWheel(dy)
+            event.accepted = true
+        }
+    }
     // Rows built at the newest end settle their heights a moment after the list got there: a
     // list that stood on the newest message stays on it.
     property bool onNewest: false

@@ -25,6 +25,8 @@ class MessageRowFacts : public QObject {
     /// The read receipt's text; undefined without one.
     Q_PROPERTY(QVariant receipt READ receipt NOTIFY receiptChanged)
     Q_PROPERTY(QString failure READ failure NOTIFY failureChanged)
+    /// A failed message that sending again can get through (not a text the server finds too long).
+    Q_PROPERTY(bool canResend READ canResend NOTIFY canResendChanged)
     Q_PROPERTY(QString senderLabel READ senderLabel NOTIFY senderLabelChanged)
     Q_PROPERTY(QString compactLabel READ compactLabel NOTIFY compactLabelChanged)
     /// A colour; undefined for a key the list does not hold.
@@ -50,6 +52,7 @@ public:
     [[nodiscard]] QString time() const { return text("time"); }
     [[nodiscard]] QVariant receipt() const { return m_values.value(QStringLiteral("receipt")); }
     [[nodiscard]] QString failure() const { return text("failure"); }
+    [[nodiscard]] bool canResend() const { return flag("canResend"); }
     [[nodiscard]] QString senderLabel() const { return text("senderLabel"); }
     [[nodiscard]] QString compactLabel() const { return text("compactLabel"); }
     [[nodiscard]] QVariant nameColor() const { return m_values.value(QStringLiteral("nameColor")); }
@@ -72,6 +75,7 @@ signals:
     void timeChanged();
     void receiptChanged();
     void failureChanged();
+    void canResendChanged();
     void senderLabelChanged();
     void compactLabelChanged();
     void nameColorChanged();

@@ -32,7 +32,7 @@ Item {
         id: failedMark
         active: statusMark.failed
         sourceComponent: ToolButton {
-            objectName: "resendButton"
+            objectName: statusMark.canResend ? "resendButton" : "sendRefusedMark"
             padding: 3
             implicitWidth: 13 + 2 * padding
             implicitHeight: 13 + 2 * padding
@@ -40,7 +40,10 @@ Item {
             background: null
             ToolTip.visible: hovered
             ToolTip.text: statusMark.row && statusMark.row.facts ? (statusMark.row.facts.failure || "") : ""
+            // A refusal that sending again cannot mend shows the mark without the resend.
+            enabled: statusMark.canResend
             onClicked: if (statusMark.chat) statusMark.chat.resend(statusMark.row.key)
         }
     }
+    readonly property bool canResend: failed && row.facts !== null && row.facts.canResend
 }

@@ -105,6 +105,10 @@ TEST(MessageListFormatTest, FailureCodesReadAsTheirTextsAndUnknownOnesVerbatim)
         {QStringLiteral("send.network"), "Connection lost, this message was not sent"},
         {QStringLiteral("send.rejected"), "The server did not accept this message"},
         {QStringLiteral("send.upload"), "Attachment upload failed"},
+        // The server's refusals read as its acknowledgement table words them.
+        {QStringLiteral("message_too_long"), "Message is too long"},
+        {QStringLiteral("rate_limited"), "You are sending messages too fast"},
+        {QStringLiteral("banned"), "You have been banned and cannot send messages"},
         {QStringLiteral("quota"), "quota"},
         {QStringLiteral("SEND.UPLOAD"), "SEND.UPLOAD"},
     };

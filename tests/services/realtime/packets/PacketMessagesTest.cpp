@@ -119,14 +119,16 @@ TEST_F(MessagesTest, AcksFollowTheIdentityRules)
     packet(QStringLiteral("message.ack"), Json{{"mid", 77}, {"status", "sent"}});
     EXPECT_TRUE(data().messagesFor(room).isSharedWith(before));
 
-    // A sequence of its own moves the message to it.
+    // A sequence of its own does not move it: the room is in time order, the message stays
+    // where it was sent.
     packet(QStringLiteral("message.ack"), Json{{"client_mid", "c1"}, {"mid", 2}, {"room_seq", 2}});
     ChatMessageList list = data().messagesFor(room);
     EXPECT_EQ(texts(list),
-              (QStringList{QStringLiteral("text 1"), QStringLiteral("mine"), QStringLiteral("text 3"),
+              (QStringList{QStringLiteral("text 1"), QStringLiteral("text 3"), QStringLiteral("mine"),
                            QStringLiteral("other")}));
-    EXPECT_EQ(list[1].id(), QStringLiteral("2"));
-    EXPECT_EQ(list[1].status(), MessageStatus::sent);
+    EXPECT_EQ(list[2].id(), QStringLiteral("2"));
+    EXPECT_EQ(list[2].status(), MessageStatus::sent);
+    EXPECT_EQ(list[2].roomSeq(), 2);
     EXPECT_FALSE(data().roomOfClientMid(QStringLiteral("c1")));
 
     // A failure keeps the old identity, stays in place and is reported.
