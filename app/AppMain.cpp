@@ -3,6 +3,7 @@
 
 #include "core/Detached.h"
 #include "core/Log.h"
+#include "services/api/ClientIdentity.h"
 #include "services/api/ServerArgument.h"
 #include "services/media/ImageProvider.h"
 #include "services/update/UpdateService.h"
@@ -59,6 +60,9 @@ void addQmlImportDirs(QQmlEngine &engine)
         engine.addImportPath(dir);
     // Every engine that shows the app's views decodes its pictures through the file cache.
     media::ImageProvider::install(engine);
+    // What the engine loads itself (pictures, avatars) goes out as the program's own requests.
+    if (!engine.networkAccessManagerFactory())
+        engine.setNetworkAccessManagerFactory(&ClientNetworkAccessFactory::shared());
 }
 
 void appMain(QQuickView &view)

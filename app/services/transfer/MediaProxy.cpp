@@ -8,6 +8,7 @@
 #include "core/Detached.h"
 #include "core/Errors.h"
 #include "core/Log.h"
+#include "services/api/ClientIdentity.h"
 #include "services/api/PmHttpClient.h"
 #include "services/settings/SettingsKeys.h"
 #include "services/settings/SettingsStore.h"
@@ -72,8 +73,7 @@ std::shared_ptr<HttpClient> makeUpstream()
 {
     // The address override of the moment applies to every remote request; the limits hold for
     // every client, the ones made by a reset too.
-    return std::make_shared<HttpClient>(
-        AppHttpOverrides::current(), QSslConfiguration::defaultConfiguration(),
+    return ClientIdentity::serverClient(
         HttpTimeouts{.connectMs = MediaProxy::kConnectTimeoutMs, .idleMs = MediaProxy::kUpstreamIdleMs});
 }
 
