@@ -100,6 +100,8 @@ protected:
 
 TEST_F(ApiTestPageTest, AnEnvelopePostShowsTheEncodedBodyAndTheOpenedReply)
 {
+    // A hand-made sign-in the server refuses for its form; the page still shows what came back.
+    server->expectRefusal(QStringLiteral("unknown_field: username"));
     const DebugRequestResult r = request(PmDebugRequestMethod::post, QStringLiteral("auth/login"),
                                          Json{{"username", "alice"}}, true);
     ASSERT_FALSE(r.error.has_value()) << r.error->toStdString();
