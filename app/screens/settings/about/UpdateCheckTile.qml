@@ -34,7 +34,16 @@ ColumnLayout {
             elide: Text.ElideLeft
         }
     }
+    Label {
+        objectName: "updateNotConfigured"
+        visible: !tile.update.configured
+        Layout.fillWidth: true
+        text: tile.texts.notConfigured
+        wrapMode: Text.Wrap
+        color: AppTheme.colors.onSurfaceVariant
+    }
     RowLayout {
+        visible: tile.update.configured
         Layout.fillWidth: true
         Label { text: tile.texts.latestVersion; color: AppTheme.colors.onSurfaceVariant }
         Label {
@@ -67,9 +76,15 @@ ColumnLayout {
         text: tile.texts.viewChangelog
         onClicked: tile.update.showChangelog()
     }
-    Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: AppTheme.colors.outlineVariant }
+    Rectangle {
+        visible: tile.update.configured
+        Layout.fillWidth: true
+        implicitHeight: 1
+        color: AppTheme.colors.outlineVariant
+    }
     ItemDelegate {
         objectName: "updateCheckNow"
+        visible: tile.update.configured
         Layout.fillWidth: true
         enabled: !tile.update.checking
         onClicked: tile.update.checkNow()
