@@ -140,6 +140,7 @@ Popup {
                             objectName: "commandPaletteTitle"
                             Layout.fillWidth: true
                             text: entry.model.title
+                            textFormat: Text.PlainText
                             elide: Text.ElideRight
                             maximumLineCount: 1
                         }
@@ -147,6 +148,7 @@ Popup {
                             visible: entry.model.subtitle !== ""
                             Layout.fillWidth: true
                             text: entry.model.subtitle
+                            textFormat: Text.PlainText
                             elide: Text.ElideRight
                             maximumLineCount: 1
                             font.pixelSize: AppTheme.typeSmall
@@ -162,6 +164,7 @@ Popup {
             Layout.fillWidth: true
             padding: 24
             text: paletteView.paletteState.texts.noResults
+            textFormat: Text.PlainText
             color: AppTheme.colors.onSurfaceVariant
         }
     }
