@@ -32,6 +32,7 @@ Rectangle {
             objectName: "reconnectText"
             Layout.fillWidth: true
             text: socket.text
+            textFormat: Text.PlainText
             elide: Text.ElideRight
             maximumLineCount: 1
             font.pixelSize: AppTheme.typeSmall

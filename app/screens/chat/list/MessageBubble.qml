@@ -114,6 +114,7 @@ Item {
                         id: senderLabel
                         objectName: "messageSender"
                         text: bubble.facts.senderLabel || ""
+                        textFormat: Text.PlainText
                         font.pixelSize: AppTheme.typeSmall
                         font.weight: Font.Medium
                         color: bubble.foreground
@@ -122,6 +123,7 @@ Item {
                         objectName: "messageHeaderTime"
                         anchors.baseline: senderLabel.baseline
                         text: bubble.facts.time || ""
+                        textFormat: Text.PlainText
                         font.pixelSize: 11
                         color: Qt.alpha(bubble.foreground, 0.7)
                     }
@@ -193,6 +195,7 @@ Item {
                     Label {
                         objectName: "message-time-" + bubble.row.localId
                         text: bubble.facts.time || ""
+                        textFormat: Text.PlainText
                         font.pixelSize: 11
                         color: Qt.alpha(bubble.foreground, 0.7)
                     }
@@ -200,6 +203,7 @@ Item {
                         objectName: "messageReceipt"
                         visible: typeof bubble.facts.receipt === "string"
                         text: bubble.facts.receipt || ""
+                        textFormat: Text.PlainText
                         font.pixelSize: 11
                         color: Qt.alpha(bubble.foreground, 0.7)
                     }
@@ -258,6 +262,7 @@ Item {
                             objectName: "messageSender"
                             width: Math.min(implicitWidth, contentColumn.width - compactTime.implicitWidth - 6)
                             text: bubble.facts.compactLabel || ""
+                            textFormat: Text.PlainText
                             elide: Text.ElideRight
                             maximumLineCount: 1
                             font.pixelSize: AppTheme.typeSmall
@@ -269,6 +274,7 @@ Item {
                             objectName: "message-time-" + bubble.row.localId
                             anchors.baseline: compactSender.baseline
                             text: bubble.facts.time || ""
+                            textFormat: Text.PlainText
                             font.pixelSize: 11
                             color: bubble.metaColor
                         }
@@ -302,6 +308,7 @@ Item {
                         Layout.topMargin: 2
                         visible: bubble.own && typeof bubble.facts.receipt === "string"
                         text: bubble.facts.receipt || ""
+                        textFormat: Text.PlainText
                         font.pixelSize: 11
                         color: Qt.alpha(AppTheme.colors.onSurfaceVariant, 0.7)
                     }

@@ -266,6 +266,7 @@ Page {
                                 topPadding: AppTheme.space3xl
                                 horizontalAlignment: Text.AlignHCenter
                                 text: ctl.texts.noPosts
+                                textFormat: Text.PlainText
                                 color: AppTheme.colors.onSurfaceVariant
                             }
                             EmptyStateView {

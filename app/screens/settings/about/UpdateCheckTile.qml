@@ -24,12 +24,13 @@ ColumnLayout {
 
     RowLayout {
         Layout.fillWidth: true
-        Label { text: tile.texts.currentVersion; color: AppTheme.colors.onSurfaceVariant }
+        Label { text: tile.texts.currentVersion; textFormat: Text.PlainText; color: AppTheme.colors.onSurfaceVariant }
         Label {
             objectName: "updateCurrentVersion"
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignRight
             text: tile.update.currentVersionText
+            textFormat: Text.PlainText
             font.weight: Font.DemiBold
             elide: Text.ElideLeft
         }
@@ -39,18 +40,20 @@ ColumnLayout {
         visible: !tile.update.configured
         Layout.fillWidth: true
         text: tile.texts.notConfigured
+        textFormat: Text.PlainText
         wrapMode: Text.Wrap
         color: AppTheme.colors.onSurfaceVariant
     }
     RowLayout {
         visible: tile.update.configured
         Layout.fillWidth: true
-        Label { text: tile.texts.latestVersion; color: AppTheme.colors.onSurfaceVariant }
+        Label { text: tile.texts.latestVersion; textFormat: Text.PlainText; color: AppTheme.colors.onSurfaceVariant }
         Label {
             objectName: "updateLatestVersion"
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignRight
             text: tile.update.latestStatusText
+            textFormat: Text.PlainText
             font.weight: Font.DemiBold
             elide: Text.ElideLeft
         }
@@ -59,6 +62,7 @@ ColumnLayout {
         objectName: "updateWhatsNew"
         visible: tile.update.notes !== ""
         text: tile.texts.whatsNew
+        textFormat: Text.PlainText
         font.weight: Font.Bold
     }
     ProgressiveTextView {
@@ -94,10 +98,11 @@ ColumnLayout {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: AppTheme.spaceXxs
-                Label { text: tile.texts.checkTitle; color: AppTheme.colors.onSurface }
+                Label { text: tile.texts.checkTitle; textFormat: Text.PlainText; color: AppTheme.colors.onSurface }
                 Label {
                     Layout.fillWidth: true
                     text: tile.texts.checkSubtitle
+                    textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     font.pixelSize: AppTheme.typeCaption
                     color: AppTheme.colors.onSurfaceVariant
