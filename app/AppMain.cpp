@@ -4,6 +4,7 @@
 #include "core/Detached.h"
 #include "core/Log.h"
 #include "services/api/ClientIdentity.h"
+#include "services/api/EngineUrlPolicy.h"
 #include "services/api/ServerArgument.h"
 #include "services/media/ImageProvider.h"
 #include "services/update/UpdateService.h"
@@ -63,6 +64,9 @@ void addQmlImportDirs(QQmlEngine &engine)
     // What the engine loads itself (pictures, avatars) goes out as the program's own requests.
     if (!engine.networkAccessManagerFactory())
         engine.setNetworkAccessManagerFactory(&ClientNetworkAccessFactory::shared());
+    // And never code: views, scripts and modules come from the build.
+    if (!engine.urlInterceptors().contains(&EngineUrlPolicy::shared()))
+        engine.addUrlInterceptor(&EngineUrlPolicy::shared());
 }
 
 void appMain(QQuickView &view)

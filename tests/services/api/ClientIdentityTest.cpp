@@ -7,6 +7,8 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QQmlAbstractUrlInterceptor>
+#include <QQmlEngine>
 
 using namespace pm;
 using namespace pm::test;
@@ -98,5 +100,23 @@ TEST_F(ClientIdentityTest, PicturesTheEngineLoadsGoOutAsTheProgramsOwnThroughThe
     QQuickItem *plain = harness.find(QStringLiteral("plain"));
     ASSERT_TRUE(plain);
     EXPECT_TRUE(waitUntil([&] { return plain->property("status").toInt() == 1; }, 10'000)); // Image.Ready
+    QQuickItem *round = harness.find(QStringLiteral("round"));
+    ASSERT_TRUE(round);
+    EXPECT_TRUE(waitUntil([&] { return round->property("status").toInt() == 2; }, 10'000)); // RoundImage::Ready
     EXPECT_TRUE(server->refusals().isEmpty());
+}
+
+TEST_F(ClientIdentityTest, TheEngineLoadsPicturesFromTheNetworkButNeverCode)
+{
+    QmlHarness harness;
+    QQmlEngine &engine = *harness.view().engine();
+    const QUrl remote(server->httpUrl() + QStringLiteral("/x.qml"));
+    using Type = QQmlAbstractUrlInterceptor::DataType;
+    for (const Type type : {Type::QmlFile, Type::JavaScriptFile, Type::QmldirFile})
+        EXPECT_TRUE(engine.interceptUrl(remote, type).isEmpty()) << int(type);
+    // Picture addresses pass (they go out through the program's own manager), and the app's own files.
+    EXPECT_EQ(engine.interceptUrl(remote, Type::UrlString), remote);
+    const QUrl own(QStringLiteral("qrc:/Pellmar/views/common/UserAvatar.qml"));
+    EXPECT_EQ(engine.interceptUrl(own, Type::QmlFile), own);
+    EXPECT_TRUE(server->requests().isEmpty());
 }
