@@ -3,6 +3,8 @@
 
 #include "core/Detached.h"
 #include "core/Log.h"
+#include "services/api/ClientIdentity.h"
+#include "services/api/EngineUrlPolicy.h"
 #include "services/media/ImageProvider.h"
 #include "services/update/UpdateService.h"
 #include "shell/l10n/LanguageController.h"
@@ -59,6 +61,12 @@ void addQmlImportDirs(QQmlEngine &engine)
         engine.addImportPath(dir);
     // Every engine that shows the app's views decodes its pictures through the file cache.
     media::ImageProvider::install(engine);
+    // What the engine loads itself (pictures, avatars) goes out as the program's own requests.
+    if (!engine.networkAccessManagerFactory())
+        engine.setNetworkAccessManagerFactory(&ClientNetworkAccessFactory::shared());
+    // And never code: views, scripts and modules come from the build.
+    if (!engine.urlInterceptors().contains(&EngineUrlPolicy::shared()))
+        engine.addUrlInterceptor(&EngineUrlPolicy::shared());
 }
 
 void appMain(QQuickView &view)

@@ -1,9 +1,10 @@
 # The About page's assets, the licence list of the build's dependencies and the update channel's
 # build settings. Included by app/CMakeLists.txt after the modules are built.
 
-# Update channel: the update server (https), where releases are published and, optionally, the
-# Ed25519 public key (PEM) whose signature every release asset must carry.
-set(PM_UPDATE_SERVER_URL "https://updates.pellmar.org" CACHE STRING "Update server base address (https)")
+# Update channel: the update server (https; empty, the default: the build checks for no updates),
+# where releases are published and, optionally, the Ed25519 public key (PEM) whose signature every
+# release asset must carry.
+set(PM_UPDATE_SERVER_URL "" CACHE STRING "Update server base address (https); empty: no update check")
 set(PM_RELEASE_REPOSITORY_URL "https://github.com/pellmar/pellmar-client" CACHE STRING
     "Repository page whose releases hold the update assets")
 set(PM_RELEASE_DOWNLOAD_PREFIX "" CACHE STRING "Prefix put before release download addresses (a mirror); empty: none")
@@ -14,7 +15,7 @@ foreach(setting PM_UPDATE_SERVER_URL PM_RELEASE_REPOSITORY_URL PM_RELEASE_DOWNLO
     string(REPLACE "\n" "\\n" value "${value}")
     target_compile_definitions(pm_update PRIVATE ${setting}="${value}")
 endforeach()
-if(NOT PM_UPDATE_SERVER_URL MATCHES "^https://")
+if(NOT PM_UPDATE_SERVER_URL STREQUAL "" AND NOT PM_UPDATE_SERVER_URL MATCHES "^https://")
     message(FATAL_ERROR "PM_UPDATE_SERVER_URL must be an https address")
 endif()
 

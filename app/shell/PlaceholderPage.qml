@@ -18,12 +18,14 @@ Page {
             objectName: "placeholderTitle"
             Layout.alignment: Qt.AlignHCenter
             text: page.title
+            textFormat: Text.PlainText
             font.pixelSize: AppTheme.typeHeadline
         }
         Label {
             objectName: "placeholderNote"
             Layout.alignment: Qt.AlignHCenter
             text: "Placeholder page: the start-up sequence is not built yet. Version " + AppInfo.version
+            textFormat: Text.PlainText
             opacity: 0.7
         }
     }

@@ -3,6 +3,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -21,6 +22,29 @@ std::vector<FakeServer::Registrar> &registrars()
     return list;
 }
 
+QStringList &unexpectedRefusals()
+{
+    static QStringList list;
+    return list;
+}
+
+// What the client names itself: "Pellmar-Client/<version> (official, <stack>, <os>)", and its
+// API test page "Pellmar-Client-API-Debug/<version>".
+bool isClientUserAgent(const QByteArray &agent)
+{
+    static const QRegularExpression form(QStringLiteral(
+        R"(^(Pellmar-Client/[0-9A-Za-z.+~-]+ \(official, [^,()]+, [^,()]+\)|Pellmar-Client-API-Debug/[0-9A-Za-z.+~-]+)$)"));
+    return form.match(QString::fromUtf8(agent)).hasMatch();
+}
+
+// Members every sealed request may carry: the credentials and the detailed-error switch.
+const QStringList &credentialFields()
+{
+    static const QStringList fields{QStringLiteral("token"), QStringLiteral("uid"), QStringLiteral("password"),
+                                    QStringLiteral("detail_error")};
+    return fields;
+}
+
 QByteArray reasonPhrase(int status)
 {
     switch (status) {
@@ -32,6 +56,7 @@ QByteArray reasonPhrase(int status)
     case 405: return "Method Not Allowed";
     case 411: return "Length Required";
     case 413: return "Payload Too Large";
+    case 415: return "Unsupported Media Type";
     case 500: return "Internal Server Error";
     case 501: return "Not Implemented";
     default: return "Status";
@@ -520,6 +545,21 @@ FakeServer::FakeServer(QObject *parent)
     : QObject(parent), m_keys(ServerKeyPair::shared()), m_pki(TestPki::shared()),
       m_realtime(std::make_unique<FakeRealtime>(*this))
 {
+    // Played by this process beside the chat server: the update server and the sign-in platform.
+    m_outsidePaths = {QStringLiteral("/updates/"),        QStringLiteral("/repo/"),
+                      QStringLiteral("/authorize"),       QStringLiteral("/authorize/frame"),
+                      QStringLiteral("/api/auth/oauth/"), QStringLiteral("/ticket")};
+    // The members of the sealed requests whose forms the server checks.
+    sealFields(QStringLiteral("/auth/login"), {QStringLiteral("uid"), QStringLiteral("password")},
+               {QStringLiteral("jwt"), QStringLiteral("device_id"), QStringLiteral("device_name"),
+                QStringLiteral("platform")});
+    sealFields(QStringLiteral("/auth/refresh"), {QStringLiteral("refresh_token")});
+    sealFields(QStringLiteral("/file/upload_file"), {QStringLiteral("filename"), QStringLiteral("file_b64")});
+    sealFields(QStringLiteral("/file/instant_upload"), {QStringLiteral("filename"), QStringLiteral("file_hash")});
+    sealFields(QStringLiteral("/file/chunked_upload"),
+               {QStringLiteral("filename"), QStringLiteral("chunk_index"), QStringLiteral("chunk_total"),
+                QStringLiteral("chunk_data"), QStringLiteral("expected_hash")},
+               {QStringLiteral("file_id")});
     for (Registrar r : registrars())
         r(*this);
 }
@@ -705,6 +745,66 @@ Caller FakeServer::authenticate(const Json &inner) const
 
 void FakeServer::note(const QString &line) { emit logLine(line); }
 
+void FakeServer::sealFields(const QString &path, QStringList required, QStringList optional)
+{
+    SealedFields fields{required, required + optional};
+    m_sealedFields[path] = std::move(fields);
+}
+
+QStringList FakeServer::takeUnexpectedRefusals() { return std::exchange(unexpectedRefusals(), {}); }
+
+QString FakeServer::refusalBeforeHandling(const Request &request) const
+{
+    const bool outside = std::any_of(m_outsidePaths.begin(), m_outsidePaths.end(), [&](const QString &p) {
+        return p.endsWith(QLatin1Char('/')) ? request.path.startsWith(p) : request.path == p;
+    });
+    if (!outside) {
+        const QByteArray agent = request.header("User-Agent");
+        if (!isClientUserAgent(agent))
+            return QStringLiteral("user_agent: ")
+                + (agent.isEmpty() ? QStringLiteral("(none)") : QString::fromUtf8(agent));
+    }
+    if (request.method == "POST" && m_secret.count(request.path)) {
+        const QByteArray type = request.header("Content-Type");
+        const QByteArray media = type.split(';').constFirst().trimmed().toLower();
+        if (media != "application/json")
+            return QStringLiteral("content_type: ")
+                + (type.isEmpty() ? QStringLiteral("(none)") : QString::fromUtf8(type));
+    }
+    return {};
+}
+
+QString FakeServer::refusalOfFields(const QString &path, const Json &inner) const
+{
+    const auto it = m_sealedFields.find(path);
+    if (it == m_sealedFields.end())
+        return {};
+    for (const auto &member : inner.items()) {
+        const QString name = QString::fromStdString(member.key());
+        if (!it->second.allowed.contains(name) && !credentialFields().contains(name))
+            return QStringLiteral("unknown_field: ") + name;
+    }
+    for (const QString &name : it->second.required) {
+        if (!inner.contains(name.toStdString()))
+            return QStringLiteral("missing_field: ") + name;
+    }
+    return {};
+}
+
+void FakeServer::refuse(const Request &request, LoggedRequest &entry, const QString &reason)
+{
+    Refusal refusal{request.method, request.path, reason, false};
+    refusal.expected = std::any_of(m_expectedRefusals.begin(), m_expectedRefusals.end(),
+                                   [&](const QString &r) { return reason.startsWith(r); });
+    m_refusals.append(refusal);
+    entry.refusal = reason;
+    const QString line =
+        QStringLiteral("refused %1 %2: %3").arg(QString::fromLatin1(request.method), request.path, reason);
+    if (!refusal.expected)
+        unexpectedRefusals().append(line);
+    note(line);
+}
+
 void FakeServer::handle(const Request &request, std::function<void(const Response &)> respond)
 {
     LoggedRequest entry;
@@ -724,11 +824,13 @@ void FakeServer::handle(const Request &request, std::function<void(const Respons
         }
     }
     m_log.append(entry);
-    note(QStringLiteral("%1 %2%3 -> %4%5")
+    note(QStringLiteral("%1 %2%3 -> %4%5%6")
              .arg(QString::fromLatin1(request.method), request.path, request.tls ? QStringLiteral(" (tls)") : QString())
              .arg(response.status)
              .arg(entry.envelopeError.isEmpty() ? QString()
-                                                : QStringLiteral(" [") + entry.envelopeError + QLatin1Char(']')));
+                                                : QStringLiteral(" [") + entry.envelopeError + QLatin1Char(']'))
+             .arg(entry.refusal.isEmpty() ? QString()
+                                          : QStringLiteral(" {refused: ") + entry.refusal + QLatin1Char('}')));
     emit requestHandled(request.path, response.status);
     if (response.hang)
         return;
@@ -741,6 +843,14 @@ void FakeServer::handle(const Request &request, std::function<void(const Respons
 
 Response FakeServer::dispatch(const Request &request, LoggedRequest &entry)
 {
+    if (m_strict) {
+        if (const QString reason = refusalBeforeHandling(request); !reason.isEmpty()) {
+            refuse(request, entry, reason);
+            const bool agent = reason.startsWith(QStringLiteral("user_agent"));
+            return Response::json({{"success", false}, {"error", agent ? "user_agent" : "content_type"}},
+                                  agent ? 403 : 415);
+        }
+    }
     if (request.method == "POST") {
         if (const auto it = m_secret.find(request.path); it != m_secret.end()) {
             OpenedEnvelope opened;
@@ -765,7 +875,21 @@ Response FakeServer::dispatch(const Request &request, LoggedRequest &entry)
                 entry.envelopeError = QStringLiteral("detail_error is missing or not true");
                 return Response::text("invalid envelope", 400);
             }
+            if (m_strict) {
+                if (const QString reason = refusalOfFields(request.path, inner); !reason.isEmpty()) {
+                    refuse(request, entry, reason);
+                    Response r;
+                    r.contentType = "application/json";
+                    r.body = sealReply(QByteArray::fromStdString(
+                                           Json{{"error", "INVALID_PARAMS"}, {"message", reason.toStdString()}}.dump()),
+                                       opened.aesKey);
+                    return r;
+                }
+            }
+            const int replaysBefore = m_state.refreshReplays();
             const SecretReply reply = it->second(SecretCall{request, inner, *this, opened.aesKey});
+            if (m_strict && m_state.refreshReplays() > replaysBefore)
+                refuse(request, entry, QStringLiteral("refresh_reused"));
             if (reply.raw)
                 return *reply.raw;
             Response r;
@@ -788,3 +912,11 @@ Response FakeServer::dispatch(const Request &request, LoggedRequest &entry)
 }
 
 } // namespace pm::fake
+
+// The test harness finds this by name (it does not link the fake server): it hands over, one
+// line each, the refusals no test declared.
+extern "C" Q_DECL_EXPORT void pm_fake_server_take_unexpected_refusals(void (*sink)(void *, const char *), void *context)
+{
+    for (const QString &line : pm::fake::FakeServer::takeUnexpectedRefusals())
+        sink(context, line.toUtf8().constData());
+}

@@ -19,6 +19,7 @@
 #include <QSet>
 #include <QSslCertificate>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QUrlQuery>
 
@@ -74,7 +75,16 @@ struct LoggedRequest {
     std::optional<Json> inner; // the opened inner JSON
     QByteArray innerText;      // its exact text
     QString envelopeError;     // why it could not be opened, when it could not
+    QString refusal;           // why the strict server refused it, when it did
     int status = 0;
+};
+
+/// A request the strict server refused, as the real one would, and why.
+struct Refusal {
+    QByteArray method;
+    QString path;
+    QString reason; // "user_agent: ...", "content_type: ...", "unknown_field: x", "missing_field: x", "refresh_reused"
+    bool expected = false;
 };
 
 struct Account {
@@ -108,6 +118,12 @@ public:
     [[nodiscard]] QList<qint64> accountUids() const;
     /// Drops the account and the tokens issued to it; false when there was none.
     bool removeAccount(qint64 uid);
+
+    /// Whether a refresh token was used up by an earlier refresh.
+    [[nodiscard]] bool refreshSpent(const QString &refreshToken) const
+    {
+        return m_spentRefreshTokens.contains(refreshToken);
+    }
 
     /// Tokens live this long (seconds, from the state's clock); 3600 unless a test shortens it.
     void setTokenLifetime(qint64 seconds) { m_tokenLifetimeS = seconds; }
@@ -224,6 +240,27 @@ public:
     /// when one is given) or uid and password. Expired tokens get the expired-token reply.
     [[nodiscard]] Caller authenticate(const Json &inner) const;
 
+    // --- Strict mode ------------------------------------------------------------------------
+    /// On by default: the server refuses what the real one refuses. A request without the
+    /// client's User-Agent (403), a sealed request that is not sent as JSON (415) or carries a
+    /// member its path does not know or lacks one it needs (INVALID_PARAMS), a refresh token
+    /// brought back after it was used. Every refusal is logged with its reason.
+    void setStrict(bool strict) { m_strict = strict; }
+    [[nodiscard]] bool strict() const { return m_strict; }
+    /// A path the chat server itself does not serve (an update or sign-in platform this process
+    /// plays too): it asks for no client identity. A path ending in "/" names every path below it.
+    void addOutsidePath(const QString &path) { m_outsidePaths.append(path); }
+    /// The members a sealed request of path may carry besides the credentials (token, uid,
+    /// password, detail_error), and those of them it must carry. Paths without a list take any.
+    void sealFields(const QString &path, QStringList required, QStringList optional = {});
+    /// A test that means to provoke a refusal declares it first: refusals whose reason begins
+    /// with reason count as expected and are not reported to the test harness.
+    void expectRefusal(const QString &reason) { m_expectedRefusals.append(reason); }
+    [[nodiscard]] const QList<Refusal> &refusals() const { return m_refusals; }
+    /// Refusals nobody declared, of every fake server of the process since the last call, one
+    /// line each; the test harness fails the running test on any.
+    [[nodiscard]] static QStringList takeUnexpectedRefusals();
+
     // --- Log and state ----------------------------------------------------------------------
     [[nodiscard]] const QList<LoggedRequest> &requests() const { return m_log; }
     [[nodiscard]] int count(const QString &path) const;
@@ -261,6 +298,10 @@ private:
     void handle(const Request &request, std::function<void(const Response &)> respond);
     Response dispatch(const Request &request, LoggedRequest &entry);
     void note(const QString &line);
+    /// Why the strict server refuses the request before it is handled, or empty.
+    [[nodiscard]] QString refusalBeforeHandling(const Request &request) const;
+    [[nodiscard]] QString refusalOfFields(const QString &path, const Json &inner) const;
+    void refuse(const Request &request, LoggedRequest &entry, const QString &reason);
 
     ServerKeyPair m_keys;
     TestPki m_pki;
@@ -277,6 +318,15 @@ private:
     RequestCut m_requestCut;
     FakeState m_state;
     Json m_info;
+    bool m_strict = true;
+    QStringList m_outsidePaths;
+    struct SealedFields {
+        QStringList required;
+        QStringList allowed;
+    };
+    std::map<QString, SealedFields> m_sealedFields;
+    QStringList m_expectedRefusals;
+    QList<Refusal> m_refusals;
 };
 
 } // namespace pm::fake

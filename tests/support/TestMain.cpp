@@ -12,6 +12,9 @@
 
 #include <dlfcn.h>
 
+#include <string>
+#include <vector>
+
 // NAME=VALUE lines given to pm_add_test(... ENV ...), generated per test binary.
 // An array, not a pointer: read before the program is relocated (by the sanitizer's set-up).
 extern "C" const char pm_test_extra_env[];
@@ -46,6 +49,26 @@ extern "C" const char *__ubsan_default_options() { return "print_stacktrace=1:ha
 extern "C" const char *__lsan_default_options() { return "suppressions=" PM_LSAN_SUPPRESSIONS ":print_suppressions=0"; }
 
 namespace {
+
+// A request the fake server refused, as the real server would, fails the test that sent it unless
+// the test declared it (FakeServer::expectRefusal). The fake server is found by name: not every
+// suite links it.
+class FakeServerRefusals : public ::testing::EmptyTestEventListener {
+public:
+    void OnTestEnd(const ::testing::TestInfo &) override
+    {
+        using Take = void (*)(void (*)(void *, const char *), void *);
+        auto take = reinterpret_cast<Take>(dlsym(RTLD_DEFAULT, "pm_fake_server_take_unexpected_refusals"));
+        if (!take)
+            return;
+        std::vector<std::string> lines;
+        take([](void *context, const char *line) { static_cast<std::vector<std::string> *>(context)->push_back(line); },
+             &lines);
+        for (const std::string &line : lines)
+            ADD_FAILURE() << "the fake server " << line;
+    }
+};
+
 void applyTestEnvironment()
 {
     auto setDefault = [](const char *name, const QByteArray &value) {
@@ -85,6 +108,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("PELLMAR_SINGLE_INSTANCE_PORT"))
         qputenv("PELLMAR_SINGLE_INSTANCE_PORT", "0");
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FakeServerRefusals);
 
     // No test ever touches the user's real files: the whole run lives in one temporary home.
     QTemporaryDir home;

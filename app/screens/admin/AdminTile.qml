@@ -32,6 +32,7 @@ ItemDelegate {
                     objectName: "adminTileTitle"
                     Layout.fillWidth: !tile.showsBadge
                     text: tile.title
+                    textFormat: Text.PlainText
                     elide: Text.ElideRight
                     font.weight: Font.Bold
                     font.pixelSize: AppTheme.typeBodyLarge
@@ -43,6 +44,7 @@ ItemDelegate {
             Label {
                 Layout.fillWidth: true
                 text: tile.subtitle
+                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 color: AppTheme.colors.onSurfaceVariant
             }

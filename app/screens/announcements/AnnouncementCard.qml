@@ -52,6 +52,7 @@ Rectangle {
                 Label {
                     objectName: "announcementTime"
                     text: card.time
+                    textFormat: Text.PlainText
                     font.pixelSize: AppTheme.typeSmall
                     color: AppTheme.colors.onSurfaceVariant
                 }

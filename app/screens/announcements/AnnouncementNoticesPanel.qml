@@ -27,6 +27,7 @@ Item {
             Label {
                 Layout.fillWidth: true
                 text: panel.ctl.texts.notifications
+                textFormat: Text.PlainText
                 maximumLineCount: 1
                 elide: Text.ElideRight
                 font.pixelSize: AppTheme.typeSubtitle
@@ -101,6 +102,7 @@ Item {
                             }
                             Label {
                                 text: tile.time
+                                textFormat: Text.PlainText
                                 font.pixelSize: AppTheme.typeSmall
                                 color: AppTheme.colors.onSurfaceVariant
                             }

@@ -54,6 +54,7 @@ ConstrainedPageScaffold {
                     objectName: "announcementBadgeText"
                     anchors.centerIn: parent
                     text: ctl.badge
+                    textFormat: Text.PlainText
                     font.pixelSize: AppTheme.typeSmall - 2
                     font.weight: Font.DemiBold
                     color: AppTheme.colors.onError
@@ -150,6 +151,7 @@ ConstrainedPageScaffold {
             Label {
                 Layout.fillWidth: true
                 text: ctl.texts.deleteQuestion
+                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 color: AppTheme.colors.onSurfaceVariant
             }

@@ -13,6 +13,7 @@ ColumnLayout {
 
     Label {
         text: row.label
+        textFormat: Text.PlainText
         font.pixelSize: AppTheme.typeSmall
         color: AppTheme.colors.onSurfaceVariant
     }

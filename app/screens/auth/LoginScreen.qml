@@ -33,6 +33,7 @@ Page {
                 objectName: "loginTitle"
                 Layout.fillWidth: true
                 text: login.serverName
+                textFormat: Text.PlainText
                 font.pixelSize: AppTheme.typeTitleSmall
                 elide: Text.ElideRight
                 color: AppTheme.colors.onSurface
@@ -105,6 +106,7 @@ Page {
                     Layout.alignment: Qt.AlignHCenter
                     Layout.topMargin: AppTheme.spaceL
                     text: login.serverName
+                    textFormat: Text.PlainText
                     font.weight: Font.Bold
                     font.pixelSize: AppTheme.typeSubtitle
                 }
@@ -220,6 +222,7 @@ Page {
                         Label {
                             Layout.fillWidth: true
                             text: login.texts.waitingBrowser
+                            textFormat: Text.PlainText
                             font.pixelSize: AppTheme.typeSmall
                             color: AppTheme.colors.onSurfaceVariant
                             wrapMode: Text.Wrap
@@ -238,7 +241,7 @@ Page {
                         RowLayout {
                             Layout.fillWidth: true
                             Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: AppTheme.colors.outlineVariant }
-                            Label { text: login.texts.or; color: AppTheme.colors.onSurfaceVariant }
+                            Label { text: login.texts.or; textFormat: Text.PlainText; color: AppTheme.colors.onSurfaceVariant }
                             Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: AppTheme.colors.outlineVariant }
                         }
                         Flow {
@@ -398,6 +401,7 @@ Page {
                     Layout.alignment: Qt.AlignHCenter
                     Layout.topMargin: AppTheme.spaceXxl
                     text: login.texts.networkStatus
+                    textFormat: Text.PlainText
                     font.weight: Font.Bold
                     font.pixelSize: AppTheme.typeSubtitle
                 }
@@ -406,6 +410,7 @@ Page {
                     Layout.alignment: Qt.AlignHCenter
                     Layout.topMargin: AppTheme.spaceS
                     text: login.texts[login.hasInternet ? "connected" : "disconnected"]
+                    textFormat: Text.PlainText
                     font.weight: Font.DemiBold
                     color: login.hasInternet ? AppTheme.colors.primary : AppTheme.colors.error
                 }
@@ -416,6 +421,7 @@ Page {
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
                     text: login.texts[login.hasInternet ? "connectedNote" : "disconnectedNote"]
+                    textFormat: Text.PlainText
                 }
             }
         }
@@ -437,6 +443,7 @@ Page {
                 anchors.fill: parent
                 visible: !parent.showsLogo
                 text: outlined.text
+                textFormat: Text.PlainText
                 font: outlined.font
                 color: AppTheme.colors.primary
                 horizontalAlignment: Text.AlignHCenter
@@ -474,6 +481,7 @@ Page {
                 Layout.topMargin: AppTheme.spaceL
                 wrapMode: Text.Wrap
                 text: login.texts.firstConnectNote
+                textFormat: Text.PlainText
                 color: AppTheme.colors.onSurfaceVariant
             }
         }
@@ -498,6 +506,7 @@ Page {
                 Layout.topMargin: AppTheme.spaceL
                 wrapMode: Text.Wrap
                 text: login.texts.keyChangedNote
+                textFormat: Text.PlainText
                 color: AppTheme.colors.onSurfaceVariant
             }
         }

@@ -38,6 +38,7 @@ Page {
                     anchors.centerIn: parent
                     visible: logo.status !== Image.Ready
                     text: MaterialIcons.lock
+                    textFormat: Text.PlainText
                     font.family: MaterialIcons.family
                     font.pixelSize: AppTheme.iconXl
                 }
@@ -47,6 +48,7 @@ Page {
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 text: unlock.texts.title
+                textFormat: Text.PlainText
                 font.weight: Font.DemiBold
                 font.pixelSize: AppTheme.typeTitle
             }
@@ -55,6 +57,7 @@ Page {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 text: unlock.texts.subtitle
+                textFormat: Text.PlainText
             }
             RowLayout {
                 Layout.fillWidth: true
@@ -85,6 +88,7 @@ Page {
                 Layout.fillWidth: true
                 visible: unlock.errorText !== ""
                 text: unlock.errorText
+                textFormat: Text.PlainText
                 color: "#B3261E"
                 wrapMode: Text.Wrap
             }
@@ -94,6 +98,7 @@ Page {
                 Layout.fillWidth: true
                 visible: unlock.waitSeconds > 0
                 text: unlock.waitText
+                textFormat: Text.PlainText
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
             }

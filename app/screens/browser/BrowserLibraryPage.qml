@@ -35,6 +35,7 @@ Page {
             Label {
                 Layout.fillWidth: true
                 text: library.mode === "bookmarks" ? page.texts.bookmarks : page.texts.history
+                textFormat: Text.PlainText
                 font.pixelSize: AppTheme.typeTitleSmall
             }
             ToolButton {
@@ -102,6 +103,7 @@ Page {
                     Label {
                         objectName: "libraryHeader"
                         text: header
+                        textFormat: Text.PlainText
                         font.bold: true
                         color: AppTheme.colors.primary
                         leftPadding: 16; rightPadding: 16; topPadding: 16; bottomPadding: 4
@@ -120,8 +122,8 @@ Page {
                             ColumnLayout {
                                 Layout.fillWidth: true
                                 spacing: 0
-                                Label { Layout.fillWidth: true; text: title; elide: Text.ElideRight }
-                                Label { Layout.fillWidth: true; text: url; elide: Text.ElideRight; opacity: 0.7 }
+                                Label { Layout.fillWidth: true; text: title; textFormat: Text.PlainText; elide: Text.ElideRight }
+                                Label { Layout.fillWidth: true; text: url; textFormat: Text.PlainText; elide: Text.ElideRight; opacity: 0.7 }
                             }
                             ToolButton {
                                 objectName: "libraryDelete"
@@ -158,6 +160,6 @@ Page {
         height: libraryMessage.implicitHeight + 20
         radius: 8
         color: AppTheme.colors.inverseSurface
-        Label { id: libraryMessage; anchors.centerIn: parent; text: library.message; color: AppTheme.colors.onInverseSurface }
+        Label { id: libraryMessage; anchors.centerIn: parent; text: library.message; textFormat: Text.PlainText; color: AppTheme.colors.onInverseSurface }
     }
 }

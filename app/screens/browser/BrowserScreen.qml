@@ -119,6 +119,7 @@ Page {
                                 objectName: "addressDisplay"
                                 Layout.fillWidth: true
                                 text: browser.displayUrl
+                                textFormat: Text.PlainText
                                 elide: Text.ElideRight
                                 color: screen.ink
                             }
@@ -274,7 +275,7 @@ Page {
                     text: screen.texts.searchBox
                     onClicked: { addressField.text = ""; browser.beginEditing() }
                 }
-                Label { text: screen.texts.recent; font.bold: true }
+                Label { text: screen.texts.recent; textFormat: Text.PlainText; font.bold: true }
                 Repeater {
                     model: browser.recentHistory
                     ItemDelegate {
@@ -287,8 +288,8 @@ Page {
                             ColumnLayout {
                                 Layout.fillWidth: true
                                 spacing: 0
-                                Label { Layout.fillWidth: true; text: modelData.title || modelData.url; elide: Text.ElideRight }
-                                Label { Layout.fillWidth: true; text: modelData.url; elide: Text.ElideRight; opacity: 0.7 }
+                                Label { Layout.fillWidth: true; text: modelData.title || modelData.url; textFormat: Text.PlainText; elide: Text.ElideRight }
+                                Label { Layout.fillWidth: true; text: modelData.url; textFormat: Text.PlainText; elide: Text.ElideRight; opacity: 0.7 }
                             }
                         }
                         onClicked: browser.openInNewTab(modelData.url)
@@ -320,12 +321,13 @@ Page {
                 width: Math.min(420, parent.width - 48)
                 spacing: 12
                 IconGlyph { Layout.alignment: Qt.AlignHCenter; text: MaterialIcons.errorOutline; font.pixelSize: 48; color: AppTheme.colors.error }
-                Label { Layout.alignment: Qt.AlignHCenter; text: screen.texts.loadFailed; font.bold: true }
+                Label { Layout.alignment: Qt.AlignHCenter; text: screen.texts.loadFailed; textFormat: Text.PlainText; font.bold: true }
                 Label {
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignHCenter
                     visible: browser.currentUrl !== "" && browser.currentUrl !== "about:blank"
                     text: browser.currentUrl
+                    textFormat: Text.PlainText
                     elide: Text.ElideRight
                 }
                 Button {
@@ -347,6 +349,7 @@ Page {
                     font.pixelSize: 11
                     color: AppTheme.colors.onSurface
                     text: browser.currentErrorText
+                    textFormat: TextEdit.PlainText
                 }
                 RowLayout {
                     Layout.alignment: Qt.AlignHCenter
@@ -384,6 +387,7 @@ Page {
                 width: parent.width - 32
                 wrapMode: Text.Wrap
                 text: browser.message
+                textFormat: Text.PlainText
                 color: AppTheme.colors.onInverseSurface
             }
         }
@@ -413,7 +417,7 @@ Page {
                     onTextEdited: browser.onFindChanged(text)
                     onVisibleChanged: if (visible) { text = ""; forceActiveFocus() }
                 }
-                Label { objectName: "findCounter"; text: browser.findCounter; color: screen.ink }
+                Label { objectName: "findCounter"; text: browser.findCounter; textFormat: Text.PlainText; color: screen.ink }
                 ToolButton { objectName: "findPrevious"; text: "\u25b2"; onClicked: browser.findNext(true) }
                 ToolButton { objectName: "findNext"; text: "\u25bc"; onClicked: browser.findNext(false) }
             }
@@ -468,7 +472,7 @@ Page {
         property int range: 0
         onAboutToShow: { range = 0; historyBox.checked = true; cookiesBox.checked = false; cacheBox.checked = true }
         ColumnLayout {
-            Label { text: screen.texts.clearText; wrapMode: Text.Wrap; Layout.fillWidth: true }
+            Label { text: screen.texts.clearText; textFormat: Text.PlainText; wrapMode: Text.Wrap; Layout.fillWidth: true }
             Repeater {
                 model: ["browserClearDataRangeHour", "browserClearDataRangeDay", "browserClearDataRangeWeek", "browserClearDataRangeAll"]
                 RadioButton {

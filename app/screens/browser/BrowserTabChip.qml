@@ -39,6 +39,7 @@ Rectangle {
         Label {
             objectName: "tabChipLabel"
             text: chip.label
+            textFormat: Text.PlainText
             color: chip.ink
             elide: Text.ElideRight
             font.pixelSize: 12

@@ -13,6 +13,7 @@ Rectangle {
     Label {
         anchors.centerIn: parent
         text: avatar.badge.letter
+        textFormat: Text.PlainText
         font.bold: true
         font.pixelSize: 14
         color: avatar.badge.color

@@ -40,6 +40,7 @@ Column {
     Label {
         anchors.horizontalCenter: parent.horizontalCenter
         text: button.label
+        textFormat: Text.PlainText
         color: Qt.rgba(1, 1, 1, 0.7)
         font.pixelSize: AppTheme.typeSmall
     }

@@ -50,6 +50,7 @@ Page {
         Label {
             Layout.alignment: Qt.AlignHCenter
             text: page.texts.noCall
+            textFormat: Text.PlainText
             color: "white"
         }
         AppButton {
@@ -76,6 +77,7 @@ Page {
             Label {
                 anchors.centerIn: parent
                 text: callState.initial
+                textFormat: Text.PlainText
                 color: AppTheme.colors.onPrimaryContainer
                 font.pixelSize: AppTheme.typeDisplay
             }
@@ -84,12 +86,14 @@ Page {
             objectName: "incomingName"
             Layout.alignment: Qt.AlignHCenter
             text: callState.displayName
+            textFormat: Text.PlainText
             color: "white"
             font.pixelSize: AppTheme.typeHeadlineSmall
         }
         Label {
             Layout.alignment: Qt.AlignHCenter
             text: page.texts.incoming
+            textFormat: Text.PlainText
             color: Qt.rgba(1, 1, 1, 0.7)
         }
         Row {
@@ -140,6 +144,7 @@ Page {
                 Label {
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: callState.peerName
+                    textFormat: Text.PlainText
                     color: "white"
                     font.weight: Font.DemiBold
                     elide: Text.ElideRight
@@ -177,6 +182,7 @@ Page {
                     Label {
                         Layout.fillWidth: true
                         text: callState.peerName
+                        textFormat: Text.PlainText
                         color: "white"
                         font.weight: Font.DemiBold
                         elide: Text.ElideRight
@@ -184,6 +190,7 @@ Page {
                     Label {
                         objectName: "callStatus"
                         text: callState.statusText
+                        textFormat: Text.PlainText
                         color: Qt.rgba(1, 1, 1, 0.7)
                     }
                 }
@@ -194,6 +201,7 @@ Page {
                 Layout.alignment: Qt.AlignHCenter
                 visible: callState.waiting
                 text: page.texts.waiting
+                textFormat: Text.PlainText
                 color: Qt.rgba(1, 1, 1, 0.7)
             }
             Rectangle {
@@ -289,6 +297,7 @@ Page {
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 text: callState.displayName
+                textFormat: Text.PlainText
                 color: "white"
                 elide: Text.ElideRight
                 maximumLineCount: 1
@@ -300,6 +309,7 @@ Page {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 text: callState.endText
+                textFormat: Text.PlainText
                 color: Qt.rgba(1, 1, 1, 0.7)
             }
             RowLayout {

@@ -98,6 +98,7 @@ Page {
                 Label {
                     Layout.margins: AppTheme.spaceL
                     text: chat.texts.forwardTitle
+                    textFormat: Text.PlainText
                     font.pixelSize: AppTheme.typeSubtitle
                     font.weight: Font.Medium
                 }
@@ -120,6 +121,7 @@ Page {
                             Label {
                                 Layout.fillWidth: true
                                 text: targetRow.modelData.name
+                                textFormat: Text.PlainText
                                 elide: Text.ElideRight
                             }
                         }
@@ -192,6 +194,7 @@ Page {
                 Layout.fillWidth: true
                 Layout.leftMargin: AppTheme.spaceM
                 text: chat.selectionTitle(screen.selectedCount)
+                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.pixelSize: AppTheme.typeSubtitle
                 font.weight: Font.Medium
@@ -227,6 +230,7 @@ Page {
                         objectName: "chatDetailTitle"
                         Layout.fillWidth: true
                         text: chat.hasSummary ? chat.title : chat.texts.loadingTitle
+                        textFormat: Text.PlainText
                         elide: Text.ElideRight
                         font.pixelSize: 16
                         font.weight: Font.Medium
@@ -236,6 +240,7 @@ Page {
                         objectName: "chatDetailGroupLine"
                         visible: chat.hasSummary && chat.isGroup
                         text: chat.texts.groupChat
+                        textFormat: Text.PlainText
                         font.pixelSize: AppTheme.typeSmall
                         color: AppTheme.colors.onSurfaceVariant
                     }

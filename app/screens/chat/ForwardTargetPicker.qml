@@ -46,6 +46,7 @@ ThemeScope {
                     objectName: "forwardTitle"
                     Layout.fillWidth: true
                     text: picker.texts.title
+                    textFormat: Text.PlainText
                     font.pixelSize: AppTheme.typeTitleSmall
                     elide: Text.ElideRight
                     color: AppTheme.colors.onSurface
@@ -115,6 +116,7 @@ ThemeScope {
                             objectName: "forwardTargetName"
                             Layout.fillWidth: true
                             text: row.name
+                            textFormat: Text.PlainText
                             font.weight: Font.DemiBold
                             elide: Text.ElideRight
                         }

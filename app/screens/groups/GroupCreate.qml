@@ -34,6 +34,7 @@ Page {
             Label {
                 Layout.fillWidth: true
                 text: ctl.texts.title
+                textFormat: Text.PlainText
                 font.pixelSize: AppTheme.typeTitleSmall
                 color: AppTheme.colors.onSurface
             }

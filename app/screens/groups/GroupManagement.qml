@@ -458,6 +458,7 @@ Page {
                 Label {
                     Layout.margins: AppTheme.spaceL
                     text: ctl.texts.selectNewOwner
+                    textFormat: Text.PlainText
                     font.pixelSize: AppTheme.typeSubtitle
                     color: AppTheme.colors.onSurface
                 }

@@ -57,6 +57,7 @@ Page {
         Label {
             Layout.alignment: Qt.AlignHCenter
             text: ctl.texts.notFound
+            textFormat: Text.PlainText
             font.pixelSize: AppTheme.typeBodyLarge
             color: AppTheme.colors.onSurface
         }
@@ -169,6 +170,7 @@ Page {
                 visible: ctl.introduction !== ""
                 Label {
                     text: ctl.texts.introduction
+                    textFormat: Text.PlainText
                     font.bold: true
                     color: AppTheme.colors.onSurface
                 }
@@ -186,7 +188,7 @@ Page {
                     ColumnLayout {
                         Layout.fillWidth: true
                         spacing: 0
-                        Label { text: ctl.texts.joinHint; font.pixelSize: AppTheme.typeSmall; color: AppTheme.colors.onSurfaceVariant }
+                        Label { text: ctl.texts.joinHint; textFormat: Text.PlainText; font.pixelSize: AppTheme.typeSmall; color: AppTheme.colors.onSurfaceVariant }
                         Label {
                             Layout.fillWidth: true
                             text: ctl.joinHint
@@ -204,7 +206,7 @@ Page {
                     Layout.fillWidth: true
                     onClicked: ctl.copyGroupId()
                     contentItem: RowLayout {
-                        Label { Layout.fillWidth: true; text: ctl.texts.groupId; color: AppTheme.colors.onSurface }
+                        Label { Layout.fillWidth: true; text: ctl.texts.groupId; textFormat: Text.PlainText; color: AppTheme.colors.onSurface }
                         Label { text: ctl.gidText; textFormat: Text.PlainText; color: AppTheme.colors.onSurfaceVariant }
                         IconGlyph { text: MaterialIcons.contentCopy; size: AppTheme.iconXs; color: AppTheme.colors.onSurfaceVariant }
                     }
@@ -213,8 +215,8 @@ Page {
                     visible: ctl.memberCountText !== ""
                     Layout.leftMargin: AppTheme.spaceL
                     Layout.rightMargin: AppTheme.spaceL
-                    Label { Layout.fillWidth: true; text: ctl.texts.members; color: AppTheme.colors.onSurface }
-                    Label { objectName: "groupProfileMemberCount"; text: ctl.memberCountText; color: AppTheme.colors.onSurfaceVariant }
+                    Label { Layout.fillWidth: true; text: ctl.texts.members; textFormat: Text.PlainText; color: AppTheme.colors.onSurface }
+                    Label { objectName: "groupProfileMemberCount"; text: ctl.memberCountText; textFormat: Text.PlainText; color: AppTheme.colors.onSurfaceVariant }
                 }
                 Label {
                     objectName: "groupProfileReview"
@@ -222,13 +224,14 @@ Page {
                     Layout.leftMargin: AppTheme.spaceL
                     Layout.bottomMargin: AppTheme.spaceS
                     text: ctl.reviewText
+                    textFormat: Text.PlainText
                     color: AppTheme.colors.onSurface
                 }
             }
             Card {
                 objectName: "groupProfileMembers"
                 visible: ctl.showMembers
-                Label { text: ctl.texts.members; font.bold: true; color: AppTheme.colors.onSurface }
+                Label { text: ctl.texts.members; textFormat: Text.PlainText; font.bold: true; color: AppTheme.colors.onSurface }
                 Flow {
                     Layout.fillWidth: true
                     spacing: AppTheme.spaceM
@@ -258,6 +261,7 @@ Page {
                                 Layout.alignment: Qt.AlignHCenter
                                 visible: text !== ""
                                 text: tile.model.roleLabel
+                                textFormat: Text.PlainText
                                 font.pixelSize: AppTheme.typeSmall
                                 color: AppTheme.colors.primary
                             }
@@ -268,10 +272,11 @@ Page {
             Card {
                 objectName: "groupProfilePreview"
                 visible: ctl.showPreview
-                Label { text: ctl.texts.preview; font.bold: true; color: AppTheme.colors.onSurface }
+                Label { text: ctl.texts.preview; textFormat: Text.PlainText; font.bold: true; color: AppTheme.colors.onSurface }
                 Label {
                     Layout.fillWidth: true
                     text: ctl.texts.previewNote
+                    textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     font.pixelSize: AppTheme.typeCaption
                     color: AppTheme.colors.onSurfaceVariant
@@ -285,6 +290,7 @@ Page {
                     objectName: "groupProfileNoPreview"
                     visible: ctl.previewLoaded && ctl.preview.count === 0
                     text: ctl.texts.noPreview
+                    textFormat: Text.PlainText
                     color: AppTheme.colors.onSurfaceVariant
                 }
                 AppButton {

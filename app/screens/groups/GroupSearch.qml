@@ -34,6 +34,7 @@ Page {
                 Layout.fillWidth: true
                 Layout.leftMargin: AppTheme.spaceS
                 text: ctl.texts.title
+                textFormat: Text.PlainText
                 font.pixelSize: AppTheme.typeTitleSmall
                 color: AppTheme.colors.onSurface
             }

@@ -34,6 +34,7 @@ Item {
             Label {
                 Layout.fillWidth: true
                 text: ctl.texts.invites
+                textFormat: Text.PlainText
                 font.pixelSize: AppTheme.typeSubtitle
                 font.weight: Font.DemiBold
                 color: AppTheme.colors.onSurface
@@ -57,7 +58,7 @@ Item {
                         implicitHeight: AppTheme.iconXxs
                         padding: 0
                     }
-                    Label { text: ctl.texts.retry; color: AppTheme.colors.primary }
+                    Label { text: ctl.texts.retry; textFormat: Text.PlainText; color: AppTheme.colors.primary }
                 }
                 onClicked: ctl.retry()
             }
@@ -77,7 +78,7 @@ Item {
             contentItem: RowLayout {
                 spacing: AppTheme.spaceL
                 IconGlyph { text: MaterialIcons.personAdd; color: AppTheme.colors.onSurfaceVariant }
-                Label { Layout.fillWidth: true; text: ctl.texts.friendRequests; color: AppTheme.colors.onSurface }
+                Label { Layout.fillWidth: true; text: ctl.texts.friendRequests; textFormat: Text.PlainText; color: AppTheme.colors.onSurface }
                 IconGlyph {
                     text: MaterialIcons.chevronRight
                     color: AppTheme.colors.onSurfaceVariant
@@ -112,6 +113,7 @@ Item {
                 Label {
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: ctl.texts.noInvites
+                    textFormat: Text.PlainText
                     color: AppTheme.colors.onSurfaceVariant
                 }
             }
@@ -182,6 +184,7 @@ Item {
                             Label {
                                 objectName: "inviteTime"
                                 text: row.time
+                                textFormat: Text.PlainText
                                 font.pixelSize: AppTheme.typeSmall
                                 color: AppTheme.colors.onSurfaceVariant
                             }
@@ -189,6 +192,7 @@ Item {
                                 objectName: "invitePending"
                                 visible: row.pending
                                 text: ctl.texts.invitePending
+                                textFormat: Text.PlainText
                                 font.pixelSize: AppTheme.typeCaption
                                 color: AppTheme.colors.primary
                             }

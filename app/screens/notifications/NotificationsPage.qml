@@ -50,6 +50,7 @@ Page {
             Label {
                 Layout.fillWidth: true
                 text: ctl.texts.title
+                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.pixelSize: AppTheme.typeTitleSmall
                 color: AppTheme.colors.onSurface
@@ -66,6 +67,7 @@ Page {
                         anchors.centerIn: parent
                         visible: !ctl.markingAll
                         text: ctl.texts.markAllRead
+                        textFormat: Text.PlainText
                         color: AppTheme.colors.primary
                     }
                     BusyIndicator {
@@ -144,12 +146,14 @@ Page {
                     }
                     Label {
                         text: chip.modelData.label
+                        textFormat: Text.PlainText
                         color: chip.modelData.selected ? AppTheme.colors.onSecondaryContainer : AppTheme.colors.onSurface
                     }
                     Label {
                         objectName: "notificationsChipCount"
                         visible: chip.modelData.count > 0
                         text: chip.modelData.count
+                        textFormat: Text.PlainText
                         font.weight: Font.DemiBold
                         color: chip.modelData.selected ? AppTheme.colors.onSecondaryContainer : AppTheme.colors.onSurface
                     }
@@ -257,7 +261,7 @@ Page {
                             anchors.verticalCenter: parent.verticalCenter
                             spacing: AppTheme.spaceS
                             IconGlyph { text: MaterialIcons.trash; color: AppTheme.colors.onErrorContainer }
-                            Label { text: ctl.texts["delete"]; color: AppTheme.colors.onErrorContainer }
+                            Label { text: ctl.texts["delete"]; textFormat: Text.PlainText; color: AppTheme.colors.onErrorContainer }
                         }
                     }
                     swipe.onCompleted: ctl.remove(index)
@@ -295,6 +299,7 @@ Page {
                         anchors.centerIn: parent
                         visible: !ctl.loadingOlder && !ctl.hasMore
                         text: ctl.texts.noMore
+                        textFormat: Text.PlainText
                         font.pixelSize: AppTheme.typeCaption
                         color: AppTheme.colors.onSurfaceVariant
                     }
@@ -322,7 +327,7 @@ Page {
                 contentItem: RowLayout {
                     spacing: AppTheme.spaceL
                     IconGlyph { text: MaterialIcons.trash; color: AppTheme.colors.error }
-                    Label { Layout.fillWidth: true; text: ctl.texts.deleteNotification; color: AppTheme.colors.onSurface }
+                    Label { Layout.fillWidth: true; text: ctl.texts.deleteNotification; textFormat: Text.PlainText; color: AppTheme.colors.onSurface }
                 }
                 onClicked: closeRequested(true)
             }

@@ -62,6 +62,7 @@ Page {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 text: prompt.texts.title
+                textFormat: Text.PlainText
                 font.pixelSize: AppTheme.typeTitleSmall
                 font.weight: Font.DemiBold
                 color: AppTheme.colors.onSurface
@@ -74,6 +75,7 @@ Page {
                 wrapMode: Text.Wrap
                 lineHeight: 1.6
                 text: prompt.texts[prompt.granted ? "granted" : "notGranted"]
+                textFormat: Text.PlainText
                 color: AppTheme.colors.onSurfaceVariant
             }
             Item {

@@ -31,6 +31,7 @@ ToolBar {
             objectName: "appBarTitle"
             Layout.fillWidth: true
             text: bar.title
+            textFormat: Text.PlainText
             font.pixelSize: AppTheme.typeTitleSmall
             elide: Text.ElideRight
             color: AppTheme.current.appBarForeground

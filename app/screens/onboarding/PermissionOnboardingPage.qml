@@ -54,6 +54,7 @@ Page {
                     objectName: "permissionIntro"
                     Layout.fillWidth: true
                     text: onboarding.texts.intro
+                    textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     lineHeight: 1.6
                     color: AppTheme.colors.onSurface
@@ -92,6 +93,7 @@ Page {
                     Layout.fillWidth: true
                     Layout.topMargin: AppTheme.spaceS
                     text: onboarding.texts.note
+                    textFormat: Text.PlainText
                     font.pixelSize: AppTheme.typeSmall
                     wrapMode: Text.Wrap
                     color: AppTheme.colors.onSurfaceVariant

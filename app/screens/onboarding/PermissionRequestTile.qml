@@ -31,6 +31,7 @@ OnboardingCard {
             Label {
                 Layout.fillWidth: true
                 text: tile.title
+                textFormat: Text.PlainText
                 font.pixelSize: AppTheme.typeBodyLarge
                 font.weight: Font.Medium
                 wrapMode: Text.Wrap
@@ -39,6 +40,7 @@ OnboardingCard {
             Label {
                 Layout.fillWidth: true
                 text: tile.description
+                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 color: AppTheme.colors.onSurfaceVariant
             }
@@ -46,6 +48,7 @@ OnboardingCard {
                 objectName: "permissionStatus"
                 Layout.fillWidth: true
                 text: tile.statusText
+                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 color: tile.granted ? AppTheme.colors.primary : AppTheme.colors.onSurfaceVariant
             }

@@ -17,6 +17,7 @@ AppButton {
             anchors.centerIn: parent
             visible: !control.busy
             text: control.text
+            textFormat: Text.PlainText
             font: control.font
             color: control.inkColor
             opacity: control.enabled ? 1 : 0.38

@@ -62,6 +62,7 @@ Page {
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
                     text: optIn.texts.heading
+                    textFormat: Text.PlainText
                     font.pixelSize: AppTheme.typeTitle
                     font.weight: Font.DemiBold
                     color: AppTheme.colors.onSurface
@@ -73,6 +74,7 @@ Page {
                     wrapMode: Text.Wrap
                     lineHeight: 1.6
                     text: optIn.texts.explanation
+                    textFormat: Text.PlainText
                     color: AppTheme.colors.onSurfaceVariant
                 }
                 OnboardingCard {
@@ -89,6 +91,7 @@ Page {
                             Label {
                                 Layout.fillWidth: true
                                 text: optIn.texts.switchTitle
+                                textFormat: Text.PlainText
                                 font.pixelSize: AppTheme.typeBodyLarge
                                 wrapMode: Text.Wrap
                                 color: AppTheme.colors.onSurface
@@ -96,6 +99,7 @@ Page {
                             Label {
                                 Layout.fillWidth: true
                                 text: optIn.texts.switchSubtitle
+                                textFormat: Text.PlainText
                                 wrapMode: Text.Wrap
                                 color: AppTheme.colors.onSurfaceVariant
                             }
@@ -121,11 +125,13 @@ Page {
                     Label {
                         Layout.fillWidth: true
                         text: optIn.texts.versionRow
+                        textFormat: Text.PlainText
                         color: AppTheme.colors.onSurface
                     }
                     Label {
                         objectName: "updateVersion"
                         text: optIn.version
+                        textFormat: Text.PlainText
                         color: AppTheme.colors.onSurfaceVariant
                     }
                 }
@@ -135,6 +141,7 @@ Page {
                     wrapMode: Text.Wrap
                     lineHeight: 1.5
                     text: optIn.texts.footnote
+                    textFormat: Text.PlainText
                     font.pixelSize: AppTheme.typeSmall
                     color: AppTheme.colors.onSurfaceVariant
                 }

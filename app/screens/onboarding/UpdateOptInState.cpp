@@ -31,10 +31,13 @@ const LocalizedText kTexts[] = {
     {"skip", "Skip", "跳过", "略過"},
     {"heading", "Stay up to date", "保持最新", "常新"},
     {"explanation",
-     "Pellmar Client can check whether a newer version exists when it starts. Only the version number is read; no "
-     "device information is uploaded.",
-     "Pellmar Client 可以在启动时检查是否有新版本。只会读取版本号，不会上传任何设备信息。",
-     "Pellmar 用戶端可於啟動時察有新版本否。所取者惟版本號，不傳他物。"},
+     "Pellmar Client can ask its update server once per start whether a newer version exists. Nothing is sent "
+     "before you answer here; the request only fetches the latest version number and carries no account, message "
+     "or device information (the update server sees your network address).",
+     "Pellmar Client 可以在每次启动时向更新服务器询问一次是否有新版本。在你于此作答之前不会发送任何请求；该请求只获取最新版本号，"
+     "不携带账号、消息或设备信息（更新服务器会看到你的网络地址）。",
+     "Pellmar 用戶端可每啟一問更新之伺服有新版本否。汝未答於此，則無所發；所請者惟最新版本號，不攜帳號、訊息及器物之信"
+     "（更新之伺服得見汝之網址）。"},
     {"switchTitle", "Check for updates automatically", "自动检查更新", "自察更新"},
     {"switchSubtitle", "Reads the latest version once per launch and only notifies you when there is something new.",
      "每次启动读取一次最新版本号，只有确实有新版本时才提示。", "每啟一察，有新版本乃告。"},

@@ -26,6 +26,7 @@ RowLayout {
             objectName: "welcomeFeatureTitle"
             Layout.fillWidth: true
             text: row.title
+            textFormat: Text.PlainText
             font.weight: Font.Bold
             font.pixelSize: AppTheme.typeBodyLarge
             wrapMode: Text.Wrap
@@ -35,6 +36,7 @@ RowLayout {
             objectName: "welcomeFeatureSubtitle"
             Layout.fillWidth: true
             text: row.subtitle
+            textFormat: Text.PlainText
             wrapMode: Text.Wrap
             color: AppTheme.colors.onSurfaceVariant
         }

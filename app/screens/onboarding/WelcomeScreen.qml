@@ -62,6 +62,7 @@ Page {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 text: welcome.texts.tagline
+                textFormat: Text.PlainText
                 font.pixelSize: AppTheme.typeBodyLarge
                 color: AppTheme.colors.onSurfaceVariant
             }

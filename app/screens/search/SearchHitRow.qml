@@ -38,6 +38,7 @@ ItemDelegate {
                 objectName: "hitTitle"
                 Layout.fillWidth: true
                 text: row.title
+                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.weight: 600
                 color: AppTheme.colors.onSurface
@@ -55,6 +56,7 @@ ItemDelegate {
                         objectName: "hitChip"
                         anchors.centerIn: parent
                         text: row.chipText
+                        textFormat: Text.PlainText
                         font.pixelSize: AppTheme.typeSmall
                         color: AppTheme.colors.onSecondaryContainer
                     }
@@ -63,6 +65,7 @@ ItemDelegate {
                     objectName: "hitDetail"
                     Layout.fillWidth: true
                     text: row.detailText
+                    textFormat: Text.PlainText
                     elide: Text.ElideRight
                     color: AppTheme.colors.onSurfaceVariant
                 }
@@ -72,6 +75,7 @@ ItemDelegate {
                 Layout.fillWidth: true
                 visible: row.snippet === null && row.subtitle !== ""
                 text: row.subtitle
+                textFormat: Text.PlainText
                 maximumLineCount: 1
                 elide: Text.ElideRight
                 color: AppTheme.colors.onSurfaceVariant

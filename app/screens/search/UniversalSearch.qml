@@ -52,6 +52,7 @@ Page {
                     objectName: "universalSearchTitle"
                     Layout.fillWidth: true
                     text: screen.search.texts.title
+                    textFormat: Text.PlainText
                     elide: Text.ElideRight
                     font.pixelSize: AppTheme.typeTitleSmall
                     color: AppTheme.colors.onSurface
@@ -133,6 +134,7 @@ Page {
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
                     text: screen.search.usersCapText
+                    textFormat: Text.PlainText
                     font.pixelSize: AppTheme.typeSmall
                     color: AppTheme.colors.onSurfaceVariant
                 }

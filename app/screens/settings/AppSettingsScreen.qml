@@ -44,6 +44,7 @@ Page {
                 Layout.fillWidth: true
                 Layout.leftMargin: screen.router ? 0 : AppTheme.spaceL
                 text: screen.settings.texts.title
+                textFormat: Text.PlainText
                 font.pixelSize: AppTheme.typeTitle
                 font.weight: Font.DemiBold
                 color: AppTheme.colors.onSurface
@@ -83,6 +84,7 @@ Page {
             anchors.centerIn: parent
             visible: hitList.count === 0
             text: screen.settings.texts.noMatch
+            textFormat: Text.PlainText
             color: AppTheme.colors.onSurfaceVariant
         }
         ListView {
@@ -110,10 +112,11 @@ Page {
                     ColumnLayout {
                         Layout.fillWidth: true
                         spacing: AppTheme.spaceXxs
-                        Label { Layout.fillWidth: true; text: hit.title; elide: Text.ElideRight; color: AppTheme.colors.onSurface }
+                        Label { Layout.fillWidth: true; text: hit.title; textFormat: Text.PlainText; elide: Text.ElideRight; color: AppTheme.colors.onSurface }
                         Label {
                             Layout.fillWidth: true
                             text: hit.categoryTitle
+                            textFormat: Text.PlainText
                             elide: Text.ElideRight
                             font.pixelSize: AppTheme.typeCaption
                             color: AppTheme.colors.onSurfaceVariant
@@ -164,6 +167,7 @@ Page {
                     Label {
                         Layout.fillWidth: true
                         text: railRow.title
+                        textFormat: Text.PlainText
                         elide: Text.ElideRight
                         font.weight: railRow.highlighted ? Font.DemiBold : Font.Normal
                         color: railRow.highlighted ? AppTheme.colors.primary : AppTheme.colors.onSurface
@@ -205,7 +209,7 @@ Page {
                     contentItem: RowLayout {
                         spacing: AppTheme.spaceM
                         IconGlyph { text: choice.model.icon; color: AppTheme.colors.primary }
-                        Label { Layout.fillWidth: true; text: choice.title; elide: Text.ElideRight }
+                        Label { Layout.fillWidth: true; text: choice.title; textFormat: Text.PlainText; elide: Text.ElideRight }
                     }
                 }
             }
@@ -227,6 +231,7 @@ Page {
                     width: tiles.width - 2 * AppTheme.spaceL
                     bottomPadding: AppTheme.spaceS
                     text: screen.settings.categories.count > 0
+                    textFormat: Text.PlainText
                           ? screen.settings.categories.get(screen.settings.selectedCategory).title : ""
                     font.pixelSize: AppTheme.typeSubtitle
                     font.weight: Font.Bold

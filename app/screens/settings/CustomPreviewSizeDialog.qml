@@ -56,6 +56,7 @@ Dialog {
             objectName: "customPreviewSizeError"
             visible: dialog.refused
             text: dialog.settings ? dialog.settings.texts.previewSizeInvalid : ""
+            textFormat: Text.PlainText
             font.pixelSize: AppTheme.typeCaption
             color: AppTheme.colors.error
         }

@@ -27,6 +27,7 @@ RowLayout {
         Label {
             Layout.fillWidth: true
             text: row.title
+            textFormat: Text.PlainText
             wrapMode: Text.Wrap
             color: AppTheme.colors.onSurface
         }
@@ -34,6 +35,7 @@ RowLayout {
             Layout.fillWidth: true
             visible: row.description !== ""
             text: row.description
+            textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font.pixelSize: AppTheme.typeCaption
             color: AppTheme.colors.onSurfaceVariant

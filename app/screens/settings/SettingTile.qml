@@ -187,11 +187,12 @@ Item {
                 visible: tile.value === "__custom__"
                 Layout.fillWidth: true
                 spacing: AppTheme.spaceXs
-                Label { text: tile.settings.texts.customFont; font.weight: Font.DemiBold; color: AppTheme.colors.onSurface }
+                Label { text: tile.settings.texts.customFont; textFormat: Text.PlainText; font.weight: Font.DemiBold; color: AppTheme.colors.onSurface }
                 Label {
                     Layout.fillWidth: true
                     wrapMode: Text.Wrap
                     text: tile.settings.texts.customFontLine
+                    textFormat: Text.PlainText
                     font.pixelSize: AppTheme.typeCaption
                     color: AppTheme.colors.onSurfaceVariant
                 }
@@ -213,7 +214,7 @@ Item {
             SettingRow {
                 Layout.fillWidth: true
                 icon: tile.icon; title: tile.title; description: tile.description
-                Label { objectName: "settingValue_" + tile.key; text: tile.valueText; color: AppTheme.colors.primary }
+                Label { objectName: "settingValue_" + tile.key; text: tile.valueText; textFormat: Text.PlainText; color: AppTheme.colors.primary }
             }
             Slider {
                 objectName: "settingSlider_" + tile.key
@@ -286,7 +287,7 @@ Item {
                     onClicked: colorDialog.openFor(modelData.role, modelData.name, modelData.color)
                     contentItem: RowLayout {
                         spacing: AppTheme.spaceM
-                        Label { Layout.fillWidth: true; text: colorRow.modelData.name; color: AppTheme.colors.onSurface }
+                        Label { Layout.fillWidth: true; text: colorRow.modelData.name; textFormat: Text.PlainText; color: AppTheme.colors.onSurface }
                         Rectangle {
                             implicitWidth: 32
                             implicitHeight: 32
@@ -344,11 +345,12 @@ Item {
                 onClicked: tile.settings.generateThemeFromBackground()
                 contentItem: ColumnLayout {
                     spacing: AppTheme.spaceXxs
-                    Label { text: tile.settings.texts.themeFromBackground; color: AppTheme.colors.primary }
+                    Label { text: tile.settings.texts.themeFromBackground; textFormat: Text.PlainText; color: AppTheme.colors.primary }
                     Label {
                         Layout.fillWidth: true
                         wrapMode: Text.Wrap
                         text: tile.settings.texts.themeFromBackgroundLine
+                        textFormat: Text.PlainText
                         font.pixelSize: AppTheme.typeCaption
                         color: AppTheme.colors.onSurfaceVariant
                     }

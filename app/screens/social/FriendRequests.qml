@@ -30,6 +30,7 @@ Page {
             Label {
                 Layout.fillWidth: true
                 text: ctl.texts.requestsTitle
+                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.pixelSize: AppTheme.typeTitleSmall
                 color: AppTheme.colors.onSurface
@@ -148,6 +149,7 @@ Page {
                             objectName: "requestTime"
                             visible: row.time !== ""
                             text: row.time
+                            textFormat: Text.PlainText
                             font.pixelSize: AppTheme.typeSmall
                             color: AppTheme.colors.onSurfaceVariant
                         }

@@ -36,6 +36,7 @@ ItemDelegate {
             IconGlyph { text: card.glyph; color: AppTheme.colors.primary }
             Label {
                 text: card.title
+                textFormat: Text.PlainText
                 font.bold: true
                 color: AppTheme.colors.onSurface
             }
@@ -43,6 +44,7 @@ ItemDelegate {
                 objectName: "cardSummary"
                 visible: card.summary !== ""
                 text: card.summary
+                textFormat: Text.PlainText
                 color: AppTheme.colors.primary
             }
             Item { Layout.fillWidth: true }
@@ -77,6 +79,7 @@ ItemDelegate {
                 anchors.centerIn: parent
                 visible: !card.loading
                 text: card.emptyText
+                textFormat: Text.PlainText
                 color: AppTheme.colors.onSurfaceVariant
             }
         }

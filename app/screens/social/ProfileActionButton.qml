@@ -31,6 +31,7 @@ Button {
         Label {
             Layout.maximumWidth: control.availableWidth - AppTheme.iconXxs - AppTheme.spaceS
             text: control.text
+            textFormat: Text.PlainText
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             maximumLineCount: 2

@@ -19,6 +19,7 @@ Rectangle {
         Label {
             visible: card.title !== ""
             text: card.title
+            textFormat: Text.PlainText
             font.bold: true
             color: AppTheme.colors.onSurface
         }

@@ -22,6 +22,7 @@ ItemDelegate {
             spacing: 0
             Label {
                 text: row.label
+                textFormat: Text.PlainText
                 font.pixelSize: AppTheme.typeSmall
                 color: AppTheme.colors.onSurfaceVariant
             }

@@ -50,6 +50,7 @@ Page {
         Label {
             Layout.alignment: Qt.AlignHCenter
             text: ctl.texts.userNotFound
+            textFormat: Text.PlainText
             font.pixelSize: AppTheme.typeBodyLarge
             color: AppTheme.colors.onSurface
         }

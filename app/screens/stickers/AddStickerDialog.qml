@@ -46,6 +46,7 @@ StickerDialogFrame {
             objectName: "stickerCodeHint"
             Layout.fillWidth: true
             text: dialog.texts.codeHint
+            textFormat: Text.PlainText
             font.pixelSize: AppTheme.typeSmall
             color: codeField.text.trim() !== "" && !dialog.acceptable ? AppTheme.colors.error
                                                                         : AppTheme.colors.onSurfaceVariant

@@ -49,6 +49,7 @@ StickerDialogFrame {
             objectName: "packPrefixHint"
             Layout.fillWidth: true
             text: dialog.texts.prefixHint
+            textFormat: Text.PlainText
             font.pixelSize: AppTheme.typeSmall
             color: prefixField.text.trim() !== "" && !dialog.acceptable ? AppTheme.colors.error
                                                                           : AppTheme.colors.onSurfaceVariant

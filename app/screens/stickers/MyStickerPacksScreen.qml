@@ -62,6 +62,7 @@ Page {
                         Layout.fillWidth: true
                         Layout.leftMargin: AppTheme.spaceS
                         text: ctl.texts.myPacksTitle
+                        textFormat: Text.PlainText
                         elide: Text.ElideRight
                         font.pixelSize: AppTheme.typeTitleSmall
                         color: AppTheme.colors.onSurface
@@ -97,6 +98,7 @@ Page {
                 Label {
                     Layout.alignment: Qt.AlignHCenter
                     text: ctl.texts.noPacks
+                    textFormat: Text.PlainText
                 }
                 AppButton {
                     objectName: "myPacksEmptyCreate"
@@ -155,12 +157,14 @@ Page {
                                 Label {
                                     Layout.fillWidth: true
                                     text: packRow.name
+                                    textFormat: Text.PlainText
                                     elide: Text.ElideRight
                                 }
                                 Label {
                                     objectName: "myPackSubtitle"
                                     Layout.fillWidth: true
                                     text: ctl.subtitle(packRow.stickerCount, packRow.prefix)
+                                    textFormat: Text.PlainText
                                     elide: Text.ElideRight
                                     font.pixelSize: AppTheme.typeCaption
                                     color: AppTheme.colors.onSurfaceVariant
@@ -184,7 +188,7 @@ Page {
                 contentItem: RowLayout {
                     spacing: AppTheme.spaceS
                     IconGlyph { text: MaterialIcons.add; color: AppTheme.colors.onPrimary }
-                    Label { text: ctl.texts.createPack; color: AppTheme.colors.onPrimary }
+                    Label { text: ctl.texts.createPack; textFormat: Text.PlainText; color: AppTheme.colors.onPrimary }
                 }
                 onClicked: createDialog.open()
             }

@@ -44,12 +44,14 @@ ReorderableRow {
                         objectName: "ownedPackName"
                         Layout.fillWidth: true
                         text: card.name
+                        textFormat: Text.PlainText
                         elide: Text.ElideRight
                     }
                     Label {
                         Layout.fillWidth: true
                         visible: card.description !== ""
                         text: card.description
+                        textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         maximumLineCount: 2
                         elide: Text.ElideRight

@@ -40,6 +40,7 @@ Page {
                     Layout.fillWidth: true
                     Layout.leftMargin: AppTheme.spaceS
                     text: ctl.texts.title
+                    textFormat: Text.PlainText
                     elide: Text.ElideRight
                     font.pixelSize: AppTheme.typeTitleSmall
                     color: AppTheme.colors.onSurface

@@ -41,6 +41,7 @@ Page {
                 Layout.fillWidth: true
                 Layout.leftMargin: AppTheme.spaceS
                 text: ctl.name
+                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.pixelSize: AppTheme.typeTitleSmall
                 color: AppTheme.colors.onSurface
@@ -94,6 +95,7 @@ Page {
                     Label {
                         Layout.fillWidth: true
                         text: ctl.name
+                        textFormat: Text.PlainText
                         font.weight: Font.DemiBold
                         elide: Text.ElideRight
                     }
@@ -101,6 +103,7 @@ Page {
                         Layout.fillWidth: true
                         visible: ctl.description !== ""
                         text: ctl.description
+                        textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         color: AppTheme.colors.onSurfaceVariant
                     }
@@ -117,6 +120,7 @@ Page {
                             Label {
                                 objectName: "editorCodeChip"
                                 text: ":" + ctl.prefix + "+"
+                                textFormat: Text.PlainText
                                 font.pixelSize: AppTheme.typeCaption
                             }
                         }
@@ -128,6 +132,7 @@ Page {
         Label {
             objectName: "editorStickerCount"
             text: ctl.countText
+            textFormat: Text.PlainText
             color: AppTheme.colors.onSurfaceVariant
         }
 
@@ -139,6 +144,7 @@ Page {
                 anchors.centerIn: parent
                 visible: ctl.stickers.count === 0
                 text: ctl.texts.noPacks
+                textFormat: Text.PlainText
                 color: AppTheme.colors.onSurfaceVariant
             }
             ReorderableList {
@@ -189,11 +195,13 @@ Page {
                                     objectName: "editorStickerTitle"
                                     Layout.fillWidth: true
                                     text: row.title
+                                    textFormat: Text.PlainText
                                     elide: Text.ElideRight
                                 }
                                 Label {
                                     Layout.fillWidth: true
                                     text: row.code
+                                    textFormat: Text.PlainText
                                     elide: Text.ElideRight
                                     font.pixelSize: AppTheme.typeCaption
                                     color: AppTheme.colors.onSurfaceVariant
@@ -239,7 +247,7 @@ Page {
                     running: visible
                 }
             }
-            Label { text: ctl.texts.addSticker; color: AppTheme.colors.onPrimary }
+            Label { text: ctl.texts.addSticker; textFormat: Text.PlainText; color: AppTheme.colors.onPrimary }
         }
         onClicked: ctl.addSticker()
     }

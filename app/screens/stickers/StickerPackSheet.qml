@@ -89,6 +89,7 @@ Pane {
                 Label {
                     Layout.fillWidth: true
                     text: card.name
+                    textFormat: Text.PlainText
                     font.weight: Font.DemiBold
                     wrapMode: Text.Wrap
                     maximumLineCount: 2
@@ -98,6 +99,7 @@ Pane {
                     Layout.fillWidth: true
                     visible: card.description !== ""
                     text: card.description
+                    textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     maximumLineCount: 2
                     elide: Text.ElideRight

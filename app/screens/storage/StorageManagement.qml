@@ -41,6 +41,7 @@ Page {
                 objectName: "storageTitle"
                 Layout.fillWidth: true
                 text: screen.storage.title
+                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.pixelSize: AppTheme.typeTitleSmall
                 color: AppTheme.colors.onSurface
@@ -106,12 +107,14 @@ Page {
                     objectName: "storageUsage"
                     Layout.fillWidth: true
                     text: screen.storage.usageText
+                    textFormat: Text.PlainText
                     elide: Text.ElideRight
                     color: AppTheme.colors.onSurface
                 }
                 Label {
                     objectName: "storagePercent"
                     text: screen.storage.percentText
+                    textFormat: Text.PlainText
                     color: screen.storage.showsBar && screen.storage.nearlyFull ? AppTheme.colors.error : AppTheme.colors.onSurfaceVariant
                 }
             }
@@ -212,6 +215,7 @@ Page {
                                 objectName: "storageRowName"
                                 Layout.fillWidth: true
                                 text: row.name
+                                textFormat: Text.PlainText
                                 maximumLineCount: 2
                                 wrapMode: Text.WrapAnywhere
                                 elide: Text.ElideRight
@@ -221,6 +225,7 @@ Page {
                                 objectName: "storageRowSubtitle"
                                 Layout.fillWidth: true
                                 text: row.subtitle
+                                textFormat: Text.PlainText
                                 elide: Text.ElideRight
                                 font.pixelSize: AppTheme.typeCaption
                                 color: AppTheme.colors.onSurfaceVariant
@@ -248,7 +253,7 @@ Page {
                                     id: deleteItem
                                     objectName: "storageRowDelete"
                                     text: screen.texts["delete"]
-                                    contentItem: Label { text: deleteItem.text; color: AppTheme.colors.error; leftPadding: 12 }
+                                    contentItem: Label { text: deleteItem.text; textFormat: Text.PlainText; color: AppTheme.colors.error; leftPadding: 12 }
                                     onTriggered: screen.storage.deleteFile(row.hash, row.name)
                                 }
                             }

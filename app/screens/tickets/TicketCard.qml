@@ -56,6 +56,7 @@ ItemDelegate {
                     id: badgeText
                     anchors.centerIn: parent
                     text: card.ticket.userUnread
+                    textFormat: Text.PlainText
                     color: AppTheme.colors.onError
                     font.pixelSize: AppTheme.typeSmall
                     font.weight: Font.Bold

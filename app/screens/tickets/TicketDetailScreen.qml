@@ -76,6 +76,7 @@ Page {
                 objectName: "ticketDetailTitle"
                 Layout.fillWidth: true
                 text: screen.detailState.title
+                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 font.pixelSize: AppTheme.typeTitleSmall
@@ -155,12 +156,14 @@ Page {
                             }
                             Label {
                                 text: screen.detailState.createdText
+                                textFormat: Text.PlainText
                                 font.pixelSize: AppTheme.typeSmall
                                 color: AppTheme.colors.onSurfaceVariant
                             }
                         }
                         Label {
                             text: screen.ticket.createdAge
+                            textFormat: Text.PlainText
                             font.pixelSize: AppTheme.typeSmall
                             color: AppTheme.colors.onSurfaceVariant
                         }
@@ -263,7 +266,7 @@ Page {
                         Flow {
                             Layout.fillWidth: true
                             spacing: AppTheme.spaceS
-                            Label { text: screen.texts.priority; color: AppTheme.colors.onSurfaceVariant; height: implicitHeight }
+                            Label { text: screen.texts.priority; textFormat: Text.PlainText; color: AppTheme.colors.onSurfaceVariant; height: implicitHeight }
                             Repeater {
                                 model: TicketLabels.priorities
                                 delegate: Button {
@@ -281,7 +284,7 @@ Page {
                         Flow {
                             Layout.fillWidth: true
                             spacing: AppTheme.spaceS
-                            Label { text: screen.texts.changeStatus; color: AppTheme.colors.onSurfaceVariant }
+                            Label { text: screen.texts.changeStatus; textFormat: Text.PlainText; color: AppTheme.colors.onSurfaceVariant }
                             Repeater {
                                 model: screen.detailState.nextStatuses
                                 delegate: Button {
@@ -296,6 +299,7 @@ Page {
                                 objectName: "ticketManageCurrentStatus"
                                 visible: screen.detailState.nextStatuses.length === 0
                                 text: screen.ticket.statusLabel
+                                textFormat: Text.PlainText
                                 color: screen.tint(screen.ticket.statusColor)
                             }
                         }
@@ -309,6 +313,7 @@ Page {
                     Label {
                         objectName: "ticketRepliesHeading"
                         text: screen.detailState.replyCount + screen.texts.replies
+                        textFormat: Text.PlainText
                         font.weight: Font.DemiBold
                         color: AppTheme.colors.onSurface
                     }
@@ -319,7 +324,7 @@ Page {
                     visible: screen.detailState.replyCount === 0
                     Layout.alignment: Qt.AlignHCenter
                     IconGlyph { Layout.alignment: Qt.AlignHCenter; text: MaterialIcons.chatBubble; color: AppTheme.colors.outline }
-                    Label { text: screen.texts.noReplies; color: AppTheme.colors.onSurfaceVariant }
+                    Label { text: screen.texts.noReplies; textFormat: Text.PlainText; color: AppTheme.colors.onSurfaceVariant }
                 }
                 Repeater {
                     model: screen.detailState.replies
@@ -374,6 +379,7 @@ Page {
                                 }
                                 Label {
                                     text: reply.message.age
+                                    textFormat: Text.PlainText
                                     font.pixelSize: AppTheme.typeSmall
                                     color: AppTheme.colors.onSurfaceVariant
                                 }
@@ -472,6 +478,7 @@ Page {
                         wrapMode: TextEdit.Wrap
                         background: null
                         text: screen.detailState.replyText
+                        textFormat: TextEdit.PlainText
                         onTextChanged: if (text !== screen.detailState.replyText) screen.detailState.replyText = text
                     }
                 }

@@ -34,6 +34,7 @@ Pane {
             Label {
                 Layout.fillWidth: true
                 text: sheet.texts.filter
+                textFormat: Text.PlainText
                 font.pixelSize: AppTheme.typeTitleSmall
                 font.weight: Font.DemiBold
                 color: AppTheme.colors.onSurface
@@ -44,7 +45,7 @@ Pane {
                 onClicked: ctl.reset()
             }
         }
-        Label { text: sheet.texts.type; color: AppTheme.colors.onSurfaceVariant }
+        Label { text: sheet.texts.type; textFormat: Text.PlainText; color: AppTheme.colors.onSurfaceVariant }
         Flow {
             Layout.fillWidth: true
             spacing: AppTheme.spaceS
@@ -61,7 +62,7 @@ Pane {
                 }
             }
         }
-        Label { text: sheet.texts.priority; color: AppTheme.colors.onSurfaceVariant }
+        Label { text: sheet.texts.priority; textFormat: Text.PlainText; color: AppTheme.colors.onSurfaceVariant }
         Flow {
             Layout.fillWidth: true
             spacing: AppTheme.spaceS

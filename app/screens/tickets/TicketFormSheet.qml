@@ -48,6 +48,7 @@ Pane {
                     objectName: "ticketFormTitle"
                     Layout.fillWidth: true
                     text: ctl.sheetTitle
+                    textFormat: Text.PlainText
                     font.pixelSize: AppTheme.typeTitleSmall
                     font.weight: Font.DemiBold
                     color: AppTheme.colors.onSurface
@@ -75,6 +76,7 @@ Pane {
                         objectName: "ticketFormTargetText"
                         Layout.fillWidth: true
                         text: ctl.targetDescription
+                        textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         maximumLineCount: 2
                         elide: Text.ElideRight
@@ -82,7 +84,7 @@ Pane {
                     }
                 }
             }
-            Label { text: sheet.texts.type; color: AppTheme.colors.onSurfaceVariant }
+            Label { text: sheet.texts.type; textFormat: Text.PlainText; color: AppTheme.colors.onSurfaceVariant }
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 0
@@ -130,10 +132,11 @@ Pane {
                 objectName: "ticketFormCounter"
                 Layout.alignment: Qt.AlignRight
                 text: details.length + "/" + sheet.texts.detailsMax
+                textFormat: Text.PlainText
                 font.pixelSize: AppTheme.typeSmall
                 color: AppTheme.colors.onSurfaceVariant
             }
-            Label { text: sheet.texts.priority; color: AppTheme.colors.onSurfaceVariant }
+            Label { text: sheet.texts.priority; textFormat: Text.PlainText; color: AppTheme.colors.onSurfaceVariant }
             Flow {
                 Layout.fillWidth: true
                 spacing: AppTheme.spaceS
@@ -157,6 +160,7 @@ Pane {
                 Label {
                     Layout.fillWidth: true
                     text: sheet.texts.attachments
+                    textFormat: Text.PlainText
                     color: AppTheme.colors.onSurfaceVariant
                 }
                 BusyIndicator {
@@ -176,6 +180,7 @@ Pane {
                 Label {
                     objectName: "ticketFormAttachmentCount"
                     text: ctl.attachmentCount
+                    textFormat: Text.PlainText
                     color: AppTheme.colors.onSurfaceVariant
                 }
             }

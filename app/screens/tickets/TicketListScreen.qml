@@ -51,6 +51,7 @@ Page {
                 Layout.fillWidth: true
                 Layout.leftMargin: AppTheme.spaceL
                 text: screen.listState.title
+                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.pixelSize: AppTheme.typeTitleSmall
                 color: AppTheme.colors.onSurface
@@ -136,6 +137,7 @@ Page {
                             objectName: "ticketFilterBadgeText"
                             anchors.centerIn: parent
                             text: screen.listState.filterCount
+                            textFormat: Text.PlainText
                             color: AppTheme.colors.onPrimary
                             font.pixelSize: AppTheme.typeSmall
                         }
@@ -208,6 +210,7 @@ Page {
                                     objectName: "ticketNoticeText"
                                     Layout.fillWidth: true
                                     text: screen.texts.notice
+                                    textFormat: Text.PlainText
                                     wrapMode: Text.Wrap
                                     font.pixelSize: AppTheme.typeSmall
                                     color: AppTheme.colors.onSurfaceVariant
@@ -260,6 +263,7 @@ Page {
             IconGlyph { text: MaterialIcons.chatBubble; color: AppTheme.colors.onPrimaryContainer }
             Label {
                 text: screen.texts.helpFeedback
+                textFormat: Text.PlainText
                 color: AppTheme.colors.onPrimaryContainer
                 font.weight: Font.DemiBold
             }

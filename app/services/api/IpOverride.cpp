@@ -11,6 +11,8 @@
 #include "platform/PreferencesChannel.h"
 #include "services/api/session/SessionSettings.h"
 
+#include <QMutex>
+
 #include <cmath>
 
 namespace pm {
@@ -21,6 +23,13 @@ std::optional<AppHttpOverrides> &installed()
 {
     static std::optional<AppHttpOverrides> overrides;
     return overrides;
+}
+
+// The QML engine's loader threads read the override too.
+QMutex &installedLock()
+{
+    static QMutex lock;
+    return lock;
 }
 
 platform::PreferencesChannel *preferences()
@@ -138,9 +147,17 @@ ConnectTarget AppHttpOverrides::targetFor(const QUrl &url) const
     return t;
 }
 
-void AppHttpOverrides::install(std::optional<AppHttpOverrides> overrides) { installed() = std::move(overrides); }
+void AppHttpOverrides::install(std::optional<AppHttpOverrides> overrides)
+{
+    QMutexLocker locked(&installedLock());
+    installed() = std::move(overrides);
+}
 
-std::optional<AppHttpOverrides> AppHttpOverrides::current() { return installed(); }
+std::optional<AppHttpOverrides> AppHttpOverrides::current()
+{
+    QMutexLocker locked(&installedLock());
+    return installed();
+}
 
 IpOverrideStore::IpOverrideStore() = default;
 

@@ -2,6 +2,7 @@
 #include "PmApiClient.h"
 
 #include "ApiError.h"
+#include "ClientIdentity.h"
 #include "EnvelopeCodec.h"
 #include "OneShotBody.h"
 #include "core/Errors.h"
@@ -16,22 +17,11 @@ namespace pm {
 
 namespace {
 
-QString osName()
-{
-#if defined(Q_OS_MACOS)
-    return QStringLiteral("macos");
-#elif defined(Q_OS_WIN)
-    return QStringLiteral("windows");
-#else
-    return QStringLiteral("linux");
-#endif
-}
-
 [[noreturn]] void clientGone() { throw NetworkFailure(NetworkFailure::Kind::Transport, "API client was reset"); }
 
 } // namespace
 
-PmApiClient::PmApiClient() : m_httpClient(std::make_unique<HttpClient>()) {}
+PmApiClient::PmApiClient() : m_httpClient(ClientIdentity::serverClient()) {}
 
 PmApiClient::~PmApiClient()
 {
@@ -134,14 +124,15 @@ QCoro::Task<QString> PmApiClient::appVersion()
         version = kFallbackVersion;
     }
     m_appVersion = version;
+    // Connections that build no headers of their own (uploads, the QML engine's) name it too.
+    ClientIdentity::setVersion(*version);
     co_return QString(*version);
 }
 
 QCoro::Task<QString> PmApiClient::userAgent()
 {
     const QString version = co_await appVersion();
-    co_return QStringLiteral("Pellmar-Client/") + version + QStringLiteral(" (official, ") + kHttpStackLabel
-        + QStringLiteral(", ") + osName() + QLatin1Char(')');
+    co_return ClientIdentity::userAgentFor(version);
 }
 
 QCoro::Task<HttpResponse> PmApiClient::get(QString url, std::optional<QString> userAgentOverride, qint64 timeoutMs)
@@ -267,7 +258,7 @@ void PmApiClient::resetHttpClient()
 {
     // The new client is in place before the old one aborts its requests, so a caller that
     // retries from its failure handler already reaches the new connections.
-    auto old = std::exchange(m_httpClient, std::make_unique<HttpClient>());
+    auto old = std::exchange(m_httpClient, ClientIdentity::serverClient());
     auto oldUpload = std::move(m_uploadClient);
     clearCachedServerState();
     old.reset();
@@ -287,8 +278,7 @@ void PmApiClient::clearCachedServerState()
 HttpClient &PmApiClient::uploadClient()
 {
     if (!m_uploadClient) {
-        m_uploadClient = std::make_unique<HttpClient>(
-            AppHttpOverrides::current(), QSslConfiguration::defaultConfiguration(),
+        m_uploadClient = ClientIdentity::serverClient(
             HttpClient::Timeouts{kUploadConnectTimeoutMs, kUploadIdleTimeoutMs});
     }
     return *m_uploadClient;

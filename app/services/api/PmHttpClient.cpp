@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PmHttpClient.h"
 
+#include "ClientIdentity.h"
 #include "core/Clock.h"
 
 #include <QCoreApplication>
@@ -53,16 +54,6 @@ QString describeBytes(qint64 bytes)
     throw BodyTooLarge(limit,
                        "reply body exceeds the limit of " + describeBytes(limit).toStdString() + ": "
                            + url.toString(QUrl::RemoveQuery).toStdString());
-}
-
-QByteArray hostHeader(const QUrl &url)
-{
-    QByteArray host = url.host(QUrl::FullyEncoded).toLatin1();
-    if (host.contains(':'))
-        host = '[' + host + ']';
-    if (url.port() >= 0)
-        host += ':' + QByteArray::number(url.port());
-    return host;
 }
 
 // Resumes the waiting coroutine once, from the event loop, at the reply's next sign of life:
@@ -204,23 +195,14 @@ HttpClient::~HttpClient()
 
 QNetworkRequest HttpClient::prepare(const QUrl &url, const HttpHeaders &headers) const
 {
-    QUrl wire = url;
     QNetworkRequest request;
     request.setSslConfiguration(m_ssl);
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     for (const auto &[k, v] : headers)
         request.setRawHeader(k, v);
-    if (m_overrides) {
-        const ConnectTarget target = m_overrides->targetFor(url);
-        if (target.redirected) {
-            wire.setHost(target.host);
-            wire.setPort(target.port);
-            // The server and its certificate still answer for the URL's own host.
-            request.setRawHeader("Host", hostHeader(url));
-            request.setPeerVerifyName(url.host());
-        }
-    }
-    request.setUrl(wire);
+    if (ClientIdentity::carriedBy(*this) && !request.hasRawHeader("User-Agent"))
+        request.setRawHeader("User-Agent", ClientIdentity::userAgent());
+    ClientIdentity::applyOverride(request, url, m_overrides);
     return request;
 }
 

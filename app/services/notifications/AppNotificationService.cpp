@@ -10,6 +10,7 @@
 #include "core/Paths.h"
 #include "platform/Channels.h"
 #include "platform/PlatformRegistry.h"
+#include "services/api/ClientIdentity.h"
 #include "services/api/NotificationLocalStore.h"
 #include "services/api/PmHttpClient.h"
 #include "services/l10n/L10n.h"
@@ -568,9 +569,9 @@ QCoro::Task<std::optional<QString>> AppNotificationService::downloadAvatar(QStri
     }
     const std::shared_ptr<bool> alive = m_alive;
     try {
-        HttpClient client;
-        client.setMaxBodyBytes(kAvatarMaxBytes);
-        const HttpResponse response = co_await client.send("GET", QUrl(url), {}, {}, kAvatarTimeoutMs);
+        const auto client = ClientIdentity::serverClient();
+        client->setMaxBodyBytes(kAvatarMaxBytes);
+        const HttpResponse response = co_await client->send("GET", QUrl(url), {}, {}, kAvatarTimeoutMs);
         if (!*alive)
             co_return std::nullopt;
         if (response.status < 200 || response.status > 299 || response.body.isEmpty()

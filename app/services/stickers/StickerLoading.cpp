@@ -5,6 +5,7 @@
 #include "StickerCacheStore.h"
 #include "core/Detached.h"
 #include "core/Log.h"
+#include "services/api/ClientIdentity.h"
 #include "services/api/PmApiClient.h"
 #include "services/api/session/AuthState.h"
 
@@ -42,11 +43,11 @@ struct CacheRead {
 
 QCoro::Task<QByteArray> download(QString url)
 {
-    HttpClient client;
-    client.setMaxBodyBytes(kMaxStickerBodyBytes);
+    const auto client = ClientIdentity::serverClient();
+    client->setMaxBodyBytes(kMaxStickerBodyBytes);
     HttpResponse response;
     try {
-        response = co_await client.send(QByteArray("GET"), QUrl(url), HttpHeaders{}, QByteArray(), kDownloadTimeoutMs);
+        response = co_await client->send(QByteArray("GET"), QUrl(url), HttpHeaders{}, QByteArray(), kDownloadTimeoutMs);
     } catch (const std::exception &e) {
         appLogger().warning(QStringLiteral("StickerLoading.download failed"), QString::fromUtf8(e.what()));
         throw StickerUnavailable();

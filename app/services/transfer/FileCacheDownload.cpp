@@ -2,6 +2,7 @@
 #include "FileCacheDownload.h"
 
 #include "core/Clock.h"
+#include "services/api/ClientIdentity.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -61,10 +62,9 @@ QCoro::Task<ImageCacheResponse> ImageCacheFileService::get(QString url, QString 
                                                            HttpHeaders headers)
 {
     // Made per download, so an address override installed since applies.
-    HttpClient client(AppHttpOverrides::current(), QSslConfiguration::defaultConfiguration(),
-                      {.connectMs = kConnectTimeoutMs, .idleMs = kIdleTimeoutMs});
+    const auto client = ClientIdentity::serverClient({.connectMs = kConnectTimeoutMs, .idleMs = kIdleTimeoutMs});
     const QUrl target(url);
-    QCoro::Task<std::unique_ptr<HttpStream>> opening = client.openStream(QByteArrayLiteral("GET"), target, headers);
+    QCoro::Task<std::unique_ptr<HttpStream>> opening = client->openStream(QByteArrayLiteral("GET"), target, headers);
     const std::unique_ptr<HttpStream> stream = co_await std::move(opening);
     const qint64 received = Clock::current().nowMs();
     ImageCacheResponse out;

@@ -136,11 +136,9 @@ QCoro::Task<std::optional<FileAttachmentInfo>> FileInfoService::getFileMetadata(
     PmApiClient &api = PmApiClient::instance();
     try {
         const QString url = co_await api.fileUrl(encodedHash(hash));
-        const QString ua = co_await api.userAgent();
-        HttpHeaders headers;
-        headers.append({QByteArray("User-Agent"), ua.toUtf8()});
+        // The API client's connections carry the client's User-Agent.
         const HttpResponse response = co_await api.httpClient().send(QByteArray("HEAD"), QUrl(url, QUrl::StrictMode),
-                                                                     headers, {}, kTimeoutMs);
+                                                                     {}, {}, kTimeoutMs);
         if (!isAnswer(response.status))
             co_return std::nullopt;
         co_return infoFromHeaders(response, hash);

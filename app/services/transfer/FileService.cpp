@@ -12,6 +12,7 @@
 #include "platform/Channels.h"
 #include "platform/FileDialogChannels.h"
 #include "platform/PlatformRegistry.h"
+#include "services/api/ClientIdentity.h"
 #include "services/api/PmApiClient.h"
 
 #include <QDir>
@@ -53,8 +54,7 @@ QString failureText(std::exception_ptr failure, bool cancelled)
 } // namespace
 
 FileService::FileService()
-    : m_http(std::make_unique<HttpClient>(AppHttpOverrides::current(), QSslConfiguration::defaultConfiguration(),
-                                          HttpClient::Timeouts{kDownloadConnectTimeoutMs, kDownloadIdleTimeoutMs}))
+    : m_http(ClientIdentity::serverClient(HttpClient::Timeouts{kDownloadConnectTimeoutMs, kDownloadIdleTimeoutMs}))
 {}
 
 FileService::~FileService() = default;

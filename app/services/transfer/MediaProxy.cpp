@@ -9,6 +9,7 @@
 #include "core/Errors.h"
 #include "core/Log.h"
 #include "core/LoopbackLimits.h"
+#include "services/api/ClientIdentity.h"
 #include "services/api/PmHttpClient.h"
 #include "services/settings/SettingsKeys.h"
 #include "services/settings/SettingsStore.h"
@@ -73,8 +74,7 @@ std::shared_ptr<HttpClient> makeUpstream()
 {
     // The address override of the moment applies to every remote request; the limits hold for
     // every client, the ones made by a reset too.
-    return std::make_shared<HttpClient>(
-        AppHttpOverrides::current(), QSslConfiguration::defaultConfiguration(),
+    return ClientIdentity::serverClient(
         HttpTimeouts{.connectMs = MediaProxy::kConnectTimeoutMs, .idleMs = MediaProxy::kUpstreamIdleMs});
 }
 

@@ -30,17 +30,23 @@ std::optional<ReleaseInfo> parseReleasePayload(const QString &payload)
     QString text = payload;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n').remove(QChar(0xFEFF));
     text = text.trimmed();
-    if (text.isEmpty() || text.contains(u'<'))
+    // An HTML page (an error page, a captive portal) is never read as a version; a "<" in the
+    // notes ("< 5 MB") is just text.
+    if (text.isEmpty() || text.startsWith(u'<'))
         return std::nullopt;
-    const QRegularExpressionMatch match = versionPattern().match(text, 0, QRegularExpression::NormalMatch,
-                                                                 QRegularExpression::AnchorAtOffsetMatchOption);
-    if (!match.hasMatch())
-        return std::nullopt;
-    const QString version = match.captured(1).trimmed();
-    const bool prefixed = match.capturedStart(1) > match.capturedStart(0);
-    if (!prefixed && !version.contains(u'.'))
-        return std::nullopt;
-    return ReleaseInfo{version, cleanReleaseNotes(text.mid(match.capturedEnd(0)))};
+    // The first version-like token: dotted numbers, or a number right after a "v" that starts a
+    // word ("v2"); a lone number ("2 fixes") or a "v" inside a word ("rev5") is no version.
+    QRegularExpressionMatchIterator matches = versionPattern().globalMatch(text);
+    while (matches.hasNext()) {
+        const QRegularExpressionMatch match = matches.next();
+        const QString version = match.captured(1).trimmed();
+        const bool prefixed = match.capturedStart(1) > match.capturedStart(0);
+        const bool wordStart = match.capturedStart(0) == 0 || !text.at(match.capturedStart(0) - 1).isLetterOrNumber();
+        if (!wordStart || (!prefixed && !version.contains(u'.')))
+            continue;
+        return ReleaseInfo{version, cleanReleaseNotes(text.mid(match.capturedEnd(0)))};
+    }
+    return std::nullopt;
 }
 
 namespace {

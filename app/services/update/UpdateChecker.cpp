@@ -65,6 +65,10 @@ QCoro::Task<std::optional<QString>> UpdateChecker::readLocalVersion()
 QCoro::Task<std::optional<QByteArray>> UpdateChecker::get(QString path, bool noCache, qint64 timeoutMs,
                                                           QString failurePrefix)
 {
+    if (!UpdateSettings::current().configured()) {
+        appLogger().info(failurePrefix + QStringLiteral("updates are not configured for this build"));
+        co_return std::nullopt;
+    }
     const QUrl url(UpdateSettings::current().serverBaseUrl + path);
     if (!url.isValid() || url.scheme() != QLatin1String("https")) {
         appLogger().warning(failurePrefix + QStringLiteral("the update server is not an https address"));

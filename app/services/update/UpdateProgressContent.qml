@@ -48,6 +48,7 @@ RowLayout {
         objectName: "updateProgressText"
         Layout.fillWidth: true
         text: UpdateService.texts.downloading
+        textFormat: Text.PlainText
         wrapMode: Text.Wrap
         color: AppTheme.colors.onSurface
     }

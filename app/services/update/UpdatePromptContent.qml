@@ -39,6 +39,7 @@ ColumnLayout {
         Layout.topMargin: AppTheme.spaceS
         Layout.bottomMargin: AppTheme.spaceS
         text: UpdateService.texts.changelog
+        textFormat: Text.PlainText
         font.weight: Font.Bold
         color: AppTheme.colors.onSurface
     }

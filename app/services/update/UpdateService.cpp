@@ -136,7 +136,9 @@ QString UpdateService::text(const QString &key) const { return L10n::instance().
 
 QCoro::Task<void> UpdateService::runAutomaticCheck(QPointer<QObject> context)
 {
-    if (!SettingsStore::instance().get(settings::appUpdateAutoCheckEnabled))
+    // Nothing is sent before the user has answered the update opt-in page, nor without a server.
+    if (!SettingsStore::instance().get(settings::appUpdateAutoCheckEnabled)
+        || !SettingsStore::instance().get(settings::appUpdateSetupHandled) || !UpdateSettings::current().configured())
         co_return;
     const UpdateCheckResult result = co_await UpdateChecker::instance().checkLatest();
     if (!result.hasUpdate || !context)

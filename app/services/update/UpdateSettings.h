@@ -10,7 +10,7 @@ namespace pm::update {
 
 /// The update feature's build settings; tests point them at the fake server.
 struct UpdateSettings {
-    QString serverBaseUrl; // https address serving /updates/pmc/latest and /updates/pmc/log
+    QString serverBaseUrl; // https address serving /updates/pmc/latest and /updates/pmc/log; empty: none
     ReleaseLocation releases;
     QByteArray signingKeyPem; // an Ed25519 public key; empty: releases are checked by digest only
     qint64 latestTimeoutMs = 12'000;
@@ -20,6 +20,9 @@ struct UpdateSettings {
     qint64 downloadIdleMs = 60'000;
     qint64 maxDownloadBytes = 1024LL * 1024 * 1024;
     UpdateHost host = runningHost();
+
+    /// A build without an update server checks for nothing.
+    [[nodiscard]] bool configured() const { return !serverBaseUrl.trimmed().isEmpty(); }
 
     [[nodiscard]] static UpdateSettings build();
     /// The settings in force: the build's unless a test replaced them.

@@ -85,6 +85,7 @@ Control {
                     visible: card.title !== ""
                     Layout.fillWidth: true
                     text: card.title
+                    textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     font.pixelSize: AppTheme.typeTitle
                     color: AppTheme.colors.onSurface

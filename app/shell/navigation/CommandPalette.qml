@@ -114,6 +114,7 @@ Popup {
             Layout.fillWidth: true
             padding: 24
             text: paletteView.paletteState.texts.noResults
+            textFormat: Text.PlainText
             color: AppTheme.colors.onSurfaceVariant
         }
     }

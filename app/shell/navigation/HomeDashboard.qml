@@ -35,15 +35,16 @@ Pane {
                 onClicked: card.dashboard.openTile(tile.model.route)
                 contentItem: RowLayout {
                     spacing: AppTheme.spaceM
-                    Label { text: tile.model.icon; font.family: MaterialIcons.family; font.pixelSize: AppTheme.iconS; color: AppTheme.colors.outline }
-                    Label { text: tile.model.label; Layout.fillWidth: true }
+                    Label { text: tile.model.icon; textFormat: Text.PlainText; font.family: MaterialIcons.family; font.pixelSize: AppTheme.iconS; color: AppTheme.colors.outline }
+                    Label { text: tile.model.label; textFormat: Text.PlainText; Layout.fillWidth: true }
                     Label {
                         objectName: "dashboardCount"
                         text: tile.model.countText
+                        textFormat: Text.PlainText
                         font.weight: Font.DemiBold
                         color: AppTheme.colors.primary
                     }
-                    Label { text: MaterialIcons.chevronRight; font.family: MaterialIcons.family; font.pixelSize: AppTheme.iconXxs; LayoutMirroring.enabled: Qt.application.layoutDirection === Qt.RightToLeft } // qmllint disable type
+                    Label { text: MaterialIcons.chevronRight; textFormat: Text.PlainText; font.family: MaterialIcons.family; font.pixelSize: AppTheme.iconXxs; LayoutMirroring.enabled: Qt.application.layoutDirection === Qt.RightToLeft } // qmllint disable type
                 }
             }
         }
@@ -65,17 +66,18 @@ Pane {
                         Label {
                             Layout.alignment: Qt.AlignHCenter
                             text: MaterialIcons.inbox
+                            textFormat: Text.PlainText
                             font.family: MaterialIcons.family
                             font.pixelSize: AppTheme.iconL
                             color: AppTheme.colors.outline
                         }
-                        Label { objectName: "dashboardEmptyTitle"; Layout.alignment: Qt.AlignHCenter; text: card.dashboard.emptyTitle }
+                        Label { objectName: "dashboardEmptyTitle"; Layout.alignment: Qt.AlignHCenter; text: card.dashboard.emptyTitle; textFormat: Text.PlainText }
                     }
                 }
                 RowLayout {
                     Layout.alignment: Qt.AlignHCenter
-                    Label { text: card.dashboard.viewAllText; color: AppTheme.colors.primary }
-                    Label { text: MaterialIcons.chevronRight; font.family: MaterialIcons.family; font.pixelSize: AppTheme.iconXxs; color: AppTheme.colors.primary }
+                    Label { text: card.dashboard.viewAllText; textFormat: Text.PlainText; color: AppTheme.colors.primary }
+                    Label { text: MaterialIcons.chevronRight; textFormat: Text.PlainText; font.family: MaterialIcons.family; font.pixelSize: AppTheme.iconXxs; color: AppTheme.colors.primary }
                 }
             }
         }

@@ -79,6 +79,7 @@ Item {
                 Label {
                     objectName: "banText"
                     text: shell.shellState.banText
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     wrapMode: Text.Wrap
                     color: AppTheme.colors.onErrorContainer

@@ -48,6 +48,7 @@ ItemDelegate {
                     id: badgeLabel
                     anchors.centerIn: parent
                     text: item.entry.badge
+                    textFormat: Text.PlainText
                     font.pointSize: 10
                     color: AppTheme.colors.onError
                 }
@@ -58,6 +59,7 @@ ItemDelegate {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             text: item.entry.label
+            textFormat: Text.PlainText
             font.pixelSize: AppTheme.typeSmall
             wrapMode: Text.Wrap
             color: item.selected ? AppTheme.colors.primary : AppTheme.colors.onSurface

@@ -49,6 +49,7 @@ ItemDelegate {
                 objectName: "commandPaletteItemTitle"
                 Layout.fillWidth: true
                 text: item.entry.title || ""
+                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 color: AppTheme.colors.onSurface
@@ -58,6 +59,7 @@ ItemDelegate {
                 Layout.fillWidth: true
                 visible: item.hasSubtitle
                 text: item.hasSubtitle ? item.entry.subtitle : ""
+                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 font.pixelSize: AppTheme.typeCaption

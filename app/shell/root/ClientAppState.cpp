@@ -69,6 +69,11 @@ ClientAppState::ClientAppState(ClientAppFacts facts, SessionPort *session, Sessi
     }
     // Every change is a new build of the frame: the repaired-settings alert may be due now.
     connect(this, &ClientAppState::changed, this, &ClientAppState::checkRepairedAlert);
+    // The user's answer on the update opt-in page lets this start's automatic check run.
+    connect(&SettingsStore::instance(), &SettingsStore::changed, this, [this](const QString &key) {
+        if (m_firstFrameDone && key == settings::appUpdateSetupHandled.key)
+            startAutomaticUpdateCheck();
+    });
     // The overlay's texts follow the window's language while the window is open.
     connect(&L10n::instance(), &L10n::languageChanged, this, &ClientAppState::changed);
     // An invite that starts ringing opens its call page.
@@ -142,12 +147,19 @@ void ClientAppState::afterFirstFrame()
         appLogger().info(QStringLiteral("Showing update preference setup."));
         m_router->push(QStringLiteral("/updates/setup"));
     }
-    // Once per program start, signed in or not, when the setting allows it.
+    m_firstFrameDone = true;
+    startAutomaticUpdateCheck();
+}
+
+void ClientAppState::startAutomaticUpdateCheck()
+{
+    // Once per program start, signed in or not, when the setting allows it and the user has said so.
     const std::function<void(QObject *)> check = automaticUpdateCheckHook();
-    if (!m_updateCheckStarted && check && SettingsStore::instance().get(settings::appUpdateAutoCheckEnabled)) {
-        m_updateCheckStarted = true;
-        check(this);
-    }
+    if (m_disposed || m_updateCheckStarted || !check || !m_sources.updateSetupHandled()
+        || !SettingsStore::instance().get(settings::appUpdateAutoCheckEnabled))
+        return;
+    m_updateCheckStarted = true;
+    check(this);
 }
 
 QCoro::Task<void> ClientAppState::restoreSession()

@@ -90,6 +90,9 @@ signals:
     void infoAlertRequested(const QString &text);
 
 private:
+    /// The automatic update check, once per start, and only once the user has answered the
+    /// update opt-in page: nothing goes to the update server before.
+    void startAutomaticUpdateCheck();
     void onSessionChanged();
     void onAuthNote();
 
@@ -101,6 +104,7 @@ private:
     bool m_wasLoggedIn = false;
     bool m_restoreStarted = false;
     bool m_updateCheckStarted = false;
+    bool m_firstFrameDone = false;
     bool m_restoreSettled = false; // the restore has run (or was refused) and its outcome is known
     bool m_noteShown = false;
     bool m_prefsAlertShown = false;

@@ -33,7 +33,7 @@ ColumnLayout {
                 implicitWidth: 18
                 implicitHeight: 18
             }
-            Label { objectName: "connectionBannerText"; text: notices.source.bannerText }
+            Label { objectName: "connectionBannerText"; text: notices.source.bannerText; textFormat: Text.PlainText }
         }
         MouseArea {
             anchors.fill: parent
@@ -61,8 +61,8 @@ ColumnLayout {
             Material.background: AppTheme.colors.tertiaryContainer
             ColumnLayout {
                 anchors.fill: parent
-                Label { text: modelData.title; font.weight: Font.DemiBold; Layout.fillWidth: true; wrapMode: Text.Wrap }
-                Label { text: modelData.message; Layout.fillWidth: true; wrapMode: Text.Wrap }
+                Label { text: modelData.title; textFormat: Text.PlainText; font.weight: Font.DemiBold; Layout.fillWidth: true; wrapMode: Text.Wrap }
+                Label { text: modelData.message; textFormat: Text.PlainText; Layout.fillWidth: true; wrapMode: Text.Wrap }
                 AppButton {
                     objectName: "dismiss_" + modelData.key
                     Layout.alignment: Qt.AlignRight

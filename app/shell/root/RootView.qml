@@ -113,6 +113,7 @@ ThemeScope {
                             objectName: "sessionOverlayText"
                             Layout.fillWidth: true
                             text: root.appState.overlayText
+                            textFormat: Text.PlainText
                             wrapMode: Text.Wrap
                             horizontalAlignment: Text.AlignHCenter
                             color: AppTheme.colors.onSurfaceVariant

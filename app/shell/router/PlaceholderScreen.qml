@@ -31,6 +31,7 @@ Page {
             objectName: "placeholderScreenTitle"
             Layout.alignment: Qt.AlignHCenter
             text: page.screenName
+            textFormat: Text.PlainText
             font.pixelSize: AppTheme.typeHeadlineSmall
         }
         Label {
@@ -39,6 +40,7 @@ Page {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             text: "Placeholder: this screen is not built yet (" + page.location + ")"
+            textFormat: Text.PlainText
             opacity: 0.7
         }
         Label {
@@ -49,6 +51,7 @@ Page {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             text: page.hostedViews[page.screenName] || ""
+            textFormat: Text.PlainText
             opacity: 0.7
         }
     }

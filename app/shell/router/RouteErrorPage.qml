@@ -19,5 +19,6 @@ Page {
         objectName: "routeErrorText"
         anchors.centerIn: parent
         text: page.text
+        textFormat: Text.PlainText
     }
 }

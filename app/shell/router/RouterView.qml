@@ -128,6 +128,7 @@ Item {
                         horizontalAlignment: Text.AlignHCenter
                         wrapMode: Text.Wrap
                         text: RouterTexts.texts[pageLoader.splitKey] || ""
+                        textFormat: Text.PlainText
                         color: AppTheme.colors.onSurfaceVariant
                     }
                 }

@@ -18,24 +18,28 @@ Page {
         Label {
             Layout.alignment: Qt.AlignHCenter
             text: AppInfo.name
+            textFormat: Text.PlainText
             font.pixelSize: AppTheme.typeHeadline
         }
         Label {
             objectName: "placeholderNote"
             Layout.alignment: Qt.AlignHCenter
             text: ViewTexts.texts.startupPlaceholder
+            textFormat: Text.PlainText
             opacity: 0.7
         }
         Label {
             objectName: "placeholderRoute"
             Layout.alignment: Qt.AlignHCenter
             text: ViewTexts.texts.startupFirstRoute + page.clientApp.firstRoute
+            textFormat: Text.PlainText
         }
         Label {
             objectName: "placeholderRepaired"
             Layout.alignment: Qt.AlignHCenter
             visible: page.clientApp.prefsRepaired
             text: ViewTexts.texts.startupPrefsRepaired
+            textFormat: Text.PlainText
         }
     }
 }

@@ -32,6 +32,7 @@ Rectangle {
         objectName: "windowTitle"
         anchors.centerIn: parent
         text: bar.title
+        textFormat: Text.PlainText
         color: AppTheme.colors.onSurface
         font.pixelSize: AppTheme.typeCaption
         font.weight: Font.Medium

@@ -42,6 +42,7 @@ Button {
         Label {
             anchors.verticalCenter: parent.verticalCenter
             text: control.text
+            textFormat: Text.PlainText
             font: control.font
             color: control.inkColor
             opacity: control.enabled ? 1 : 0.38

@@ -25,6 +25,7 @@ Page {
                 objectName: "scaffoldTitle"
                 Layout.fillWidth: true
                 text: scaffold.title
+                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.pixelSize: AppTheme.typeTitleSmall
                 color: AppTheme.colors.onSurface

@@ -52,6 +52,7 @@ Item {
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
                     text: view.title
+                    textFormat: Text.PlainText
                     font.pixelSize: view.compact ? 14 : 16
                     font.weight: Font.DemiBold
                     color: AppTheme.colors.onSurface
@@ -65,6 +66,7 @@ Item {
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
                     text: view.subtitle
+                    textFormat: Text.PlainText
                     font.pixelSize: AppTheme.typeSmall
                     color: AppTheme.colors.onSurfaceVariant
                 }

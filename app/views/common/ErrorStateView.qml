@@ -34,6 +34,7 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             text: view.message
+            textFormat: Text.PlainText
             font.pixelSize: AppTheme.typeBodyLarge
             font.weight: Font.Medium
             color: AppTheme.colors.onSurface
@@ -47,6 +48,7 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             text: view.detail
+            textFormat: Text.PlainText
             font.pixelSize: AppTheme.typeSmall
             color: AppTheme.colors.onSurfaceVariant
         }

@@ -54,6 +54,7 @@ Rectangle {
         Label {
             anchors.verticalCenter: parent.verticalCenter
             text: button.label
+            textFormat: Text.PlainText
             font.pixelSize: AppTheme.typeBody
             font.weight: Font.DemiBold
             color: button.danger

@@ -45,6 +45,7 @@ Rectangle {
             // Its own width while there is room; only the label gives way when there is not.
             width: Math.max(0, Math.min(implicitWidth, chip.width - 2 * chip.horizontalPadding - chip.iconPart))
             text: chip.label
+            textFormat: Text.PlainText
             color: chip.tint
             font.pixelSize: AppTheme.typeSmall
             font.weight: Font.Bold

@@ -28,6 +28,7 @@ Item {
         visible: !footer.loading && !footer.hasMore
         anchors.centerIn: parent
         text: ViewTexts.texts.noMore
+        textFormat: Text.PlainText
         font.pixelSize: AppTheme.typeCaption
         color: AppTheme.colors.onSurfaceVariant
     }

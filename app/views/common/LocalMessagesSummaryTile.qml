@@ -32,6 +32,7 @@ Item {
         Label {
             objectName: "localMessagesTitle"
             text: tile.texts.resetLocalMessages
+            textFormat: Text.PlainText
             font.pixelSize: AppTheme.typeTitle
             Layout.fillWidth: true
             wrapMode: Text.Wrap
@@ -40,14 +41,17 @@ Item {
             objectName: "localMessagesRooms"
             Layout.topMargin: 12
             text: tile.texts.localRooms + ": " + tile.roomCount
+            textFormat: Text.PlainText
         }
         Label {
             objectName: "localMessagesMessages"
             text: tile.texts.localMessages + ": " + tile.messageCount
+            textFormat: Text.PlainText
         }
         Label {
             objectName: "localMessagesSize"
             text: tile.texts.databaseSize + ": " + tile.databaseSize
+            textFormat: Text.PlainText
         }
         HoldToConfirmButton {
             objectName: "localMessagesReset"

@@ -78,6 +78,7 @@ Item {
                 width: percentRow.digitWidth
                 horizontalAlignment: Text.AlignHCenter
                 text: badge.percentText.charAt(index)
+                textFormat: Text.PlainText
                 font: digits.font
                 color: AppTheme.colors.onSurface
             }

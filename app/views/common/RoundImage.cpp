@@ -149,6 +149,8 @@ QCoro::Task<void> RoundImage::load(QUrl source, QSize box, quint64 generation)
         if (!self || generation != m_generation)
             co_return;
         const QByteArray bytes = reply->error() == QNetworkReply::NoError ? reply->read(kMaxImageBytes) : QByteArray();
+        // Gone before the decode: the engine that owns the manager and its replies may close meanwhile.
+        reply.reset();
         if (!bytes.isEmpty())
             image = co_await QtConcurrent::run(decodeBytes, bytes, box);
     }

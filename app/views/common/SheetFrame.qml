@@ -73,6 +73,7 @@ Item {
                     objectName: "sheetFrameTitle"
                     Layout.fillWidth: true
                     text: frame.title
+                    textFormat: Text.PlainText
                     elide: Text.ElideRight
                     maximumLineCount: 1
                     font.pixelSize: AppTheme.typeTitle

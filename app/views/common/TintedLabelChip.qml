@@ -26,6 +26,7 @@ Rectangle {
         anchors.bottomMargin: AppTheme.spaceXs
         verticalAlignment: Text.AlignVCenter
         text: chip.label
+        textFormat: Text.PlainText
         color: chip.tint
         font.pixelSize: 11
         font.weight: Font.DemiBold

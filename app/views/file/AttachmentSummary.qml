@@ -18,7 +18,7 @@ Row {
         visible: n >= 1
         spacing: 2
         IconGlyph { text: parent.glyph; size: 16; color: AppTheme.colors.onSurfaceVariant; anchors.verticalCenter: parent.verticalCenter }
-        Label { text: String(parent.n); color: AppTheme.colors.onSurfaceVariant; anchors.verticalCenter: parent.verticalCenter }
+        Label { text: String(parent.n); textFormat: Text.PlainText; color: AppTheme.colors.onSurfaceVariant; anchors.verticalCenter: parent.verticalCenter }
     }
     Item_ { objectName: "summaryImages"; glyph: MaterialIcons.image; n: summary.images }
     Item_ { objectName: "summaryVideos"; glyph: MaterialIcons.movie; n: summary.videos }

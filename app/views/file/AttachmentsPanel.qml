@@ -26,6 +26,7 @@ ColumnLayout {
             Layout.leftMargin: 6
             Layout.rightMargin: 8
             text: ctl.texts.header
+            textFormat: Text.PlainText
             font.weight: Font.DemiBold
             font.pixelSize: AppTheme.typeTitleSmall
             color: AppTheme.colors.onSurface
@@ -40,6 +41,7 @@ ColumnLayout {
         Label {
             objectName: "attachmentsTotal"
             text: String(ctl.total)
+            textFormat: Text.PlainText
             font.pixelSize: AppTheme.typeCaption
             color: AppTheme.colors.onSurfaceVariant
         }

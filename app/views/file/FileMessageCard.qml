@@ -80,6 +80,7 @@ Item {
                         objectName: "fileCardName"
                         Layout.fillWidth: true
                         text: ctl.fileName
+                        textFormat: Text.PlainText
                         maximumLineCount: 2
                         wrapMode: Text.WrapAnywhere
                         elide: Text.ElideRight
@@ -89,6 +90,7 @@ Item {
                         objectName: "fileCardSize"
                         visible: ctl.sizeText !== ""
                         text: ctl.sizeText
+                        textFormat: Text.PlainText
                         font.pixelSize: AppTheme.typeCaption
                         color: AppTheme.colors.onSurfaceVariant
                     }
@@ -153,7 +155,7 @@ Item {
                         anchors.centerIn: parent
                         spacing: 6
                         IconGlyph { text: MaterialIcons.visibility; size: 16; color: "white" }
-                        Label { text: card.texts.tapToLoad; color: "white" }
+                        Label { text: card.texts.tapToLoad; textFormat: Text.PlainText; color: "white" }
                     }
                 }
                 DownloadButton {
@@ -199,7 +201,7 @@ Item {
                     contentItem: RowLayout {
                         spacing: 12
                         IconGlyph { text: MaterialIcons.fileDownload; color: AppTheme.colors.onSurface }
-                        Label { Layout.fillWidth: true; text: card.texts.download; color: AppTheme.colors.onSurface }
+                        Label { Layout.fillWidth: true; text: card.texts.download; textFormat: Text.PlainText; color: AppTheme.colors.onSurface }
                     }
                     onClicked: { parent.closeRequested("download") }
                 }
@@ -212,10 +214,11 @@ Item {
                         ColumnLayout {
                             Layout.fillWidth: true
                             spacing: 2
-                            Label { Layout.fillWidth: true; text: card.texts.saveOption; color: AppTheme.colors.onSurface }
+                            Label { Layout.fillWidth: true; text: card.texts.saveOption; textFormat: Text.PlainText; color: AppTheme.colors.onSurface }
                             Label {
                                 Layout.fillWidth: true
                                 text: card.texts.saveSubtitle
+                                textFormat: Text.PlainText
                                 wrapMode: Text.Wrap
                                 font.pixelSize: AppTheme.typeCaption
                                 color: AppTheme.colors.onSurfaceVariant

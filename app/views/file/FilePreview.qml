@@ -68,7 +68,7 @@ Item {
         Item {
             objectName: "filePreviewUnavailable"
             implicitHeight: 120
-            Label { anchors.centerIn: parent; text: ctl.texts.unavailable; color: AppTheme.colors.onSurfaceVariant }
+            Label { anchors.centerIn: parent; text: ctl.texts.unavailable; textFormat: Text.PlainText; color: AppTheme.colors.onSurfaceVariant }
         }
     }
 

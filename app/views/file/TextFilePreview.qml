@@ -73,7 +73,7 @@ Rectangle {
             id: noteRow
             anchors.fill: parent
             anchors.margins: 8
-            Label { Layout.fillWidth: true; text: ctl.texts.truncated; wrapMode: Text.Wrap; color: "white" }
+            Label { Layout.fillWidth: true; text: ctl.texts.truncated; textFormat: Text.PlainText; wrapMode: Text.Wrap; color: "white" }
             AppButton {
                 visible: box.hasDownload
                 kind: "text"
@@ -102,6 +102,7 @@ Rectangle {
                 Label {
                     Layout.fillWidth: true
                     text: box.attachment.file_name || ""
+                    textFormat: Text.PlainText
                     maximumLineCount: 2
                     wrapMode: Text.WrapAnywhere
                     elide: Text.ElideRight
@@ -110,6 +111,7 @@ Rectangle {
                 Label {
                     visible: box.attachment.size !== undefined
                     text: box.attachment.size !== undefined ? L10n.formatBytes(box.attachment.size) : ""
+                    textFormat: Text.PlainText
                     font.pixelSize: AppTheme.typeCaption
                     color: "white"
                 }

@@ -33,6 +33,7 @@ ColumnLayout {
                 Label {
                     Layout.fillWidth: true
                     text: row.fileName
+                    textFormat: Text.PlainText
                     font.pixelSize: 12
                     maximumLineCount: 2
                     wrapMode: Text.WrapAnywhere
@@ -49,6 +50,7 @@ ColumnLayout {
             Label {
                 objectName: "transferIndicatorPercent"
                 text: row.percentText
+                textFormat: Text.PlainText
                 font.pixelSize: 11
                 color: AppTheme.colors.onSurfaceVariant
             }

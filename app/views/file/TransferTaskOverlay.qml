@@ -73,6 +73,7 @@ Item {
                     objectName: "transferCardName"
                     Layout.fillWidth: true
                     text: ctl.fileName
+                    textFormat: Text.PlainText
                     elide: Text.ElideMiddle
                     font.weight: Font.DemiBold
                     color: AppTheme.colors.onSurface
@@ -80,6 +81,7 @@ Item {
                 Label {
                     objectName: "transferCardPercent"
                     text: ctl.percentText
+                    textFormat: Text.PlainText
                     font.weight: Font.ExtraBold
                     color: AppTheme.colors.onSurface
                 }
@@ -89,6 +91,7 @@ Item {
                 objectName: "transferCardSpeed"
                 Layout.fillWidth: true
                 text: ctl.speedLine
+                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.pixelSize: AppTheme.typeCaption
                 color: AppTheme.colors.onSurfaceVariant

@@ -54,6 +54,7 @@ Rectangle {
                     objectName: "transferTileName"
                     Layout.fillWidth: true
                     text: tile.fileName
+                    textFormat: Text.PlainText
                     font.bold: true
                     wrapMode: Text.WrapAnywhere
                     maximumLineCount: 2
@@ -64,6 +65,7 @@ Rectangle {
                     objectName: "transferTileStatus"
                     Layout.fillWidth: true
                     text: tile.statusText
+                    textFormat: Text.PlainText
                     maximumLineCount: 2
                     wrapMode: Text.Wrap
                     elide: Text.ElideRight
@@ -100,6 +102,7 @@ Rectangle {
                 Label {
                     Layout.fillWidth: true
                     text: tile.statusText
+                    textFormat: Text.PlainText
                     font.weight: Font.ExtraBold
                     font.letterSpacing: 0.2
                     maximumLineCount: 2
@@ -111,6 +114,7 @@ Rectangle {
                     Label {
                         objectName: "transferDetailPercent"
                         text: tile.detailPercent
+                        textFormat: Text.PlainText
                         font.weight: Font.ExtraBold
                         color: AppTheme.colors.onSurface
                     }
@@ -118,6 +122,7 @@ Rectangle {
                     Label {
                         objectName: "transferDetailAmount"
                         text: tile.amountText
+                        textFormat: Text.PlainText
                         maximumLineCount: 2
                         color: AppTheme.colors.onSurfaceVariant
                     }
@@ -132,6 +137,7 @@ Rectangle {
                 Label {
                     objectName: "transferDetailSpeed"
                     text: tile.speedText
+                    textFormat: Text.PlainText
                     font.pixelSize: AppTheme.typeCaption
                     color: AppTheme.colors.onSurfaceVariant
                 }
@@ -150,6 +156,7 @@ Rectangle {
                         Label {
                             Layout.fillWidth: true
                             text: tile.sheet ? tile.sheet.texts.failureLine : ""
+                            textFormat: Text.PlainText
                             wrapMode: Text.Wrap
                             color: AppTheme.colors.onErrorContainer
                         }

@@ -44,6 +44,7 @@ SheetFrame {
                 Layout.fillWidth: true
                 Layout.leftMargin: 16
                 text: ctl.countText
+                textFormat: Text.PlainText
                 font.pixelSize: AppTheme.typeCaption
                 color: AppTheme.colors.onSurfaceVariant
             }
@@ -55,7 +56,7 @@ SheetFrame {
                 Layout.bottomMargin: 24
                 spacing: 8
                 IconGlyph { Layout.alignment: Qt.AlignHCenter; text: MaterialIcons.inbox; size: 32; color: AppTheme.colors.onSurfaceVariant }
-                Label { Layout.alignment: Qt.AlignHCenter; text: ctl.texts.empty; color: AppTheme.colors.onSurfaceVariant }
+                Label { Layout.alignment: Qt.AlignHCenter; text: ctl.texts.empty; textFormat: Text.PlainText; color: AppTheme.colors.onSurfaceVariant }
             }
             ListView {
                 objectName: "transferTasksList"

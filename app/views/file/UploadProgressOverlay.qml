@@ -45,6 +45,7 @@ Item {
                 objectName: "uploadProgressText"
                 Layout.fillWidth: true
                 text: watch.text
+                textFormat: Text.PlainText
                 font.weight: Font.Medium
                 elide: Text.ElideRight
                 color: AppTheme.colors.onSurface

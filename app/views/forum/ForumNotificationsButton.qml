@@ -30,6 +30,7 @@ ToolButton {
                 objectName: "forumBellBadgeText"
                 anchors.centerIn: parent
                 text: String(bell.notifications.unreadCount)
+                textFormat: Text.PlainText
                 color: AppTheme.colors.onError
                 font.pixelSize: AppTheme.typeSmall
             }

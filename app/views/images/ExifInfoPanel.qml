@@ -53,6 +53,7 @@ Item {
                         objectName: "exifValue_" + modelData.field
                         anchors.verticalCenter: parent.verticalCenter
                         text: modelData.text
+                        textFormat: Text.PlainText
                         color: "white"
                         style: Text.Raised
                         styleColor: "#8A000000"

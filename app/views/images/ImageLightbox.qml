@@ -294,6 +294,7 @@ Item {
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignHCenter
                     text: lb.title
+                    textFormat: Text.PlainText
                     color: "white"
                     maximumLineCount: 2
                     wrapMode: Text.Wrap
@@ -304,6 +305,7 @@ Item {
                     objectName: "lightboxCounter"
                     visible: lb.count > 1
                     text: lb.counterText
+                    textFormat: Text.PlainText
                     color: "white"
                     font.pixelSize: AppTheme.typeBody
                 }
@@ -438,6 +440,7 @@ Item {
             id: messageText
             anchors.centerIn: parent
             text: lb.message
+            textFormat: Text.PlainText
             color: "white"
             font.pixelSize: AppTheme.typeBody
         }

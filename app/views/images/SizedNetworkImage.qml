@@ -103,6 +103,7 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             text: imageState.texts.outsideServer
+            textFormat: Text.PlainText
             color: AppTheme.colors.onSurfaceVariant
             font.pixelSize: AppTheme.typeCaption
         }

@@ -34,6 +34,7 @@ Rectangle {
             Label {
                 Layout.fillWidth: true
                 text: box.texts.imageBlockedTitle
+                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.pixelSize: AppTheme.typeBody
                 font.weight: Font.DemiBold
@@ -44,6 +45,7 @@ Rectangle {
             Layout.fillWidth: true
             Layout.topMargin: 6
             text: box.texts.imageBlockedText
+            textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font.pixelSize: AppTheme.typeSmall
             color: AppTheme.colors.onSurfaceVariant

@@ -56,6 +56,7 @@ Pane {
                 objectName: "audioLabel"
                 Layout.fillWidth: true
                 text: audio.label
+                textFormat: Text.PlainText
                 maximumLineCount: 2
                 wrapMode: Text.Wrap
                 elide: Text.ElideRight
@@ -115,6 +116,7 @@ Pane {
             Label {
                 Layout.fillWidth: true
                 text: audio.texts.audioError
+                textFormat: Text.PlainText
                 color: AppTheme.colors.error
                 elide: Text.ElideRight
             }

@@ -56,6 +56,7 @@ Item {
                 objectName: "mediaErrorCode"
                 anchors.centerIn: parent
                 text: view.statusCode >= 0 ? String(view.statusCode) : ""
+                textFormat: Text.PlainText
                 color: "white"
                 font.pixelSize: 11
                 font.weight: Font.DemiBold

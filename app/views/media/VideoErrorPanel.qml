@@ -43,6 +43,7 @@ Rectangle {
                     objectName: "videoErrorTitle"
                     Layout.alignment: Qt.AlignHCenter
                     text: panel.texts.videoError ?? ""
+                    textFormat: Text.PlainText
                     font.pixelSize: AppTheme.typeSubtitle
                     font.bold: true
                     color: AppTheme.colors.error
@@ -59,11 +60,12 @@ Rectangle {
                         anchors.fill: parent
                         anchors.margins: AppTheme.spaceS
                         spacing: AppTheme.spaceXs
-                        Label { text: panel.texts.details ?? ""; color: "white"; font.pixelSize: AppTheme.typeSmall }
+                        Label { text: panel.texts.details ?? ""; textFormat: Text.PlainText; color: "white"; font.pixelSize: AppTheme.typeSmall }
                         Label {
                             objectName: "videoErrorText"
                             Layout.fillWidth: true
                             text: panel.errorText
+                            textFormat: Text.PlainText
                             color: "white"
                             font.family: "monospace"
                             font.pixelSize: 11

@@ -210,6 +210,7 @@ Item {
                 Label {
                     objectName: "videoPosition"
                     text: video.positionText
+                    textFormat: Text.PlainText
                     color: "white"
                     font.pixelSize: AppTheme.typeCaption
                 }

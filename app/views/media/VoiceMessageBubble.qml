@@ -62,6 +62,7 @@ Rectangle {
             objectName: "voiceLabel"
             Layout.fillWidth: true
             text: voice.label
+            textFormat: Text.PlainText
             font.pixelSize: 11
             color: AppTheme.colors.onSurfaceVariant
             horizontalAlignment: Text.AlignRight

@@ -84,6 +84,7 @@ Item {
         Label {
             Layout.alignment: Qt.AlignHCenter
             text: parent.note
+            textFormat: Text.PlainText
             color: AppTheme.colors.onSurfaceVariant
         }
     }
@@ -211,6 +212,7 @@ Item {
                             Label {
                                 Layout.fillWidth: true
                                 text: chip.name
+                                textFormat: Text.PlainText
                                 elide: Text.ElideRight
                                 maximumLineCount: 1
                             }

@@ -33,6 +33,7 @@ TabBar {
             }
             Label {
                 text: tab.text
+                textFormat: Text.PlainText
                 font.pixelSize: tabs.compact ? AppTheme.typeCaption : AppTheme.typeBody
                 color: tab.checked ? AppTheme.colors.primary : AppTheme.colors.onSurfaceVariant
             }

@@ -96,6 +96,7 @@ Popup {
                     Label {
                         Layout.fillWidth: true
                         text: tile.code
+                        textFormat: Text.PlainText
                         elide: Text.ElideRight
                         maximumLineCount: 1
                     }
@@ -103,6 +104,7 @@ Popup {
                         Layout.fillWidth: true
                         visible: tile.title !== ""
                         text: tile.title
+                        textFormat: Text.PlainText
                         elide: Text.ElideRight
                         maximumLineCount: 1
                         font.pixelSize: AppTheme.typeSmall

@@ -433,7 +433,9 @@ TEST_F(RealtimeServerTest, RestartDropsConnectionsAndKeepsState)
     EXPECT_EQ(after->count("PONG"), 0); // and PING is still not answered
 
     QNetworkAccessManager nam;
-    std::unique_ptr<QNetworkReply> reply(nam.get(QNetworkRequest(QUrl(server->httpUrl() + "/info"))));
+    QNetworkRequest info(QUrl(server->httpUrl() + "/info"));
+    info.setRawHeader("User-Agent", "Pellmar-Client/0.5.1 (official, qt-network, linux)");
+    std::unique_ptr<QNetworkReply> reply(nam.get(info));
     ASSERT_TRUE(waitUntil([&] { return reply->isFinished(); }));
     EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
 }

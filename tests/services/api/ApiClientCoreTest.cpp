@@ -129,6 +129,7 @@ TEST_F(ApiClientCoreTest, UserAgentIsTheProgramsAndFallsBackToTheBuiltInVersion)
     EXPECT_TRUE(logged(LogLevel::Warning, QStringLiteral("Failed to load package info")));
 
     api().setPackageVersionSource([] { return std::optional<QString>(QStringLiteral("9.9.9")); });
+    server->expectRefusal(QStringLiteral("user_agent: debug-agent")); // not the client's: the server says no
     (void)await(api().get(server->httpUrl() + QStringLiteral("/info"), QStringLiteral("debug-agent")));
     EXPECT_EQ(server->requests().last().request.header("User-Agent"), QByteArray("debug-agent"));
     EXPECT_TRUE(await(api().userAgent()).startsWith(QStringLiteral("Pellmar-Client/9.9.9 (")));

@@ -3,6 +3,7 @@
 // HEAD answers without a body.
 #include "endpoints/FileEndpoints.h"
 #include "services/api/ApiTestSupport.h"
+#include "services/api/ClientIdentity.h"
 
 using namespace pm;
 
@@ -18,9 +19,9 @@ protected:
     }
     HttpResponse fetch(const QByteArray &method, const QString &hash, HttpHeaders headers = {})
     {
-        HttpClient client(std::nullopt);
+        const auto client = ClientIdentity::serverClient();
         const QUrl url(server->httpUrl() + "/file/get_file/" + hash);
-        return await(client.send(method, url, headers, {}, 5'000));
+        return await(client->send(method, url, headers, {}, 5'000));
     }
 };
 
@@ -62,7 +63,8 @@ TEST_F(FileStoreTest, HeadTellsTheLengthWithoutABody)
 {
     // Two HEADs on one connection: a body sent by mistake would be read as the second answer.
     // The declared length is no body, so the body limit does not refuse it.
-    HttpClient client(std::nullopt);
+    const auto owned = ClientIdentity::serverClient();
+    HttpClient &client = *owned;
     client.setMaxBodyBytes(4);
     const QUrl url(server->httpUrl() + "/file/get_file/h1");
     for (int i = 0; i < 2; ++i) {

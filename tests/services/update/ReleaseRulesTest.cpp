@@ -26,7 +26,7 @@ struct PayloadCase {
 
 } // namespace
 
-TEST(ReleasePayload, ReadsTheVersionThatOpensTheTextAndCleansTheNotesOfItsLine)
+TEST(ReleasePayload, ReadsTheFirstVersionLikeTokenAndCleansTheNotesOfItsLine)
 {
     const PayloadCase cases[] = {
         {"v0.5.2 - Fixed crash\nMore fixes", ReleaseInfo{u("0.5.2"), u("Fixed crash\nMore fixes")}},
@@ -43,14 +43,22 @@ TEST(ReleasePayload, ReadsTheVersionThatOpensTheTextAndCleansTheNotesOfItsLine)
         {"v2", ReleaseInfo{u("2"), QString()}},
         {"0.6.0-rc.1 \xEF\xBC\x9A notes", ReleaseInfo{u("0.6.0-rc.1"), u("notes")}},
         {"<html><body>Version 0.9.9</body></html>", std::nullopt},
-        {"0.5.2 <b>bold</b>", std::nullopt},
+        {" <!DOCTYPE html><p>0.9.9</p>", std::nullopt},
         {"", std::nullopt},
         {" \n\t\xEF\xBB\xBF ", std::nullopt},
-        // Only the start of the first line counts: error pages and status lines are no release.
+        // The version need not open the text.
+        {"Pellmar Client 0.5.2", ReleaseInfo{u("0.5.2"), QString()}},
+        {"release 1.2.3.4.5", ReleaseInfo{u("1.2.3.4"), u(".5")}},
+        {"Latest: v0.9.0", ReleaseInfo{u("0.9.0"), QString()}},
+        // A "<" in the notes is text, not a page.
+        {"v0.5.3\n- Smaller download (< 5 MB)", ReleaseInfo{u("0.5.3"), u("- Smaller download (< 5 MB)")}},
+        {"0.5.2 <b>bold</b>", ReleaseInfo{u("0.5.2"), u("<b>bold</b>")}},
+        {"0.5.2 - needs macOS >= 12 and < 15", ReleaseInfo{u("0.5.2"), u("needs macOS >= 12 and < 15")}},
+        // Status lines and numbers that are no version are no release.
         {"503 Service Unavailable", std::nullopt},
         {"HTTP 500", std::nullopt},
-        {"release 1.2.3.4.5", std::nullopt},
-        {"Latest: v0.9.0", std::nullopt},
+        {"rev5 notes", std::nullopt},
+        {"2 fixes, see 0.5.4 - notes", ReleaseInfo{u("0.5.4"), u("notes")}},
     };
     for (const PayloadCase &c : cases)
         EXPECT_EQ(parseReleasePayload(QString::fromUtf8(c.payload)), c.expected) << c.payload;

@@ -246,6 +246,12 @@ TEST_F(UpdateFlow, OnAHostWithoutAnImageTheReleasePageOpensThroughTheLinkOpener)
 TEST_F(UpdateFlow, TheAutomaticCheckFollowsItsSettingAndPromptsOnlyForANewerRelease)
 {
     fake::updates::setLatest(server, "v0.6.0 - Faster");
+    // Before the user has answered the opt-in page nothing is asked, whatever the setting says.
+    ASSERT_TRUE(awaitVoid(SettingsStore::instance().set(settings::appUpdateAutoCheckEnabled.key.toString(), true)));
+    ASSERT_TRUE(awaitVoid(UpdateService::instance().runAutomaticCheck(view.data()), 10'000));
+    EXPECT_EQ(server.count(QStringLiteral("/updates/pmc/latest")), 0);
+    ASSERT_TRUE(awaitVoid(SettingsStore::instance().set(settings::appUpdateSetupHandled.key.toString(), true)));
+
     ASSERT_TRUE(awaitVoid(SettingsStore::instance().set(settings::appUpdateAutoCheckEnabled.key.toString(), false)));
     ASSERT_TRUE(awaitVoid(UpdateService::instance().runAutomaticCheck(view.data()), 10'000));
     EXPECT_EQ(server.count(QStringLiteral("/updates/pmc/latest")), 0);
@@ -268,17 +274,53 @@ TEST_F(UpdateFlow, TheRootViewRunsTheAutomaticCheckOnceAfterTheFirstFrame)
         EXPECT_TRUE(context);
         ++runs;
     });
+    const root::ClientAppState::Sources answered{.switches = {}, .updateSetupHandled = [] { return true; }};
     {
-        root::ClientAppState state({false, false, false, false}, nullptr, nullptr);
+        root::ClientAppState state({false, false, false, false}, nullptr, nullptr, answered);
         state.afterFirstFrame();
         state.afterFirstFrame();
         EXPECT_EQ(runs, 1);
     }
     ASSERT_TRUE(awaitVoid(SettingsStore::instance().set(settings::appUpdateAutoCheckEnabled.key.toString(), false)));
     {
-        root::ClientAppState state({false, false, false, false}, nullptr, nullptr);
+        root::ClientAppState state({false, false, false, false}, nullptr, nullptr, answered);
         state.afterFirstFrame();
     }
     EXPECT_EQ(runs, 1);
     root::ClientAppState::setAutomaticUpdateCheck({});
+}
+
+TEST_F(UpdateFlow, AFirstStartChecksOnlyOnceTheOptInPageIsAnswered)
+{
+    int runs = 0;
+    root::ClientAppState::setAutomaticUpdateCheck([&](QObject *) { ++runs; });
+    bool handled = false;
+    root::ClientAppState state({true, false, false, false}, nullptr, nullptr,
+                               {.switches = {}, .updateSetupHandled = [&] { return handled; }});
+    state.afterFirstFrame(); // the welcome screen shows
+    EXPECT_EQ(runs, 0);
+    ASSERT_TRUE(awaitVoid(SettingsStore::instance().set(settings::appUpdateAutoCheckEnabled.key.toString(), true)));
+    EXPECT_EQ(runs, 0);
+    // The opt-in page's answer.
+    handled = true;
+    ASSERT_TRUE(awaitVoid(SettingsStore::instance().set(settings::appUpdateSetupHandled.key.toString(), true)));
+    EXPECT_EQ(runs, 1);
+    ASSERT_TRUE(awaitVoid(SettingsStore::instance().set(settings::appUpdateSetupHandled.key.toString(), false)));
+    ASSERT_TRUE(awaitVoid(SettingsStore::instance().set(settings::appUpdateSetupHandled.key.toString(), true)));
+    EXPECT_EQ(runs, 1);
+    root::ClientAppState::setAutomaticUpdateCheck({});
+}
+
+TEST_F(UpdateFlow, ABuildWithoutAnUpdateServerAsksNothing)
+{
+    update::UpdateSettings none = update::UpdateSettings::current();
+    none.serverBaseUrl.clear();
+    update::UpdateSettings::setForTests(none);
+    ASSERT_TRUE(awaitVoid(SettingsStore::instance().set(settings::appUpdateSetupHandled.key.toString(), true)));
+    ASSERT_TRUE(awaitVoid(SettingsStore::instance().set(settings::appUpdateAutoCheckEnabled.key.toString(), true)));
+    ASSERT_TRUE(awaitVoid(UpdateService::instance().runAutomaticCheck(view.data()), 10'000));
+    const auto result = awaitTask(update::UpdateChecker::instance().checkLatest(), 10'000);
+    ASSERT_TRUE(result);
+    EXPECT_FALSE(result->hasUpdate);
+    EXPECT_EQ(server.requests().size(), 0);
 }

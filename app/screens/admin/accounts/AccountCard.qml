@@ -44,6 +44,7 @@ Rectangle {
                 objectName: "accountCardName"
                 Layout.fillWidth: true
                 text: card.username
+                textFormat: Text.PlainText
                 font.bold: true
                 elide: Text.ElideRight
                 color: AppTheme.colors.onSurface
@@ -52,6 +53,7 @@ Rectangle {
                 objectName: "accountCardSubtitle"
                 Layout.fillWidth: true
                 text: card.subtitle
+                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.pixelSize: AppTheme.typeCaption
                 color: AppTheme.colors.onSurfaceVariant
@@ -60,6 +62,7 @@ Rectangle {
                 objectName: "accountCardCreated"
                 visible: card.wide
                 text: card.createdLabel
+                textFormat: Text.PlainText
                 font.pixelSize: AppTheme.typeSmall
                 color: AppTheme.colors.onSurfaceVariant
             }
@@ -67,6 +70,7 @@ Rectangle {
         Label {
             objectName: "accountCardRole"
             text: card.roleText
+            textFormat: Text.PlainText
             font.bold: true
             color: card.roleColor
             leftPadding: AppTheme.spaceS

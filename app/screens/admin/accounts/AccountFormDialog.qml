@@ -79,6 +79,7 @@ Dialog {
         Label {
             Layout.alignment: Qt.AlignHCenter
             text: dialog.editing ? dialog.t.editTitle : dialog.t.createButton
+            textFormat: Text.PlainText
             font.pixelSize: AppTheme.typeHeadlineSmall
             color: AppTheme.colors.onSurface
         }
@@ -98,6 +99,7 @@ Dialog {
                 Layout.fillWidth: true
                 wrapMode: Text.Wrap
                 text: dialog.editing ? dialog.t.editHint : dialog.t.createSubtitle
+                textFormat: Text.PlainText
                 color: AppTheme.colors.onSurfaceVariant
             }
             TextField {
@@ -144,6 +146,7 @@ Dialog {
             Label {
                 visible: !dialog.editing
                 text: dialog.t.roleField
+                textFormat: Text.PlainText
                 color: AppTheme.colors.onSurfaceVariant
             }
             ComboBox {
@@ -208,6 +211,7 @@ Dialog {
         Layout.fillWidth: true
         visible: text !== ""
         text: dialog.errors[key] ?? ""
+        textFormat: Text.PlainText
         color: AppTheme.colors.error
         font.pixelSize: AppTheme.typeSmall
     }

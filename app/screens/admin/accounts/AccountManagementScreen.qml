@@ -62,7 +62,7 @@ Item {
                     contentItem: IconGlyph { text: MaterialIcons.chevronLeft }
                     onClicked: screen.accounts.previousPage()
                 }
-                Label { objectName: "accountPagerText"; text: screen.accounts.pagerText }
+                Label { objectName: "accountPagerText"; text: screen.accounts.pagerText; textFormat: Text.PlainText }
                 ToolButton {
                     objectName: "accountPagerNext"
                     enabled: screen.accounts.canGoOn
@@ -112,6 +112,7 @@ Item {
                 Label {
                     objectName: "accountCount"
                     text: screen.accounts.countText
+                    textFormat: Text.PlainText
                     color: AppTheme.colors.onSurfaceVariant
                 }
                 BusyButton {
@@ -208,6 +209,7 @@ Item {
             Label {
                 Layout.fillWidth: true
                 text: entry.text
+                textFormat: Text.PlainText
                 maximumLineCount: 2
                 wrapMode: Text.Wrap
                 elide: Text.ElideRight
@@ -267,10 +269,11 @@ Item {
                                     }
                                     ColumnLayout {
                                         spacing: 0
-                                        Label { text: modelData.label; color: AppTheme.colors.onSurface }
+                                        Label { text: modelData.label; textFormat: Text.PlainText; color: AppTheme.colors.onSurface }
                                         Label {
                                             visible: modelData.current
                                             text: modelData.subtitle
+                                            textFormat: Text.PlainText
                                             font.pixelSize: AppTheme.typeSmall
                                             color: AppTheme.colors.onSurfaceVariant
                                         }

@@ -89,11 +89,12 @@ Item {
                             RowLayout {
                                 spacing: AppTheme.spaceS
                                 IconGlyph { text: MaterialIcons[slotCard.modelData.icon] ?? MaterialIcons.image; color: AppTheme.colors.primary }
-                                Label { text: slotCard.modelData.title; font.weight: Font.Bold; color: AppTheme.colors.onSurface }
+                                Label { text: slotCard.modelData.title; textFormat: Text.PlainText; font.weight: Font.Bold; color: AppTheme.colors.onSurface }
                             }
                             Label {
                                 Layout.fillWidth: true
                                 text: slotCard.modelData.description
+                                textFormat: Text.PlainText
                                 wrapMode: Text.Wrap
                                 color: AppTheme.colors.onSurfaceVariant
                             }
@@ -116,11 +117,13 @@ Item {
                                     anchors.centerIn: parent
                                     visible: slotCard.modelData.preview === "" || preview.failed
                                     text: screen.t.previewUnavailable
+                                    textFormat: Text.PlainText
                                     color: AppTheme.colors.onSurfaceVariant
                                 }
                             }
                             Label {
                                 text: screen.t.pngOnly
+                                textFormat: Text.PlainText
                                 font.pixelSize: AppTheme.typeSmall
                                 color: AppTheme.colors.onSurfaceVariant
                             }

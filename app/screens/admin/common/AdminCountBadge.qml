@@ -20,6 +20,7 @@ Rectangle {
         objectName: "countBadgeText"
         anchors.centerIn: parent
         text: badge.shownText
+        textFormat: Text.PlainText
         font.pixelSize: AppTheme.typeSmall
         font.weight: Font.Bold
         color: badge.alerting ? AppTheme.colors.onError : AppTheme.colors.onSurfaceVariant

@@ -34,6 +34,7 @@ Rectangle {
                 objectName: "sectionHeaderTitle"
                 Layout.fillWidth: true
                 text: card.title
+                textFormat: Text.PlainText
                 font.pixelSize: AppTheme.typeSubtitle
                 font.weight: Font.Bold
                 color: AppTheme.colors.onSurface
@@ -44,6 +45,7 @@ Rectangle {
                 Layout.fillWidth: true
                 visible: text !== ""
                 text: card.subtitle
+                textFormat: Text.PlainText
                 font.pixelSize: AppTheme.typeBody
                 color: AppTheme.colors.onSurfaceVariant
                 wrapMode: Text.Wrap

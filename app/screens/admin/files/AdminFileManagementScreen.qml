@@ -85,6 +85,7 @@ Item {
                 Layout.leftMargin: AppTheme.spaceL
                 visible: text !== ""
                 text: screen.files.filterError
+                textFormat: Text.PlainText
                 color: AppTheme.colors.error
                 font.pixelSize: AppTheme.typeSmall
             }
@@ -94,6 +95,7 @@ Item {
                 Layout.margins: AppTheme.spaceM
                 Layout.leftMargin: AppTheme.spaceL
                 text: screen.files.summary
+                textFormat: Text.PlainText
                 color: AppTheme.colors.onSurfaceVariant
             }
             Rectangle { Layout.fillWidth: true; Layout.preferredHeight: 1; color: AppTheme.colors.outlineVariant }
@@ -154,6 +156,7 @@ Item {
                                         objectName: "adminFileName"
                                         Layout.fillWidth: true
                                         text: row.fileName !== "" ? row.fileName : screen.t.unknown
+                                        textFormat: Text.PlainText
                                         maximumLineCount: 2
                                         wrapMode: Text.Wrap
                                         elide: Text.ElideRight
@@ -163,6 +166,7 @@ Item {
                                         objectName: "adminFileSubtitle"
                                         Layout.fillWidth: true
                                         text: row.subtitle
+                                        textFormat: Text.PlainText
                                         wrapMode: Text.Wrap
                                         font.pixelSize: AppTheme.typeCaption
                                         color: AppTheme.colors.onSurfaceVariant

@@ -37,6 +37,7 @@ Rectangle {
                 objectName: "pendingForumName"
                 Layout.fillWidth: true
                 text: card.forumName
+                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.pixelSize: AppTheme.typeTitleSmall
                 color: AppTheme.colors.onSurface
@@ -48,12 +49,13 @@ Rectangle {
                 icon: MaterialIcons.edit
             }
         }
-        Label { text: (card.texts.queue ?? "") + card.qid; color: AppTheme.colors.onSurfaceVariant }
-        Label { text: (card.texts.creator ?? "") + card.creatorUid; color: AppTheme.colors.onSurfaceVariant }
+        Label { text: (card.texts.queue ?? "") + card.qid; textFormat: Text.PlainText; color: AppTheme.colors.onSurfaceVariant }
+        Label { text: (card.texts.creator ?? "") + card.creatorUid; textFormat: Text.PlainText; color: AppTheme.colors.onSurfaceVariant }
         Label {
             objectName: "pendingForumIntroduction"
             Layout.fillWidth: true
             text: card.introduction !== "" ? card.introduction : (card.texts.noIntroduction ?? "")
+            textFormat: Text.PlainText
             wrapMode: Text.Wrap
             color: AppTheme.colors.onSurface
         }

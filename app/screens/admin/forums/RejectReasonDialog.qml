@@ -42,6 +42,7 @@ ColumnLayout {
         placeholderText: dialog.queue.texts.reasonHint
         wrapMode: TextEdit.Wrap
         text: dialog.queue.reasonDraft
+        textFormat: TextEdit.PlainText
         onTextChanged: {
             if (length > 400)
                 remove(400, length)
@@ -52,6 +53,7 @@ ColumnLayout {
         objectName: "rejectReasonCounter"
         Layout.alignment: Qt.AlignRight
         text: field.length + " / 400"
+        textFormat: Text.PlainText
         font.pixelSize: AppTheme.typeSmall
         color: AppTheme.colors.onSurfaceVariant
     }

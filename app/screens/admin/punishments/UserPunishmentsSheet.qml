@@ -54,6 +54,7 @@ SheetFrame {
                 visible: sheet.punish.staff && !sheet.punish.loading && sheet.punish.error === ""
                          && rows.count === 0
                 text: sheet.t.empty
+                textFormat: Text.PlainText
                 color: AppTheme.colors.onSurfaceVariant
             }
             Repeater {
@@ -76,11 +77,13 @@ SheetFrame {
                         Label {
                             objectName: "punishmentTitle"
                             text: row.title
+                            textFormat: Text.PlainText
                             color: AppTheme.colors.onSurface
                         }
                         Label {
                             Layout.fillWidth: true
                             text: row.reason
+                            textFormat: Text.PlainText
                             maximumLineCount: 2
                             wrapMode: Text.Wrap
                             elide: Text.ElideRight
@@ -92,6 +95,7 @@ SheetFrame {
                         objectName: "punishmentInactive"
                         visible: !row.active
                         text: sheet.t.inactive
+                        textFormat: Text.PlainText
                         color: AppTheme.colors.onSurfaceVariant
                     }
                     AppButton {
@@ -114,7 +118,7 @@ SheetFrame {
                 Layout.margins: AppTheme.spaceL
                 visible: sheet.punish.staff
                 spacing: AppTheme.spaceS
-                Label { text: sheet.t.type; color: AppTheme.colors.onSurface }
+                Label { text: sheet.t.type; textFormat: Text.PlainText; color: AppTheme.colors.onSurface }
                 Flow {
                     Layout.fillWidth: true
                     spacing: AppTheme.spaceS
@@ -129,7 +133,7 @@ SheetFrame {
                         }
                     }
                 }
-                Label { text: sheet.t.duration; color: AppTheme.colors.onSurface }
+                Label { text: sheet.t.duration; textFormat: Text.PlainText; color: AppTheme.colors.onSurface }
                 Flow {
                     Layout.fillWidth: true
                     spacing: AppTheme.spaceS
@@ -153,6 +157,7 @@ SheetFrame {
                         placeholderText: sheet.t.reasonLabel
                         wrapMode: TextEdit.Wrap
                         text: sheet.punish.reason
+                        textFormat: TextEdit.PlainText
                         onTextChanged: {
                             if (length > 500)
                                 remove(500, length)
@@ -163,6 +168,7 @@ SheetFrame {
                 Label {
                     Layout.alignment: Qt.AlignRight
                     text: reasonField.length + "/500"
+                    textFormat: Text.PlainText
                     font.pixelSize: AppTheme.typeSmall
                     color: AppTheme.colors.onSurfaceVariant
                 }
@@ -193,6 +199,7 @@ SheetFrame {
         contentItem: Label {
             id: chipLabel
             text: chip.text
+            textFormat: Text.PlainText
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
             color: chip.selected ? AppTheme.colors.onSecondaryContainer : AppTheme.colors.onSurfaceVariant

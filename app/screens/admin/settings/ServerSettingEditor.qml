@@ -40,6 +40,7 @@ Item {
         Layout.fillWidth: true
         visible: help !== ""
         text: help
+        textFormat: Text.PlainText
         wrapMode: Text.Wrap
         font.pixelSize: AppTheme.typeSmall
         color: AppTheme.colors.onSurfaceVariant
@@ -53,6 +54,7 @@ Item {
         Label {
             Layout.fillWidth: true
             text: parent.title
+            textFormat: Text.PlainText
             font.pixelSize: AppTheme.typeCaption
             color: AppTheme.colors.onSurfaceVariant
             wrapMode: Text.Wrap
@@ -85,6 +87,7 @@ Item {
                     id: area
                     objectName: "settingArea_" + editor.key
                     text: editor.values[editor.key] ?? ""
+                    textFormat: TextEdit.PlainText
                     wrapMode: TextEdit.Wrap
                     selectByMouse: true
                     font.family: editor.row.monospace ? "Fira Code, DejaVu Sans Mono, monospace" : AppTheme.fontFamily
@@ -120,7 +123,7 @@ Item {
                     selectByMouse: true
                     onTextEdited: editor.settings.setValue(editor.key, text)
                 }
-                Label { text: editor.t.unlimited; color: AppTheme.colors.onSurfaceVariant }
+                Label { text: editor.t.unlimited; textFormat: Text.PlainText; color: AppTheme.colors.onSurfaceVariant }
                 Switch {
                     objectName: "settingUnlimited_" + editor.key
                     checked: editor.values["unlimited:" + editor.key] ?? false
@@ -141,6 +144,7 @@ Item {
                 Label {
                     Layout.fillWidth: true
                     text: editor.row.title
+                    textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     font.pixelSize: AppTheme.typeBody
                     color: AppTheme.colors.onSurface
@@ -209,10 +213,11 @@ Item {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: AppTheme.spaceXxs
-                Label { text: editor.row.title; font.pixelSize: AppTheme.typeCaption; color: AppTheme.colors.onSurfaceVariant }
+                Label { text: editor.row.title; textFormat: Text.PlainText; font.pixelSize: AppTheme.typeCaption; color: AppTheme.colors.onSurfaceVariant }
                 Label {
                     objectName: "settingValue_" + editor.key
                     text: editor.values[editor.key] ?? ""
+                    textFormat: Text.PlainText
                     font.pixelSize: AppTheme.typeBody
                     color: AppTheme.colors.onSurface
                 }

@@ -52,6 +52,7 @@ Page {
                     objectName: "serverSettingsTitle"
                     Layout.fillWidth: true
                     text: screen.t.title
+                    textFormat: Text.PlainText
                     elide: Text.ElideRight
                     font.pixelSize: AppTheme.typeTitleSmall
                     color: AppTheme.colors.onSurface
@@ -107,6 +108,7 @@ Page {
                 visible: screen.settings.dirty
                 Layout.fillWidth: true
                 text: screen.t.unsaved
+                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 color: AppTheme.colors.onSurface
@@ -138,6 +140,7 @@ Page {
         width: Math.min(implicitWidth, parent.width - 2 * AppTheme.spaceXxl)
         visible: !screen.settings.canManage
         text: screen.t.onlyRoot
+        textFormat: Text.PlainText
         wrapMode: Text.Wrap
         horizontalAlignment: Text.AlignHCenter
         color: AppTheme.colors.onSurface
@@ -156,6 +159,7 @@ Page {
         Label {
             Layout.alignment: Qt.AlignHCenter
             text: screen.t.loadFailed
+            textFormat: Text.PlainText
             color: AppTheme.colors.onSurface
         }
         AppButton {
@@ -191,7 +195,7 @@ Page {
                 contentItem: RowLayout {
                     spacing: AppTheme.spaceM
                     IconGlyph { text: MaterialIcons[railEntry.modelData.icon] ?? MaterialIcons.settings; color: AppTheme.colors.onSurfaceVariant }
-                    Label { Layout.fillWidth: true; text: railEntry.modelData.title; elide: Text.ElideRight; color: AppTheme.colors.onSurface }
+                    Label { Layout.fillWidth: true; text: railEntry.modelData.title; textFormat: Text.PlainText; elide: Text.ElideRight; color: AppTheme.colors.onSurface }
                 }
                 onClicked: screen.pickSection(modelData.name)
             }
@@ -255,6 +259,7 @@ Page {
                                 objectName: "serverSettingsSectionTitle"
                                 Layout.fillWidth: true
                                 text: screen.settings.sectionHeader.title
+                                textFormat: Text.PlainText
                                 font.weight: Font.Bold
                                 font.pixelSize: AppTheme.typeSubtitle
                                 color: AppTheme.colors.onSurface
@@ -263,6 +268,7 @@ Page {
                                 Layout.fillWidth: true
                                 visible: text !== ""
                                 text: screen.settings.sectionHeader.description
+                                textFormat: Text.PlainText
                                 wrapMode: Text.Wrap
                                 color: AppTheme.colors.onSurfaceVariant
                             }
@@ -342,7 +348,7 @@ Page {
                 visible: screen.settings.searching && screen.settings.lineCount === 0
                 spacing: AppTheme.spaceM
                 IconGlyph { Layout.alignment: Qt.AlignHCenter; text: MaterialIcons.searchOff; size: AppTheme.iconXxl; color: AppTheme.colors.onSurfaceVariant }
-                Label { text: screen.t.noResults; color: AppTheme.colors.onSurfaceVariant }
+                Label { text: screen.t.noResults; textFormat: Text.PlainText; color: AppTheme.colors.onSurfaceVariant }
             }
 
             // A change of section or between a section and the results fades and slides in.

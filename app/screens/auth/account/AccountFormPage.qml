@@ -29,6 +29,7 @@ Page {
             Label {
                 Layout.fillWidth: true
                 text: frame.barTitle
+                textFormat: Text.PlainText
                 font.pixelSize: AppTheme.typeTitleSmall
                 color: AppTheme.colors.onSurface
             }
@@ -58,6 +59,7 @@ Page {
                 Label {
                     Layout.alignment: Qt.AlignHCenter
                     text: frame.icon
+                    textFormat: Text.PlainText
                     font.family: MaterialIcons.family
                     font.pixelSize: 48
                     color: AppTheme.colors.primary
@@ -66,6 +68,7 @@ Page {
                     Layout.alignment: Qt.AlignHCenter
                     Layout.topMargin: 12
                     text: frame.barTitle
+                    textFormat: Text.PlainText
                     font.weight: Font.Bold
                     font.pixelSize: AppTheme.typeTitleSmall
                 }
@@ -76,6 +79,7 @@ Page {
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
                     text: frame.note
+                    textFormat: Text.PlainText
                     color: AppTheme.colors.onSurfaceVariant
                 }
                 ColumnLayout {

@@ -36,6 +36,7 @@ AccountFormPage {
             anchors.leftMargin: 8
             anchors.verticalCenter: parent.verticalCenter
             text: MaterialIcons.mail
+            textFormat: Text.PlainText
             font.family: MaterialIcons.family
             font.pixelSize: AppTheme.iconM
             color: AppTheme.colors.onSurfaceVariant
@@ -46,6 +47,7 @@ AccountFormPage {
         Layout.fillWidth: true
         visible: text !== ""
         text: ctl.errors.email || ""
+        textFormat: Text.PlainText
         font.pixelSize: AppTheme.typeSmall
         color: AppTheme.colors.error
     }
@@ -65,6 +67,7 @@ AccountFormPage {
                 anchors.leftMargin: 8
                 anchors.verticalCenter: parent.verticalCenter
                 text: MaterialIcons.confirmationNumber
+                textFormat: Text.PlainText
                 font.family: MaterialIcons.family
                 font.pixelSize: AppTheme.iconM
                 color: AppTheme.colors.onSurfaceVariant

@@ -29,6 +29,7 @@ ColumnLayout {
             anchors.leftMargin: 8
             anchors.verticalCenter: parent.verticalCenter
             text: MaterialIcons.lock
+            textFormat: Text.PlainText
             font.family: MaterialIcons.family
             font.pixelSize: AppTheme.iconM
             color: AppTheme.colors.onSurfaceVariant
@@ -48,6 +49,7 @@ ColumnLayout {
         Layout.fillWidth: true
         visible: text !== ""
         text: field.error
+        textFormat: Text.PlainText
         wrapMode: Text.Wrap
         font.pixelSize: AppTheme.typeSmall
         color: AppTheme.colors.error

@@ -44,6 +44,7 @@ Page {
                     objectName: "sessionDevicesTitle"
                     Layout.fillWidth: true
                     text: ctl.title
+                    textFormat: Text.PlainText
                     elide: Text.ElideRight
                     font.pixelSize: AppTheme.typeTitleSmall
                     color: AppTheme.colors.onSurface
@@ -140,6 +141,7 @@ Page {
                 Label {
                     Layout.alignment: Qt.AlignHCenter
                     text: MaterialIcons.warning
+                    textFormat: Text.PlainText
                     font.family: MaterialIcons.family
                     font.pixelSize: 48
                     color: AppTheme.colors.onSurfaceVariant
@@ -149,6 +151,7 @@ Page {
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
                     text: ctl.texts.noJwt
+                    textFormat: Text.PlainText
                 }
                 AppButton {
                     objectName: "noJwtRetry"
@@ -186,6 +189,7 @@ Page {
                         spacing: 8
                         Label {
                             text: MaterialIcons.devices
+                            textFormat: Text.PlainText
                             font.family: MaterialIcons.family
                             font.pixelSize: 18
                             color: AppTheme.colors.onSurfaceVariant
@@ -194,6 +198,7 @@ Page {
                             objectName: "sessionsHeader"
                             Layout.fillWidth: true
                             text: ctl.sessionsHeader
+                            textFormat: Text.PlainText
                         }
                     }
                     AppButton {
@@ -250,7 +255,7 @@ Page {
         ColumnLayout {
             anchors.fill: parent
             spacing: 4
-            Label { text: ctl.texts.deviceName; color: AppTheme.colors.onSurfaceVariant }
+            Label { text: ctl.texts.deviceName; textFormat: Text.PlainText; color: AppTheme.colors.onSurfaceVariant }
             TextField {
                 id: nameField
                 objectName: "renameDeviceField"
@@ -263,6 +268,7 @@ Page {
                 Layout.fillWidth: true
                 wrapMode: Text.Wrap
                 text: ctl.texts.deviceNameNote
+                textFormat: Text.PlainText
                 font.pixelSize: AppTheme.typeSmall
                 color: AppTheme.colors.onSurfaceVariant
             }
@@ -316,6 +322,7 @@ Page {
             spacing: 16
             Label {
                 text: row.icon
+                textFormat: Text.PlainText
                 font.family: MaterialIcons.family
                 font.pixelSize: 28
                 color: AppTheme.colors.onSurfaceVariant
@@ -330,6 +337,7 @@ Page {
                         objectName: "entryName"
                         Layout.maximumWidth: parent.width - (badge.visible ? badge.implicitWidth + 8 : 0)
                         text: row.name
+                        textFormat: Text.PlainText
                         maximumLineCount: 2
                         wrapMode: Text.Wrap
                         elide: Text.ElideRight
@@ -340,6 +348,7 @@ Page {
                         objectName: "currentBadge"
                         visible: row.current
                         text: ctl.texts.current
+                        textFormat: Text.PlainText
                         leftPadding: 8
                         rightPadding: 8
                         topPadding: 2
@@ -356,6 +365,7 @@ Page {
                         required property var modelData
                         Layout.fillWidth: true
                         text: modelData
+                        textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         font.pixelSize: AppTheme.typeSmall
                         color: AppTheme.colors.onSurfaceVariant

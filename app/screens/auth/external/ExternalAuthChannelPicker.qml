@@ -32,6 +32,7 @@ Flickable {
             Layout.fillWidth: true
             Layout.margins: AppTheme.spaceL
             text: picker.texts.pickerTitle
+            textFormat: Text.PlainText
             font.pixelSize: AppTheme.typeTitleSmall
             font.weight: Font.DemiBold
         }
@@ -69,12 +70,14 @@ Flickable {
                             Label {
                                 Layout.fillWidth: true
                                 text: row.modelData.title
+                                textFormat: Text.PlainText
                                 font.pixelSize: AppTheme.typeBodyLarge
                                 opacity: row.enabled ? 1 : 0.5
                             }
                             Label {
                                 Layout.fillWidth: true
                                 text: row.modelData.note
+                                textFormat: Text.PlainText
                                 wrapMode: Text.Wrap
                                 font.pixelSize: AppTheme.typeCaption
                                 color: AppTheme.colors.onSurfaceVariant

@@ -57,6 +57,7 @@ ColumnLayout {
                 objectName: "externalAuthTitle"
                 Layout.fillWidth: true
                 text: page.title
+                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.pixelSize: AppTheme.typeTitleSmall
             }
@@ -64,6 +65,7 @@ ColumnLayout {
                 objectName: "externalAuthHost"
                 Layout.fillWidth: true
                 text: pageState.shownHost
+                textFormat: Text.PlainText
                 elide: Text.ElideMiddle
                 font.pixelSize: AppTheme.typeSmall
                 color: pageState.outsideAllowed ? AppTheme.colors.error : AppTheme.colors.onSurfaceVariant
@@ -95,6 +97,7 @@ ColumnLayout {
             wrapMode: Text.WrapAnywhere
             font.pixelSize: AppTheme.typeSmall
             text: page.texts.webBlocked + pageState.blockedUrl
+            textFormat: Text.PlainText
         }
     }
     Item {
@@ -144,6 +147,7 @@ ColumnLayout {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 text: pageState.loadError
+                textFormat: Text.PlainText
             }
         }
     }

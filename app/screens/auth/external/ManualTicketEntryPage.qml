@@ -99,6 +99,7 @@ Dialog {
                 Layout.fillWidth: true
                 wrapMode: Text.Wrap
                 text: dialog.openAction ? dialog.texts.manualNoteOpen : dialog.texts.manualNote
+                textFormat: Text.PlainText
             }
             Button {
                 objectName: "openAuthorizationPageButton"
@@ -120,6 +121,7 @@ Dialog {
                 Layout.topMargin: 6
                 wrapMode: Text.Wrap
                 text: dialog.texts.manualOpenFailed
+                textFormat: Text.PlainText
                 font.pixelSize: AppTheme.typeSmall
                 color: AppTheme.colors.error
             }

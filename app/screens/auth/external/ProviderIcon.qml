@@ -27,6 +27,7 @@ Item {
         anchors.centerIn: parent
         visible: logo.failed
         text: MaterialIcons.login
+        textFormat: Text.PlainText
         font.family: MaterialIcons.family
         font.pixelSize: 20
         color: icon.color

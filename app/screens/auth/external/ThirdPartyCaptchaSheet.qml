@@ -72,6 +72,7 @@ Popup {
             padding: AppTheme.spaceM
             wrapMode: Text.Wrap
             text: captchaState.errorText
+            textFormat: Text.PlainText
             color: AppTheme.colors.error
         }
         WebEngineView {

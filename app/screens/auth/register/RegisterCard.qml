@@ -31,6 +31,7 @@ Page {
             Label {
                 Layout.fillWidth: true
                 text: frame.barTitle
+                textFormat: Text.PlainText
                 font.pixelSize: AppTheme.typeTitleSmall
                 color: AppTheme.colors.onSurface
             }
@@ -76,6 +77,7 @@ Page {
                     Layout.alignment: Qt.AlignHCenter
                     Layout.topMargin: AppTheme.spaceL
                     text: frame.heading
+                    textFormat: Text.PlainText
                     font.weight: Font.Bold
                     font.pixelSize: AppTheme.typeTitleSmall
                 }
@@ -86,6 +88,7 @@ Page {
                     Layout.topMargin: AppTheme.spaceXs
                     Layout.bottomMargin: AppTheme.spaceXxl
                     text: frame.subtitle
+                    textFormat: Text.PlainText
                     color: AppTheme.colors.onSurfaceVariant
                 }
                 ColumnLayout {

@@ -109,6 +109,7 @@ RegisterCard {
                     visible: !reg.loadingCaptcha
                     font.pixelSize: AppTheme.typeSmall
                     text: reg.hasChallenge ? reg.texts.captchaBroken : reg.texts.captchaLoading
+                    textFormat: Text.PlainText
                 }
             }
         }
@@ -154,6 +155,7 @@ RegisterCard {
                 wrapMode: Text.Wrap
                 font.pixelSize: AppTheme.typeCaption
                 text: reg.captchaToken !== "" ? reg.texts.captchaVerified : reg.texts.captchaPrompt
+                textFormat: Text.PlainText
             }
         }
         AppButton {

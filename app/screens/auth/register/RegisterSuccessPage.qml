@@ -38,6 +38,7 @@ RegisterCard {
         Layout.alignment: Qt.AlignHCenter
         Layout.topMargin: AppTheme.spaceL
         text: screen.texts.successTitle
+        textFormat: Text.PlainText
         font.weight: Font.Bold
         font.pixelSize: AppTheme.typeTitleSmall
         color: screen.successGreen
@@ -48,6 +49,7 @@ RegisterCard {
         wrapMode: Text.Wrap
         Layout.fillWidth: true
         text: screen.texts.successNote
+        textFormat: Text.PlainText
         color: AppTheme.colors.onSurfaceVariant
     }
     AppButton {

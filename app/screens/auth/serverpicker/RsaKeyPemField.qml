@@ -18,6 +18,7 @@ ColumnLayout {
 
     Label {
         text: field.listState.texts.keyLabel
+        textFormat: Text.PlainText
         color: AppTheme.colors.onSurfaceVariant
     }
     ScrollView {
@@ -37,6 +38,7 @@ ColumnLayout {
         wrapMode: Text.Wrap
         font.pixelSize: AppTheme.typeSmall
         text: field.listState.texts.keyHelp
+        textFormat: Text.PlainText
         color: AppTheme.colors.onSurfaceVariant
     }
     Label {
@@ -46,6 +48,7 @@ ColumnLayout {
         wrapMode: Text.Wrap
         font.pixelSize: AppTheme.typeSmall
         text: field.error
+        textFormat: Text.PlainText
         color: AppTheme.colors.error
     }
     KeyFingerprintRow {

@@ -151,6 +151,7 @@ Dialog {
                 objectName: "apiPortError"
                 visible: dialog.apiError !== ""
                 text: dialog.apiError
+                textFormat: Text.PlainText
                 color: AppTheme.colors.error
                 font.pixelSize: AppTheme.typeSmall
             }
@@ -167,6 +168,7 @@ Dialog {
                 objectName: "tcpPortError"
                 visible: dialog.tcpError !== ""
                 text: dialog.tcpError
+                textFormat: Text.PlainText
                 color: AppTheme.colors.error
                 font.pixelSize: AppTheme.typeSmall
             }

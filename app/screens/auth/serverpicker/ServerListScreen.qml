@@ -39,6 +39,7 @@ Item {
                 objectName: "selectedServerName"
                 Layout.fillWidth: true
                 text: servers.selectedName
+                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.weight: Font.Medium
             }
@@ -83,6 +84,7 @@ Item {
                 Label {
                     objectName: "probeFailedText"
                     text: servers.texts.probeFailed
+                    textFormat: Text.PlainText
                     font.pixelSize: AppTheme.typeSmall
                     color: AppTheme.colors.error
                 }

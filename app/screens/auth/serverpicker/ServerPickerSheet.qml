@@ -90,6 +90,7 @@ AppBottomSheet {
                 Label {
                     Layout.fillWidth: true
                     text: sheet.listState.texts.selectServer
+                    textFormat: Text.PlainText
                     font.pixelSize: AppTheme.typeTitleSmall
                     font.weight: Font.DemiBold
                 }
@@ -130,6 +131,7 @@ AppBottomSheet {
                                 objectName: "serverRowName"
                                 Layout.fillWidth: true
                                 text: row.displayName
+                                textFormat: Text.PlainText
                                 font.weight: row.index === sheet.rowSelected ? Font.Bold : Font.Normal
                                 elide: Text.ElideRight
                             }
@@ -137,6 +139,7 @@ AppBottomSheet {
                                 visible: row.address !== ""
                                 Layout.fillWidth: true
                                 text: row.address
+                                textFormat: Text.PlainText
                                 font.pixelSize: AppTheme.typeSmall
                                 color: AppTheme.colors.onSurfaceVariant
                                 elide: Text.ElideRight

@@ -19,6 +19,7 @@ ItemDelegate {
         Label {
             Layout.fillWidth: true
             text: tile.item.label || ""
+            textFormat: Text.PlainText
             elide: Text.ElideRight
             color: tile.item.highlighted ? AppTheme.colors.error : AppTheme.colors.onSurface
         }

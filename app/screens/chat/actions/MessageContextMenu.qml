@@ -58,6 +58,7 @@ Menu {
                 Label {
                     Layout.fillWidth: true
                     text: entry.modelData.label
+                    textFormat: Text.PlainText
                     elide: Text.ElideRight
                     maximumLineCount: 1
                     color: entry.modelData.highlighted ? AppTheme.colors.error : AppTheme.colors.onSurface

@@ -26,6 +26,7 @@ Rectangle {
             objectName: "failedMessagesText"
             Layout.fillWidth: true
             text: bar.text
+            textFormat: Text.PlainText
             elide: Text.ElideRight
             color: AppTheme.colors.onErrorContainer
         }

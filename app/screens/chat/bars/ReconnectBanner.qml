@@ -36,6 +36,7 @@ Rectangle {
             objectName: "reconnectText"
             Layout.fillWidth: true
             text: socket.text
+            textFormat: Text.PlainText
             elide: Text.ElideRight
             maximumLineCount: 1
             font.pixelSize: AppTheme.typeSmall

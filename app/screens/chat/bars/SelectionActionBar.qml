@@ -61,6 +61,7 @@ Rectangle {
             Label {
                 visible: !button.compactLayout
                 text: button.text
+                textFormat: Text.PlainText
                 font.pixelSize: AppTheme.typeCaption
                 font.weight: Font.DemiBold
                 color: button.ink
@@ -78,6 +79,7 @@ Rectangle {
             objectName: "selectionCount"
             Layout.fillWidth: true
             text: bar.countText
+            textFormat: Text.PlainText
             elide: Text.ElideRight
             maximumLineCount: 1
             font.weight: Font.DemiBold

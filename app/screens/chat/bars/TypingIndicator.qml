@@ -16,6 +16,7 @@ RowLayout {
         objectName: "typingText"
         Layout.fillWidth: true
         text: line.text
+        textFormat: Text.PlainText
         elide: Text.ElideRight
         font.pixelSize: AppTheme.typeSmall
         color: AppTheme.colors.onSurfaceVariant

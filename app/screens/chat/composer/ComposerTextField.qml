@@ -125,6 +125,7 @@ Item {
                     Label {
                         anchors.verticalCenter: parent.verticalCenter
                         text: "@" + tile.modelData.name
+                        textFormat: Text.PlainText
                         elide: Text.ElideRight
                     }
                 }

@@ -94,6 +94,7 @@ Item {
                             objectName: "replyHeader"
                             Layout.fillWidth: true
                             text: composer.reply.header || ""
+                            textFormat: Text.PlainText
                             maximumLineCount: 2
                             wrapMode: Text.Wrap
                             elide: Text.ElideRight
@@ -113,6 +114,7 @@ Item {
                         Layout.fillWidth: true
                         Layout.leftMargin: AppTheme.space3xl
                         text: composer.reply.body || ""
+                        textFormat: Text.PlainText
                         maximumLineCount: 4
                         wrapMode: Text.Wrap
                         elide: Text.ElideRight
@@ -271,7 +273,7 @@ Item {
                 size: AppTheme.iconXxl
                 color: AppTheme.colors.onSurfaceVariant
             }
-            Label { Layout.alignment: Qt.AlignHCenter; text: composer.texts.filesHint }
+            Label { Layout.alignment: Qt.AlignHCenter; text: composer.texts.filesHint; textFormat: Text.PlainText }
             AppButton {
                 objectName: "pickFileButton"
                 Layout.alignment: Qt.AlignHCenter
@@ -312,7 +314,7 @@ Item {
                 size: AppTheme.iconXxl
                 color: AppTheme.colors.onSurfaceVariant
             }
-            Label { Layout.alignment: Qt.AlignHCenter; text: composer.texts.specialSoon }
+            Label { Layout.alignment: Qt.AlignHCenter; text: composer.texts.specialSoon; textFormat: Text.PlainText }
             AppButton {
                 objectName: "recordVoiceButton"
                 Layout.alignment: Qt.AlignHCenter
@@ -354,7 +356,7 @@ Item {
                         contentItem: RowLayout {
                             spacing: AppTheme.spaceL
                             IconGlyph { text: kindRow.modelData.icon; color: AppTheme.colors.onSurfaceVariant }
-                            Label { Layout.fillWidth: true; text: kindRow.modelData.text }
+                            Label { Layout.fillWidth: true; text: kindRow.modelData.text; textFormat: Text.PlainText }
                         }
                         onClicked: kindList.closeRequested(modelData.kind)
                     }

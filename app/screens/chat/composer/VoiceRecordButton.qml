@@ -44,6 +44,7 @@ Rectangle {
                 objectName: "voiceLabel"
                 Layout.fillWidth: true
                 text: face.recorder.label
+                textFormat: Text.PlainText
                 font.weight: Font.DemiBold
                 fontSizeMode: Text.HorizontalFit
                 minimumPixelSize: AppTheme.typeSmall
@@ -53,6 +54,7 @@ Rectangle {
             Label {
                 objectName: "voiceTime"
                 text: face.recorder.timeText
+                textFormat: Text.PlainText
                 font.bold: true
                 color: face.ink
             }
@@ -138,6 +140,7 @@ Rectangle {
                     objectName: "voiceSendingText"
                     Layout.fillWidth: true
                     text: face.recorder.texts.sendingAudio
+                    textFormat: Text.PlainText
                     font.pixelSize: AppTheme.typeSmall
                     font.weight: Font.DemiBold
                     color: AppTheme.colors.primary
@@ -149,6 +152,7 @@ Rectangle {
                 anchors.left: parent.left
                 anchors.verticalCenter: parent.verticalCenter
                 text: face.recorder.restText
+                textFormat: Text.PlainText
                 font.pixelSize: AppTheme.typeSmall
                 color: AppTheme.colors.onSurfaceVariant
             }

@@ -29,6 +29,7 @@ ItemDelegate {
                 objectName: "mergedTitle"
                 Layout.fillWidth: true
                 text: card.forward.mergedTitle
+                textFormat: Text.PlainText
                 font.bold: true
                 elide: Text.ElideRight
                 maximumLineCount: 1
@@ -39,6 +40,7 @@ ItemDelegate {
                 Layout.fillWidth: true
                 visible: text !== ""
                 text: card.forward.countText
+                textFormat: Text.PlainText
                 font.italic: true
                 elide: Text.ElideRight
                 maximumLineCount: 1

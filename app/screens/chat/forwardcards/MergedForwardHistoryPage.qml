@@ -32,6 +32,7 @@ Page {
                 objectName: "mergedHistoryTitle"
                 Layout.fillWidth: true
                 text: forward.pageTitle
+                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.pixelSize: AppTheme.typeSubtitle
                 font.weight: Font.Medium
@@ -45,6 +46,7 @@ Page {
         anchors.centerIn: parent
         visible: forward.rows.length === 0
         text: forward.noContentText
+        textFormat: Text.PlainText
         color: AppTheme.colors.onSurfaceVariant
     }
     ColumnLayout {
@@ -56,6 +58,7 @@ Page {
             Layout.margins: AppTheme.spaceL
             visible: text !== ""
             text: forward.countText
+            textFormat: Text.PlainText
             font.italic: true
             color: AppTheme.colors.onSurfaceVariant
         }
@@ -99,6 +102,7 @@ Page {
                             objectName: "mergedHistorySender"
                             Layout.fillWidth: true
                             text: item.modelData.name
+                            textFormat: Text.PlainText
                             font.weight: Font.DemiBold
                             elide: Text.ElideRight
                             color: AppTheme.colors.onSurface
@@ -120,6 +124,7 @@ Page {
                             Layout.topMargin: AppTheme.spaceXxs
                             visible: item.modelData.fileLine !== ""
                             text: item.modelData.fileLine
+                            textFormat: Text.PlainText
                             elide: Text.ElideMiddle
                             font.pixelSize: AppTheme.typeSmall
                             color: AppTheme.colors.onSurfaceVariant

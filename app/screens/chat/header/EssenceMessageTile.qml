@@ -57,6 +57,7 @@ Item {
                     objectName: "essenceTileTime"
                     visible: text !== ""
                     text: tile.row.time || ""
+                    textFormat: Text.PlainText
                     font.pixelSize: AppTheme.typeSmall
                     color: Qt.alpha(AppTheme.colors.onSurfaceVariant, 0.5)
                 }

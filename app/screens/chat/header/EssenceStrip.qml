@@ -19,6 +19,7 @@ ItemDelegate {
             objectName: "essenceStripText"
             Layout.fillWidth: true
             text: strip.label
+            textFormat: Text.PlainText
             font.weight: Font.Medium
             color: AppTheme.colors.primary
         }

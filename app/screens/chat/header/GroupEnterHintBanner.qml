@@ -24,6 +24,7 @@ Rectangle {
             objectName: "enterHintText"
             Layout.fillWidth: true
             text: banner.text
+            textFormat: Text.PlainText
             wrapMode: Text.Wrap
             color: AppTheme.colors.onSecondaryContainer
         }

@@ -56,6 +56,7 @@ ItemDelegate {
                     Label {
                         objectName: "pinnedBarHeader"
                         text: bar.texts.pinned
+                        textFormat: Text.PlainText
                         font.weight: Font.DemiBold
                         font.pixelSize: AppTheme.typeCaption
                         color: AppTheme.colors.primary
@@ -64,6 +65,7 @@ ItemDelegate {
                         objectName: "pinnedBarPosition"
                         visible: text !== ""
                         text: bar.pin.position || ""
+                        textFormat: Text.PlainText
                         font.pixelSize: AppTheme.typeCaption
                         color: AppTheme.colors.onSurfaceVariant
                         opacity: 0.6
@@ -82,6 +84,7 @@ ItemDelegate {
                         objectName: "pinnedBarSender"
                         visible: !!bar.pin.loaded && (bar.pin.sender || "") !== ""
                         text: (bar.pin.sender || "") + ": "
+                        textFormat: Text.PlainText
                         font.weight: Font.Medium
                         maximumLineCount: 2
                         elide: Text.ElideRight
@@ -97,6 +100,7 @@ ItemDelegate {
                         Layout.fillWidth: true
                         visible: !!bar.pin.loaded
                         text: bar.pin.attachment ? bar.pin.attachmentName : (bar.pin.text || "")
+                        textFormat: Text.PlainText
                         opacity: bar.pin.attachment ? 0.6 : 1
                         maximumLineCount: 2
                         wrapMode: Text.Wrap

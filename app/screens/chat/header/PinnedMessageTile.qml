@@ -39,6 +39,7 @@ ItemDelegate {
                     visible: text !== ""
                     Layout.fillWidth: true
                     text: tile.row.sender || ""
+                    textFormat: Text.PlainText
                     font.weight: Font.DemiBold
                     elide: Text.ElideRight
                     color: AppTheme.colors.onSurface
@@ -47,6 +48,7 @@ ItemDelegate {
                     objectName: "pinnedTileTime"
                     Layout.alignment: Qt.AlignRight
                     text: tile.row.time || ""
+                    textFormat: Text.PlainText
                     font.pixelSize: AppTheme.typeSmall
                     color: Qt.alpha(AppTheme.colors.onSurfaceVariant, 0.5)
                 }
@@ -76,6 +78,7 @@ ItemDelegate {
                 objectName: "pinnedTileBy"
                 visible: text !== ""
                 text: tile.row.pinnedBy || ""
+                textFormat: Text.PlainText
                 font.pixelSize: AppTheme.typeSmall
                 color: Qt.alpha(AppTheme.colors.onSurfaceVariant, 0.4)
             }

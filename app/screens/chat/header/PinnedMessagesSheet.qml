@@ -49,7 +49,7 @@ AppBottomSheet {
                             size: AppTheme.iconXxl
                             color: Qt.alpha(AppTheme.colors.onSurfaceVariant, 0.4)
                         }
-                        Label { text: pins.texts.empty; color: AppTheme.colors.onSurfaceVariant }
+                        Label { text: pins.texts.empty; textFormat: Text.PlainText; color: AppTheme.colors.onSurfaceVariant }
                     }
                     ListView {
                         id: list

@@ -121,7 +121,7 @@ Item {
                         contentItem: RowLayout {
                             spacing: AppTheme.spaceM
                             IconGlyph { text: MaterialIcons.person; color: AppTheme.colors.primary }
-                            Label { Layout.fillWidth: true; text: home.texts.friendRequests; color: AppTheme.colors.onSurface }
+                            Label { Layout.fillWidth: true; text: home.texts.friendRequests; textFormat: Text.PlainText; color: AppTheme.colors.onSurface }
                             CountBadge { objectName: "friendBadge"; text: home.friendBadge }
                             Item { implicitWidth: 8 }
                             IconGlyph {

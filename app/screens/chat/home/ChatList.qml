@@ -48,6 +48,7 @@ Item {
                         Label {
                             Layout.fillWidth: true
                             text: chatList.listState.texts.pinnedSection
+                            textFormat: Text.PlainText
                             font.weight: Font.Medium
                             color: AppTheme.colors.onSurfaceVariant
                         }

@@ -55,6 +55,7 @@ ItemDelegate {
                     objectName: "chatListBadgeText"
                     anchors.centerIn: parent
                     text: tile.badge
+                    textFormat: Text.PlainText
                     font.pixelSize: 10
                     font.weight: Font.Bold
                     color: AppTheme.colors.onError
@@ -68,6 +69,7 @@ ItemDelegate {
                 objectName: "chatListTitle"
                 Layout.fillWidth: true
                 text: tile.name
+                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 font.weight: tile.unread > 0 ? 700 : 400
@@ -78,6 +80,7 @@ ItemDelegate {
                 Layout.fillWidth: true
                 visible: tile.lastText !== null && tile.lastText !== undefined
                 text: tile.lastText || ""
+                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 font.pixelSize: AppTheme.typeSmall
@@ -89,6 +92,7 @@ ItemDelegate {
             visible: tile.timeLabel !== ""
             Layout.alignment: Qt.AlignTop
             text: tile.timeLabel
+            textFormat: Text.PlainText
             font.pixelSize: AppTheme.typeSmall
             color: AppTheme.colors.onSurfaceVariant
         }

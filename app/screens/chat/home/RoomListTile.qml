@@ -44,6 +44,7 @@ ToolButton {
                 objectName: "roomListBadgeText"
                 anchors.centerIn: parent
                 text: tile.compactBadge
+                textFormat: Text.PlainText
                 font.pixelSize: 9
                 font.weight: Font.Bold
                 color: AppTheme.colors.onError

@@ -83,6 +83,7 @@ Page {
                 Layout.rightMargin: AppTheme.spaceL
                 Layout.bottomMargin: AppTheme.spaceL
                 text: info.title
+                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.pixelSize: AppTheme.typeTitle
                 font.weight: Font.Medium
@@ -103,6 +104,7 @@ Page {
                 Layout.fillWidth: true
                 contentItem: Label {
                     text: info.description !== "" ? info.description : info.texts.noDescription
+                    textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     color: info.description !== "" ? AppTheme.colors.onSurface : AppTheme.colors.onSurfaceVariant
                 }
@@ -213,6 +215,7 @@ Page {
                 Label {
                     Layout.margins: AppTheme.spaceL
                     text: info.texts.notificationLevel
+                    textFormat: Text.PlainText
                     font.pixelSize: AppTheme.typeSubtitle
                     font.weight: Font.Bold
                 }
@@ -249,6 +252,7 @@ Page {
                     Layout.margins: AppTheme.spaceL
                     Layout.bottomMargin: 0
                     text: info.texts.editChat
+                    textFormat: Text.PlainText
                     font.pixelSize: AppTheme.typeSubtitle
                     font.weight: Font.Medium
                 }
@@ -273,6 +277,7 @@ Page {
                     wrapMode: TextEdit.Wrap
                     placeholderText: info.texts.descriptionHint
                     text: info.description
+                    textFormat: TextEdit.PlainText
                     Accessible.name: info.texts.description
                 }
                 AppButton {

@@ -26,6 +26,7 @@ ItemDelegate {
             Label {
                 Layout.fillWidth: true
                 text: row.title
+                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 color: AppTheme.colors.onSurface
             }
@@ -33,6 +34,7 @@ ItemDelegate {
                 Layout.fillWidth: true
                 visible: row.subtitle !== ""
                 text: row.subtitle
+                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.pixelSize: AppTheme.typeCaption
                 color: AppTheme.colors.onSurfaceVariant

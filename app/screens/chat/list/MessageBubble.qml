@@ -116,6 +116,7 @@ Item {
                         id: senderLabel
                         objectName: "messageSender"
                         text: bubble.facts.senderLabel || ""
+                        textFormat: Text.PlainText
                         font.pixelSize: AppTheme.typeSmall
                         font.weight: Font.Medium
                         color: bubble.foreground
@@ -124,6 +125,7 @@ Item {
                         objectName: "messageHeaderTime"
                         anchors.baseline: senderLabel.baseline
                         text: bubble.facts.time || ""
+                        textFormat: Text.PlainText
                         font.pixelSize: 11
                         color: Qt.alpha(bubble.foreground, 0.7)
                     }
@@ -195,6 +197,7 @@ Item {
                     Label {
                         objectName: "message-time-" + bubble.row.localId
                         text: bubble.facts.time || ""
+                        textFormat: Text.PlainText
                         font.pixelSize: 11
                         color: Qt.alpha(bubble.foreground, 0.7)
                     }
@@ -202,6 +205,7 @@ Item {
                         objectName: "messageReceipt"
                         visible: typeof bubble.facts.receipt === "string"
                         text: bubble.facts.receipt || ""
+                        textFormat: Text.PlainText
                         font.pixelSize: 11
                         color: Qt.alpha(bubble.foreground, 0.7)
                     }
@@ -213,6 +217,7 @@ Item {
                     Layout.rightMargin: AppTheme.spaceXs
                     visible: bubble.failed
                     text: visible ? (bubble.facts.failure || "") : ""
+                    textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     font.pixelSize: 11
                     color: AppTheme.colors.error
@@ -271,6 +276,7 @@ Item {
                             objectName: "messageSender"
                             width: Math.min(implicitWidth, contentColumn.width - compactTime.implicitWidth - 6)
                             text: bubble.facts.compactLabel || ""
+                            textFormat: Text.PlainText
                             elide: Text.ElideRight
                             maximumLineCount: 1
                             font.pixelSize: AppTheme.typeSmall
@@ -282,6 +288,7 @@ Item {
                             objectName: "message-time-" + bubble.row.localId
                             anchors.baseline: compactSender.baseline
                             text: bubble.facts.time || ""
+                            textFormat: Text.PlainText
                             font.pixelSize: 11
                             color: bubble.metaColor
                         }
@@ -315,6 +322,7 @@ Item {
                         Layout.topMargin: 2
                         visible: bubble.own && typeof bubble.facts.receipt === "string"
                         text: bubble.facts.receipt || ""
+                        textFormat: Text.PlainText
                         font.pixelSize: 11
                         color: Qt.alpha(AppTheme.colors.onSurfaceVariant, 0.7)
                     }
@@ -324,6 +332,7 @@ Item {
                         Layout.fillWidth: true
                         visible: bubble.failed
                         text: visible ? (bubble.facts.failure || "") : ""
+                        textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         font.pixelSize: 11
                         color: AppTheme.colors.error

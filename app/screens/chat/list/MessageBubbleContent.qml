@@ -93,6 +93,7 @@ Column {
         Label {
             objectName: "recalledLabel"
             text: content.listState.texts.recalled
+            textFormat: Text.PlainText
             font.italic: true
             color: Qt.alpha(content.textColor, 0.7)
         }

@@ -42,6 +42,7 @@ ItemDelegate {
                 objectName: "quoteTitle"
                 Layout.fillWidth: true
                 text: header.quote.title || ""
+                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 font.pixelSize: 11

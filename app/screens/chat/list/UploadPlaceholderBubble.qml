@@ -31,6 +31,7 @@ Item {
                 id: sender
                 objectName: "uploadPlaceholderSender"
                 text: placeholder.placeholder.senderName || ""
+                textFormat: Text.PlainText
                 font.pixelSize: AppTheme.typeSmall
                 font.weight: Font.Medium
                 color: AppTheme.colors.onSurfaceVariant
@@ -38,6 +39,7 @@ Item {
             Label {
                 anchors.baseline: sender.baseline
                 text: placeholder.facts.time || ""
+                textFormat: Text.PlainText
                 font.pixelSize: 11
                 color: Qt.alpha(AppTheme.colors.onSurfaceVariant, 0.7)
             }
@@ -85,6 +87,7 @@ Item {
                         Label {
                             objectName: "uploadPlaceholderText"
                             text: placeholder.facts.text || ""
+                            textFormat: Text.PlainText
                             color: Qt.alpha(AppTheme.colors.onSurfaceVariant, 0.8)
                         }
                     }

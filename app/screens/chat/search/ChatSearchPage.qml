@@ -40,6 +40,7 @@ Page {
                 Label {
                     Layout.fillWidth: true
                     text: search.texts.title
+                    textFormat: Text.PlainText
                     font.pixelSize: AppTheme.typeSubtitle
                     font.weight: Font.Medium
                 }
@@ -148,6 +149,7 @@ Page {
                             Label {
                                 Layout.fillWidth: true
                                 text: hit.sender
+                                textFormat: Text.PlainText
                                 font.weight: Font.Medium
                                 elide: Text.ElideRight
                             }
@@ -160,6 +162,7 @@ Page {
                         }
                         Label {
                             text: hit.time
+                            textFormat: Text.PlainText
                             font.pixelSize: AppTheme.typeSmall
                             color: AppTheme.colors.onSurfaceVariant
                         }

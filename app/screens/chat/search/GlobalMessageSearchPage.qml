@@ -33,6 +33,7 @@ Page {
             Label {
                 Layout.fillWidth: true
                 text: search.texts.title
+                textFormat: Text.PlainText
                 font.pixelSize: AppTheme.typeSubtitle
                 font.weight: Font.Medium
             }
@@ -105,11 +106,13 @@ Page {
                             Label {
                                 Layout.fillWidth: true
                                 text: hit.title
+                                textFormat: Text.PlainText
                                 elide: Text.ElideRight
                             }
                             Label {
                                 Layout.fillWidth: true
                                 text: hit.messageText
+                                textFormat: Text.PlainText
                                 maximumLineCount: 2
                                 wrapMode: Text.Wrap
                                 elide: Text.ElideRight

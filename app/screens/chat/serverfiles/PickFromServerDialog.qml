@@ -49,6 +49,7 @@ AppBottomSheet {
                 Label {
                     Layout.fillWidth: true
                     text: files.texts.title
+                    textFormat: Text.PlainText
                     font.pixelSize: AppTheme.typeTitleSmall
                     font.weight: Font.DemiBold
                 }
@@ -113,6 +114,7 @@ AppBottomSheet {
                         Layout.alignment: Qt.AlignHCenter
                         Layout.topMargin: AppTheme.spaceS
                         text: files.texts.loadFailed
+                        textFormat: Text.PlainText
                     }
                     AppButton {
                         objectName: "serverFilesRetry"
@@ -129,6 +131,7 @@ AppBottomSheet {
                     anchors.centerIn: parent
                     visible: files.status === "ready" && files.rows.length === 0
                     text: files.emptyText
+                    textFormat: Text.PlainText
                     color: AppTheme.colors.onSurfaceVariant
                 }
 
@@ -193,6 +196,7 @@ AppBottomSheet {
                                     objectName: "serverFileName"
                                     Layout.fillWidth: true
                                     text: row.modelData.name
+                                    textFormat: Text.PlainText
                                     font.pixelSize: AppTheme.typeBody
                                     maximumLineCount: 2
                                     wrapMode: Text.Wrap
@@ -202,6 +206,7 @@ AppBottomSheet {
                                     objectName: "serverFileSubtitle"
                                     Layout.fillWidth: true
                                     text: row.modelData.subtitle
+                                    textFormat: Text.PlainText
                                     font.pixelSize: AppTheme.typeSmall
                                     color: AppTheme.colors.onSurfaceVariant
                                     elide: Text.ElideRight

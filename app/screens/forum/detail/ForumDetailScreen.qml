@@ -269,6 +269,7 @@ Page {
                                 topPadding: AppTheme.space3xl
                                 horizontalAlignment: Text.AlignHCenter
                                 text: ctl.texts.noPosts
+                                textFormat: Text.PlainText
                                 color: AppTheme.colors.onSurfaceVariant
                             }
                             EmptyStateView {

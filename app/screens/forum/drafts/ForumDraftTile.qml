@@ -39,6 +39,7 @@ ItemDelegate {
                 objectName: "draftHeading"
                 Layout.fillWidth: true
                 text: tile.heading
+                textFormat: Text.PlainText
                 font.weight: Font.DemiBold
                 maximumLineCount: 2
                 wrapMode: Text.Wrap
@@ -50,6 +51,7 @@ ItemDelegate {
                 Layout.fillWidth: true
                 visible: tile.body !== ""
                 text: tile.body
+                textFormat: Text.PlainText
                 maximumLineCount: 2
                 wrapMode: Text.Wrap
                 elide: Text.ElideRight

@@ -36,6 +36,7 @@ Page {
                 Layout.fillWidth: true
                 Layout.leftMargin: AppTheme.spaceS
                 text: screen.texts.drafts
+                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.pixelSize: AppTheme.typeTitleSmall
                 color: AppTheme.colors.onSurface

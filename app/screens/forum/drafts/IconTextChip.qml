@@ -25,6 +25,7 @@ Rectangle {
         Label {
             anchors.verticalCenter: parent.verticalCenter
             text: chip.text
+            textFormat: Text.PlainText
             font.pixelSize: AppTheme.typeSmall
             color: AppTheme.colors.onSurfaceVariant
         }

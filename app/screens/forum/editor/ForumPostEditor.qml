@@ -104,6 +104,7 @@ Page {
                 objectName: "editorHeading"
                 Layout.fillWidth: true
                 text: ctl.isComment ? screen.texts.replyToPost : screen.texts.newPost
+                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.pixelSize: AppTheme.typeTitleSmall
                 color: AppTheme.colors.onSurface
@@ -172,6 +173,7 @@ Page {
                         objectName: "editorTitleError"
                         visible: !ctl.isComment && ctl.titleError !== ""
                         text: ctl.titleError
+                        textFormat: Text.PlainText
                         color: AppTheme.colors.error
                         font.pixelSize: AppTheme.typeSmall
                     }
@@ -281,6 +283,7 @@ Page {
             }
             Label {
                 text: screen.texts.markdownHint
+                textFormat: Text.PlainText
                 color: AppTheme.colors.onSurfaceVariant
                 font.pixelSize: AppTheme.typeSmall
             }

@@ -54,6 +54,7 @@ Page {
                 Layout.fillWidth: true
                 Layout.leftMargin: AppTheme.spaceL
                 text: ctl.texts.forum
+                textFormat: Text.PlainText
                 font.pixelSize: AppTheme.typeTitleSmall
                 color: AppTheme.colors.onSurface
             }
@@ -80,6 +81,7 @@ Page {
             Label {
                 Layout.fillWidth: true
                 text: ctl.texts.forum
+                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 font.pixelSize: AppTheme.typeSubtitle

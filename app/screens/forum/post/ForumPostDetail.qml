@@ -96,6 +96,7 @@ Page {
                 objectName: "postPageTitle"
                 Layout.fillWidth: true
                 text: ctl.loading && !ctl.hasPost ? "" : ctl.pageTitle
+                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.pixelSize: AppTheme.typeTitleSmall
                 color: AppTheme.colors.onSurface
@@ -160,6 +161,7 @@ Page {
         anchors.centerIn: parent
         visible: !ctl.loading && !ctl.hasPost
         text: screen.texts.postNotFound
+        textFormat: Text.PlainText
         color: AppTheme.colors.onSurfaceVariant
         font.pixelSize: AppTheme.typeBodyLarge
     }
@@ -194,6 +196,7 @@ Page {
             selectByMouse: true
             wrapMode: TextEdit.Wrap
             text: visible ? contentText.text : ""
+            textFormat: TextEdit.PlainText
             color: AppTheme.colors.onSurface
             font.pixelSize: AppTheme.typeBody * contentText.scale
         }
@@ -246,11 +249,13 @@ Page {
                         Label {
                             objectName: "postAuthorName"
                             text: ctl.authorName
+                            textFormat: Text.PlainText
                             font.weight: Font.DemiBold
                             color: AppTheme.colors.onSurface
                         }
                         Label {
                             text: ctl.post.timeText !== undefined ? ctl.post.timeText : ""
+                            textFormat: Text.PlainText
                             font.pixelSize: AppTheme.typeSmall
                             color: AppTheme.colors.onSurfaceVariant
                         }
@@ -267,6 +272,7 @@ Page {
                     Layout.fillWidth: true
                     visible: ctl.post.title !== undefined && ctl.post.title !== ""
                     text: ctl.post.title !== undefined ? ctl.post.title : ""
+                    textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     font.pixelSize: AppTheme.typeHeadlineSmall
                     font.bold: true
@@ -325,6 +331,7 @@ Page {
                     Label {
                         objectName: "commentsHeading"
                         text: ctl.commentCountText
+                        textFormat: Text.PlainText
                         font.weight: Font.DemiBold
                         color: AppTheme.colors.onSurface
                     }
@@ -336,7 +343,7 @@ Page {
                     Layout.alignment: Qt.AlignHCenter
                     opacity: 0.6
                     IconGlyph { Layout.alignment: Qt.AlignHCenter; text: MaterialIcons.chatBubble; size: AppTheme.iconXl }
-                    Label { text: screen.texts.noComments; color: AppTheme.colors.onSurfaceVariant }
+                    Label { text: screen.texts.noComments; textFormat: Text.PlainText; color: AppTheme.colors.onSurfaceVariant }
                 }
             }
         }
@@ -380,6 +387,7 @@ Page {
                             Label {
                                 objectName: "commentAuthor"
                                 text: commentCard.authorName
+                                textFormat: Text.PlainText
                                 font.weight: Font.DemiBold
                                 color: AppTheme.colors.onSurface
                             }
@@ -404,6 +412,7 @@ Page {
                             Label {
                                 objectName: "commentTime"
                                 text: commentCard.timeText
+                                textFormat: Text.PlainText
                                 font.pixelSize: AppTheme.typeSmall
                                 color: AppTheme.colors.onSurfaceVariant
                             }

@@ -32,6 +32,7 @@ Page {
                 Layout.fillWidth: true
                 Layout.leftMargin: AppTheme.spaceS
                 text: ctl.texts.title
+                textFormat: Text.PlainText
                 font.pixelSize: AppTheme.typeTitleSmall
             }
         }
@@ -96,6 +97,7 @@ Page {
                             visible: entry.modelData.first
                             padding: AppTheme.spaceM
                             text: entry.modelData.kind === "forum" ? ctl.texts.forums : ctl.texts.posts
+                            textFormat: Text.PlainText
                             font.bold: true
                         }
                     ItemDelegate {

@@ -127,6 +127,7 @@ Item {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 text: layout.texts.selectPost
+                textFormat: Text.PlainText
                 color: AppTheme.colors.onSurfaceVariant
             }
         }

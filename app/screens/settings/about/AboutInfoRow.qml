@@ -20,11 +20,12 @@ RowLayout {
     ColumnLayout {
         Layout.fillWidth: true
         spacing: AppTheme.spaceXxs
-        Label { text: row.label; font.pixelSize: AppTheme.typeCaption; color: AppTheme.colors.onSurfaceVariant }
+        Label { text: row.label; textFormat: Text.PlainText; font.pixelSize: AppTheme.typeCaption; color: AppTheme.colors.onSurfaceVariant }
         TextEdit {
             objectName: row.objectName + "Value"
             Layout.fillWidth: true
             text: row.value
+            textFormat: TextEdit.PlainText
             readOnly: true
             selectByMouse: true
             wrapMode: TextEdit.Wrap

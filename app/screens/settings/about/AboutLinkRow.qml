@@ -18,11 +18,12 @@ ItemDelegate {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: AppTheme.spaceXxs
-            Label { Layout.fillWidth: true; text: row.title; color: AppTheme.colors.onSurface; elide: Text.ElideRight }
+            Label { Layout.fillWidth: true; text: row.title; textFormat: Text.PlainText; color: AppTheme.colors.onSurface; elide: Text.ElideRight }
             Label {
                 Layout.fillWidth: true
                 visible: row.subtitle !== ""
                 text: row.subtitle
+                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 maximumLineCount: row.subtitle.indexOf("\n") >= 0 ? 2 : 1
                 elide: Text.ElideRight

@@ -40,6 +40,7 @@ Page {
                 Layout.fillWidth: true
                 Layout.leftMargin: page.router ? 0 : AppTheme.spaceL
                 text: page.texts.title
+                textFormat: Text.PlainText
                 font.pixelSize: AppTheme.typeTitle
                 font.weight: Font.DemiBold
                 color: AppTheme.colors.onSurface
@@ -113,6 +114,7 @@ Page {
                 property real shake: 0
                 Layout.alignment: Qt.AlignHCenter
                 text: page.about.appName
+                textFormat: Text.PlainText
                 font.pixelSize: AppTheme.typeHeadline
                 font.weight: Font.Bold
                 color: AppTheme.colors.onSurface
@@ -130,6 +132,7 @@ Page {
                 objectName: "aboutVersionLine"
                 Layout.alignment: Qt.AlignHCenter
                 text: page.about.versionLine
+                textFormat: Text.PlainText
                 color: AppTheme.colors.onSurfaceVariant
             }
 
@@ -157,6 +160,7 @@ Page {
                             horizontalAlignment: Text.AlignHCenter
                             wrapMode: Text.Wrap
                             text: page.about.nextLevelText
+                            textFormat: Text.PlainText
                             font.weight: Font.Bold
                             color: AppTheme.colors.onPrimaryContainer
                         }
@@ -168,6 +172,7 @@ Page {
                             objectName: "easterEggHead"
                             Layout.fillWidth: true
                             text: page.about.headLine
+                            textFormat: Text.PlainText
                             font.weight: Font.Bold
                             font.pixelSize: AppTheme.typeCaption
                             wrapMode: Text.Wrap
@@ -175,6 +180,7 @@ Page {
                         Label {
                             objectName: "easterEggNext"
                             text: page.about.nextLevelText
+                            textFormat: Text.PlainText
                             font.pixelSize: AppTheme.typeSmall
                             color: AppTheme.colors.onSurfaceVariant
                         }
@@ -287,6 +293,7 @@ Page {
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
                     text: page.texts.rights
+                    textFormat: Text.PlainText
                     font.pixelSize: AppTheme.typeSmall
                     color: AppTheme.colors.onSurfaceVariant
                 }
@@ -295,6 +302,7 @@ Page {
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
                     text: page.texts.credit
+                    textFormat: Text.PlainText
                     font.pixelSize: AppTheme.typeSmall
                     color: AppTheme.colors.onSurfaceVariant
                 }
@@ -326,6 +334,7 @@ Page {
             anchors.fill: parent
             anchors.margins: AppTheme.spaceM
             text: messageBar.shown
+            textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font.pixelSize: messageBar.size
             color: AppTheme.colors.onInverseSurface

@@ -19,7 +19,7 @@ Rectangle {
         y: AppTheme.spaceL
         width: section.width - 2 * AppTheme.spaceL
         spacing: AppTheme.spaceS
-        Label { text: section.title; font.weight: Font.Bold; font.pixelSize: AppTheme.typeBodyLarge; color: AppTheme.colors.onSurface }
+        Label { text: section.title; textFormat: Text.PlainText; font.weight: Font.Bold; font.pixelSize: AppTheme.typeBodyLarge; color: AppTheme.colors.onSurface }
         Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: AppTheme.colors.outlineVariant }
     }
 }

@@ -37,6 +37,7 @@ Dialog {
             Label {
                 Layout.fillWidth: true
                 text: dialog.texts.fontListTitle ?? ""
+                textFormat: Text.PlainText
                 font.pixelSize: AppTheme.typeSubtitle
                 font.weight: Font.Bold
             }

@@ -37,6 +37,7 @@ ColumnLayout {
                 objectName: "licenseDetailsName"
                 Layout.fillWidth: true
                 text: sheet.record.name ?? ""
+                textFormat: Text.PlainText
                 font.weight: Font.Bold
                 font.pixelSize: AppTheme.typeSubtitle
                 elide: Text.ElideRight
@@ -45,6 +46,7 @@ ColumnLayout {
                 objectName: "licenseDetailsVersion"
                 visible: sheet.record.versionLine !== undefined
                 text: sheet.record.versionLine ?? ""
+                textFormat: Text.PlainText
                 font.pixelSize: AppTheme.typeCaption
                 color: AppTheme.colors.onSurfaceVariant
             }
@@ -73,18 +75,21 @@ ColumnLayout {
                 objectName: "licenseSectionDescription"
                 visible: (sheet.record.description ?? "") !== ""
                 text: sheet.texts.description ?? ""
+                textFormat: Text.PlainText
                 font.weight: Font.Bold
             }
             Label {
                 visible: (sheet.record.description ?? "") !== ""
                 Layout.fillWidth: true
                 text: sheet.record.description ?? ""
+                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
             }
             Label {
                 objectName: "licenseSectionType"
                 visible: sheet.spdx.length > 0
                 text: sheet.texts.licenseType ?? ""
+                textFormat: Text.PlainText
                 font.weight: Font.Bold
             }
             Flow {
@@ -103,6 +108,7 @@ ColumnLayout {
                             id: typeText
                             anchors.centerIn: parent
                             text: parent.modelData
+                            textFormat: Text.PlainText
                             color: AppTheme.colors.onTertiaryContainer
                         }
                     }
@@ -112,6 +118,7 @@ ColumnLayout {
                 objectName: "licenseSectionLinks"
                 visible: sheet.record.homepage !== undefined || sheet.record.repository !== undefined
                 text: sheet.texts.links ?? ""
+                textFormat: Text.PlainText
                 font.weight: Font.Bold
             }
             Repeater {
@@ -132,10 +139,11 @@ ColumnLayout {
                         ColumnLayout {
                             Layout.fillWidth: true
                             spacing: 0
-                            Label { text: sheet.texts[modelData.key] ?? "" }
+                            Label { text: sheet.texts[modelData.key] ?? ""; textFormat: Text.PlainText }
                             Label {
                                 Layout.fillWidth: true
                                 text: sheet.record[modelData.key] ?? ""
+                                textFormat: Text.PlainText
                                 wrapMode: Text.WrapAnywhere
                                 maximumLineCount: 2
                                 elide: Text.ElideRight
@@ -151,6 +159,7 @@ ColumnLayout {
                 objectName: "licenseSectionText"
                 visible: sheet.record.licenseText !== undefined
                 text: sheet.texts.licenseText ?? ""
+                textFormat: Text.PlainText
                 font.weight: Font.Bold
             }
             Rectangle {

@@ -57,6 +57,7 @@ Dialog {
                 objectName: "licenseDialogTitle"
                 Layout.fillWidth: true
                 text: dialog.heading
+                textFormat: Text.PlainText
                 font.family: dialog.headingFont !== "" ? dialog.headingFont : AppTheme.fontFamily
                 font.pixelSize: AppTheme.typeSubtitle
                 font.weight: Font.Bold
@@ -84,6 +85,7 @@ Dialog {
                     objectName: "licenseDialogNotice"
                     Layout.fillWidth: true
                     text: dialog.notice
+                    textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     font.pixelSize: AppTheme.typeCaption
                     color: AppTheme.colors.onPrimaryContainer
@@ -101,7 +103,7 @@ Dialog {
                 spacing: AppTheme.spaceS
                 RowLayout {
                     Layout.fillWidth: true
-                    Label { Layout.fillWidth: true; text: dialog.texts.fullLicenseText ?? ""; font.weight: Font.Bold }
+                    Label { Layout.fillWidth: true; text: dialog.texts.fullLicenseText ?? ""; textFormat: Text.PlainText; font.weight: Font.Bold }
                     ToolButton {
                         objectName: "licenseDialogCopy"
                         ToolTip.visible: hovered

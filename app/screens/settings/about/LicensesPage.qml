@@ -37,6 +37,7 @@ Page {
                 Layout.fillWidth: true
                 Layout.leftMargin: page.router ? 0 : AppTheme.spaceL
                 text: page.texts.title
+                textFormat: Text.PlainText
                 font.pixelSize: AppTheme.typeTitle
                 font.weight: Font.DemiBold
                 color: AppTheme.colors.onSurface
@@ -78,6 +79,7 @@ Page {
         Label {
             objectName: "licensesCount"
             text: page.licenses.countLine
+            textFormat: Text.PlainText
             font.pixelSize: AppTheme.typeCaption
             color: AppTheme.colors.onSurfaceVariant
         }
@@ -90,6 +92,7 @@ Page {
                 anchors.centerIn: parent
                 visible: page.licenses.shownCount === 0
                 text: page.texts.empty
+                textFormat: Text.PlainText
                 color: AppTheme.colors.onSurfaceVariant
             }
             ListView {
@@ -123,6 +126,7 @@ Page {
                             Label {
                                 Layout.fillWidth: true
                                 text: card.name
+                                textFormat: Text.PlainText
                                 font.weight: Font.Bold
                                 elide: Text.ElideRight
                                 color: AppTheme.colors.onSurface
@@ -138,6 +142,7 @@ Page {
                                     id: versionText
                                     anchors.centerIn: parent
                                     text: card.version
+                                    textFormat: Text.PlainText
                                     font.pixelSize: AppTheme.typeSmall
                                     color: AppTheme.colors.onSecondaryContainer
                                 }
@@ -147,6 +152,7 @@ Page {
                             visible: card.description !== ""
                             Layout.fillWidth: true
                             text: card.description
+                            textFormat: Text.PlainText
                             wrapMode: Text.Wrap
                             maximumLineCount: 4
                             elide: Text.ElideRight
@@ -169,6 +175,7 @@ Page {
                                         id: chipText
                                         anchors.centerIn: parent
                                         text: parent.modelData
+                                        textFormat: Text.PlainText
                                         font.pixelSize: AppTheme.typeSmall
                                         color: AppTheme.colors.onTertiaryContainer
                                     }

@@ -24,24 +24,36 @@ ColumnLayout {
 
     RowLayout {
         Layout.fillWidth: true
-        Label { text: tile.texts.currentVersion; color: AppTheme.colors.onSurfaceVariant }
+        Label { text: tile.texts.currentVersion; textFormat: Text.PlainText; color: AppTheme.colors.onSurfaceVariant }
         Label {
             objectName: "updateCurrentVersion"
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignRight
             text: tile.update.currentVersionText
+            textFormat: Text.PlainText
             font.weight: Font.DemiBold
             elide: Text.ElideLeft
         }
     }
-    RowLayout {
+    Label {
+        objectName: "updateNotConfigured"
+        visible: !tile.update.configured
         Layout.fillWidth: true
-        Label { text: tile.texts.latestVersion; color: AppTheme.colors.onSurfaceVariant }
+        text: tile.texts.notConfigured
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        color: AppTheme.colors.onSurfaceVariant
+    }
+    RowLayout {
+        visible: tile.update.configured
+        Layout.fillWidth: true
+        Label { text: tile.texts.latestVersion; textFormat: Text.PlainText; color: AppTheme.colors.onSurfaceVariant }
         Label {
             objectName: "updateLatestVersion"
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignRight
             text: tile.update.latestStatusText
+            textFormat: Text.PlainText
             font.weight: Font.DemiBold
             elide: Text.ElideLeft
         }
@@ -50,6 +62,7 @@ ColumnLayout {
         objectName: "updateWhatsNew"
         visible: tile.update.notes !== ""
         text: tile.texts.whatsNew
+        textFormat: Text.PlainText
         font.weight: Font.Bold
     }
     ProgressiveTextView {
@@ -67,9 +80,15 @@ ColumnLayout {
         text: tile.texts.viewChangelog
         onClicked: tile.update.showChangelog()
     }
-    Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: AppTheme.colors.outlineVariant }
+    Rectangle {
+        visible: tile.update.configured
+        Layout.fillWidth: true
+        implicitHeight: 1
+        color: AppTheme.colors.outlineVariant
+    }
     ItemDelegate {
         objectName: "updateCheckNow"
+        visible: tile.update.configured
         Layout.fillWidth: true
         enabled: !tile.update.checking
         onClicked: tile.update.checkNow()
@@ -79,10 +98,11 @@ ColumnLayout {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: AppTheme.spaceXxs
-                Label { text: tile.texts.checkTitle; color: AppTheme.colors.onSurface }
+                Label { text: tile.texts.checkTitle; textFormat: Text.PlainText; color: AppTheme.colors.onSurface }
                 Label {
                     Layout.fillWidth: true
                     text: tile.texts.checkSubtitle
+                    textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     font.pixelSize: AppTheme.typeCaption
                     color: AppTheme.colors.onSurfaceVariant

@@ -6,7 +6,10 @@
 #include "core/Log.h"
 #include "services/l10n/L10n.h"
 #include "services/l10n/LocalizedText.h"
+#include "services/settings/SettingsKeys.h"
+#include "services/settings/SettingsStore.h"
 #include "services/update/UpdateService.h"
+#include "services/update/UpdateSettings.h"
 
 #include <QPointer>
 
@@ -28,6 +31,7 @@ const LocalizedText kTexts[] = {
     {"unavailable", "Unavailable", "暂时无法获取", "暫不可得"},
     {"changelog", "Changelog", "更新日志", "更新銘文"},
     {"unreachable", "Could not reach the update server", "无法连接更新服务器", "不能連更新之伺服"},
+    {"notConfigured", "Updates are not configured for this build", "此版本未配置更新", "此版未設更新"},
 };
 
 } // namespace
@@ -60,6 +64,8 @@ QString UpdateCheckTileState::latestStatusText() const
     return m_result->error ? text("unavailable") : text("checking");
 }
 
+bool UpdateCheckTileState::configured() { return update::UpdateSettings::current().configured(); }
+
 QString UpdateCheckTileState::notes() const { return m_result ? m_result->notes.trimmed() : QString(); }
 
 void UpdateCheckTileState::load() { runDetached(runLoad(), QStringLiteral("UpdateCheckTile.load")); }
@@ -72,6 +78,9 @@ QCoro::Task<void> UpdateCheckTileState::runLoad()
         co_return;
     m_current = current;
     emit changed();
+    // Nothing goes to the update server on its own before the user has answered the opt-in page.
+    if (!configured() || !SettingsStore::instance().get(settings::appUpdateSetupHandled))
+        co_return;
     const update::UpdateCheckResult result = co_await update::UpdateChecker::instance().checkLatest();
     if (!self)
         co_return;
@@ -81,7 +90,7 @@ QCoro::Task<void> UpdateCheckTileState::runLoad()
 
 void UpdateCheckTileState::checkNow()
 {
-    if (m_checking)
+    if (m_checking || !configured())
         return;
     runDetached(runCheckNow(), QStringLiteral("UpdateCheckTile.checkNow"));
 }

@@ -22,6 +22,7 @@ class UpdateCheckTileState : public QObject {
     Q_PROPERTY(QString latestStatusText READ latestStatusText NOTIFY changed)
     Q_PROPERTY(QString notes READ notes NOTIFY changed)
     Q_PROPERTY(bool checking READ checking NOTIFY changed)
+    Q_PROPERTY(bool configured READ configured CONSTANT)
 
 public:
     explicit UpdateCheckTileState(QObject *parent = nullptr);
@@ -33,8 +34,11 @@ public:
     /// The trimmed notes of the latest result.
     [[nodiscard]] QString notes() const;
     [[nodiscard]] bool checking() const { return m_checking; }
+    /// Whether this build has an update server; without one the tile offers no check.
+    [[nodiscard]] static bool configured();
 
-    /// The tile's creation: the version, then a check that never prompts.
+    /// The tile's creation: the version, then (once the user has answered the update opt-in
+    /// page) a check that never prompts.
     Q_INVOKABLE void load();
     QCoro::Task<void> runLoad();
     /// "Check for updates".

@@ -32,6 +32,7 @@ Page {
             x: AppTheme.spaceL
             visible: !tab.hasProfile
             text: screen.t.account
+            textFormat: Text.PlainText
             font.pixelSize: AppTheme.typeTitle
             font.weight: Font.DemiBold
             color: AppTheme.colors.onSurface
@@ -64,6 +65,7 @@ Page {
                         id: badgeLabel
                         anchors.centerIn: parent
                         text: entry.badge
+                        textFormat: Text.PlainText
                         font.pixelSize: 10
                         color: AppTheme.colors.onError
                     }
@@ -72,11 +74,12 @@ Page {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 0
-                Label { Layout.fillWidth: true; text: entry.title; elide: Text.ElideRight; color: AppTheme.colors.onSurface }
+                Label { Layout.fillWidth: true; text: entry.title; textFormat: Text.PlainText; elide: Text.ElideRight; color: AppTheme.colors.onSurface }
                 Label {
                     objectName: "entrySubtitle"
                     visible: entry.subtitle !== ""
                     text: entry.subtitle
+                    textFormat: Text.PlainText
                     font.pixelSize: AppTheme.typeCaption
                     color: AppTheme.colors.primary
                 }
@@ -98,8 +101,8 @@ Page {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 2
-                Label { text: outCard.title; font.weight: Font.Bold; color: AppTheme.colors.onSurface }
-                Label { Layout.fillWidth: true; text: outCard.line; wrapMode: Text.Wrap; color: AppTheme.colors.onSurfaceVariant }
+                Label { text: outCard.title; textFormat: Text.PlainText; font.weight: Font.Bold; color: AppTheme.colors.onSurface }
+                Label { Layout.fillWidth: true; text: outCard.line; textFormat: Text.PlainText; wrapMode: Text.Wrap; color: AppTheme.colors.onSurfaceVariant }
             }
         }
     }

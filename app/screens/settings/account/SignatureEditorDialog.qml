@@ -43,7 +43,7 @@ Rectangle {
         y: 12
         width: card.width - 24
         spacing: AppTheme.spaceS
-        Label { text: card.texts.editSignature; font.weight: Font.DemiBold; color: AppTheme.colors.onSurface }
+        Label { text: card.texts.editSignature; textFormat: Text.PlainText; font.weight: Font.DemiBold; color: AppTheme.colors.onSurface }
         TextArea {
             id: input
             objectName: "signatureInput"

@@ -51,6 +51,7 @@ Popup {
                         Label {
                             Layout.fillWidth: true
                             text: body.check.texts.title
+                            textFormat: Text.PlainText
                             font.pixelSize: AppTheme.typeTitle
                             font.weight: Font.DemiBold
                             color: AppTheme.colors.onSurface
@@ -84,7 +85,7 @@ Popup {
                                 implicitHeight: 18
                                 padding: 0
                             }
-                            Label { text: body.check.texts.title; color: AppTheme.colors.onPrimary }
+                            Label { text: body.check.texts.title; textFormat: Text.PlainText; color: AppTheme.colors.onPrimary }
                             Item { Layout.fillWidth: true }
                         }
                     }
@@ -96,6 +97,7 @@ Popup {
                             anchors.centerIn: parent
                             visible: results.count === 0
                             text: body.check.texts.hint
+                            textFormat: Text.PlainText
                             color: AppTheme.colors.onSurfaceVariant
                         }
                         ListView {
@@ -131,6 +133,7 @@ Popup {
                                         Label {
                                             objectName: "connectivityResultDetail"
                                             text: result.detail
+                                            textFormat: Text.PlainText
                                             font.pixelSize: AppTheme.typeCaption
                                             color: result.reachable ? AppTheme.colors.onSurfaceVariant : AppTheme.colors.error
                                         }

@@ -69,8 +69,8 @@ Page {
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
                 Layout.alignment: Qt.AlignTop
-                Label { text: page.t.apiTitle; font.weight: Font.Bold; font.pixelSize: AppTheme.typeTitle }
-                Label { Layout.fillWidth: true; text: page.t.apiLine; wrapMode: Text.Wrap; color: AppTheme.colors.onSurfaceVariant }
+                Label { text: page.t.apiTitle; textFormat: Text.PlainText; font.weight: Font.Bold; font.pixelSize: AppTheme.typeTitle }
+                Label { Layout.fillWidth: true; text: page.t.apiLine; textFormat: Text.PlainText; wrapMode: Text.Wrap; color: AppTheme.colors.onSurfaceVariant }
                 TextField {
                     objectName: "apiEndpoint"
                     Layout.fillWidth: true
@@ -78,8 +78,8 @@ Page {
                     text: page.api.endpoint
                     onTextEdited: page.api.endpoint = text
                 }
-                Label { text: page.t.endpointHelp; font.pixelSize: AppTheme.typeCaption; color: AppTheme.colors.onSurfaceVariant }
-                Label { text: page.t.method }
+                Label { text: page.t.endpointHelp; textFormat: Text.PlainText; font.pixelSize: AppTheme.typeCaption; color: AppTheme.colors.onSurfaceVariant }
+                Label { text: page.t.method; textFormat: Text.PlainText }
                 ComboBox {
                     objectName: "apiMethod"
                     Layout.fillWidth: true
@@ -112,7 +112,7 @@ Page {
                     description: page.api.encryptDescription
                     onSwitched: on => page.api.encryptBody = on
                 }
-                Label { text: page.api.parametersLabel }
+                Label { text: page.api.parametersLabel; textFormat: Text.PlainText }
                 TextArea {
                     objectName: "apiBody"
                     Layout.fillWidth: true
@@ -120,6 +120,7 @@ Page {
                     Layout.maximumHeight: 18 * font.pixelSize * 1.4
                     placeholderText: page.api.parametersHint
                     text: page.api.body
+                    textFormat: TextEdit.PlainText
                     font: MarkdownStyle.monospaceFont(12)
                     wrapMode: TextEdit.WrapAnywhere
                     onTextChanged: if (text !== page.api.body) page.api.body = text
@@ -147,7 +148,7 @@ Page {
                             implicitHeight: 18
                             padding: 0
                         }
-                        Label { text: page.t.send; color: AppTheme.colors.onPrimary }
+                        Label { text: page.t.send; textFormat: Text.PlainText; color: AppTheme.colors.onPrimary }
                         Item { Layout.fillWidth: true }
                     }
                 }
@@ -158,19 +159,21 @@ Page {
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
                 Layout.alignment: Qt.AlignTop
-                Label { text: page.t.result; font.weight: Font.Bold; font.pixelSize: AppTheme.typeTitle }
-                Label { Layout.fillWidth: true; text: page.t.resultLine; wrapMode: Text.Wrap; color: AppTheme.colors.onSurfaceVariant }
+                Label { text: page.t.result; textFormat: Text.PlainText; font.weight: Font.Bold; font.pixelSize: AppTheme.typeTitle }
+                Label { Layout.fillWidth: true; text: page.t.resultLine; textFormat: Text.PlainText; wrapMode: Text.Wrap; color: AppTheme.colors.onSurfaceVariant }
                 Label {
                     objectName: "apiNoResult"
                     visible: !page.api.hasResult
                     Layout.fillWidth: true
                     wrapMode: Text.Wrap
                     text: page.t.noResult
+                    textFormat: Text.PlainText
                 }
                 Label {
                     objectName: "apiStatus"
                     visible: page.api.hasResult
                     text: page.api.statusLine
+                    textFormat: Text.PlainText
                     font.weight: Font.Bold
                 }
                 Repeater {
@@ -182,7 +185,7 @@ Page {
                         objectName: "apiSection_" + key
                         Layout.fillWidth: true
                         spacing: AppTheme.spaceXs
-                        Label { text: parent.title; font.weight: Font.Bold }
+                        Label { text: parent.title; textFormat: Text.PlainText; font.weight: Font.Bold }
                         MonospaceTextBlock { Layout.fillWidth: true; text: parent.text }
                     }
                 }

@@ -58,6 +58,7 @@ Page {
                 anchors.centerIn: parent
                 visible: entries.count === 0
                 text: page.t.logsEmpty
+                textFormat: Text.PlainText
                 color: AppTheme.colors.onSurfaceVariant
             }
             ListView {

@@ -104,10 +104,11 @@ Popup {
                         ColumnLayout {
                             Layout.fillWidth: true
                             spacing: AppTheme.spaceXxs
-                            Label { Layout.fillWidth: true; text: entry.modelData.title; elide: Text.ElideRight; color: AppTheme.colors.onSurface }
+                            Label { Layout.fillWidth: true; text: entry.modelData.title; textFormat: Text.PlainText; elide: Text.ElideRight; color: AppTheme.colors.onSurface }
                             Label {
                                 Layout.fillWidth: true
                                 text: entry.modelData.subtitle
+                                textFormat: Text.PlainText
                                 wrapMode: Text.Wrap
                                 font.pixelSize: AppTheme.typeCaption
                                 color: AppTheme.colors.onSurfaceVariant

@@ -28,6 +28,7 @@ ToolBar {
         Label {
             Layout.fillWidth: true
             text: bar.title
+            textFormat: Text.PlainText
             elide: Text.ElideRight
             font.pixelSize: AppTheme.typeTitle
             font.weight: Font.DemiBold

@@ -47,8 +47,8 @@ Page {
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
                 Layout.alignment: Qt.AlignTop
-                Label { text: page.t.markdownInput; font.weight: Font.Bold; font.pixelSize: AppTheme.typeTitle }
-                Label { Layout.fillWidth: true; text: page.t.markdownSubtitle; wrapMode: Text.Wrap; color: AppTheme.colors.onSurfaceVariant }
+                Label { text: page.t.markdownInput; textFormat: Text.PlainText; font.weight: Font.Bold; font.pixelSize: AppTheme.typeTitle }
+                Label { Layout.fillWidth: true; text: page.t.markdownSubtitle; textFormat: Text.PlainText; wrapMode: Text.Wrap; color: AppTheme.colors.onSurfaceVariant }
                 TextArea {
                     objectName: "markdownSource"
                     Layout.fillWidth: true
@@ -56,6 +56,7 @@ Page {
                     Layout.maximumHeight: 20 * font.pixelSize * 1.4
                     placeholderText: page.t.markdownHint
                     text: page.md.source
+                    textFormat: TextEdit.PlainText
                     wrapMode: TextEdit.Wrap
                     onTextChanged: if (text !== page.md.source) page.md.source = text
                 }
@@ -64,8 +65,8 @@ Page {
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
                 Layout.alignment: Qt.AlignTop
-                Label { text: page.t.previewTitle; font.weight: Font.Bold; font.pixelSize: AppTheme.typeTitle }
-                Label { Layout.fillWidth: true; text: page.t.previewLine; wrapMode: Text.Wrap; color: AppTheme.colors.onSurfaceVariant }
+                Label { text: page.t.previewTitle; textFormat: Text.PlainText; font.weight: Font.Bold; font.pixelSize: AppTheme.typeTitle }
+                Label { Layout.fillWidth: true; text: page.t.previewLine; textFormat: Text.PlainText; wrapMode: Text.Wrap; color: AppTheme.colors.onSurfaceVariant }
                 Rectangle {
                     Layout.fillWidth: true
                     implicitHeight: Math.max(preview.implicitHeight, empty.implicitHeight) + 24
@@ -91,6 +92,7 @@ Page {
                         x: 12
                         y: 12
                         text: page.t.previewEmpty
+                        textFormat: Text.PlainText
                         color: AppTheme.colors.onSurfaceVariant
                     }
                 }

@@ -38,10 +38,11 @@ Page {
                 ColumnLayout {
                     Layout.fillWidth: true
                     spacing: AppTheme.spaceXxs
-                    Label { Layout.fillWidth: true; text: row.title; elide: Text.ElideRight; color: AppTheme.colors.onSurface }
+                    Label { Layout.fillWidth: true; text: row.title; textFormat: Text.PlainText; elide: Text.ElideRight; color: AppTheme.colors.onSurface }
                     Label {
                         Layout.fillWidth: true
                         text: page.t.testBody
+                        textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         font.pixelSize: AppTheme.typeCaption
                         color: AppTheme.colors.onSurfaceVariant

@@ -44,6 +44,7 @@ Pane {
             Layout.fillWidth: true
             Label {
                 text: MaterialIcons.lock
+                textFormat: Text.PlainText
                 font.family: MaterialIcons.family
                 font.pixelSize: 24
                 color: AppTheme.colors.primary
@@ -54,11 +55,13 @@ Pane {
                 Label {
                     objectName: "permissionStatusTitle"
                     text: permissions.texts.title
+                    textFormat: Text.PlainText
                     font.pixelSize: AppTheme.typeSubtitle
                     font.weight: Font.DemiBold
                 }
                 Label {
                     text: permissions.texts.subtitle
+                    textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true
                     font.pixelSize: AppTheme.typeSmall
@@ -99,6 +102,7 @@ Pane {
                         spacing: 12
                         Label {
                             text: row.icon
+                            textFormat: Text.PlainText
                             font.family: MaterialIcons.family
                             font.pixelSize: 22
                             color: AppTheme.colors.onSurfaceVariant
@@ -106,9 +110,10 @@ Pane {
                         ColumnLayout {
                             spacing: 2
                             Layout.fillWidth: true
-                            Label { text: row.title; Layout.fillWidth: true; elide: Text.ElideRight }
+                            Label { text: row.title; textFormat: Text.PlainText; Layout.fillWidth: true; elide: Text.ElideRight }
                             Label {
                                 text: row.description
+                                textFormat: Text.PlainText
                                 Layout.fillWidth: true
                                 wrapMode: Text.Wrap
                                 font.pixelSize: AppTheme.typeSmall
@@ -126,6 +131,7 @@ Pane {
                             objectName: "permissionRowStatus"
                             visible: !row.requesting
                             text: row.statusText
+                            textFormat: Text.PlainText
                             font.pixelSize: AppTheme.typeSmall
                             color: row.granted ? AppTheme.colors.primary
                                  : row.blocked ? AppTheme.colors.error
@@ -135,6 +141,7 @@ Pane {
                             objectName: "permissionRowIcon"
                             visible: !row.requesting && !row.granted
                             text: row.blocked ? MaterialIcons.settings : MaterialIcons.chevronRight
+                            textFormat: Text.PlainText
                             font.family: MaterialIcons.family
                             font.pixelSize: 18
                             color: AppTheme.colors.onSurfaceVariant

@@ -40,6 +40,7 @@ Page {
             Label {
                 Layout.fillWidth: true
                 text: screen.t.title
+                textFormat: Text.PlainText
                 font.pixelSize: AppTheme.typeTitle
                 font.weight: Font.DemiBold
                 color: AppTheme.colors.onSurface
@@ -96,7 +97,7 @@ Page {
                 TapHandler { onTapped: avatarMenu.open() }
             }
 
-            Label { text: screen.t.heading; font.weight: Font.DemiBold; color: AppTheme.colors.primary }
+            Label { text: screen.t.heading; textFormat: Text.PlainText; font.weight: Font.DemiBold; color: AppTheme.colors.primary }
             TextField {
                 objectName: "editProfileUsername"
                 Layout.fillWidth: true
@@ -104,7 +105,7 @@ Page {
                 text: "@" + ctl.username
                 placeholderText: screen.t.username
             }
-            Label { text: screen.t.usernameNote; font.pixelSize: AppTheme.typeSmall; color: AppTheme.colors.onSurfaceVariant }
+            Label { text: screen.t.usernameNote; textFormat: Text.PlainText; font.pixelSize: AppTheme.typeSmall; color: AppTheme.colors.onSurfaceVariant }
             TextField {
                 objectName: "editProfileEmail"
                 Layout.fillWidth: true
@@ -126,10 +127,11 @@ Page {
                     ColumnLayout {
                         Layout.fillWidth: true
                         spacing: 0
-                        Label { text: switchRow.modelData.title; color: AppTheme.colors.onSurface }
+                        Label { text: switchRow.modelData.title; textFormat: Text.PlainText; color: AppTheme.colors.onSurface }
                         Label {
                             Layout.fillWidth: true
                             text: switchRow.modelData.note
+                            textFormat: Text.PlainText
                             wrapMode: Text.Wrap
                             font.pixelSize: AppTheme.typeSmall
                             color: AppTheme.colors.onSurfaceVariant
@@ -156,6 +158,7 @@ Page {
                 placeholderText: screen.t.introductionHint
                 wrapMode: TextEdit.Wrap
                 text: ctl.introduction
+                textFormat: TextEdit.PlainText
                 onTextChanged: if (text !== ctl.introduction) ctl.introduction = text
             }
             AppButton {

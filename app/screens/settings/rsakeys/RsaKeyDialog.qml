@@ -36,11 +36,12 @@ Dialog {
             id: keyColumn
             width: parent.width
             spacing: AppTheme.spaceXs
-            Label { text: dialog.texts.keySha ?? ""; font.pixelSize: AppTheme.typeSmall; color: AppTheme.colors.onSurfaceVariant }
+            Label { text: dialog.texts.keySha ?? ""; textFormat: Text.PlainText; font.pixelSize: AppTheme.typeSmall; color: AppTheme.colors.onSurfaceVariant }
             MonospaceTextBlock { objectName: "rsaDialogSha"; Layout.fillWidth: true; text: dialog.fingerprint }
             Label {
                 Layout.topMargin: AppTheme.spaceS
                 text: dialog.texts.publicKey ?? ""
+                textFormat: Text.PlainText
                 font.pixelSize: AppTheme.typeSmall
                 color: AppTheme.colors.onSurfaceVariant
             }

@@ -56,6 +56,7 @@ Popup {
                         Label {
                             Layout.fillWidth: true
                             text: body.t.title
+                            textFormat: Text.PlainText
                             font.pixelSize: AppTheme.typeTitle
                             font.weight: Font.DemiBold
                             color: AppTheme.colors.onSurface
@@ -84,6 +85,7 @@ Popup {
 
                         Label {
                             text: body.t.title
+                            textFormat: Text.PlainText
                             font.pixelSize: AppTheme.typeHeadlineSmall
                             font.weight: Font.DemiBold
                             color: AppTheme.colors.onSurface
@@ -91,12 +93,14 @@ Popup {
                         Label {
                             Layout.fillWidth: true
                             text: body.t.description
+                            textFormat: Text.PlainText
                             wrapMode: Text.Wrap
                             color: AppTheme.colors.onSurfaceVariant
                         }
                         Label {
                             Layout.topMargin: AppTheme.spaceS
                             text: body.t.currentServer
+                            textFormat: Text.PlainText
                             font.weight: Font.DemiBold
                             color: AppTheme.colors.primary
                         }
@@ -114,7 +118,7 @@ Popup {
                                 RowLayout {
                                     spacing: AppTheme.spaceS
                                     IconGlyph { text: MaterialIcons.dns; color: AppTheme.colors.primary }
-                                    Label { text: body.t.currentServer; font.bold: true; color: AppTheme.colors.onSurface }
+                                    Label { text: body.t.currentServer; textFormat: Text.PlainText; font.bold: true; color: AppTheme.colors.onSurface }
                                 }
                                 Label {
                                     objectName: "rsaCurrentAuthority"
@@ -128,6 +132,7 @@ Popup {
                                 Label {
                                     visible: body.keys.currentSavedFingerprint !== ""
                                     text: body.t.savedKeySha
+                                    textFormat: Text.PlainText
                                     font.pixelSize: AppTheme.typeSmall
                                     color: AppTheme.colors.onSurfaceVariant
                                 }
@@ -172,6 +177,7 @@ Popup {
                                                 }
                                                 Label {
                                                     text: currentButton.modelData.label
+                                                    textFormat: Text.PlainText
                                                     elide: Text.ElideRight
                                                     color: AppTheme.colors.primary
                                                 }
@@ -185,6 +191,7 @@ Popup {
                         Label {
                             Layout.topMargin: AppTheme.spaceS
                             text: body.t.savedKeys
+                            textFormat: Text.PlainText
                             font.weight: Font.DemiBold
                             color: AppTheme.colors.primary
                         }
@@ -204,6 +211,7 @@ Popup {
                                     topPadding: AppTheme.spaceM
                                     bottomPadding: AppTheme.spaceM
                                     text: body.t.noKeys
+                                    textFormat: Text.PlainText
                                     color: AppTheme.colors.onSurfaceVariant
                                 }
                                 Repeater {

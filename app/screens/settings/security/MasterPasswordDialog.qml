@@ -102,6 +102,7 @@ Dialog {
             objectName: "masterPasswordError"
             visible: checks.errorText !== ""
             text: checks.errorText
+            textFormat: Text.PlainText
             color: AppTheme.colors.error
             horizontalAlignment: Text.AlignLeft
             wrapMode: Text.Wrap

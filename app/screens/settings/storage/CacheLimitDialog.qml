@@ -38,7 +38,7 @@ Dialog {
 
     contentItem: ColumnLayout {
         spacing: AppTheme.spaceS
-        Label { text: dialog.texts.limitLabel ?? ""; color: AppTheme.colors.onSurfaceVariant }
+        Label { text: dialog.texts.limitLabel ?? ""; textFormat: Text.PlainText; color: AppTheme.colors.onSurfaceVariant }
         TextField {
             id: field
             objectName: "cacheLimitField"
@@ -51,6 +51,7 @@ Dialog {
             objectName: "cacheLimitHint"
             visible: !dialog.refused
             text: dialog.texts.limitHint ?? ""
+            textFormat: Text.PlainText
             font.pixelSize: AppTheme.typeCaption
             color: AppTheme.colors.onSurfaceVariant
         }
@@ -58,6 +59,7 @@ Dialog {
             objectName: "cacheLimitError"
             visible: dialog.refused
             text: dialog.storage ? dialog.storage.limitError : ""
+            textFormat: Text.PlainText
             font.pixelSize: AppTheme.typeCaption
             color: AppTheme.colors.error
         }

@@ -42,7 +42,7 @@ Item {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: AppTheme.spaceXxs
-                Label { Layout.fillWidth: true; text: storageRow.title; wrapMode: Text.Wrap; color: AppTheme.colors.onSurface }
+                Label { Layout.fillWidth: true; text: storageRow.title; textFormat: Text.PlainText; wrapMode: Text.Wrap; color: AppTheme.colors.onSurface }
                 Label {
                     objectName: storageRow.objectName + "Subtitle"
                     Layout.fillWidth: true
@@ -94,10 +94,11 @@ Item {
             spacing: AppTheme.spaceS
             RowLayout {
                 Layout.fillWidth: true
-                Label { Layout.fillWidth: true; text: page.texts.storageUsed; color: AppTheme.colors.onSurface }
+                Label { Layout.fillWidth: true; text: page.texts.storageUsed; textFormat: Text.PlainText; color: AppTheme.colors.onSurface }
                 Label {
                     objectName: "storageUsedPercent"
                     text: page.storage.usedPercentText
+                    textFormat: Text.PlainText
                     font.weight: Font.Bold
                     color: AppTheme.colors.primary
                 }
@@ -109,12 +110,14 @@ Item {
                     objectName: "storageUsedOfTotal"
                     Layout.fillWidth: true
                     text: page.storage.usedOfTotalText
+                    textFormat: Text.PlainText
                     font.pixelSize: AppTheme.typeCaption
                     color: AppTheme.colors.onSurfaceVariant
                 }
                 Label {
                     objectName: "storageFree"
                     text: page.storage.freeText
+                    textFormat: Text.PlainText
                     font.pixelSize: AppTheme.typeCaption
                     color: AppTheme.colors.onSurfaceVariant
                 }
@@ -125,6 +128,7 @@ Item {
             Layout.fillWidth: true
             visible: !page.storage.diskKnown
             text: page.texts.diskUnavailable
+            textFormat: Text.PlainText
             wrapMode: Text.Wrap
             color: AppTheme.colors.onSurfaceVariant
         }
@@ -215,7 +219,7 @@ Item {
                     implicitHeight: 18
                     padding: 0
                 }
-                Label { text: page.texts.clearAll; color: AppTheme.colors.primary }
+                Label { text: page.texts.clearAll; textFormat: Text.PlainText; color: AppTheme.colors.primary }
                 Item { Layout.fillWidth: true }
             }
         }
@@ -272,6 +276,7 @@ Item {
                     Layout.fillWidth: true
                     Layout.margins: AppTheme.spaceL
                     text: page.texts.chatStorage
+                    textFormat: Text.PlainText
                     font.pixelSize: AppTheme.typeTitleSmall
                     font.weight: Font.DemiBold
                 }
@@ -287,6 +292,7 @@ Item {
                         anchors.centerIn: parent
                         visible: page.storage.rooms.count === 0
                         text: page.texts.noMessages
+                        textFormat: Text.PlainText
                         color: AppTheme.colors.onSurfaceVariant
                     }
                     ListView {
@@ -319,6 +325,7 @@ Item {
                                     Label {
                                         Layout.fillWidth: true
                                         text: roomRow.subtitle
+                                        textFormat: Text.PlainText
                                         font.pixelSize: AppTheme.typeCaption
                                         color: AppTheme.colors.onSurfaceVariant
                                     }
@@ -383,6 +390,7 @@ Item {
                     Layout.margins: AppTheme.spaceL
                     Layout.bottomMargin: 0
                     text: page.texts.fileCacheSettings
+                    textFormat: Text.PlainText
                     font.pixelSize: AppTheme.typeTitleSmall
                     font.weight: Font.DemiBold
                 }
@@ -410,6 +418,7 @@ Item {
                     Layout.rightMargin: AppTheme.spaceL
                     Layout.bottomMargin: AppTheme.spaceL
                     text: page.texts.fileCacheLine
+                    textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     font.pixelSize: AppTheme.typeCaption
                     color: AppTheme.colors.onSurfaceVariant

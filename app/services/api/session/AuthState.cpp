@@ -426,8 +426,9 @@ QCoro::Task<std::optional<SignInError>> AuthState::commitSignIn(QString baseUrl,
     co_await persistCredentials(m_savedPassword, uid, profile.username);
     if (!self)
         co_return std::nullopt;
+    // The sign-in has just brought this token: no renewal before its life is mostly spent.
     if (m_credentials.mode == PmAuthMode::jwt)
-        TokenRefreshManager::instance().schedule(m_credentials.tokenExpiresAt);
+        TokenRefreshManager::instance().scheduleFreshToken(m_credentials.tokenExpiresAt);
     notifyAll();
     co_return std::nullopt;
 }
@@ -688,7 +689,7 @@ QCoro::Task<RefreshOutcome> AuthState::attemptRelogin()
         if (!self)
             co_return RefreshOutcome::refused;
         if (refreshed == RefreshOutcome::renewed) {
-            TokenRefreshManager::instance().scheduleAfterRenewal(m_credentials.tokenExpiresAt);
+            TokenRefreshManager::instance().scheduleFreshToken(m_credentials.tokenExpiresAt);
             co_return RefreshOutcome::renewed;
         }
         if (!m_password || !m_uid)
@@ -704,7 +705,7 @@ QCoro::Task<RefreshOutcome> AuthState::attemptRelogin()
         if (!awaited3)
             co_return RefreshOutcome::refused;
         if (self)
-            TokenRefreshManager::instance().scheduleAfterRenewal(m_credentials.tokenExpiresAt);
+            TokenRefreshManager::instance().scheduleFreshToken(m_credentials.tokenExpiresAt);
         co_return RefreshOutcome::renewed;
     } catch (...) {
         failure = std::current_exception();

@@ -10,7 +10,9 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QSaveFile>
+#include <QThread>
 
+#include <cerrno>
 #include <stdexcept>
 
 #include <fcntl.h>
@@ -18,6 +20,14 @@
 #include <unistd.h>
 
 namespace pm {
+
+namespace {
+/// The lock is held by another process at this moment.
+class RegistryBusy : public std::runtime_error {
+public:
+    RegistryBusy() : std::runtime_error("the registry lock is held by another process") {}
+};
+} // namespace
 
 MultiInstanceGuard::MultiInstanceGuard() = default;
 MultiInstanceGuard::~MultiInstanceGuard() = default;
@@ -43,8 +53,11 @@ void MultiInstanceGuard::withRegistryLock(const std::function<void()> &step)
     if (fd < 0)
         throw std::runtime_error("cannot open the registry lock file");
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
         ::close(fd);
-        throw std::runtime_error("the registry lock is held by another process");
+        if (error == EWOULDBLOCK)
+            throw RegistryBusy();
+        throw std::runtime_error("cannot lock the registry");
     }
     struct Unlock {
         int fd;
@@ -128,26 +141,41 @@ bool MultiInstanceGuard::acquire(const QString &authority, qint64 uid, const QSt
     const qint64 now = nowMs();
     const QString inst = instanceId();
     bool granted = false;
+    const auto claim = [&] {
+        std::vector<Json> entries = readRegistry();
+        prune(entries, now);
+        for (const Json &e : entries) {
+            if (!sameText(e, "inst", inst) && sameText(e, "server", authority) && sameUid(e, uid))
+                return; // held by another live process
+        }
+        std::erase_if(entries, [&](const Json &e) { return sameText(e, "inst", inst); });
+        Json entry = Json::object();
+        entry["inst"] = json::toStd(inst);
+        entry["server"] = json::toStd(authority);
+        entry["uid"] = uid;
+        entry["user"] = json::toStd(userName);
+        entry["ts"] = now;
+        entries.push_back(entry);
+        writeRegistry(entries);
+        m_ownEntry = entry;
+        granted = true;
+    };
     try {
-        withRegistryLock([&] {
-            std::vector<Json> entries = readRegistry();
-            prune(entries, now);
-            for (const Json &e : entries) {
-                if (!sameText(e, "inst", inst) && sameText(e, "server", authority) && sameUid(e, uid))
-                    return; // held by another live process
+        // Briefly held by another process's read-modify-write; held for longer, it is not known
+        // whether that process is taking this very account, so the sign-in does not go on.
+        for (int attempt = 0;; ++attempt) {
+            try {
+                withRegistryLock(claim);
+                break;
+            } catch (const RegistryBusy &) {
+                if (attempt >= kLockRetries) {
+                    appLogger().warning(
+                        QStringLiteral("MultiInstanceGuard.acquire: the registry stays locked; rejecting."));
+                    return false;
+                }
+                QThread::msleep(kLockRetryMs);
             }
-            std::erase_if(entries, [&](const Json &e) { return sameText(e, "inst", inst); });
-            Json entry = Json::object();
-            entry["inst"] = json::toStd(inst);
-            entry["server"] = json::toStd(authority);
-            entry["uid"] = uid;
-            entry["user"] = json::toStd(userName);
-            entry["ts"] = now;
-            entries.push_back(entry);
-            writeRegistry(entries);
-            m_ownEntry = entry;
-            granted = true;
-        });
+        }
     } catch (const std::exception &e) {
         appLogger().warning(QStringLiteral("MultiInstanceGuard.acquire failed; allowing anyway."),
                             QString::fromUtf8(e.what()));

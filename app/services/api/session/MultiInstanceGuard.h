@@ -35,6 +35,10 @@ public:
     static constexpr qint64 kStaleMs = 45'000; // three heartbeat periods
     static constexpr auto kRegistryFile = "multi_instance_registry.json";
     static constexpr auto kLockFile = "multi_instance_registry.lock";
+    /// An acquisition that finds the lock held tries again this often, this far apart, and then
+    /// refuses: another process may be signing in to the same account at this very moment.
+    static constexpr int kLockRetries = 10;
+    static constexpr int kLockRetryMs = 25;
 
     /// The setting; also read by start-up to skip the single-instance hand-over.
     [[nodiscard]] static bool allowMultipleInstances();

@@ -193,7 +193,7 @@ QCoro::Task<RestoreOutcome> SessionRestore::run()
             a.m_restoreStatus = AuthState::RestoreStatus::succeeded;
             a.m_restoreFailure = AuthState::RestoreFailure::none;
             if (refreshedHere)
-                TokenRefreshManager::instance().scheduleAfterRenewal(a.m_credentials.tokenExpiresAt);
+                TokenRefreshManager::instance().scheduleFreshToken(a.m_credentials.tokenExpiresAt);
             else
                 TokenRefreshManager::instance().schedule(a.m_credentials.tokenExpiresAt);
             a.notifyAll();

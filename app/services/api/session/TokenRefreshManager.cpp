@@ -32,9 +32,9 @@ qint64 TokenRefreshManager::backoffMs(int n)
 
 void TokenRefreshManager::schedule(std::optional<qint64> expiresAtS) { plan(expiresAtS, false); }
 
-void TokenRefreshManager::scheduleAfterRenewal(std::optional<qint64> expiresAtS) { plan(expiresAtS, true); }
+void TokenRefreshManager::scheduleFreshToken(std::optional<qint64> expiresAtS) { plan(expiresAtS, true); }
 
-void TokenRefreshManager::plan(std::optional<qint64> expiresAtS, bool afterRenewal)
+void TokenRefreshManager::plan(std::optional<qint64> expiresAtS, bool fresh)
 {
     if (m_timer)
         m_timer->stop();
@@ -51,14 +51,15 @@ void TokenRefreshManager::plan(std::optional<qint64> expiresAtS, bool afterRenew
         appLogger().warning(QStringLiteral("TokenRefreshManager: token already expired"));
         return;
     }
-    const qint64 delayMs = remainingMs - kLeadMs;
-    if (afterRenewal) {
-        const qint64 floorMs = std::max(remainingMs / 2, kRenewalFloorMs);
-        if (delayMs < floorMs) {
+    qint64 delayMs = remainingMs - kLeadMs;
+    if (fresh && remainingMs < kLeadMs * kShortLifeLeadDivisor) {
+        // The whole life is ahead: renewing at once or twice per life would only load the server.
+        delayMs = std::max(remainingMs - remainingMs / kShortLifeLeadDivisor, kRenewalFloorMs);
+        if (remainingMs < kLeadMs) {
             appLogger().info(
                 QStringLiteral("TokenRefreshManager: token lives less than the lead time, next refresh in ")
-                + QString::number(floorMs / 1000) + QStringLiteral("s"));
-            scheduleIn(floorMs);
+                + QString::number(delayMs / 1000) + QStringLiteral("s"));
+            scheduleIn(delayMs);
             return;
         }
     }
@@ -148,7 +149,7 @@ QCoro::Task<bool> TokenRefreshManager::attempt()
         m_failures = 0;
         m_refusals = 0;
         appLogger().info(QStringLiteral("TokenRefreshManager: refresh succeeded, scheduling next refresh"));
-        scheduleAfterRenewal(m_target->currentTokenExpiresAt());
+        scheduleFreshToken(m_target->currentTokenExpiresAt());
         co_return true;
     }
     co_return afterFailure(outcome == RefreshOutcome::refused);

@@ -49,16 +49,19 @@ public:
     static constexpr qint64 kBackoffBaseS = 30;
     static constexpr qint64 kBackoffMinS = 30;
     static constexpr qint64 kBackoffMaxS = 600;
-    /// After a renewal the next one waits at least half the new token's life, and never less
-    /// than this: a token shorter-lived than the lead time must not be renewed back to back.
+    /// A token the server has just issued is renewed once per life: when its life is shorter
+    /// than ten lead times, a tenth of it before it ends, and never sooner than this, so a token
+    /// shorter-lived than the lead time is neither renewed at once nor back to back.
     static constexpr qint64 kRenewalFloorMs = 10'000;
+    static constexpr qint64 kShortLifeLeadDivisor = 10;
 
     void setTarget(TokenRefreshTarget *target) { m_target = target; }
 
     /// Plans the next renewal from the expiry (seconds since the epoch); replaces any timer.
     void schedule(std::optional<qint64> expiresAtS);
-    /// The same after a renewal succeeded: no sooner than the renewal floor.
-    void scheduleAfterRenewal(std::optional<qint64> expiresAtS);
+    /// The same for a token the server has just issued (a sign-in, a renewal, a restore that
+    /// renewed): once per life, no sooner than the renewal floor.
+    void scheduleFreshToken(std::optional<qint64> expiresAtS);
     void scheduleIn(qint64 delayMs);
     QCoro::Task<bool> runRefresh();
     void stop();
@@ -76,7 +79,7 @@ public:
     [[nodiscard]] bool isRunning() const { return m_pendingRun.isSet() && !m_pendingRun.isSettled(); }
 
 private:
-    void plan(std::optional<qint64> expiresAtS, bool afterRenewal);
+    void plan(std::optional<qint64> expiresAtS, bool fresh);
     QCoro::Task<bool> attempt();
     bool afterFailure(bool counts);
 

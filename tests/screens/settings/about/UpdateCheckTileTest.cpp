@@ -3,6 +3,8 @@
 
 #include "UpdateTestSupport.h"
 #include "services/l10n/ScopedLanguage.h"
+#include "services/settings/SettingsKeys.h"
+#include "services/settings/SettingsStore.h"
 #include "services/update/UpdateService.h"
 #include "shell/alerts/AlertService.h"
 
@@ -15,9 +17,48 @@ namespace {
 
 QString u(const char *s) { return QString::fromUtf8(s); }
 
-class UpdateTile : public UpdateServerTest {};
+class UpdateTile : public UpdateServerTest {
+protected:
+    void SetUp() override
+    {
+        UpdateServerTest::SetUp();
+        answerOptIn(true);
+    }
+    static void answerOptIn(bool answered)
+    {
+        ASSERT_TRUE(awaitVoid(SettingsStore::instance().set(settings::appUpdateSetupHandled.key.toString(), answered)));
+    }
+};
 
 } // namespace
+
+TEST_F(UpdateTile, NothingIsAskedBeforeTheOptInIsAnsweredNorWithoutAServer)
+{
+    answerOptIn(false);
+    {
+        UpdateCheckTileState tile;
+        ASSERT_TRUE(awaitVoid(tile.runLoad(), 20'000));
+        EXPECT_EQ(tile.currentVersionText(), u("0.5.1"));
+        EXPECT_TRUE(tile.configured());
+    }
+    EXPECT_EQ(server.count(QStringLiteral("/updates/pmc/latest")), 0);
+
+    answerOptIn(true);
+    settings.serverBaseUrl.clear();
+    apply();
+    UpdateCheckTileState tile;
+    EXPECT_FALSE(tile.configured());
+    ASSERT_TRUE(awaitVoid(tile.runLoad(), 20'000));
+    tile.checkNow();
+    EXPECT_FALSE(tile.checking());
+    EXPECT_TRUE(server.requests().isEmpty());
+    const std::pair<const char *, const char *> texts[] = {
+        {"en", "Updates are not configured for this build"}, {"zh", "此版本未配置更新"}, {"och", "此版未設更新"}};
+    for (const auto &[language, text] : texts) {
+        ScopedLanguage scoped(language);
+        EXPECT_EQ(tile.texts().value(QStringLiteral("notConfigured")).toString(), u(text)) << language;
+    }
+}
 
 TEST_F(UpdateTile, ShowsADashAndCheckingUntilRead)
 {

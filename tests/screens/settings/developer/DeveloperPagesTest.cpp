@@ -100,6 +100,8 @@ protected:
 
 TEST_F(ApiTestPageTest, AnEnvelopePostShowsTheEncodedBodyAndTheOpenedReply)
 {
+    // A hand-made sign-in the server refuses for its form; the page still shows what came back.
+    server->expectRefusal(QStringLiteral("unknown_field: username"));
     const DebugRequestResult r = request(PmDebugRequestMethod::post, QStringLiteral("auth/login"),
                                          Json{{"username", "alice"}}, true);
     ASSERT_FALSE(r.error.has_value()) << r.error->toStdString();
@@ -263,7 +265,9 @@ TEST_F(ApiTestPageTest, TheFormRefusesBadInputWithItsMessageAndSendsNothing)
     state.setMethodIndex(1);
     EXPECT_TRUE(state.encryptSwitchEnabled());
 
-    // The start form sends to /auth/login in the envelope; the card shows its status.
+    // The start form sends to /auth/login in the envelope (an empty sign-in, which the server
+    // refuses for its form); the card shows its status.
+    server->expectRefusal(QStringLiteral("missing_field: uid"));
     state.setEndpoint(QStringLiteral("/auth/login"));
     state.setBody(QStringLiteral("{\n}"));
     QAbstractItemModelTester tester(state.sections(), QAbstractItemModelTester::FailureReportingMode::Fatal);

@@ -389,6 +389,17 @@ TEST_F(AuthStateTest, SignInRefusedWhenAnotherProcessHoldsTheAccount)
     ASSERT_TRUE(waitUntil([&] { return server->count(QStringLiteral("/auth/logout")) == 1; }, 10'000));
 }
 
+TEST_F(AuthStateTest, SignInRefusedWhileAnotherProcessHoldsTheRegistryLock)
+{
+    prefs().setValue(QStringLiteral("allowMultipleInstances"), true);
+    const auto other = AccountHolderProcess::holdingTheLock(homePath());
+    ASSERT_TRUE(other->granted);
+    // Whether the other process is taking this account cannot be known: no second session.
+    EXPECT_EQ(signIn(), SignInError::duplicateSession);
+    EXPECT_FALSE(auth().uid());
+    EXPECT_FALSE(keychain->items.contains(QStringLiteral("auth_token")));
+}
+
 TEST_F(AuthStateTest, TenExpiredRepliesShareOneRenewal)
 {
     ASSERT_EQ(signIn(), std::nullopt);
@@ -412,24 +423,37 @@ TEST_F(AuthStateTest, TenExpiredRepliesShareOneRenewal)
     EXPECT_FALSE(auth().sessionExpired());
 }
 
-TEST_F(AuthStateTest, ShortLivedTokensAreRenewedAtABoundedPace)
+TEST_F(AuthStateTest, ShortLivedTokensAreRenewedOncePerLife)
 {
     server->state().setTokenLifetime(20);
     server->state().setClock([] { return nowMs() / 1000; });
     ASSERT_EQ(signIn(), std::nullopt);
     auto &manager = TokenRefreshManager::instance();
-    // A simulated minute in 100 ms steps; every refresh that starts is let finish.
-    for (int step = 0; step < 600; ++step) {
+    // Three simulated minutes in 100 ms steps; every refresh that starts is let finish.
+    for (int step = 1; step <= 1800; ++step) {
         clock().advance(100);
         ASSERT_TRUE(waitUntil([&] { return !manager.isRunning(); }, 15'000)) << step;
         ASSERT_GT(*auth().tokenExpiresAt() * 1000, clock().nowMs()) << "token ran out at step " << step;
+        if (step == 170) { // the token the sign-in brought is not renewed while it is young
+            ASSERT_EQ(server->count(QStringLiteral("/auth/refresh")), 0);
+        }
     }
-    // Right after the sign-in, then every 10 s: half the token's life, never back to back.
+    // Every 18 s, a tenth of the life before it ends: at most 180 / 20 + 1.
     const int refreshes = server->count(QStringLiteral("/auth/refresh"));
-    EXPECT_GE(refreshes, 6);
-    EXPECT_LE(refreshes, 7);
+    EXPECT_GE(refreshes, 9);
+    EXPECT_LE(refreshes, 10);
     EXPECT_EQ(server->state().refreshReplays(), 0);
     EXPECT_FALSE(auth().sessionExpired());
+}
+
+TEST_F(AuthStateTest, HourLongTokenIsRenewedFiveMinutesBeforeItEnds)
+{
+    server->state().setClock([] { return nowMs() / 1000; });
+    ASSERT_EQ(signIn(), std::nullopt);
+    const qint64 due = TokenRefreshManager::instance().scheduledInMs();
+    EXPECT_GT(due, 54 * 60'000);
+    EXPECT_LE(due, 55 * 60'000);
+    EXPECT_EQ(server->count(QStringLiteral("/auth/refresh")), 0);
 }
 
 TEST_F(AuthStateTest, RotatedRefreshTokenIsNeverSentAgain)

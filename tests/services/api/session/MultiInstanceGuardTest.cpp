@@ -228,7 +228,7 @@ TEST_F(MultiInstanceGuardTest, EntryLayoutIsCompactAndOrdered)
         guard().instanceId().startsWith(QString::number(QCoreApplication::applicationPid()) + QLatin1Char('-')));
 }
 
-TEST_F(MultiInstanceGuardTest, LockHeldElsewhereNeverBlocksTheUser)
+TEST_F(MultiInstanceGuardTest, LockHeldElsewhereRefusesTheSignInButNeverBreaksTheSession)
 {
     enable();
     Peer peer(homePath());
@@ -236,9 +236,12 @@ TEST_F(MultiInstanceGuardTest, LockHeldElsewhereNeverBlocksTheUser)
     const QByteArray before = readFile(MultiInstanceGuard::registryPath());
     ASSERT_EQ(peer.send(QStringLiteral("lock")), QStringLiteral("locked"));
 
-    // An acquisition that cannot take the lock lets the sign-in go on, writing nothing.
-    EXPECT_TRUE(guard().acquire(QStringLiteral("other.example:7001"), 9, QStringLiteral("bob")));
-    EXPECT_EQ(logCount(QStringLiteral("MultiInstanceGuard.acquire failed; allowing anyway.")), 1);
+    // The other process may be taking this very account: an acquisition that cannot take the
+    // lock after a short retry refuses, writing nothing.
+    EXPECT_FALSE(guard().acquire(QStringLiteral("other.example:7001"), 9, QStringLiteral("bob")));
+    EXPECT_EQ(logCount(QStringLiteral("MultiInstanceGuard.acquire: the registry stays locked; rejecting.")), 1);
+    EXPECT_EQ(logCount(QStringLiteral("allowing anyway")), 0);
+    // The session already held goes on: its heartbeat and release only skip.
     advance(15'000);
     EXPECT_EQ(logCount(QStringLiteral("MultiInstanceGuard heartbeat refresh failed.")), 1);
     guard().release();

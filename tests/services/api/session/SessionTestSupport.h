@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace pm::test {
 
 /// A second client process that holds the account (server, uid) in the shared registry of
@@ -28,15 +30,12 @@ namespace pm::test {
 class AccountHolderProcess {
 public:
     AccountHolderProcess(const QString &home, const QString &authority, qint64 uid)
+        : AccountHolderProcess(home, QStringLiteral("acquire %1 %2 alice").arg(authority).arg(uid), "granted")
+    {}
+    /// Another process that holds the registry lock (in the middle of its own sign-in).
+    [[nodiscard]] static std::unique_ptr<AccountHolderProcess> holdingTheLock(const QString &home)
     {
-        m_process.setProgram(qEnvironmentVariable("PM_BUILD_DIR")
-                             + QStringLiteral("/tests/services/api/session/session_guard_peer"));
-        m_process.setArguments({home});
-        m_process.start();
-        m_process.waitForStarted(10'000);
-        m_process.write(QStringLiteral("acquire %1 %2 alice\n").arg(authority).arg(uid).toUtf8());
-        while (!m_process.canReadLine() && m_process.waitForReadyRead(20'000)) {}
-        granted = m_process.readLine().trimmed() == "granted";
+        return std::unique_ptr<AccountHolderProcess>(new AccountHolderProcess(home, QStringLiteral("lock"), "locked"));
     }
     ~AccountHolderProcess()
     {
@@ -49,6 +48,17 @@ public:
     bool granted = false;
 
 private:
+    AccountHolderProcess(const QString &home, const QString &command, const QByteArray &success)
+    {
+        m_process.setProgram(qEnvironmentVariable("PM_BUILD_DIR")
+                             + QStringLiteral("/tests/services/api/session/session_guard_peer"));
+        m_process.setArguments({home});
+        m_process.start();
+        m_process.waitForStarted(10'000);
+        m_process.write(command.toUtf8() + '\n');
+        while (!m_process.canReadLine() && m_process.waitForReadyRead(20'000)) {}
+        granted = m_process.readLine().trimmed() == success;
+    }
     QProcess m_process;
 };
 

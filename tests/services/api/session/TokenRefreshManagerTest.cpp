@@ -102,7 +102,7 @@ TEST_F(TokenRefreshManagerTest, ExpiryTooCloseInThePastOrUnknown)
     EXPECT_EQ(session.calls, 1);
 }
 
-TEST_F(TokenRefreshManagerTest, AfterARenewalTheNextWaitsHalfTheTokensLifeAtLeastTenSeconds)
+TEST_F(TokenRefreshManagerTest, AFreshTokenIsRenewedOncePerLifeAtLeastTenSecondsOn)
 {
     session.fallback = RefreshOutcome::renewed;
     struct Case {
@@ -110,10 +110,18 @@ TEST_F(TokenRefreshManagerTest, AfterARenewalTheNextWaitsHalfTheTokensLifeAtLeas
     };
     const Case cases[] = {
         {3600, 55 * 60'000}, // the lead time is the later one
-        {400, 200'000},      // shorter than the lead: half its life
-        {20, 10'000},
+        {400, 360'000},      // a short life: a tenth of it before it ends
+        {20, 18'000},
         {8, 10'000}, // never sooner than 10 s
     };
+    // As a sign-in hands it over: no renewal at once.
+    for (const Case &c : cases) {
+        manager().stop();
+        advance(1000 - clock().nowMs() % 1000);
+        manager().scheduleFreshToken(nowS() + c.lifetimeS);
+        EXPECT_EQ(manager().scheduledInMs(), c.nextInMs) << c.lifetimeS;
+    }
+    // As a renewal hands it over.
     for (const Case &c : cases) {
         session.renewedLifetimeS = c.lifetimeS;
         session.calls = 0;
