@@ -7,7 +7,7 @@
 #include "AwaitTask.h"
 #include "QmlHarness.h"
 #include "TestApp.h"
-#include "core/Json.h"
+#include "core/JsonType.h"
 #include "platform/Channels.h"
 #include "platform/PlatformRegistry.h"
 #include "platform/WebViewChannel.h"
