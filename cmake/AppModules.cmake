@@ -180,6 +180,17 @@ function(_pm_build_app_module name)
     set_target_properties(${target} PROPERTIES INCLUDE_DIRECTORIES "${include_dirs}")
     target_include_directories(${target} PUBLIC ${root})
     target_link_libraries(${target} PUBLIC ${dep_targets} ${M_LIBS} PRIVATE pm_options)
+    # One precompiled header for all modules: the first one builds it, the others reuse it (their
+    # flags are the same; GCC checks that and reads the plain header where they are not).
+    if(PM_PCH)
+        get_property(pch_owner GLOBAL PROPERTY PM_APP_PCH_OWNER)
+        if(pch_owner)
+            target_precompile_headers(${target} REUSE_FROM ${pch_owner})
+        else()
+            target_precompile_headers(${target} PRIVATE ${PM_PCH_DIR}/AppPrecompiled.h)
+            set_property(GLOBAL PROPERTY PM_APP_PCH_OWNER ${target})
+        endif()
+    endif()
     # AUTOMOC re-runs only when a file it saw last time changes or goes, so a header the glob
     # adds later (a merge, a checkout) would build without its meta-object and the library
     # would not link. The module's file list, rewritten only when it changes, is made one of

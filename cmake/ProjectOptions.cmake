@@ -17,3 +17,8 @@ if(PM_SANITIZE)
     add_compile_options(${PM_SAN_FLAGS})
     add_link_options(${PM_SAN_FLAGS})
 endif()
+
+# Precompiled headers: the library headers (Qt, QCoro, JSON) compile once per group of targets
+# with the same flags instead of once per source: one for the app's modules, one for the tests.
+option(PM_PCH "Precompile the library headers the sources share" OFF)
+set(PM_PCH_DIR ${CMAKE_CURRENT_LIST_DIR}/pch)

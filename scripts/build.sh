@@ -6,7 +6,12 @@ preset="${1:-dev}"
 cd "$root"
 # Reproducible resource objects keep ccache hits across clean builds.
 export QT_RCC_SOURCE_DATE_OVERRIDE=1
-if command -v ccache >/dev/null; then export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"; fi
+if command -v ccache >/dev/null; then
+    export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
+    # ccache hits with precompiled headers: it may not hash a header newer than the compile, nor
+    # the macros and time stamps the precompiled header carries.
+    export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
+fi
 cmake --preset "$preset" >/dev/null
 # A file newly picked up by the source globs can leave AUTOMOC's stamp looking current; drop stale stamps.
 bindir="$root/build/$preset"

@@ -1,19 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "JsonFwd.h"
+#include "JsonType.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
-#include <nlohmann/json.hpp>
-
 #include <optional>
 
 // The full JSON library and the app's helpers over it; headers that only name the type include
-// core/JsonFwd.h instead, so a change here rebuilds only the sources that work with values.
+// core/JsonFwd.h instead, and headers that hold a value core/JsonType.h, so a change here rebuilds
+// only the sources that work with values.
 namespace pm::json {
 
 /// Parses text; nullopt (with the reason in *error) when it is not JSON.

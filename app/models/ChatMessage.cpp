@@ -2,7 +2,7 @@
 #include "ChatMessage.h"
 
 #include "RecordReaders.h"
-#include "core/Json.h"
+#include "core/JsonType.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 #include "EssenceQueryResult.h"
 
 #include "RecordReaders.h"
-#include "core/Json.h"
+#include "core/JsonType.h"
 
 namespace pm {
 

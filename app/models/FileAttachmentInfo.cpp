@@ -3,7 +3,7 @@
 
 #include "MimeTable.h"
 #include "RecordReaders.h"
-#include "core/Json.h"
+#include "core/JsonType.h"
 
 #include <QHash>
 

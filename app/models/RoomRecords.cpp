@@ -2,7 +2,7 @@
 #include "RoomRecords.h"
 
 #include "RecordReaders.h"
-#include "core/Json.h"
+#include "core/JsonType.h"
 
 #include <limits>
 

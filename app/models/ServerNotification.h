@@ -2,7 +2,7 @@
 #pragma once
 
 #include "NotificationContent.h"
-#include "core/Json.h"
+#include "core/JsonType.h"
 
 #include <QDateTime>
 #include <QList>

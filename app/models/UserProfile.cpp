@@ -2,7 +2,7 @@
 #include "UserProfile.h"
 
 #include "RecordReaders.h"
-#include "core/Json.h"
+#include "core/JsonType.h"
 
 #include <QUrl>
 #include <QUrlQuery>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "models/ChatMessage.h"
-#include "core/Json.h"
+#include "core/JsonType.h"
 
 #include "ModelTestUtil.h"
 

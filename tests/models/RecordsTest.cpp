@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/Json.h"
+#include "core/JsonType.h"
 #include "models/ChatEnums.h"
 #include "models/FileAttachmentInfo.h"
 #include "models/MessageParts.h"

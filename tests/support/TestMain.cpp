@@ -80,6 +80,10 @@ void applyTestEnvironment()
     setDefault("QT_LOGGING_RULES", "qt.qml.compiler=false");
     setDefault("PM_SOURCE_DIR", PM_TEST_SOURCE_DIR);
     setDefault("PM_BUILD_DIR", PM_TEST_BUILD_DIR);
+    // Every machine runs the suite in one clock zone and one locale, whatever it is set to; a
+    // suite that needs another names it in its ENV.
+    qputenv("TZ", "UTC");
+    qputenv("LC_ALL", "C.UTF-8");
     for (const QByteArray &line : QByteArray(pm_test_extra_env).split('\n')) {
         const qsizetype eq = line.indexOf('=');
         if (eq > 0)
@@ -115,8 +119,11 @@ int main(int argc, char **argv)
     pm::paths::setHome(home.path());
 
     // Suites with web views set the engine up as the program does, before the application.
-    if (!qEnvironmentVariableIsEmpty("PM_TEST_WANTS_WEBENGINE"))
+    if (!qEnvironmentVariableIsEmpty("PM_TEST_WANTS_WEBENGINE")) {
+        // Pages render in software: a busy or missing GPU must not lose a frame or a command buffer.
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + " --disable-gpu");
         pm::runner::prepareWebEngine();
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("pellmar_client_tests"));
     QApplication::setQuitOnLastWindowClosed(false);

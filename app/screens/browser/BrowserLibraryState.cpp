@@ -5,7 +5,7 @@
 #include "BrowserViewHost.h"
 #include "core/Clock.h"
 #include "core/Errors.h"
-#include "core/Json.h"
+#include "core/JsonType.h"
 #include "core/Log.h"
 #include "services/browser/BrowserStore.h"
 #include "services/l10n/L10n.h"

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "TimedMessage.h"
-#include "core/Json.h"
+#include "core/JsonType.h"
 #include "core/RecordListModel.h"
 
 #include <QObject>

@@ -6,7 +6,7 @@
 #include "core/Clock.h"
 #include "core/Detached.h"
 #include "core/Errors.h"
-#include "core/Json.h"
+#include "core/JsonType.h"
 #include "core/Log.h"
 #include "core/Paths.h"
 #include "platform/Channels.h"

@@ -3,7 +3,7 @@
 #include "ChatDetailState.h"
 
 #include "core/Detached.h"
-#include "core/Json.h"
+#include "core/JsonType.h"
 #include "services/api/session/AuthState.h"
 #include "services/realtime/ChatDataService.h"
 #include "services/realtime/GroupMembersApi.h"

@@ -7,7 +7,7 @@
 #include "ForwardTargets.h"
 #include "core/Detached.h"
 #include "core/Errors.h"
-#include "core/Json.h"
+#include "core/JsonType.h"
 #include "core/Log.h"
 #include "models/RecordReaders.h"
 #include "platform/Channels.h"

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "PendingAnswer.h"
-#include "core/Json.h"
+#include "core/JsonType.h"
 #include "core/RecordListModel.h"
 #include "shell/alerts/AlertService.h"
 #include "shell/router/AppRouter.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ThemeExtraction.h"
 
-#include "core/Json.h"
+#include "core/JsonType.h"
 
 #include <QCoro/QCoroFuture>
 #include <QHash>

@@ -3,7 +3,7 @@
 
 #include "core/Detached.h"
 #include "core/Errors.h"
-#include "core/Json.h"
+#include "core/JsonType.h"
 #include "core/Log.h"
 #include "services/l10n/L10n.h"
 #include "services/stickers/StickerApi.h"

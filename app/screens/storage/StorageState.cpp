@@ -3,7 +3,7 @@
 
 #include "core/Detached.h"
 #include "core/Errors.h"
-#include "core/Json.h"
+#include "core/JsonType.h"
 #include "core/Log.h"
 #include "platform/Channels.h"
 #include "platform/FileDialogChannels.h"

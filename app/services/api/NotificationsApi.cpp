@@ -4,7 +4,7 @@
 #include "PmApiClient.h"
 #include "SecretCall.h"
 #include "core/Errors.h"
-#include "core/Json.h"
+#include "core/JsonType.h"
 #include "core/Log.h"
 #include "models/RecordReaders.h"
 

@@ -5,7 +5,7 @@
 
 #include "core/Detached.h"
 #include "core/Errors.h"
-#include "core/Json.h"
+#include "core/JsonType.h"
 #include "core/Log.h"
 #include "models/RecordReaders.h"
 #include "services/api/info/AccountLookups.h"

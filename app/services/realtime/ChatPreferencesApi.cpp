@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ChatPreferencesApi.h"
 
-#include "core/Json.h"
+#include "core/JsonType.h"
 #include "services/api/PmApiClient.h"
 
 namespace pm::api {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/Json.h"
+#include "core/JsonType.h"
 
 #include <QMetaType>
 #include <QString>

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RealtimeFrames.h"
 
+#include "core/Json.h"
 #include "services/api/EnvelopeCodec.h"
 
 #include <algorithm>

@@ -6,7 +6,7 @@
 // the reconnect arithmetic. Everything here is pure, so it is tested and fuzzed on its own.
 
 #include "ChatWsPacket.h"
-#include "core/Json.h"
+#include "core/JsonType.h"
 #include "models/ChatEnums.h"
 #include "services/api/EnvelopeCrypto.h"
 

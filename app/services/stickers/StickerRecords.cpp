@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "StickerRecords.h"
 
-#include "core/Json.h"
+#include "core/JsonType.h"
 #include "models/RecordReaders.h"
 
 namespace pm {

@@ -2,7 +2,7 @@
 #include "MediaProxyCache.h"
 
 #include "FileCacheFolder.h"
-#include "core/Json.h"
+#include "core/JsonType.h"
 #include "core/Paths.h"
 
 #include <QDateTime>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AppearanceController.h"
 
-#include "core/Json.h"
+#include "core/JsonType.h"
 #include "core/Log.h"
 #include "services/settings/SettingsStore.h"
 

@@ -4,7 +4,7 @@
 // entry's tickets, the exchange, the external session and its rollback.
 #include "ExternalSignInSupport.h"
 #include "LoginTestSupport.h"
-#include "core/Json.h"
+#include "core/JsonType.h"
 #include "core/Log.h"
 #include "platform/Channels.h"
 #include "platform/PlatformRegistry.h"

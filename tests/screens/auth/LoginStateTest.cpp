@@ -2,7 +2,7 @@
 // The login screen's state: the sign-in with its key checks, texts and navigation.
 #include "screens/auth/LoginState.h"
 #include "LoginTestSupport.h"
-#include "core/Json.h"
+#include "core/JsonType.h"
 #include "platform/SystemInfoChannels.h"
 #include "screens/auth/SignInErrorTexts.h"
 #include "services/api/authconfig/AuthConfigService.h"

@@ -2,7 +2,7 @@
 // Registration in up to three pages and its captcha, against the fake server.
 #include "LoginTestSupport.h"
 #include "QmlHarness.h"
-#include "core/Json.h"
+#include "core/JsonType.h"
 #include "screens/auth/register/RegisterStates.h"
 #include "services/l10n/AppLocalizations.h"
 #include "services/l10n/L10n.h"

@@ -2,7 +2,7 @@
 // The library page's list over the real store: day headers, the delayed filter, deletes, clearing.
 #include "screens/browser/BrowserLibraryState.h"
 #include "TestApp.h"
-#include "core/Json.h"
+#include "core/JsonType.h"
 #include "screens/browser/BrowserViewHost.h"
 #include "services/browser/BrowserStore.h"
 

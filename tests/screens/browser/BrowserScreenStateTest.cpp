@@ -5,7 +5,7 @@
 #include "BrowserFakes.h"
 #include "PageServer.h"
 #include "TestApp.h"
-#include "core/Json.h"
+#include "core/JsonType.h"
 #include "core/Log.h"
 #include "platform/ClipboardChannel.h"
 #include "platform/PlatformRegistry.h"

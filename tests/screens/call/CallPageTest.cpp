@@ -5,7 +5,7 @@
 #include "QmlHarness.h"
 #include "StandInRtcSession.h"
 #include "TestApp.h"
-#include "core/Json.h"
+#include "core/JsonType.h"
 #include "screens/call/CallPageState.h"
 #include "services/realtime/CallService.h"
 #include "shell/alerts/SnackbarService.h"

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What the universal search reads of the server's /user/search and /group/search replies.
-#include "core/Json.h"
+#include "core/JsonType.h"
 #include "screens/search/UniversalSearchApi.h"
 #include "services/api/ApiError.h"
 

@@ -35,6 +35,37 @@ quint32 pngCrc(const QByteArray &bytes)
     return crc ^ 0xFFFFFFFFu;
 }
 
+// The suite brings its own installed font file, named unlike its family: the bundled icon font
+// renamed, in a data folder of its own. It is put in place before any test asks for the installed
+// files, which are read once per run.
+constexpr auto kOwnFontFile = "PellmarSuiteFace-Regular";
+constexpr auto kOwnFontFamily = "Pellmar Suite Face";
+
+class OwnFontFile : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_data.isValid());
+        QFile icons(QString::fromLatin1(fonts::kIconFontResource));
+        ASSERT_TRUE(icons.open(QIODevice::ReadOnly));
+        const QByteArray face = fonts::withFamilyName(fonts::sfntFromWoff(icons.readAll()),
+                                                      QString::fromLatin1(kOwnFontFamily));
+        ASSERT_FALSE(face.isEmpty());
+        ASSERT_TRUE(QDir().mkpath(m_data.filePath(QStringLiteral("fonts/truetype"))));
+        QFile file(m_data.filePath(QStringLiteral("fonts/truetype/%1.ttf").arg(QString::fromLatin1(kOwnFontFile))));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(face), face.size());
+        file.close();
+        const QByteArray dirs = qgetenv("XDG_DATA_DIRS");
+        qputenv("XDG_DATA_DIRS",
+                m_data.path().toLocal8Bit() + ':' + (dirs.isEmpty() ? "/usr/local/share:/usr/share" : dirs));
+    }
+
+private:
+    QTemporaryDir m_data;
+};
+[[maybe_unused]] ::testing::Environment *const g_ownFontFile = ::testing::AddGlobalTestEnvironment(new OwnFontFile);
+
 class AppearanceActionsTest : public SettingsPageTest {
 protected:
     // A PNG whose header claims the size; its pixels are never there.

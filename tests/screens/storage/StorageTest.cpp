@@ -4,7 +4,7 @@
 #include "QmlHarness.h"
 #include "SocketFixture.h"
 #include "TestLog.h"
-#include "core/Json.h"
+#include "core/JsonType.h"
 #include "endpoints/FileEndpoints.h"
 #include "endpoints/StorageEndpoints.h"
 #include "endpoints/UploadEndpoints.h"

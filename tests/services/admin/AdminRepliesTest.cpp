@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The readers of the staff replies: what a page of accounts, a server file list and a list of
 // punishments keep, and which replies count as none.
+#include "core/Json.h"
 #include "services/admin/AdminAccountsApi.h"
 #include "services/l10n/AppLocalizations.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ApiTestSupport.h"
 #include "HeldCredentials.h"
-#include "core/Json.h"
+#include "core/JsonType.h"
 
 #include <QPointer>
 

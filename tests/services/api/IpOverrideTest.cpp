@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ApiTestSupport.h"
-#include "core/Json.h"
+#include "core/JsonType.h"
 
 using namespace pm;
 using namespace pm::test;

@@ -5,7 +5,7 @@
 #include "FakeServer.h"
 #include "TestApp.h"
 #include "TestLog.h"
-#include "core/Json.h"
+#include "core/JsonType.h"
 #include "core/Log.h"
 #include "services/browser/SearchEngines.h"
 #include "services/settings/SettingsStore.h"

@@ -4,7 +4,7 @@
 #include "AwaitTask.h"
 #include "TestApp.h"
 #include "TestCallMedia.h"
-#include "core/Json.h"
+#include "core/JsonType.h"
 #include "plugins/RtcPeerSession.h"
 #include "services/realtime/CallService.h"
 

@@ -4,7 +4,7 @@
 #include "../realtime/socket/SocketFixture.h"
 #include "AwaitTask.h"
 #include "StandInRtcSession.h"
-#include "core/Json.h"
+#include "core/JsonType.h"
 #include "services/realtime/CallService.h"
 
 using namespace pm;

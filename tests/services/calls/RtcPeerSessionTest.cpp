@@ -5,7 +5,7 @@
 #include "AwaitTask.h"
 #include "TestApp.h"
 #include "TestLog.h"
-#include "core/Json.h"
+#include "core/JsonType.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Toasts or system notifications, the toast queue's lifetimes, taps and inline replies.
 #include "SystemFixture.h"
-#include "core/Json.h"
+#include "core/JsonType.h"
 #include "core/Paths.h"
 #include "platform/PreferencesChannel.h"
 #include "services/settings/PrefsKeys.h"

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MessageApiFixture.h"
+#include "core/Json.h"
 
 #include <QSet>
 

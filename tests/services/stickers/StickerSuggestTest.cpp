@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The completion's trigger, its suggestions and the insertion; the editor's code rules.
 #include "services/stickers/StickerSuggest.h"
-#include "core/Json.h"
+#include "core/JsonType.h"
 #include "services/stickers/StickerEditing.h"
 
 #include <gtest/gtest.h>

@@ -7,11 +7,11 @@
 #include "platform/PlatformRegistry.h"
 
 #include <QDirIterator>
-#include <QProcess>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <csignal>
 
 using namespace pm;
@@ -275,12 +275,24 @@ TEST_F(DownloadTest, APlainDownloadWritesTheBodyOrFails)
     EXPECT_TRUE(threw);
 }
 
-// Run alone in a child process (below): writes stop at a file-size limit, as on a full disk.
-TEST_F(DownloadTest, DISABLED_DiskFullChild)
+TEST_F(DownloadTest, AFullDiskFailsTheTaskAndLeavesNoFile)
 {
     const QString from = put(pattern(2 * 1024 * 1024));
-    std::signal(SIGXFSZ, SIG_IGN); // the write fails with EFBIG instead of ending the process
-    const rlimit limit{512 * 1024, 512 * 1024};
+    // Writes stop at a file-size limit, as on a full disk. Only the soft limit moves, so it can be
+    // lifted again; the write fails with EFBIG instead of the signal ending the process.
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct Restore {
+        rlimit limit;
+        void (*handler)(int);
+        ~Restore()
+        {
+            setrlimit(RLIMIT_FSIZE, &limit);
+            std::signal(SIGXFSZ, handler);
+        }
+    } restore{before, previousHandler};
+    const rlimit limit{std::min<rlim_t>(512 * 1024, before.rlim_max), before.rlim_max};
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
     const QString target = QDir(folder).filePath("full.bin");
     const auto [saved, taskId] = download(from, target);
@@ -290,17 +302,4 @@ TEST_F(DownloadTest, DISABLED_DiskFullChild)
     EXPECT_TRUE(lastTask().error->startsWith(QStringLiteral("cannot write full.bin")))
         << lastTask().error->toStdString();
     EXPECT_TRUE(filesIn(folder).isEmpty());
-}
-
-TEST_F(DownloadTest, AFullDiskFailsTheTaskAndLeavesNoFile)
-{
-    QProcess child;
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_also_run_disabled_tests"),
-                 QStringLiteral("--gtest_filter=DownloadTest.DISABLED_DiskFullChild")});
-    ASSERT_TRUE(child.waitForFinished(120'000));
-    const QByteArray output = child.readAll();
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
 }

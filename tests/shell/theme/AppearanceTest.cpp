@@ -3,7 +3,7 @@
 #include "ItemTree.h"
 #include "QmlHarness.h"
 #include "TestApp.h"
-#include "core/Json.h"
+#include "core/JsonType.h"
 #include "core/Log.h"
 #include "platform/Channels.h"
 #include "platform/PlatformRegistry.h"

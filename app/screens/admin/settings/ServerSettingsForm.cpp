@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ServerSettingsForm.h"
+#include "core/Json.h"
 
 #include <QRegularExpression>
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "ServerSettingRows.h"
-#include "core/Json.h"
+#include "core/JsonType.h"
 #include "services/api/info/ServerInfo.h"
 
 #include <QHash>

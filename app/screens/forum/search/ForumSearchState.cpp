@@ -2,7 +2,7 @@
 #include "ForumSearchState.h"
 
 #include "core/Detached.h"
-#include "core/Json.h"
+#include "core/JsonType.h"
 #include "models/ForumRecords.h"
 #include "screens/forum/detail/ForumScreenSupport.h"
 #include "services/api/ForumsApi.h"

@@ -4,7 +4,7 @@
 #include "DebugTexts.h"
 
 #include "core/Detached.h"
-#include "core/Json.h"
+#include "core/JsonType.h"
 #include "services/api/PmApiClient.h"
 #include "services/api/session/AuthState.h"
 #include "services/l10n/L10n.h"

@@ -7,6 +7,7 @@
 #include "SessionSettings.h"
 #include "core/Detached.h"
 #include "core/Errors.h"
+#include "core/Json.h"
 #include "core/Log.h"
 #include "services/api/PmApiClient.h"
 #include "services/api/info/AccountLookups.h"

@@ -2,7 +2,7 @@
 #include "SessionSettings.h"
 
 #include "core/Detached.h"
-#include "core/Json.h"
+#include "core/JsonType.h"
 #include "core/Log.h"
 #include "services/settings/SettingsStore.h"
 

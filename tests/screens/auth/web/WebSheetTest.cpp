@@ -3,7 +3,7 @@
 // platform: the host handlers, the origin check, the wipe of the sheets' own profile.
 #include "../LoginTestSupport.h"
 #include "QmlHarness.h"
-#include "core/Json.h"
+#include "core/JsonType.h"
 #include "platform/Channels.h"
 #include "platform/PlatformRegistry.h"
 #include "platform/WebViewChannel.h"

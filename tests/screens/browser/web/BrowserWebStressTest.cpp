@@ -46,9 +46,11 @@ ThemeScope {
     }
     void TearDown() override
     {
-        harness.reset();
+        // The views go before the engine they run in: a script's answer still on its way would
+        // otherwise reach a view whose engine is gone.
         (void)awaitVoid(BrowserTabManager::instance().closeAll());
         processEvents();
+        harness.reset();
         AppTest::TearDown();
     }
     BrowserScreenState *state() const
@@ -109,8 +111,9 @@ TEST_F(BrowserWebStressTest, EightTabsRecoverFromAHundredRenderProcessKills)
         ASSERT_EQ(state()->tabCount(), BrowserScreenState::kMaxTabs);
     }
     EXPECT_EQ(BrowserViewHost::instance().liveViews(), BrowserScreenState::kMaxTabs);
-    QTest::qWait(2000);
-    EXPECT_LT(treeRss(), level * 3 / 2) << "memory after the kills: " << treeRss() << " against " << level;
+    // The killed processes' memory goes back as their last views are retired.
+    EXPECT_TRUE(waitUntil([&] { return treeRss() < level * 3 / 2; }, 30'000))
+        << "memory after the kills: " << treeRss() << " against " << level;
 }
 
 TEST_F(BrowserWebStressTest, TwoHundredHostilePagesStartNothingAndStayWithinEightTabs)
@@ -120,7 +123,6 @@ TEST_F(BrowserWebStressTest, TwoHundredHostilePagesStartNothingAndStayWithinEigh
 <a id="j" href="javascript:void(0)">j</a><a id="f" href="file:///etc/passwd">f</a>
 <script>
 var n = Number(location.search.slice(1));
-document.title = 'done ' + n;
 for (var i = 0; i < 12; i++) window.open('http://w.test:%1/plain?' + n + '-' + i);
 setTimeout(function () {
   location.href = ['mailto:x@a.test', 'pellmar-test://open', 'file:///etc/passwd',
@@ -130,6 +132,8 @@ setTimeout(function () {
   document.getElementById('j').click();
   document.getElementById('f').click();
 }, 60);
+// The title says when the page has tried everything.
+setTimeout(function () { document.title = 'done ' + n; }, 200);
 </script></body></html>)HTML")
                        .arg(server.port())
                        .toUtf8());
@@ -151,7 +155,6 @@ setTimeout(function () {
             << n << ": "
             << BrowserTabManager::instance().tabs().front()->title.value_or(QStringLiteral("(none)")).toStdString()
             << " at " << BrowserTabManager::instance().tabs().front()->url.toStdString();
-        QTest::qWait(150); // the page's navigations are tried meanwhile
         ASSERT_LE(state()->tabCount(), BrowserScreenState::kMaxTabs) << n;
         ASSERT_EQ(BrowserTabManager::instance().tabs().front()->url, page) << n;
         // Keep room for the next page's pop-ups to be refused again.

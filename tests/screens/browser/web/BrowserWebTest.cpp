@@ -7,7 +7,7 @@
 #include "AwaitTask.h"
 #include "QmlHarness.h"
 #include "TestApp.h"
-#include "core/Json.h"
+#include "core/JsonType.h"
 #include "platform/Channels.h"
 #include "platform/PlatformRegistry.h"
 #include "platform/WebViewChannel.h"
@@ -47,9 +47,11 @@ protected:
     }
     void TearDown() override
     {
-        harness.reset();
+        // The views go before the engine they run in: a script's answer still on its way would
+        // otherwise reach a view whose engine is gone.
         (void)awaitVoid(BrowserTabManager::instance().closeAll());
         processEvents();
+        harness.reset();
         AppTest::TearDown();
     }
     bool openScreen(const QString &initialUrl)
@@ -59,8 +61,12 @@ protected:
 import QtQuick
 import Pellmar
 ThemeScope {
+    property string initialUrl: "URL"
     width: 1000; height: 800
-    BrowserScreen { objectName: "screen"; anchors.fill: parent; args: ({ initialUrl: "URL" }) }
+    Loader {
+        objectName: "screenLoader"; anchors.fill: parent
+        sourceComponent: BrowserScreen { objectName: "screen"; args: ({ initialUrl: initialUrl }) }
+    }
     AlertLayer { }
 })";
         QByteArray text = qml;
@@ -128,40 +134,51 @@ TEST_F(BrowserWebTest, SwitchingTabsNeverReloadsAndTabsOutliveTheScreen)
     processEvents();
     EXPECT_EQ(server.count(QStringLiteral("/plain")), 2);
     EXPECT_EQ(BrowserViewHost::instance().liveViews(), 2);
-    // The screen goes and comes back: the same pages, still loaded.
-    harness.reset();
+    // The screen goes and comes back (the window's engine stays, as in the program): the same
+    // pages, still loaded.
+    QObject *loader = harness->find(QStringLiteral("screenLoader"));
+    loader->setProperty("active", false);
     processEvents();
+    ASSERT_EQ(harness->find(QStringLiteral("screen")), nullptr);
     EXPECT_EQ(BrowserViewHost::instance().liveViews(), 2);
-    ASSERT_TRUE(openScreen(QString()));
+    harness->root()->setProperty("initialUrl", QString());
+    loader->setProperty("active", true);
     ASSERT_TRUE(waitUntil([&] { return state()->tabCount() == 2; }));
     EXPECT_EQ(server.count(QStringLiteral("/plain")), 2);
 }
 
 TEST_F(BrowserWebTest, PagesStartNothingOutsideOnTheirOwnAndNeverPassEightTabs)
 {
-    // Pop-ups in a loop, scripted navigations to other schemes, a file: link.
+    // Pop-ups in a loop, scripted navigations to other schemes, a file: link; the title says when
+    // the page has tried them all.
     server.addPage(QStringLiteral("/hostile"),
                    QStringLiteral(R"(<html><body><a id="f" href="file:///etc/passwd">f</a>
 <script>
-document.title = 'done';
 for (var i = 0; i < 20; i++) window.open('http://b.test:%1/plain?' + i);
 setTimeout(function () { location.href = 'mailto:x@a.test'; }, 50);
 setTimeout(function () { location.href = 'pellmar-test://open'; }, 100);
 setTimeout(function () { location.href = 'file:///etc/passwd'; }, 150);
 setTimeout(function () { document.getElementById('f').click(); }, 200);
+setTimeout(function () { document.title = 'done'; }, 400);
 </script></body></html>)")
                        .arg(server.port())
                        .toUtf8());
     const QString page = url("a.test", "/hostile");
     ASSERT_TRUE(openScreen(page));
+    // The message bar's text stands for a few seconds only: keep every text it showed.
+    QStringList messages;
+    QObject::connect(state(), &BrowserScreenState::messageChanged, state(), [&] {
+        if (!state()->message().isEmpty())
+            messages.append(state()->message());
+    });
     ASSERT_TRUE(waitUntil([&] { return state()->tabCount() == BrowserScreenState::kMaxTabs; }, 30'000));
     const bool finished = waitUntil(
         [&] { return BrowserTabManager::instance().tabs().front()->title == QStringLiteral("done"); }, 30'000);
     ASSERT_TRUE(finished)
         << BrowserTabManager::instance().tabs().front()->title.value_or(QStringLiteral("(none)")).toStdString();
-    QTest::qWait(1000); // the page's navigations are tried meanwhile
+    EXPECT_TRUE(waitUntil([&] { return messages.contains(QStringLiteral("Too many tabs open. Close a tab first")); }))
+        << messages.join(u'|').toStdString();
     EXPECT_EQ(state()->tabCount(), BrowserScreenState::kMaxTabs);
-    EXPECT_EQ(state()->message(), QStringLiteral("Too many tabs open. Close a tab first"));
     EXPECT_TRUE(launcher->launches.isEmpty());
     EXPECT_EQ(AlertService::instance().openCount(), 0);
     EXPECT_EQ(BrowserTabManager::instance().tabs().front()->url, page);

@@ -4,6 +4,7 @@
 #include "ActionsFixture.h"
 #include "ItemTree.h"
 #include "QmlHarness.h"
+#include "core/Json.h"
 #include "screens/chat/forwardcards/ForwardCardState.h"
 #include "screens/chat/forwardcards/ForwardCardTexts.h"
 #include "shell/router/RouteTable.h"

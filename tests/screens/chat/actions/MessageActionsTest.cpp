@@ -2,6 +2,7 @@
 // Recall, the recalled original, pins and essence from alice's group screen, against the fake
 // server's own checks of every right.
 #include "ActionsFixture.h"
+#include "core/Json.h"
 
 namespace pm::test {
 namespace {

@@ -3,6 +3,7 @@
 // badges, its restart of the chat services and the add-friend lookup.
 #include "ChatDetailFixture.h"
 #include "QmlHarness.h"
+#include "core/Json.h"
 #include "endpoints/PreferenceEndpoints.h"
 #include "screens/chat/home/ChatHomeState.h"
 #include "screens/chat/home/ChatListState.h"

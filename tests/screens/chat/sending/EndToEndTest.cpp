@@ -3,6 +3,7 @@
 // both directions: each arrives once and its sender gets one acknowledgement.
 #include "RealtimeTestClient.h"
 #include "SendingFixture.h"
+#include "core/Json.h"
 
 namespace pm::test {
 namespace {

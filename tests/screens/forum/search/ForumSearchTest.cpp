@@ -3,7 +3,7 @@
 // results, and a late answer of an older query that must not replace the newer one.
 #include "../detail/ForumDetailFixture.h"
 #include "AwaitTask.h"
-#include "core/Json.h"
+#include "core/JsonType.h"
 #include "endpoints/ForumEndpoints.h"
 #include "screens/forum/search/ForumSearchState.h"
 

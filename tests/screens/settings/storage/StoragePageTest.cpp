@@ -4,7 +4,7 @@
 #include "AwaitTask.h"
 #include "QmlHarness.h"
 #include "ServerFixture.h"
-#include "core/Json.h"
+#include "core/JsonType.h"
 #include "core/Paths.h"
 #include "models/ChatMessage.h"
 #include "platform/Channels.h"

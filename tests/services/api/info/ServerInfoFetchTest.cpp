@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "services/api/info/ServerInfoFetch.h"
-#include "core/Json.h"
+#include "core/JsonType.h"
 
 #include "AwaitTask.h"
 #include "InfoServerFixture.h"

@@ -7,7 +7,6 @@
 #include "services/api/ApiTestSupport.h"
 #include "services/media/ImageProvider.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QQuickTextureFactory>
@@ -202,38 +201,6 @@ TEST_F(ImageProviderTest, ACancelledRequestLeavesTheFailureOfTheLiveOne)
     ASSERT_TRUE(test::waitUntil([&] { return finished; }, 10'000));
     EXPECT_TRUE(ImageProvider::refusedAsOversized(source));
     EXPECT_EQ(ImageProvider::failureOf(source), QString::fromLatin1(kOversizedError));
-}
-
-} // namespace
-
-namespace {
-
-// Run by hand to refresh the fuzz seeds: --gtest_also_run_disabled_tests --gtest_filter=*Seeds*
-TEST(ImageFuzzSeeds, DISABLED_WriteTheSeedCorpora)
-{
-    const QString root = test::sourceDir() + QStringLiteral("/fuzz/corpus/");
-    std::map<std::string, QByteArray> seeds = test::brokenCorpus();
-    seeds["jpeg"] = test::makePicture(48, 32);
-    seeds["png"] = test::makePicture(48, 32, "PNG");
-    seeds["gif of 3 frames"] = test::gifOfFrames(3);
-    seeds["camera jpeg"] = test::withExif(test::makePicture(32, 24),
-                                          {{"Exif.Image.DateTime", "2024:05:06 07:08:09"},
-                                           {"Exif.Image.Model", "Alpha (Mark 2)"},
-                                           {"Exif.Photo.ISOSpeedRatings", "200"},
-                                           {"Exif.Photo.FNumber", "28/10"},
-                                           {"Exif.Photo.ExposureTime", "1/125"},
-                                           {"Exif.Photo.FocalLength", "50/1"}});
-    seeds["turned jpeg"] = test::withExif(test::makePicture(32, 24), {{"Exif.Image.Orientation", "6"}});
-    seeds.erase("gif of 1000 frames"); // slow to replay, and the 3-frame one covers it
-    for (const char *target : {"exif_reader", "image_header"}) {
-        QDir().mkpath(root + QLatin1String(target));
-        for (const auto &[name, bytes] : seeds) {
-            const QString file = root + QLatin1String(target) + QLatin1Char('/')
-                + QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex().left(16));
-            QFile f(file);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size()) << name;
-        }
-    }
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ChatDataFixture.h"
-#include "core/Json.h"
+#include "core/JsonType.h"
 #include "services/realtime/GroupInfo.h"
 
 using namespace pm;

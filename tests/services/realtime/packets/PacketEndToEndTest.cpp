@@ -3,7 +3,7 @@
 #include "LivePacket.h"
 #include "PresentedNotifications.h"
 #include "SocketFixture.h"
-#include "core/Json.h"
+#include "core/JsonType.h"
 #include "endpoints/ChatRooms.h"
 #include "endpoints/ReadReceiptEndpoints.h"
 #include "endpoints/SyncRooms.h"

@@ -6,7 +6,7 @@
 // (20 by default; the stress run takes 1,000).
 #include "LivePacket.h"
 #include "SocketFixture.h"
-#include "core/Json.h"
+#include "core/JsonType.h"
 #include "endpoints/ChatRooms.h"
 #include "endpoints/SyncRooms.h"
 #include "services/realtime/ChatDataService.h"
