@@ -80,7 +80,7 @@ Page {
                 }
                 Label { text: page.t.endpointHelp; font.pixelSize: AppTheme.typeCaption; color: AppTheme.colors.onSurfaceVariant }
                 Label { text: page.t.method }
-                ComboBox {
+                AppComboBox {
                     objectName: "apiMethod"
                     Layout.fillWidth: true
                     model: ["GET", "POST"]
