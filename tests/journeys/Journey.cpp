@@ -123,6 +123,9 @@ void AppUnderTest::stop()
 {
     if (!m_window)
         return;
+    // Nothing keeps the focus while the views go (Qt 6.4 crashes on a focused drop-down torn down).
+    m_window->contentItem()->forceActiveFocus();
+    settle();
     m_window->setSource(QUrl());
     settle();
     ServiceRegistry::destroyAllForTests();
@@ -152,9 +155,11 @@ QQuickItem *AppUnderTest::findShown(const QString &name) const
 }
 
 namespace {
-/// Scrolls every list and page around the item until it is inside them, as the wheel would.
-void scrollIntoView(QQuickItem *item)
+/// Scrolls every list and page around the item until it is inside them, as the wheel would; true when
+/// anything moved.
+bool scrollIntoView(QQuickItem *item)
 {
+    bool moved = false;
     for (QQuickItem *p = item->parentItem(); p; p = p->parentItem()) {
         if (!p->inherits("QQuickFlickable"))
             continue;
@@ -162,15 +167,16 @@ void scrollIntoView(QQuickItem *item)
         const qreal contentY = p->property("contentY").toReal();
         const qreal minY = p->property("originY").toReal();
         const qreal maxY = std::max(minY, minY + p->property("contentHeight").toReal() - p->height());
-        qreal wanted = contentY;
-        if (inView.bottom() > p->height())
-            wanted = contentY + inView.bottom() - p->height() + 8;
-        if (inView.top() < 0)
-            wanted = contentY + inView.top() - 8;
-        wanted = std::clamp(wanted, minY, maxY);
-        if (!qFuzzyCompare(wanted + 1, contentY + 1))
+        if (inView.top() >= 0 && inView.bottom() <= p->height())
+            continue;
+        // The item's middle to the view's middle, as far as the content goes.
+        const qreal wanted = std::clamp(contentY + inView.center().y() - p->height() / 2, minY, maxY);
+        if (!qFuzzyCompare(wanted + 1, contentY + 1)) {
             p->setProperty("contentY", wanted);
+            moved = true;
+        }
     }
+    return moved;
 }
 } // namespace
 
@@ -229,13 +235,33 @@ namespace {
 /// Waits for a shown, enabled item of that name and runs the action on it once.
 Step onItem(const QString &text, const QString &name, std::function<void(AppUnderTest &, QQuickItem *)> action)
 {
+    // Acted on only once it stands still: a page sliding in takes no clicks meant for where it lands.
+    auto last = std::make_shared<std::pair<QPointer<QQuickItem>, QPointF>>();
     return {text,
-            [name, action](AppUnderTest &app) -> QString {
+            [name, action, last](AppUnderTest &app) -> QString {
                 QQuickItem *item = app.findShown(name);
-                if (!item)
+                // Only partly in the window: scrolled in whole first.
+                if (item
+                    && !QRectF(QPointF(0, 0), QSizeF(app.window()->size()))
+                            .contains(item->mapRectToScene(QRectF(0, 0, item->width(), item->height())))
+                    && scrollIntoView(item))
+                    item = nullptr;
+                if (!item) {
+                    // Further down a page or list: scrolled to first, as the user would.
+                    for (QQuickItem *candidate : app.findAll(name))
+                        if (candidate->isVisible() && candidate->width() > 0 && candidate->height() > 0) {
+                            scrollIntoView(candidate);
+                            break;
+                        }
                     return missing(name);
+                }
                 if (!item->isEnabled())
                     return QStringLiteral("\"%1\" is shown but disabled").arg(name);
+                const QPointF at = item->mapToScene(QPointF(0, 0));
+                if (last->first != item || last->second != at) {
+                    *last = {item, at};
+                    return QStringLiteral("\"%1\" is still moving").arg(name);
+                }
                 action(app, item);
                 return {};
             },
@@ -261,6 +287,38 @@ Step clickText(const QString &name, const QString &text)
                 return QStringLiteral("no shown \"%1\" says \"%2\"").arg(name, text);
             },
             20'000};
+}
+
+namespace {
+QQuickItem *controlLabelled(const QQuickView &window, QQuickItem *item, const QString &text)
+{
+    if (!item || !item->isVisible())
+        return nullptr;
+    if (item->inherits("QQuickControl") && item->property("text").toString() == text && isShown(window, item))
+        return item;
+    for (QQuickItem *child : item->childItems())
+        if (QQuickItem *found = controlLabelled(window, child, text))
+            return found;
+    return nullptr;
+}
+} // namespace
+
+Step clickLabel(const QString &text)
+{
+    // As click(): only once the control stands still (a menu opening or closing scales its entries).
+    auto last = std::make_shared<std::pair<QPointer<QQuickItem>, QRectF>>();
+    return {QStringLiteral("clickLabel(\"%1\")").arg(text), [text, last](AppUnderTest &app) -> QString {
+                QQuickItem *item = controlLabelled(*app.window(), app.window()->contentItem(), text);
+                if (!item)
+                    return QStringLiteral("no shown control says \"%1\"").arg(text);
+                const QRectF at = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+                if (last->first != item || last->second != at || shownOpacity(item) < 1) {
+                    *last = {item, at};
+                    return QStringLiteral("\"%1\" is still moving").arg(text);
+                }
+                app.click(item);
+                return {};
+            }};
 }
 
 Step type(const QString &name, const QString &text)

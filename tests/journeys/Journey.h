@@ -70,6 +70,8 @@ struct Step {
 Step click(const QString &name);
 /// Clicks the first shown item of `name` whose text (or accessible name) contains `text`.
 Step clickText(const QString &name, const QString &text);
+/// Clicks the shown control (a menu entry, a list row) whose text is exactly `text`.
+Step clickLabel(const QString &text);
 Step type(const QString &name, const QString &text);
 Step key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 Step waitShown(const QString &name, int deadlineMs = 20'000);

@@ -7,7 +7,6 @@
 #include "RealtimeTestClient.h"
 #include "TestApp.h"
 #include "core/Paths.h"
-#include "endpoints/FriendEndpoints.h"
 
 #include <QTemporaryDir>
 
@@ -21,7 +20,6 @@ struct World {
     qint64 alice = 0;
     qint64 bob = 0;
     std::map<qint64, std::unique_ptr<RealtimeTestClient>> clients;
-    qint64 gid = 0; // a group the journey made
 
     RealtimeTestClient *clientOf(qint64 uid, const QString &password)
     {
