@@ -102,9 +102,11 @@ Item {
         id: filesPage
         objectName: "adminFilesPage"
         parent: Overlay.overlay
+        // Below the window's own title bar, which stays usable.
+        y: AppTheme.titleBarHeight
         width: parent ? parent.width : 0
-        height: parent ? parent.height : 0
-        modal: true
+        height: parent ? parent.height - AppTheme.titleBarHeight : 0
+        modal: false
         padding: 0
         background: Rectangle { color: AppTheme.colors.background }
         // Built on each opening, so the page loads afresh and its state goes with it.

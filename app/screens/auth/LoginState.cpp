@@ -9,6 +9,7 @@
 #include "external/ProviderIcon.h"
 #include "platform/Channels.h"
 #include "platform/PlatformRegistry.h"
+#include "platform/PreferencesChannel.h"
 #include "platform/SystemInfoChannels.h"
 #include "services/api/PmApiClient.h"
 #include "services/api/authconfig/AuthConfigService.h"
@@ -20,6 +21,7 @@
 #include "services/api/session/ServerKeyTexts.h"
 #include "services/l10n/L10n.h"
 #include "services/l10n/LocalizedText.h"
+#include "services/settings/PrefsKeys.h"
 #include "shell/alerts/AlertService.h"
 #include "shell/alerts/SnackbarService.h"
 
@@ -251,6 +253,9 @@ void LoginState::open()
         m_username = *auth.savedUsername();
     else if (auth.profile())
         m_username = auth.profile()->username;
+    else if (auto *p = platform::channel<platform::PreferencesChannel>(platform::names::kPreferences);
+             p && p->isAvailable())
+        m_username = prefs::get(*p, prefs::lastSignInName).value_or(QString());
     if (auth.savedPassword() && !auth.savedPassword()->isEmpty()) {
         m_password = *auth.savedPassword();
         m_passwordPrefilled = true;

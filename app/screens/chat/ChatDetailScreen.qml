@@ -168,6 +168,7 @@ Page {
                 contentItem: IconGlyph { text: MaterialIcons.windowClose; color: AppTheme.colors.onSurfaceVariant }
                 ToolTip.visible: hovered
                 ToolTip.text: chat.texts.exitSelection
+                Accessible.name: chat.texts.exitSelection
                 onClicked: chat.exitSelection()
             }
             // Beside the chat list the chat closes; alone it goes back to the list.
@@ -177,6 +178,7 @@ Page {
                 contentItem: IconGlyph { text: MaterialIcons.windowClose; color: AppTheme.colors.onSurfaceVariant }
                 ToolTip.visible: hovered
                 ToolTip.text: chat.texts.close
+                Accessible.name: chat.texts.close
                 onClicked: {
                     if (!screen.router.canPop || !screen.router.pop())
                         screen.router.go("/chat")
@@ -252,18 +254,21 @@ Page {
                 contentItem: IconGlyph { text: MaterialIcons.videocam; color: AppTheme.colors.onSurfaceVariant }
                 ToolTip.visible: hovered
                 ToolTip.text: chat.texts.call
+                Accessible.name: chat.texts.call
                 onClicked: chat.startVideoCall(screen.router)
             }
             ToolButton {
                 objectName: "chatDetailEssence"
                 visible: chat.hasSummary && !screen.selecting && chat.isGroup && chat.essenceEnabled
                 contentItem: IconGlyph { text: MaterialIcons.star; color: AppTheme.colors.onSurfaceVariant }
+                Accessible.name: chat.texts.essence
                 onClicked: chat.openEssenceList()
             }
             ToolButton {
                 objectName: "chatDetailInfo"
                 visible: chat.hasSummary && !screen.selecting
                 contentItem: IconGlyph { text: MaterialIcons.info; color: AppTheme.colors.onSurfaceVariant }
+                Accessible.name: chat.texts.chatInfo
                 onClicked: screen.openChatInfo()
             }
         }
@@ -380,6 +385,7 @@ Page {
                 contentItem: IconGlyph { text: MaterialIcons.expandMore; color: AppTheme.colors.onSurface }
                 ToolTip.visible: hovered
                 ToolTip.text: chat.texts.backToBottom
+                Accessible.name: chat.texts.backToBottom
                 onClicked: chat.scrollToBottom()
             }
         }

@@ -34,6 +34,7 @@ const LocalizedText kTexts[] = {
     {"idle", "Enter keywords to start searching", "输入关键词开始搜索", "輸入關鍵詞始尋"},
     {"userCap", "Showing the first %1 matches. Refine your keyword to narrow it down.",
      "仅显示前 %1 条匹配，输入更精确的关键词可缩小范围", "只顯示頭 %1 個，打準啲關鍵詞先收窄範圍"},
+    {"memberOne", "1 member", "1 位成员", "1 人"},
     {"members", "%1 members", "%1 位成员", "%1 人"},
     {"openToJoin", "Open to join", "可直接加入", "可直接入"},
     {"approvalRequired", "Approval required", "需审核", "須審"},
@@ -451,7 +452,8 @@ void UniversalSearchState::rebuildRows()
     QList<GroupHitRow> groups;
     groups.reserve(m_groups.size());
     for (const GroupSearchHit &g : std::as_const(m_groups))
-        groups.append({g, avatarUrl(m_avatarBase, "group", g.gid), joinLabel(g), text("members").arg(g.memberCount)});
+        groups.append({g, avatarUrl(m_avatarBase, "group", g.gid), joinLabel(g),
+                       g.memberCount == 1 ? text("memberOne") : text("members").arg(g.memberCount)});
     QList<MessageHitRow> messages;
     messages.reserve(m_messages.size());
     for (const MessageSearchHit &m : std::as_const(m_messages)) {

@@ -188,7 +188,7 @@ Page {
             spacing: 0
 
             // Narrow: the categories as one drop-down.
-            ComboBox {
+            AppComboBox {
                 id: categoryChooser
                 objectName: "settingsCategoryChooser"
                 visible: !screen.wide

@@ -96,7 +96,7 @@ Item {
         id: dropdownTile
         SettingRow {
             icon: tile.icon; title: tile.title; description: tile.description
-            ComboBox {
+            AppComboBox {
                 objectName: "settingDropdown_" + tile.key
                 width: 170
                 model: tile.labels
@@ -162,7 +162,7 @@ Item {
             SettingRow {
                 Layout.fillWidth: true
                 icon: tile.icon; title: tile.title; description: tile.description
-                ComboBox {
+                AppComboBox {
                     id: fonts
                     objectName: "settingFontChooser"
                     width: 200
@@ -243,7 +243,7 @@ Item {
         id: previewTile
         SettingRow {
             icon: tile.icon; title: tile.title; description: tile.description
-            ComboBox {
+            AppComboBox {
                 objectName: "settingPreviewSize"
                 width: 150
                 model: tile.labels

@@ -38,6 +38,8 @@ inline constexpr Pref<bool> windowMaximized{u"window_maximized"};
 // Who was signed in (the secrets themselves are in the keychain under the names below).
 inline constexpr Pref<qint64> authUid{u"auth_uid"};
 inline constexpr Pref<QString> authUsername{u"auth_username"};
+/// The user name of the last sign-in, kept across a sign-out for the sign-in screen (no secret).
+inline constexpr Pref<QString> lastSignInName{u"last_sign_in_name"};
 inline constexpr Pref<qint64> authTokenExpiresAt{u"auth_token_expires_at"};
 inline constexpr Pref<qint64> authRefreshExpiresAt{u"auth_refresh_expires_at"};
 /// Set (true) when a sign-out could not remove the secrets from the keychain; holds no secret.

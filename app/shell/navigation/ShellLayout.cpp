@@ -2,6 +2,7 @@
 #include "ShellLayout.h"
 
 #include "services/l10n/L10n.h"
+#include "shell/router/RouteTable.h"
 #include "shell/theme/IconNames.h"
 
 #include <cmath>
@@ -93,6 +94,11 @@ int selectedDestination(const QList<MainShellDestination> &destinations, const Q
             return static_cast<int>(i);
         }
     }
+    // A page under another path of a branch (Stickers, Notifications from Account) selects its branch.
+    if (const auto match = router::RouteTable::app().match(location); match && match->route)
+        for (qsizetype i = 0; i < destinations.size(); ++i)
+            if (destinations.at(i).branchIndex == match->route->branch)
+                return static_cast<int>(i);
     return 0;
 }
 

@@ -46,7 +46,8 @@ struct ShellFacts {
 
 /// Labels in the window's language (L10n).
 [[nodiscard]] QList<MainShellDestination> shellDestinations(const ShellFacts &facts);
-/// Index into the list of the destination for a location; the first one when none matches.
+/// Index into the list of the destination for a location: by path, else by the route's branch; the first
+/// one when neither matches.
 [[nodiscard]] int selectedDestination(const QList<MainShellDestination> &destinations, const QString &location);
 /// The branch to switch to for a tap on entry i, or nullopt when i is outside the list.
 [[nodiscard]] std::optional<int> branchForTap(const QList<MainShellDestination> &destinations, int index);

@@ -64,8 +64,19 @@ QString noticeText(const char *key) { return lookupText(securityNoticeTexts(), Q
 
 QString FrameNotices::fallbackTitle() const { return noticeText("fallbackTitle"); }
 QString FrameNotices::fallbackMessage() const { return noticeText("fallbackMessage"); }
-QString FrameNotices::credentialsTitle() const { return noticeText("credentialsTitle"); }
-QString FrameNotices::credentialsMessage() const { return noticeText("credentialsMessage"); }
+namespace {
+// A keyring that refused or is missing is no insecure web context: the notice names the real cause.
+bool keyringUnavailable() { return SecureCredentials::instance().status() == SecureCredentials::Status::unavailable; }
+} // namespace
+
+QString FrameNotices::credentialsTitle() const
+{
+    return noticeText(keyringUnavailable() ? "keyringTitle" : "credentialsTitle");
+}
+QString FrameNotices::credentialsMessage() const
+{
+    return noticeText(keyringUnavailable() ? "keyringMessage" : "credentialsMessage");
+}
 QString FrameNotices::dismissText() const { return noticeText("dismiss"); }
 
 void FrameNotices::retry()

@@ -22,7 +22,7 @@ ThemeScope {
     // Rechecks background-delivery state when the app returns to the foreground.
     AppLifecycleWatcher { }
     // The window's own title bar: the modal layers dim it but leave it usable.
-    readonly property real titleBarHeight: 40
+    readonly property real titleBarHeight: AppTheme.titleBarHeight
 
     // The chosen background image, behind every page.
     AppBackdrop {

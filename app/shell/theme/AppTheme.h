@@ -50,6 +50,7 @@ class AppTheme : public QObject, public Service<AppTheme> {
     Q_PROPERTY(int listTileRadius MEMBER kListTileRadius CONSTANT)
     Q_PROPERTY(int chipRadius MEMBER kChipRadius CONSTANT)
     Q_PROPERTY(int appBarHeight MEMBER kAppBarHeight CONSTANT)
+    Q_PROPERTY(int titleBarHeight MEMBER kTitleBarHeight CONSTANT)
     Q_PROPERTY(int scrollbarThickness MEMBER kScrollbarThickness CONSTANT)
     Q_PROPERTY(int scrollbarActiveThickness MEMBER kScrollbarActiveThickness CONSTANT)
     Q_PROPERTY(int buttonRadius MEMBER kButtonRadius CONSTANT)
@@ -108,6 +109,8 @@ public:
     static constexpr int kListTileRadius = 12;
     static constexpr int kChipRadius = 12;
     static constexpr int kAppBarHeight = 56;
+    // The window's own title bar; pages over the whole window start below it.
+    static constexpr int kTitleBarHeight = 40;
     static constexpr int kScrollbarThickness = 4;
     static constexpr int kScrollbarActiveThickness = 8;
     static constexpr int kButtonRadius = 20;

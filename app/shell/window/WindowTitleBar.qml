@@ -12,7 +12,7 @@ Rectangle {
     property string title: "Pellmar Client"
     readonly property alias isMaximized: titleState.isMaximized
 
-    implicitHeight: 40
+    implicitHeight: AppTheme.titleBarHeight
     color: AppTheme.colors.surface
     Behavior on color { ColorAnimation { duration: AppTheme.animationsEnabled ? 200 : 0 } }
 

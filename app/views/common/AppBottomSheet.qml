@@ -22,7 +22,10 @@ Drawer {
 
     edge: Qt.BottomEdge
     modal: true
-    width: parent ? parent.width : 400
+    // On a wide window a sheet keeps a readable width, centred, as desktop sheets do (Material's 640).
+    readonly property real maximumWidth: 640
+    width: parent ? Math.min(parent.width, maximumWidth) : 400
+    x: parent ? (parent.width - width) / 2 : 0
     height: Math.min(parent ? parent.height : 600, contentLoader.implicitHeight + topPadding + bottomPadding)
     interactive: true
     dim: true

@@ -13,6 +13,9 @@ Button {
 
     readonly property bool filledKind: kind === "filled" || kind === "tonal"
 
+    // Screen readers and the journeys find it by its label.
+    Accessible.role: Accessible.Button
+    Accessible.name: text
     highlighted: kind === "filled"
     flat: kind === "text"
     font.capitalization: Font.MixedCase

@@ -81,6 +81,8 @@ Dialog {
             visible: dialog.maxLines <= 1
             Layout.fillWidth: true
             placeholderText: dialog.hint
+            Accessible.role: Accessible.EditableText
+            Accessible.name: dialog.hint !== "" ? dialog.hint : dialog.title
             onAccepted: dialog.submit()
         }
         ScrollView {
@@ -91,6 +93,8 @@ Dialog {
                 id: area
                 objectName: "textInputArea"
                 placeholderText: dialog.hint
+                Accessible.role: Accessible.EditableText
+                Accessible.name: dialog.hint !== "" ? dialog.hint : dialog.title
                 wrapMode: TextArea.Wrap
             }
         }

@@ -144,9 +144,11 @@ Item {
     Popup {
         id: lightbox
         parent: Overlay.overlay
+        // Below the window's own title bar, which stays usable.
+        y: AppTheme.titleBarHeight
         width: parent ? parent.width : 0
-        height: parent ? parent.height : 0
-        modal: true
+        height: parent ? parent.height - AppTheme.titleBarHeight : 0
+        modal: false
         padding: 0
         background: null
         contentItem: Loader {

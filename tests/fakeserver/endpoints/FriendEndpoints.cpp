@@ -128,6 +128,41 @@ void refuseFriendList(FakeServer &server, bool on) { switches(server)["refuse_li
 void setBlockedListStatus(FakeServer &server, int status) { switches(server)["blocked_status"] = status; }
 void delayFriendReplies(FakeServer &server, int ms) { switches(server)["delay_ms"] = ms; }
 
+namespace {
+/// The addressee's answer to a pending request; false when there was none.
+bool answerFriendRequest(FakeServer &s, qint64 from, const Account &me, bool allow)
+{
+    Json &all = requests(s);
+    Json kept = Json::array();
+    bool found = false;
+    for (const Json &r : all) {
+        if (r["from"] == from && r["to"] == me.uid)
+            found = true;
+        else
+            kept.push_back(r);
+    }
+    if (!found)
+        return false;
+    all = std::move(kept);
+    if (allow) {
+        makeFriends(s, me.uid, from);
+        addDirectRoom(s, me.uid, from);
+        addDirectRoom(s, from, me.uid);
+        tellPresence(s, me.uid, from);
+        tellPresence(s, from, me.uid);
+        fileNotification(s, from, QStringLiteral("friend.accepted"), me.username, QString(),
+                         QStringLiteral("U%1").arg(me.uid), Json{{"uid", me.uid}});
+    }
+    return true;
+}
+} // namespace
+
+bool acceptFriendRequest(FakeServer &server, qint64 from, qint64 to)
+{
+    const Account *addressee = server.state().account(to);
+    return addressee && answerFriendRequest(server, from, *addressee, true);
+}
+
 void makeFriends(FakeServer &server, qint64 a, qint64 b)
 {
     if (!contains(listOf(server, kFriends, a), b))
@@ -207,28 +242,9 @@ PM_FAKE_ENDPOINTS(friends)
         const std::string answer = stat->get<std::string>();
         if (answer != "allow" && answer != "reject")
             return badRequest("stat is allow or reject");
-        Json &all = requests(s);
-        Json kept = Json::array();
-        bool found = false;
-        for (const Json &r : all) {
-            if (r["from"] == *dealt && r["to"] == me.uid)
-                found = true;
-            else
-                kept.push_back(r);
-        }
         // Only the addressee answers, and only a request that was sent.
-        if (!found)
+        if (!answerFriendRequest(s, *dealt, me, answer == "allow"))
             return SecretReply::error(QStringLiteral("FRIEND_REQUEST_NOT_FOUND"), QStringLiteral("no such request"));
-        all = std::move(kept);
-        if (answer == "allow") {
-            makeFriends(s, me.uid, *dealt);
-            addDirectRoom(s, me.uid, *dealt);
-            addDirectRoom(s, *dealt, me.uid);
-            tellPresence(s, me.uid, *dealt);
-            tellPresence(s, *dealt, me.uid);
-            fileNotification(s, *dealt, QStringLiteral("friend.accepted"), me.username, QString(),
-                             QStringLiteral("U%1").arg(me.uid), Json{{"uid", me.uid}});
-        }
         return SecretReply::plain("True");
     });
 

@@ -12,6 +12,9 @@ void makeFriends(FakeServer &server, qint64 a, qint64 b);
 /// Whether blocker has blocked target.
 [[nodiscard]] bool hasBlocked(FakeServer &server, qint64 blocker, qint64 target);
 
+/// The addressee accepts a pending request as deal_ship "allow" does (friends, direct rooms, the
+/// requester's notification); false when there was no such request.
+bool acceptFriendRequest(FakeServer &server, qint64 from, qint64 to);
 /// Files a pending request as add_friend would, without its notification.
 void fileFriendRequest(FakeServer &server, qint64 from, qint64 to, const QString &message, double requestAt);
 /// Test switches: /friend/relationship answers {"success": false}; /friend/blocked answers with

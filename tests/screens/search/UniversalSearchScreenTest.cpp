@@ -153,7 +153,7 @@ TEST_F(UniversalSearchScreenTest, GroupsLoadTheNextPageNearTheEndAndOpenWithThei
     EXPECT_TRUE(search()->groupsHaveMore());
     EXPECT_EQ(search()->groups()->at(0).joinLabel, QStringLiteral("Approval required"));
     EXPECT_EQ(search()->groups()->at(1).joinLabel, QStringLiteral("Invite only"));
-    EXPECT_EQ(search()->groups()->at(0).memberText, QStringLiteral("1 members"));
+    EXPECT_EQ(search()->groups()->at(0).memberText, QStringLiteral("1 member")); // one member, in the singular
 
     // Scrolled to the end: the next page comes at offset 20.
     list->setProperty("contentY", list->property("contentHeight").toReal());

@@ -177,7 +177,11 @@ ThemeScope {
     EXPECT_EQ(setOrChange->property("text").toString(), QStringLiteral("Set Master Password"));
     EXPECT_FALSE(item("masterPasswordDisable")->isVisible());
     EXPECT_FALSE(item("biometricUnlockRow")->isVisible());
-    EXPECT_FALSE(item("lockNowRow")->isEnabled());
+    // Without a master password Lock Now says how to set one and locks nothing.
+    EXPECT_FALSE(item("lockNowRow")->property("lockSet").toBool());
+    harness.click(item("lockNowRow"));
+    EXPECT_TRUE(waitUntil([&] { return snackbar().startsWith(QLatin1String("No app lock is set.")); }));
+    EXPECT_FALSE(lock().locked());
 
     harness.click(setOrChange);
     QQuickItem *fresh = nullptr;
@@ -191,7 +195,7 @@ ThemeScope {
     EXPECT_TRUE(item("masterPasswordDisable")->isVisible());
     EXPECT_TRUE(item("biometricUnlockRow")->isVisible());
     EXPECT_FALSE(item("biometricUnlockSwitch")->property("checked").toBool());
-    EXPECT_TRUE(item("lockNowRow")->isEnabled());
+    EXPECT_TRUE(item("lockNowRow")->property("lockSet").toBool());
 
     // Disable: asked first, then the current password. The set dialog has gone first.
     QObject *dialog = harness.root()->findChild<QObject *>(QStringLiteral("masterPasswordDialog"));
@@ -210,5 +214,5 @@ ThemeScope {
     ASSERT_TRUE(waitUntil([&] { return !lock().hasPassword(); }, 20000));
     EXPECT_TRUE(waitUntil([&] { return snackbar() == QLatin1String("Master password disabled"); }));
     EXPECT_FALSE(item("biometricUnlockRow")->isVisible());
-    EXPECT_FALSE(item("lockNowRow")->isEnabled());
+    EXPECT_FALSE(item("lockNowRow")->property("lockSet").toBool());
 }

@@ -86,7 +86,9 @@ TEST(ShellLayoutTest, SelectionBadgesAndBanner)
     const auto d = shellDestinations(facts);
     EXPECT_EQ(selectedDestination(d, QStringLiteral("/")), 0);
     EXPECT_EQ(selectedDestination(d, QStringLiteral("/chat/G12")), 0);
-    EXPECT_EQ(selectedDestination(d, QStringLiteral("/notifications")), 0);
+    // Opened from Account, they keep Account highlighted.
+    EXPECT_EQ(d.at(selectedDestination(d, QStringLiteral("/notifications"))).path, QStringLiteral("/account"));
+    EXPECT_EQ(d.at(selectedDestination(d, QStringLiteral("/stickers/mine"))).path, QStringLiteral("/account"));
     EXPECT_EQ(d.at(selectedDestination(d, QStringLiteral("/forum/3/post/1"))).path, QStringLiteral("/forum"));
     EXPECT_EQ(d.at(selectedDestination(d, QStringLiteral("/account"))).path, QStringLiteral("/account"));
 

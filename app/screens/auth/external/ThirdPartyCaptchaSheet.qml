@@ -19,10 +19,11 @@ Popup {
 
     parent: Overlay.overlay
     x: 0
-    y: 0
+    // Below the window's own title bar, which stays usable: the page is not modal, it covers the rest.
+    y: AppTheme.titleBarHeight
     width: parent ? parent.width : 800
-    height: parent ? parent.height : 600
-    modal: true
+    height: parent ? parent.height - AppTheme.titleBarHeight : 600
+    modal: false
     padding: 0
     closePolicy: Popup.CloseOnEscape
     background: Rectangle { color: AppTheme.colors.surface }

@@ -9,6 +9,7 @@
 #include "services/api/session/PasswordLogin.h"
 #include "services/l10n/L10n.h"
 #include "services/l10n/LocalizedText.h"
+#include "services/l10n/TextTables.h"
 #include "shell/alerts/SnackbarService.h"
 
 #include <QBuffer>
@@ -44,6 +45,8 @@ const LocalizedText kTexts[] = {
     {"captchaEmpty", "Please enter the captcha", "请输入验证码", "請輸入驗證碼"},
     {"captchaIncorrect", "Captcha is incorrect, please try again", "验证码错误，请重新输入", "驗證碼誤，請復輸之"},
     {"registerFailed", "Registration failed, please try again", "注册失败，请重试", "註冊未成，請重試"},
+    {"registerRefused", "Registration failed: %1", "注册失败：%1", "註冊未成：%1"},
+    {"userExists", "This user name is already taken", "该用户名已被使用", "此名已為人所用"},
     {"codeEmpty", "Please enter verification code", "请输入验证码", "請輸入驗證碼"},
     {"codeShape", "Verification code must be 6 digits", "验证码必须是6位数字", "驗證碼須六位數字"},
     {"activateFailed", "Activation failed, please check the code", "激活失败，请检查激活码", "激活未成，請查激活碼"},
@@ -386,14 +389,14 @@ QCoro::Task<void> RegisterStep2State::runSubmit()
     const QString username = m_args.value(QStringLiteral("username")).toString();
     // Sent trimmed, as it was checked.
     const std::optional<QString> email = requiresEmail() ? std::optional<QString>(m_email.trimmed()) : std::nullopt;
-    const RegisterResult result = co_await api::registerAccount(
+    const RegisterAnswer answer = co_await api::registerAccount(
         username, m_args.value(QStringLiteral("password")).toString(), optionalText("captchaCode"),
         optionalText("captchaStamp"), optionalText("captchaToken"), email);
     if (!self)
         co_return;
     m_submitting = false;
     emit changed();
-    switch (result) {
+    switch (answer.result) {
     case RegisterResult::success: {
         if (!requiresEmail()) {
             if (m_router)
@@ -421,7 +424,17 @@ QCoro::Task<void> RegisterStep2State::runSubmit()
         if (m_router)
             m_router->pop();
         co_return;
-    case RegisterResult::failed: snackbar(QStringLiteral("registerFailed")); co_return;
+    case RegisterResult::failed: {
+        // The server's reason in the window's language where the client knows the code, else its own words.
+        const QString reason = answer.errorCode == QLatin1String("USER_EXISTS")
+            ? registration::text(QStringLiteral("userExists"))
+            : apiErrorMessage(answer.errorCode, answer.errorMessage, L10n::instance().language());
+        if (reason.isEmpty())
+            snackbar(QStringLiteral("registerFailed"));
+        else
+            SnackbarService::instance().show(registration::text(QStringLiteral("registerRefused")).arg(reason));
+        co_return;
+    }
     }
 }
 

@@ -142,6 +142,8 @@ class RegisterStep2State : public QObject {
     Q_PROPERTY(QString email READ email WRITE setEmail NOTIFY changed)
     Q_PROPERTY(QString emailError READ emailError NOTIFY changed)
     Q_PROPERTY(bool requiresEmail READ requiresEmail NOTIFY changed)
+    /// The user name chosen on the first page, shown for confirmation.
+    Q_PROPERTY(QString username READ username NOTIFY changed)
     Q_PROPERTY(bool submitting READ submitting NOTIFY changed)
     Q_PROPERTY(QVariantMap texts READ texts NOTIFY textsChanged)
 public:
@@ -153,6 +155,7 @@ public:
     void setEmail(const QString &email);
     [[nodiscard]] QString emailError() const { return m_emailError; }
     [[nodiscard]] bool requiresEmail() const { return m_args.value(QStringLiteral("requiresEmail")).toBool(); }
+    [[nodiscard]] QString username() const { return m_args.value(QStringLiteral("username")).toString(); }
     [[nodiscard]] bool submitting() const { return m_submitting; }
     [[nodiscard]] QVariantMap texts() const { return registration::texts(); }
 

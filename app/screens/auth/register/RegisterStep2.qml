@@ -27,6 +27,16 @@ RegisterCard {
     }
     Component.onCompleted: step.open(screen.args || {})
 
+    // The details this registration sends, password aside.
+    Label {
+        objectName: "registerDetailUsername"
+        Layout.fillWidth: true
+        visible: step.username !== ""
+        text: step.texts.username + ": " + step.username
+        textFormat: Text.PlainText
+        elide: Text.ElideRight
+        color: AppTheme.colors.onSurface
+    }
     TextField {
         id: emailField
         objectName: "registerEmail"

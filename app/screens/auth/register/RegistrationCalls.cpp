@@ -27,7 +27,7 @@ std::optional<CaptchaChallenge> CaptchaChallenge::fromJson(const Json &object)
 
 namespace api {
 
-QCoro::Task<RegisterResult> registerAccount(QString username, QString password, std::optional<QString> captchaCode,
+QCoro::Task<RegisterAnswer> registerAccount(QString username, QString password, std::optional<QString> captchaCode,
                                             std::optional<QString> captchaStamp, std::optional<QString> captchaToken,
                                             std::optional<QString> email)
 {
@@ -52,16 +52,18 @@ QCoro::Task<RegisterResult> registerAccount(QString username, QString password, 
             const Json *error = json::member(*map, "error");
             if (error && !error->is_null()) {
                 const ApiError e = ApiError::fromJson(*map);
-                co_return e.code == QLatin1String("CAPTCHA_INVALID") ? RegisterResult::captchaInvalid
-                                                                     : RegisterResult::failed;
+                if (e.code == QLatin1String("CAPTCHA_INVALID"))
+                    co_return RegisterAnswer{RegisterResult::captchaInvalid, e.code, e.message};
+                co_return RegisterAnswer{RegisterResult::failed, e.code, e.message};
             }
         }
-        co_return PmApiClient::isTrueResponse(reply) ? RegisterResult::success : RegisterResult::failed;
+        co_return RegisterAnswer{
+            PmApiClient::isTrueResponse(reply) ? RegisterResult::success : RegisterResult::failed, {}, {}};
     } catch (...) {
         failure = std::current_exception();
     }
     appLogger().error(QStringLiteral("register failed"), describeFailure(failure));
-    co_return RegisterResult::failed;
+    co_return RegisterAnswer{};
 }
 
 QCoro::Task<bool> activateAccount(qint64 uid, qint64 code)

@@ -13,6 +13,13 @@ namespace pm {
 /// How a registration request ended.
 enum class RegisterResult { success, failed, captchaInvalid };
 
+/// The result and, for a refusal, what the server said: its error code and message.
+struct RegisterAnswer {
+    RegisterResult result = RegisterResult::failed;
+    QString errorCode;
+    QString errorMessage;
+};
+
 /// One image captcha: the picture in standard base64 and the server's stamp for it.
 struct CaptchaChallenge {
     QString pic;
@@ -24,8 +31,8 @@ struct CaptchaChallenge {
 
 namespace api {
 /// POST /auth/register without session credentials; each optional text only when given (the
-/// e-mail only when not empty). Never fails: failures are `failed`.
-QCoro::Task<RegisterResult> registerAccount(QString username, QString password, std::optional<QString> captchaCode,
+/// e-mail only when not empty). Never fails: failures are `failed`, with the server's reason when it gave one.
+QCoro::Task<RegisterAnswer> registerAccount(QString username, QString password, std::optional<QString> captchaCode,
                                             std::optional<QString> captchaStamp, std::optional<QString> captchaToken,
                                             std::optional<QString> email);
 /// POST /auth/activate: true when the reply ends in "True".

@@ -106,6 +106,7 @@ Item {
                             contentItem: IconGlyph { text: MaterialIcons.windowClose; size: AppTheme.iconXxs }
                             ToolTip.visible: hovered
                             ToolTip.text: composer.texts.cancelReply
+                            Accessible.name: composer.texts.cancelReply
                             onClicked: composer.cancelReply()
                         }
                     }
@@ -139,6 +140,7 @@ Item {
                     }
                     ToolTip.visible: hovered
                     ToolTip.text: composer.toggleTooltip
+                    Accessible.name: composer.toggleTooltip
                     onClicked: composer.voiceMode ? composer.leaveVoiceMode() : composer.togglePanel()
                 }
                 ToolButton {
@@ -148,6 +150,7 @@ Item {
                     contentItem: IconGlyph { text: MaterialIcons.attachFile; color: AppTheme.colors.onSurfaceVariant }
                     ToolTip.visible: hovered
                     ToolTip.text: composer.texts.attachment
+                    Accessible.name: composer.texts.attachment
                     onClicked: kindSheet.open()
                 }
                 ComposerTextField {
@@ -192,6 +195,7 @@ Item {
                     contentItem: IconGlyph { text: MaterialIcons.mic; color: AppTheme.colors.onSurfaceVariant }
                     ToolTip.visible: hovered
                     ToolTip.text: composer.texts.holdToRecord
+                    Accessible.name: composer.texts.holdToRecord
                     onClicked: composer.enterVoiceMode()
                 }
                 ToolButton {
@@ -207,6 +211,7 @@ Item {
                     }
                     ToolTip.visible: hovered && composer.canSend
                     ToolTip.text: composer.texts.send
+                    Accessible.name: composer.texts.send
                     onClicked: composer.send()
                 }
             }

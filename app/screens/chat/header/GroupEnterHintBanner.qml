@@ -33,6 +33,7 @@ Rectangle {
             contentItem: IconGlyph { text: MaterialIcons.windowClose; size: AppTheme.iconXxs; color: AppTheme.colors.onSecondaryContainer }
             ToolTip.visible: hovered
             ToolTip.text: banner.closeLabel
+            Accessible.name: banner.closeLabel
             onClicked: banner.dismissed()
         }
     }

@@ -117,6 +117,7 @@ ItemDelegate {
             contentItem: IconGlyph { text: MaterialIcons.viewList; size: AppTheme.iconXxs; color: AppTheme.colors.onSurfaceVariant }
             ToolTip.visible: hovered
             ToolTip.text: bar.texts.viewAll
+            Accessible.name: bar.texts.viewAll
             onClicked: bar.viewAllRequested()
         }
         Item { Layout.preferredWidth: AppTheme.spaceXs }

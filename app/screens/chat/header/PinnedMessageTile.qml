@@ -89,6 +89,7 @@ ItemDelegate {
             contentItem: IconGlyph { text: MaterialIcons.pushPin; size: AppTheme.iconXxs; color: AppTheme.colors.error }
             ToolTip.visible: hovered
             ToolTip.text: tile.unpinLabel
+            Accessible.name: tile.unpinLabel
             onClicked: tile.unpinRequested()
         }
     }

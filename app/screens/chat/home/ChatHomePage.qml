@@ -69,8 +69,11 @@ Item {
                             text: modelData.icon
                             color: checked ? AppTheme.colors.primary : AppTheme.colors.onSurfaceVariant
                         }
-                        ToolTip.visible: hovered
+                        // Not over the chosen tab's first row: the tip goes once the tab is open.
+                        ToolTip.visible: hovered && !checked
+                        ToolTip.delay: 600
                         ToolTip.text: modelData.label
+                        Accessible.name: modelData.label
                     }
                 }
                 Item { Layout.fillWidth: true }

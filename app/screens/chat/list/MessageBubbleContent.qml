@@ -102,6 +102,7 @@ Column {
         id: plainBody
         Label {
             objectName: "messageBubbleText"
+            Accessible.name: text
             width: Math.min(implicitWidth, content.maxWidth)
             wrapMode: Text.Wrap
             // The literal text: markup in it is never rendered or fetched.
@@ -176,9 +177,11 @@ Column {
             Popup {
                 id: lightbox
                 parent: Overlay.overlay
+                // Below the window's own title bar, which stays usable.
+                y: AppTheme.titleBarHeight
                 width: parent ? parent.width : 0
-                height: parent ? parent.height : 0
-                modal: true
+                height: parent ? parent.height - AppTheme.titleBarHeight : 0
+                modal: false
                 padding: 0
                 background: null
                 contentItem: Loader {

@@ -17,6 +17,7 @@ namespace pm {
 namespace {
 
 const LocalizedText kTexts[] = {
+    {"countOne", "1 member", "1 位成员", "1 位成員"},
     {"count", "%1 members", "%1 位成员", "%1 位成員"},
     {"noMembers", "No members yet", "还没有成员", "尚無成員"},
     {"owner", "Owner", "所有者", "主"},
@@ -143,7 +144,10 @@ ForumMembersState::ForumMembersState(ForumMembersPorts ports, QObject *parent)
 
 QVariantMap ForumMembersState::texts() const { return L10n::instance().texts(kTexts); }
 
-QString ForumMembersState::countText() const { return text("count").arg(m_members.size()); }
+QString ForumMembersState::countText() const
+{
+    return m_members.size() == 1 ? text("countOne") : text("count").arg(m_members.size());
+}
 
 void ForumMembersState::setMyMember(const QVariantMap &row) { setMyMember(memberOf(row)); }
 

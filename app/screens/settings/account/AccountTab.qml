@@ -200,7 +200,9 @@ Page {
                     y: (parent.withBanner ? banner.height + 40 : 0) + 16
                     width: parent.width - 32
                     spacing: AppTheme.spaceS
+                    // The whole card's width, so the name is cut only where the card ends.
                     RowLayout {
+                        Layout.fillWidth: true
                         spacing: AppTheme.spaceM
                         UserAvatar {
                             objectName: "accountSmallAvatar"
@@ -211,7 +213,7 @@ Page {
                         ColumnLayout {
                             Layout.fillWidth: true
                             spacing: 2
-                            UserNameLabel { profile: tab.profile }
+                            UserNameLabel { Layout.fillWidth: true; profile: tab.profile }
                             Flow {
                                 Layout.fillWidth: true
                                 spacing: AppTheme.spaceS
@@ -281,7 +283,7 @@ Page {
                 onClicked: tab.openHelpAndFeedback()
             }
             Entry { objectName: "accountSessionDevices"; glyph: MaterialIcons.devices; title: screen.t.sessionDevices; onClicked: screen.open("/session-devices") }
-            Entry { objectName: "accountLockNow"; glyph: MaterialIcons.lock; title: screen.t.lockNow; enabled: tab.lockAvailable; onClicked: tab.lockNow() }
+            Entry { objectName: "accountLockNow"; glyph: MaterialIcons.lock; title: screen.t.lockNow; opacity: tab.lockAvailable ? 1 : 0.5; onClicked: tab.lockNow() }
             Entry { objectName: "accountStorage"; glyph: MaterialIcons.archive; title: screen.t.storage; onClicked: screen.open("/storage/cloud") }
             Entry { objectName: "accountStickers"; glyph: MaterialIcons.insertEmoticon; title: screen.t.stickers; onClicked: screen.open("/stickers") }
             Entry { objectName: "accountMyPacks"; glyph: MaterialIcons.stars; title: screen.t.myPacks; onClicked: screen.open("/stickers/mine") }

@@ -3,6 +3,7 @@
 
 #include "core/Detached.h"
 #include "core/Log.h"
+#include "screens/settings/security/SecuritySettingsActions.h"
 #include "services/api/ProfileEditApi.h"
 #include "services/api/applock/AppLockService.h"
 #include "services/api/session/AuthState.h"
@@ -278,6 +279,6 @@ QCoro::Task<void> AccountTabState::runSaveSignature(QString sign)
     co_await refreshProfile();
 }
 
-void AccountTabState::lockNow() { AppLockService::instance().lockNow(); }
+void AccountTabState::lockNow() { lockNowOrExplain(); }
 
 } // namespace pm

@@ -80,7 +80,7 @@ Page {
                 }
                 Label { text: page.t.endpointHelp; textFormat: Text.PlainText; font.pixelSize: AppTheme.typeCaption; color: AppTheme.colors.onSurfaceVariant }
                 Label { text: page.t.method; textFormat: Text.PlainText }
-                ComboBox {
+                AppComboBox {
                     objectName: "apiMethod"
                     Layout.fillWidth: true
                     model: ["GET", "POST"]

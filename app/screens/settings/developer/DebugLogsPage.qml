@@ -31,7 +31,7 @@ Page {
                 text: page.logs.filterText
                 onTextEdited: page.logs.filterText = text
             }
-            ComboBox {
+            AppComboBox {
                 objectName: "logsLevel"
                 model: page.logs.levelNames
                 currentIndex: page.logs.minimumLevel

@@ -14,11 +14,12 @@ Popup {
 
     parent: Overlay.overlay
     x: 0
-    y: 0
+    // Below the window's own title bar, which stays usable: the page is not modal, it covers the rest.
+    y: AppTheme.titleBarHeight
     width: parent ? parent.width : 400
-    height: parent ? parent.height : 600
+    height: parent ? parent.height - AppTheme.titleBarHeight : 600
     padding: 0
-    modal: true
+    modal: false
     dim: false
     focus: true
     closePolicy: Popup.CloseOnEscape

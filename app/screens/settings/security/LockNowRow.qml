@@ -4,19 +4,19 @@ import Pellmar.services
 import Pellmar.shell.theme
 import Pellmar.screens.settings
 
-// Locks the app at once; only while a master password is set.
+// Locks the app at once; without a master password it says how to set one.
 ItemDelegate {
     id: row
     objectName: "lockNowRow"
     property string rowIcon
-    enabled: AppLockService.hasPassword
+    readonly property bool lockSet: AppLockService.hasPassword
     padding: 0
     onClicked: actions.lockNow()
 
     SecuritySettingsActions { id: actions }
 
     contentItem: SettingRow {
-        opacity: row.enabled ? 1 : 0.5
+        opacity: row.lockSet ? 1 : 0.5
         icon: row.rowIcon
         title: actions.texts.lockTitle
         description: actions.texts.lockLine

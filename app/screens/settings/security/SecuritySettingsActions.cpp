@@ -23,6 +23,10 @@ const LocalizedText kTexts[] = {
     {"biometricLine", "Unlock the app with fingerprint or face on supported devices",
      "在支持的设备上使用指纹或面容解锁应用", "於所支之器，以指紋或容貌解鎖應用"},
     {"lockTitle", "Lock Now", "立即锁定", "即時鎖定"},
+    {"noLockSet",
+     "No app lock is set. Set a Master Password under Settings › Security first; then Lock Now locks the app.",
+     "尚未设置应用锁。请先在“设置 › 安全”中设置主密码，之后“立即锁定”即可锁定应用。",
+     "未設應用之鎖。請先於「設 › 安」設主密，而後「即時鎖定」方可鎖之。"},
     {"lockLine", "Lock the app immediately; a master password or biometrics is required to unlock",
      "立即锁定应用，需要主密码或生物识别才能解锁", "即鎖應用，須以主密或生物識別方能啟"},
     {"passwordSet", "Master password set", "主密码已设置", "主密已設"},
@@ -147,10 +151,14 @@ QCoro::Task<void> SecuritySettingsActions::setBiometric(bool on)
         SnackbarService::instance().showError(text(failure));
 }
 
-void SecuritySettingsActions::lockNow()
+void lockNowOrExplain()
 {
     if (AppLockService::instance().hasPassword())
         AppLockService::instance().lockNow();
+    else
+        SnackbarService::instance().show(text("noLockSet"));
 }
+
+void SecuritySettingsActions::lockNow() { lockNowOrExplain(); }
 
 } // namespace pm

@@ -9,6 +9,9 @@
 
 namespace pm {
 
+/// Lock Now from any row: locks the app, or, with no master password set, tells how to set one.
+void lockNowOrExplain();
+
 /// What the master password card, the biometric switch and Lock Now do in the security settings.
 /// The view opens the master password dialog and hands its answer over; messages are shown only
 /// while this object (the page) is still there. Storage and the lock itself are the app lock's.

@@ -111,6 +111,16 @@ std::span<const LocalizedText> securityNoticeTexts()
         {"credentialsTitle", "Credentials are Unencrypted", "登录凭据将以未加密方式保存", "登入之憑將以未加密之式存"},
         {"credentialsMessage", "WebCrypto is not available in HTTP, credentials won't be securely stored",
          "WebCrypto 在 HTTP 下不可用，凭据将不会以加密方式安全存储", "WebCrypto 不可於 HTTP，憑證將不以加密安存"},
+        // The desktop's own case: the keyring refused (its prompt cancelled) or is not there at all.
+        {"keyringTitle", "Keyring Unavailable: Sign-in Not Saved", "密钥环不可用：登录信息未保存",
+         "密鑰環不可用：登入之憑未存"},
+        {"keyringMessage",
+         "The desktop keyring refused access or is not available, so your sign-in is kept for this run only. Unlock "
+         "or set up the keyring (such as GNOME Keyring or KWallet), then sign in again to stay signed in.",
+         "桌面密钥环拒绝了访问或不可用，登录信息只保留到本次退出。请解锁或设置密钥环（如 GNOME 密钥环或 "
+         "KWallet），然后重新登录即可保持登录。",
+         "桌面密鑰環拒其取用或不可用，登入之憑僅存至此次退出。請解鎖或設密鑰環（如 GNOME 密鑰環或 "
+         "KWallet），而後復登入，乃可常保登入。"},
         {"dismiss", "Dismiss", "知道了", "知之"},
     };
     return rows;

@@ -64,7 +64,7 @@ private:
 };
 
 /// The texts of the two notices: "fallbackTitle", "fallbackMessage", "credentialsTitle",
-/// "credentialsMessage", "dismiss".
+/// "credentialsMessage", "keyringTitle", "keyringMessage" (the keyring refused or missing), "dismiss".
 [[nodiscard]] std::span<const LocalizedText> securityNoticeTexts();
 
 } // namespace pm

@@ -738,6 +738,12 @@ QCoro::Task<void> AuthState::logout()
     ++m_generation;
     if (m_credentials.mode == PmAuthMode::jwt && m_credentials.token)
         runDetached(api::logoutCurrentToken(*m_credentials.token), QStringLiteral("logoutCurrentToken"));
+    // The sign-in screen offers the same name again; only the session's own keys go.
+    if (const QString name = m_savedUsername ? *m_savedUsername
+            : m_profile                      ? m_profile->username
+                                             : QString();
+        !name.isEmpty())
+        setPref(prefs::lastSignInName, name);
     clearSessionFields();
     m_credentials = {};
     m_jwtDowngraded = false;

@@ -176,7 +176,19 @@ TEST_F(AccountTabScreenTest, TheSignatureCardEditsCancelsAndSavesAndLogoutAsksFi
 {
     EXPECT_EQ(item("accountAdmin"), nullptr) << "no Admin entry for a user";
     EXPECT_EQ(item("accountSignedOut"), nullptr);
-    EXPECT_FALSE(item("accountLockNow")->isEnabled()) << "no master password";
+    // No master password: Lock Now says how to set one. The entry is further down the page.
+    QQuickItem *lockNow = item("accountLockNow");
+    QQuickItem *page = lockNow->parentItem();
+    while (page && !page->inherits("QQuickFlickable"))
+        page = page->parentItem();
+    ASSERT_NE(page, nullptr);
+    page->setProperty("contentY",
+                      lockNow->mapToItem(page->property("contentItem").value<QQuickItem *>(), QPointF()).y());
+    ASSERT_TRUE(harness.waitFrames());
+    harness.click(lockNow);
+    EXPECT_TRUE(waitUntil([&] { return snackbar().startsWith(QLatin1String("No app lock is set.")); }));
+    page->setProperty("contentY", 0);
+    ASSERT_TRUE(harness.waitFrames());
     EXPECT_EQ(item("signatureText")->property("text").toString(), QStringLiteral("Create Signature"));
 
     // Edit, then Cancel: the input is back to the saved signature.
