@@ -31,7 +31,18 @@ Page {
     // A page pushed over this one covers it: no listeners and no read reports meanwhile.
     function routeCovered() { chat.deactivate() }
     function routeUncovered() { chat.reactivate() }
-    Component.onCompleted: if (location !== "") AppRouteObserver.subscribe(screen, location)
+    // Heard under the page's location, which follows the room the page shows.
+    property bool subscribedOnce: false
+    function subscribeRoute() {
+        AppRouteObserver.unsubscribe(screen)
+        if (location !== "")
+            AppRouteObserver.subscribe(screen, location)
+    }
+    Component.onCompleted: {
+        subscribedOnce = true
+        subscribeRoute()
+    }
+    onLocationChanged: if (subscribedOnce) subscribeRoute()
     Component.onDestruction: {
         AppRouteObserver.unsubscribe(screen)
         chat.dispose()

@@ -12,7 +12,8 @@ Page {
     id: screen
     objectName: "groupProfileScreen"
     property AppRouter router
-    property var args: ({})
+    // {gid, initialData, groupName}, given as the page is made; another gid loads that group.
+    required property var args
     property string location
     readonly property alias profileState: ctl
     background: Rectangle { color: AppTheme.colors.background }
@@ -21,6 +22,7 @@ Page {
         id: ctl
         objectName: "groupProfileState"
         router: screen.router
+        args: screen.args || ({})
         onTextRequested: prompt => {
             joinDialog.title = prompt.title
             joinDialog.hint = prompt.hint
@@ -30,11 +32,10 @@ Page {
             joinDialog.open()
         }
     }
-    Component.onCompleted: ctl.args = screen.args || {}
 
     ToolBar {
         id: plainBar
-        visible: ctl.loading || ctl.loadFailed
+        visible: ctl.loading || ctl.loadFailed || ctl.invalidGroup
         width: parent.width
         background: Rectangle { color: AppTheme.colors.surface }
         ToolButton {
@@ -70,11 +71,36 @@ Page {
         }
     }
 
+    // The route named no group: said so, with the way back.
+    ColumnLayout {
+        objectName: "groupProfileInvalid"
+        anchors.centerIn: parent
+        width: Math.min(implicitWidth, parent.width - 2 * AppTheme.spaceL)
+        visible: ctl.invalidGroup
+        spacing: AppTheme.spaceM
+        Label {
+            objectName: "groupProfileInvalidText"
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            text: ctl.texts.invalidGroup
+            font.pixelSize: AppTheme.typeBodyLarge
+            color: AppTheme.colors.onSurface
+        }
+        AppButton {
+            objectName: "groupProfileInvalidBack"
+            Layout.alignment: Qt.AlignHCenter
+            kind: "text"
+            text: ctl.texts.back
+            onClicked: ctl.close()
+        }
+    }
+
     Flickable {
         id: scroller
         objectName: "groupProfileScroll"
         anchors.fill: parent
-        visible: !ctl.loading && !ctl.loadFailed
+        visible: !ctl.loading && !ctl.loadFailed && !ctl.invalidGroup
         contentWidth: width
         contentHeight: banner.height + body.implicitHeight + AppTheme.space3xl
         clip: true

@@ -84,15 +84,58 @@ void GroupProfileState::setRouter(router::AppRouter *router)
 
 void GroupProfileState::setArgs(const QVariantMap &args)
 {
-    if (m_argsSet)
+    if (m_argsSet && args == m_args)
         return;
+    const QString gidText = args.value(QStringLiteral("gid")).toString();
+    // The same group again (the route's extras may differ): what was loaded stays.
+    if (m_argsSet && gidText == m_gidText)
+        return;
+    if (m_argsSet)
+        resetGroup();
     m_argsSet = true;
     m_args = args;
-    m_gidText = args.value(QStringLiteral("gid")).toString();
-    // A gid that is no integer names group 0 in every call, as the route gives it.
-    m_gid = group_search::groupIdQuery(m_gidText).value_or(0);
+    m_gidText = gidText;
+    // A gid that is missing, no integer or not above 0 names no group: nothing is asked for it.
+    const std::optional<qint64> gid = group_search::groupIdQuery(m_gidText);
+    m_gid = gid && *gid > 0 ? *gid : 0;
+    m_invalid = m_gid == 0;
+    if (m_invalid) {
+        ++m_generation;
+        m_loading = false;
+        m_loadFailed = false;
+        appLogger().info(QStringLiteral("GroupProfile: no group to show for the gid \"%1\"").arg(m_gidText));
+        emit changed();
+        return;
+    }
     emit changed();
     load();
+}
+
+void GroupProfileState::resetGroup()
+{
+    ++m_generation;
+    m_loading = true;
+    m_loadFailed = false;
+    m_invalid = false;
+    m_groupName.clear();
+    m_ownerName.clear();
+    m_ownerUid.reset();
+    m_introduction.clear();
+    m_joinHint.clear();
+    m_memberCount.reset();
+    m_requireReview.reset();
+    m_isMember = false;
+    m_joining = false;
+    m_requestPending = false;
+    m_allowDirectJoin = false;
+    m_publicMessages = false;
+    m_members.clear();
+    m_previewMessages.reset();
+    m_messagesLoading = false;
+    m_oldestMid.reset();
+    m_hasMoreMessages = false;
+    m_avatarUrl.clear();
+    rebuildRows();
 }
 
 QVariantMap GroupProfileState::texts() const { return groups::texts(groups::Page::Profile); }
@@ -186,7 +229,12 @@ void GroupProfileState::rebuildRows()
     m_previewRows.setRows(std::move(rows));
 }
 
-void GroupProfileState::load() { runDetached(runLoad(), QStringLiteral("GroupProfileScreen.load")); }
+void GroupProfileState::load()
+{
+    if (m_invalid)
+        return;
+    runDetached(runLoad(), QStringLiteral("GroupProfileScreen.load"));
+}
 
 QCoro::Task<void> GroupProfileState::runLoad()
 {

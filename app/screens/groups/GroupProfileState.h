@@ -56,6 +56,8 @@ class GroupProfileState : public QObject {
     Q_PROPERTY(QVariantMap args READ args WRITE setArgs NOTIFY changed)
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(bool loadFailed READ loadFailed NOTIFY changed)
+    /// The route named no group (no gid, or one that is no whole number above 0): nothing loads.
+    Q_PROPERTY(bool invalidGroup READ invalidGroup NOTIFY changed)
     Q_PROPERTY(QString gidText READ gidText NOTIFY changed)
     Q_PROPERTY(QString groupName READ groupName NOTIFY changed)
     Q_PROPERTY(QString ownerLine READ ownerLine NOTIFY changed)
@@ -83,11 +85,13 @@ public:
     [[nodiscard]] router::AppRouter *router() const { return m_router; }
     void setRouter(router::AppRouter *router);
     [[nodiscard]] QVariantMap args() const { return m_args; }
-    /// The route's {gid, initialData, groupName}; the first one starts the load.
+    /// The route's {gid, initialData, groupName}: the first one starts the load, another gid
+    /// loads that group in place of the one shown.
     void setArgs(const QVariantMap &args);
 
     [[nodiscard]] bool loading() const { return m_loading; }
     [[nodiscard]] bool loadFailed() const { return m_loadFailed; }
+    [[nodiscard]] bool invalidGroup() const { return m_invalid; }
     [[nodiscard]] QString gidText() const { return m_gidText; }
     [[nodiscard]] qint64 numericGid() const { return m_gid; }
     [[nodiscard]] QString groupName() const { return m_groupName; }
@@ -144,12 +148,14 @@ signals:
 
 private:
     void applyPage(const ChatMessageList &page, bool older);
+    void resetGroup();
     void ensureUserProfiles();
     void rebuildRows();
 
     QPointer<router::AppRouter> m_router;
     QVariantMap m_args;
     bool m_argsSet = false;
+    bool m_invalid = false;
     quint64 m_generation = 0;
     QString m_gidText;
     qint64 m_gid = 0;

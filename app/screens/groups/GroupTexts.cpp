@@ -101,6 +101,8 @@ const LocalizedText kCreate[] = {
 
 const LocalizedText kProfile[] = {
     {"notFound", "Group not found", "群聊未找到", "群不存"},
+    {"invalidGroup", "This link does not name a group.", "此链接没有指向任何群聊。", "此鏈無所指之群。"},
+    {"back", "Back", "返回", "返"},
     {"sendMessage", "Send Message", "发送消息", "發送消息"},
     {"joinGroup", "Join Group", "加入群聊", "入群"},
     {"inviteOnly", "Invite only", "仅限邀请", "僅限邀"},

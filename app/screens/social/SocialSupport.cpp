@@ -22,6 +22,8 @@ const LocalizedText kTexts[] = {
     {"operationFailed", "Operation failed, please retry", "操作失败，请重试", "操作未成，請重試"},
     // The user profile.
     {"userNotFound", "User not found", "用户不存在", "戶不存"},
+    {"invalidUser", "This link does not name a user.", "此链接没有指向任何用户。", "此鏈無所指之戶。"},
+    {"back", "Back", "返回", "返"},
     {"addFriend", "Add Friend", "添加好友", "結好友"},
     {"sayHello", "Say hello...", "打个招呼...", "致以問候..."},
     {"cancel", "Cancel", "取消", "取消"},

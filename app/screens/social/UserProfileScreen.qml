@@ -12,15 +12,16 @@ Page {
     id: screen
     objectName: "userProfileScreen"
     property AppRouter router
-    property var args: ({})
+    // {userId}, given as the page is made; another id loads that user.
+    required property var args
     property string location
 
     UserProfileState {
         id: ctl
         router: screen.router
+        userId: screen.args && screen.args.userId !== undefined ? String(screen.args.userId) : ""
         onGreetingRequested: greetingDialog.open()
     }
-    Component.onCompleted: ctl.userId = String((screen.args || {}).userId || "")
 
     background: Rectangle { color: AppTheme.colors.background }
 
@@ -45,7 +46,7 @@ Page {
     ColumnLayout {
         objectName: "profileNotFound"
         anchors.centerIn: parent
-        visible: !ctl.loading && !ctl.hasProfile
+        visible: !ctl.loading && !ctl.hasProfile && !ctl.invalidUser
         spacing: AppTheme.spaceM
         Label {
             Layout.alignment: Qt.AlignHCenter
@@ -60,6 +61,31 @@ Page {
             kind: "text"
             text: ctl.texts.retry
             onClicked: ctl.load()
+        }
+    }
+
+    // The route named nobody: said so, with the way back.
+    ColumnLayout {
+        objectName: "profileInvalid"
+        anchors.centerIn: parent
+        width: Math.min(implicitWidth, parent.width - 2 * AppTheme.spaceL)
+        visible: ctl.invalidUser
+        spacing: AppTheme.spaceM
+        Label {
+            objectName: "profileInvalidText"
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            text: ctl.texts.invalidUser
+            font.pixelSize: AppTheme.typeBodyLarge
+            color: AppTheme.colors.onSurface
+        }
+        AppButton {
+            objectName: "profileInvalidBack"
+            Layout.alignment: Qt.AlignHCenter
+            kind: "text"
+            text: ctl.texts.back
+            onClicked: ctl.close()
         }
     }
 

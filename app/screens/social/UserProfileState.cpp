@@ -115,7 +115,23 @@ std::optional<qint64> UserProfileState::numericProfileUid() const
     return m_profile ? wholeDecimal(m_profile->uid) : std::nullopt;
 }
 
-void UserProfileState::load() { runDetached(runLoad(), QStringLiteral("UserProfileScreen.load")); }
+void UserProfileState::load()
+{
+    // An id that is no whole number names nobody: the page says so and asks the server nothing.
+    const bool invalid = !wholeDecimal(m_userId) || *wholeDecimal(m_userId) <= 0;
+    if (invalid) {
+        ++m_loadNumber;
+        appLogger().info(QStringLiteral("UserProfile: no user to show for the id \"%1\"").arg(m_userId));
+        m_invalid = true;
+        m_loading = false;
+        m_failed = false;
+        m_profile.reset();
+        emit changed();
+        return;
+    }
+    m_invalid = false;
+    runDetached(runLoad(), QStringLiteral("UserProfileScreen.load"));
+}
 
 QCoro::Task<void> UserProfileState::runLoad()
 {
@@ -130,7 +146,7 @@ QCoro::Task<void> UserProfileState::runLoad()
     try {
         const std::optional<qint64> viewed = wholeDecimal(m_userId);
         if (!viewed)
-            throw std::runtime_error("Invalid userId");
+            throw std::runtime_error("Invalid userId"); // load() lets none through
         QString base;
         if (account) {
             base = account->baseUrl;

@@ -30,6 +30,8 @@ class UserProfileState : public QObject {
     Q_PROPERTY(QString userId READ userId WRITE setUserId NOTIFY changed)
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(bool hasProfile READ hasProfile NOTIFY changed)
+    /// The route named nobody (an id that is no whole number above 0): nothing loads.
+    Q_PROPERTY(bool invalidUser READ invalidUser NOTIFY changed)
     Q_PROPERTY(QString username READ username NOTIFY changed)
     Q_PROPERTY(QString profileUid READ profileUid NOTIFY changed)
     Q_PROPERTY(QString email READ email NOTIFY changed)
@@ -53,6 +55,7 @@ public:
     /// Takes the route's id and loads the profile.
     void setUserId(const QString &userId);
     [[nodiscard]] bool loading() const { return m_loading; }
+    [[nodiscard]] bool invalidUser() const { return m_invalid; }
     [[nodiscard]] bool hasProfile() const { return !m_loading && !m_failed && m_profile.has_value(); }
     [[nodiscard]] QString username() const { return m_profile ? m_profile->username : QString(); }
     [[nodiscard]] QString profileUid() const { return m_profile ? m_profile->uid : QString(); }
@@ -118,6 +121,7 @@ private:
     QString m_userId;
     bool m_loading = true;
     bool m_failed = false;
+    bool m_invalid = false;
     std::optional<UserProfile> m_profile;
     QString m_joined;
     std::optional<bool> m_isFriend;

@@ -1,8 +1,8 @@
 import QtQuick
 
 // The screens that are built, by the route table's screen name; every other name shows its
-// placeholder. A routed screen may declare router, args and location; the router
-// view hands them over.
+// placeholder. A routed screen may declare router, args and location: the router view gives it
+// those it declares as it makes the page (PageHost), before the page's own Component.onCompleted.
 QtObject {
     // Files rather than components: a screen is compiled when it is first shown, not with the window.
     readonly property var files: ({

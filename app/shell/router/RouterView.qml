@@ -77,28 +77,37 @@ Item {
                 expanded: shellState.expanded
                 animated: AppTheme.animationsEnabled
             }
-            sourceComponent: rebuilding ? null
+            // A plain page shows in the loader over the shell, a branch page in the shell's: a
+            // navigation reaches both, and neither builds the other's page even for a moment.
+            readonly property bool belongsHere: parent !== null
+                && (parent.objectName === "plainPageLoader") === (entry.branch === undefined || entry.branch < 0)
+            // A built screen: its page with the entry, as one value (see PageHost).
+            readonly property var routed: !belongsHere || rebuilding || entry.errorKey !== "" || splitKey !== ""
+                || (failedLocation !== "" && failedLocation === shownLocation) ? null
+                : (view.screenComponent(entry.screen) ? { component: view.screenComponent(entry.screen), entry: entry } : null)
+            sourceComponent: !belongsHere || rebuilding ? null
                 : failedLocation !== "" && failedLocation === shownLocation ? renderFailed
                 : entry.errorKey !== "" ? errorPage
                 : splitKey !== "" ? splitPlaceholder
-                : (view.screenComponent(entry.screen) || placeholder)
-            onStatusChanged: {
-                if (status === Loader.Error && sourceComponent !== renderFailed) {
-                    console.warn("RouterView: the page of " + shownLocation + " failed to build")
-                    failedLocation = shownLocation
+                : routed ? routedPage : placeholder
+            Component {
+                id: routedPage
+                // The page gets router, args and location as it is made, before its own
+                // Component.onCompleted; later changes of the entry reach it through the host.
+                PageHost {
+                    objectName: "routedPageHost"
+                    router: view.router
+                    spec: pageLoader.routed || ({})
+                    onPageChanged: view.backInterceptor = page && typeof page.interceptBack === "function" ? page : null
+                    onBuildFailed: {
+                        console.warn("RouterView: the page of " + pageLoader.shownLocation + " failed to build")
+                        pageLoader.failedLocation = pageLoader.shownLocation
+                    }
                 }
             }
             onLoaded: {
-                if (sourceComponent === placeholder || sourceComponent === errorPage || sourceComponent === renderFailed
-                        || sourceComponent === splitPlaceholder)
-                    return
-                if ("router" in item)
-                    item.router = view.router
-                view.backInterceptor = typeof item.interceptBack === "function" ? item : null
-                if ("args" in item)
-                    item.args = Qt.binding(() => pageLoader.entry.args)
-                if ("location" in item)
-                    item.location = Qt.binding(() => pageLoader.entry.location)
+                if (sourceComponent !== routedPage)
+                    view.backInterceptor = null
             }
             Component {
                 id: placeholder
@@ -140,25 +149,22 @@ Item {
         }
     }
 
+    // The frames get the router and the page component as they are made, like the pages.
     Component {
         id: chatSplitFrame
-        Loader {
-            sourceComponent: view.screenComponent("ChatHomeSplit")
-            onLoaded: {
-                item.router = view.router
-                item.page = pageComponent
-            }
+        PageHost {
+            router: view.router
+            properties: ({ page: pageComponent })
+            spec: ({ component: view.screenComponent("ChatHomeSplit") })
         }
     }
 
     Component {
         id: forumFrame
-        Loader {
-            sourceComponent: view.screenComponent("ForumSplitView")
-            onLoaded: {
-                item.router = view.router
-                item.page = pageComponent
-            }
+        PageHost {
+            router: view.router
+            properties: ({ page: pageComponent })
+            spec: ({ component: view.screenComponent("ForumSplitView") })
         }
     }
 
@@ -221,6 +227,7 @@ Item {
     }
 
     Loader {
+        objectName: "plainPageLoader"
         anchors.fill: parent
         active: view.router.currentBranch < 0
         sourceComponent: pageComponent

@@ -307,12 +307,19 @@ TEST_F(GroupPagesTest, TheProfileSeedsFromTheRouteAndShowsMemberTilesToNonMember
 
 TEST_F(GroupPagesTest, SignedOutOrUnknownTheProfileShowsWhatTheRouteGave)
 {
-    // A gid that is no integer: every call names group 0, the row shows the text as given.
+    // A gid that names no group (none, no integer, not above 0) is refused: nothing is asked for
+    // it and no "Group 0" is shown; the row still shows the text as given.
+    for (const QVariantMap &args : {QVariantMap{}, routeArgs(QStringLiteral("12ab")), routeArgs(QStringLiteral("0")),
+                                    routeArgs(QStringLiteral("-4"))}) {
+        auto refused = profile(args);
+        EXPECT_TRUE(refused->invalidGroup());
+        EXPECT_FALSE(refused->loadFailed());
+        EXPECT_TRUE(refused->groupName().isEmpty());
+        EXPECT_TRUE(refused->avatarUrl().isEmpty());
+    }
+    EXPECT_EQ(callsTo("/group/preview"), 0);
     auto odd = profile(routeArgs(QStringLiteral("12ab")));
     EXPECT_EQ(odd->gidText(), QStringLiteral("12ab"));
-    EXPECT_EQ(lastBody("/group/preview").value("gid", qint64(-1)), 0);
-    EXPECT_TRUE(odd->avatarUrl().endsWith(QStringLiteral("/avatar/get_avatar/group/0")));
-    EXPECT_EQ(odd->groupName(), QStringLiteral("Group 0"));
     EXPECT_EQ(odd->ownerLine(), QStringLiteral("@"));
 
     // The owner's uid without a name reads "@<uid>".
@@ -321,9 +328,9 @@ TEST_F(GroupPagesTest, SignedOutOrUnknownTheProfileShowsWhatTheRouteGave)
     EXPECT_EQ(seeded->ownerLine(), QStringLiteral("@42"));
     EXPECT_EQ(seeded->actionKind(), QStringLiteral("inviteOnly"));
 
-    odd->copyGroupId();
+    seeded->copyGroupId();
     ASSERT_TRUE(waitSnackbar(QStringLiteral("Group ID copied")));
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("12ab"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("999"));
 }
 
 TEST_F(GroupPagesTest, ThePublicPreviewPagesBackFiftyAtATime)

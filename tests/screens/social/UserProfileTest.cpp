@@ -153,20 +153,28 @@ TEST_F(UserProfileTest, BlockingAsksFirstAndThenTurnsAFriendIntoAStranger)
     EXPECT_FALSE(fake::hasBlocked(server(), uid(), bob));
 }
 
-TEST_F(UserProfileTest, AUserIdThatIsNoNumberIsNotFoundAndLogged)
+TEST_F(UserProfileTest, AUserIdThatNamesNobodyIsRefusedWithoutARequest)
 {
-    for (const char *id : {"abc", "12x", "", "-3"}) {
+    const int before = static_cast<int>(server().requests().size());
+    for (const char *id : {"abc", "12x", "", "-3", "0"}) {
         SCOPED_TRACE(id);
         Logger::instance().clearRecent();
         auto state = opened(QString::fromLatin1(id));
         EXPECT_FALSE(state->hasProfile());
-        EXPECT_TRUE(logged(QStringLiteral("UserProfileScreen: _loadProfile failed")));
+        EXPECT_TRUE(state->invalidUser());
+        EXPECT_FALSE(logged(QStringLiteral("UserProfileScreen: _loadProfile failed")));
     }
-    // An unknown user is not found too, without a log line.
+    EXPECT_EQ(static_cast<int>(server().requests().size()), before) << "no request for an id that names nobody";
+    // An unknown user is not found, without a log line; a valid id after an invalid one loads.
     Logger::instance().clearRecent();
     auto unknown = opened(QStringLiteral("99999"));
     EXPECT_FALSE(unknown->hasProfile());
+    EXPECT_FALSE(unknown->invalidUser());
     EXPECT_FALSE(logged(QStringLiteral("UserProfileScreen: _loadProfile failed")));
+    auto later = opened(QStringLiteral("abc"));
+    later->setUserId(QString::number(bob));
+    EXPECT_TRUE(waitUntil([&] { return later->hasProfile(); }, 20'000));
+    EXPECT_FALSE(later->invalidUser());
 }
 
 TEST(UserProfileJoined, TheJoinedValueTable)

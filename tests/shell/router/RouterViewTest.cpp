@@ -3,6 +3,7 @@
 // build, the expanded layout's empty detail panes and the destination labels.
 #include "AwaitTask.h"
 #include "QmlHarness.h"
+#include "QmlWarnings.h"
 #include "TestApp.h"
 #include "services/l10n/ScopedLanguage.h"
 #include "services/settings/SettingsStore.h"
@@ -255,4 +256,59 @@ TEST_F(RouterViewTest, ScreensAndTheShellAreBuiltOnlyWhenFirstShown)
     EXPECT_EQ(built(),
               QStringList({QStringLiteral("ChatHomeSplit"), QStringLiteral("LoginScreen"),
                            QStringLiteral("TicketListScreen")}));
+}
+
+// A page is made with its router, args and location already set: its own Component.onCompleted
+// reads them. The same screen shown for another entry keeps its page and is handed the new args.
+TEST_F(RouterViewTest, PagesAreMadeWithTheirArgumentsAndFollowLaterOnes)
+{
+    signIn();
+    h.view().resize(800, 700);
+    test::QmlWarningWatch warnings;
+    ASSERT_TRUE(show(true, R"(import QtQuick
+import Pellmar
+Item {
+    RouterView {
+        anchors.fill: parent; router: appRouter
+        screens: QtObject {
+            readonly property var components: ({ "UserProfileScreen": probe, "AboutPage": bare })
+            property Component probe: Component {
+                Item {
+                    objectName: "probePage"
+                    required property var args
+                    property var router
+                    property string location
+                    property string seenAtStart
+                    property var shown: []
+                    Component.onCompleted: seenAtStart = args.userId + " " + location + " " + (router ? router.location : "-")
+                    onArgsChanged: shown.push(args.userId)
+                }
+            }
+            // A page that declares none of them is built without them, and without a warning.
+            property Component bare: Component { Item { objectName: "barePage" } }
+        }
+    }
+})"));
+    appRouter->go(QStringLiteral("/account"));
+    appRouter->push(QStringLiteral("/user/5"));
+    QQuickItem *page = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (page = h.findVisible(QStringLiteral("probePage"))) != nullptr; }));
+    EXPECT_EQ(page->property("seenAtStart").toString(), QStringLiteral("5 /user/5 /user/5"));
+
+    appRouter->push(QStringLiteral("/user/6"));
+    ASSERT_TRUE(h.waitFrames());
+    EXPECT_EQ(h.findVisible(QStringLiteral("probePage")), page) << "the same screen keeps its page";
+    EXPECT_EQ(page->property("args").toMap().value(QStringLiteral("userId")).toString(), QStringLiteral("6"));
+    EXPECT_EQ(page->property("location").toString(), QStringLiteral("/user/6"));
+    appRouter->pop();
+    ASSERT_TRUE(h.waitFrames());
+    EXPECT_EQ(page->property("args").toMap().value(QStringLiteral("userId")).toString(), QStringLiteral("5"));
+    EXPECT_EQ(page->property("shown").toStringList(),
+              QStringList({QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("5")}));
+
+    appRouter->push(QStringLiteral("/about"));
+    EXPECT_TRUE(test::waitUntil([&] { return h.findVisible(QStringLiteral("barePage")) != nullptr; }));
+    EXPECT_EQ(h.findVisible(QStringLiteral("probePage")), nullptr);
+    ASSERT_TRUE(h.waitFrames());
+    EXPECT_EQ(warnings.take(), QStringList());
 }

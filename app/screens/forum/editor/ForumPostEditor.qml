@@ -26,7 +26,8 @@ Page {
         objectName: "forumPostEditorState"
         args: screen.args
     }
-    // The router hands the arguments over once the page is built.
+    // Started once the ids are known: at the start when the router built the page, or when a
+    // page built without them (the forum split) is given them.
     function startOnce() {
         if (ctl.forumId === "")
             return

@@ -33,7 +33,8 @@ Page {
         forumId: screen.args.forumId !== undefined ? String(screen.args.forumId) : ""
         postId: screen.args.postId !== undefined ? String(screen.args.postId) : ""
     }
-    // The router hands the arguments over once the page is built.
+    // Started once the ids are known: at the start when the router built the page, or when a
+    // page built without them (the forum split) is given them.
     function startOnce() {
         if (ctl.forumId === "" || ctl.postId === "")
             return
