@@ -84,6 +84,7 @@ Page {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             text: ctl.texts.invalidGroup
+            textFormat: Text.PlainText
             font.pixelSize: AppTheme.typeBodyLarge
             color: AppTheme.colors.onSurface
         }

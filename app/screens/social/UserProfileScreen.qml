@@ -77,6 +77,7 @@ Page {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             text: ctl.texts.invalidUser
+            textFormat: Text.PlainText
             font.pixelSize: AppTheme.typeBodyLarge
             color: AppTheme.colors.onSurface
         }
