@@ -16,11 +16,21 @@ exclude=(-LE stress)
 for arg in "$@"; do
     if [[ $arg == -L || $arg == --label-regex* ]]; then exclude=(); fi
 done
+# A sanitizer test process can hold about 1.7 GB: run no more at once than memory holds, or the
+# kernel kills tests that would pass (seen at 15 jobs on 23 GB).
+if [[ -z "${PM_JOBS:-}" ]]; then
+    avail_kb=$(awk '/^MemAvailable:/ {print $2}' /proc/meminfo)
+    jobs=$((avail_kb / 1800000))
+    ((jobs > $(nproc))) && jobs=$(nproc)
+    ((jobs < 2)) && jobs=2
+else
+    jobs=$PM_JOBS
+fi
 log="$root/build/test/Testing/test-run.log"
 mkdir -p "$(dirname "$log")"
 set +e
 dbus-run-session -- "$root/scripts/with-test-session.sh" \
-    ctest --output-on-failure --no-tests=error -j "${PM_JOBS:-$(nproc)}" --timeout 300 "${exclude[@]}" "$@" \
+    ctest --output-on-failure --no-tests=error -j "$jobs" --timeout 300 "${exclude[@]}" "$@" \
     2>&1 | tee "$log"
 status=${PIPESTATUS[0]}
 set -e
@@ -28,7 +38,7 @@ t3=$(date +%s)
 
 span() { printf '%dm %02ds' $(($1 / 60)) $(($1 % 60)); }
 echo
-echo "== Run time (${PM_JOBS:-$(nproc)} jobs) =="
+echo "== Run time ($jobs test jobs) =="
 echo "packages: $(span $((t1 - t0)))   build: $(span $((t2 - t1)))   tests: $(span $((t3 - t2)))   all: $(span $((t3 - t0)))"
 echo "== Slowest tests =="
 # ctest's result lines: "  12/2239 Test  #34: Suite.Case .......   Passed   12.34 sec"
