@@ -90,7 +90,7 @@ void PageHost::update()
 {
     if (!isComponentComplete() || m_retired)
         return;
-    // A page whose build navigates changes the page description (spec) while it is being built: that change is
+    // A page whose build navigates changes its description while it is being built: that change is
     // taken once the build is over.
     if (m_updating) {
         m_again = true;

@@ -56,7 +56,7 @@ protected:
     void itemChange(ItemChange change, const ItemChangeData &value) override;
 
 private:
-    /// Brings the page in line with the spec: built, rebuilt, dropped or handed the new values.
+    /// Brings the page in line with its description: built, rebuilt, dropped or handed the new values.
     void update();
     void build(QQmlComponent *component);
     void drop();
