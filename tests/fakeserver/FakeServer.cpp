@@ -545,10 +545,13 @@ FakeServer::FakeServer(QObject *parent)
     : QObject(parent), m_keys(ServerKeyPair::shared()), m_pki(TestPki::shared()),
       m_realtime(std::make_unique<FakeRealtime>(*this))
 {
-    // Played by this process beside the chat server: the update server and the sign-in platform.
+    // Played by this process beside the chat server: the update server and the sign-in platform,
+    // whose pages a web view shows (and asks for their icon, as any browser does); the captcha
+    // page is the server's own page in a web view, which speaks as the web engine.
     m_outsidePaths = {QStringLiteral("/updates/"),        QStringLiteral("/repo/"),
                       QStringLiteral("/authorize"),       QStringLiteral("/authorize/frame"),
-                      QStringLiteral("/api/auth/oauth/"), QStringLiteral("/ticket")};
+                      QStringLiteral("/api/auth/oauth/"), QStringLiteral("/ticket"),
+                      QStringLiteral("/favicon.ico"),     QStringLiteral("/auth/captcha/page")};
     // The members of the sealed requests whose forms the server checks.
     sealFields(QStringLiteral("/auth/login"), {QStringLiteral("uid"), QStringLiteral("password")},
                {QStringLiteral("jwt"), QStringLiteral("device_id"), QStringLiteral("device_name"),

@@ -31,6 +31,9 @@ protected:
     {
         AppTest::SetUp();
         ASSERT_TRUE(server.start());
+        // The engines' suggestion hosts are outside the chat server: they keep their own rules.
+        for (const char *path : {"/osjson.aspx", "/ac/", "/su"})
+            server.addOutsidePath(QString::fromLatin1(path));
         for (const char *id : {"bing", "duckduckgo", "baidu"})
             SearchEngines::instance().setHosts(QString::fromLatin1(id),
                                                {server.httpUrl(), server.httpUrl(), server.httpUrl()});

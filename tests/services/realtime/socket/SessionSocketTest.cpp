@@ -83,7 +83,11 @@ TEST_F(SessionSocketTest, SignInConnectsSignOutDisconnectsAndTheNextAccountGetsO
     EXPECT_FALSE(ChatWsService::instance().reconnectPending());
 
     ASSERT_NE(visible("loginScreen"), nullptr);
-    h->typeText(visible("usernameField"), QStringLiteral("bob"));
+    // The sign-in screen offers the last user name again: bob writes over it.
+    QQuickItem *name = visible("usernameField");
+    ASSERT_EQ(name->property("text").toString(), QStringLiteral("alice"));
+    name->setProperty("text", QString());
+    h->typeText(name, QStringLiteral("bob"));
     h->typeText(visible("passwordField"), QStringLiteral("pw-bob"));
     h->click(QStringLiteral("loginButton"));
     ASSERT_TRUE(waitUntil([&] { return rt().signedInConnections(bob) == 1; }, 20'000));
