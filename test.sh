@@ -41,9 +41,9 @@ echo
 echo "== Run time ($jobs test jobs) =="
 echo "packages: $(span $((t1 - t0)))   build: $(span $((t2 - t1)))   tests: $(span $((t3 - t2)))   all: $(span $((t3 - t0)))"
 echo "== Slowest tests =="
-# ctest's result lines: "  12/2239 Test  #34: Suite.Case .......   Passed   12.34 sec"
+# ctest's result lines (awk reads to the end: a reader that stops early would fail the pipeline): "  12/2239 Test  #34: Suite.Case .......   Passed   12.34 sec"
 sed -nE 's/^ *[0-9]+\/[0-9]+ +Test +#[0-9]+: +([^ ]+) .* ([0-9]+\.[0-9]+) sec$/\2 \1/p' "$log" |
-    sort -rn | head -n 10 | awk '{ printf "%8.1f s  %s\n", $1, $2 }'
+    sort -rn | awk 'NR <= 10 { printf "%8.1f s  %s\n", $1, $2 }' || true
 # ctest's verdict stays the last line.
 grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1 || true
 exit "$status"
