@@ -22,3 +22,14 @@ endif()
 # with the same flags instead of once per source: one for the app's modules, one for the tests.
 option(PM_PCH "Precompile the library headers the sources share" OFF)
 set(PM_PCH_DIR ${CMAKE_CURRENT_LIST_DIR}/pch)
+
+# Debug trees grow past 20 GB, and every worktree has one: archives refer to their objects instead
+# of copying them, and what is linked keeps its debug sections compressed. Objects stay as the
+# compiler made them, so the compiler cache is unaffected.
+if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+    foreach(lang C CXX)
+        set(CMAKE_${lang}_ARCHIVE_CREATE "<CMAKE_AR> qcT <TARGET> <LINK_FLAGS> <OBJECTS>")
+        set(CMAKE_${lang}_ARCHIVE_APPEND "<CMAKE_AR> qT <TARGET> <LINK_FLAGS> <OBJECTS>")
+    endforeach()
+    add_link_options(LINKER:--compress-debug-sections=zlib)
+endif()

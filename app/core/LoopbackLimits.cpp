@@ -72,6 +72,18 @@ void LoopbackLimits::refuse(QTcpSocket *socket, const QString &peer, const char 
     socket->deleteLater();
 }
 
+void LoopbackLimits::release(QTcpSocket *socket)
+{
+    const auto it = m_peerOf.constFind(socket);
+    if (it == m_peerOf.cend())
+        return;
+    const QString peer = it.value();
+    m_peerOf.erase(it);
+    --m_open;
+    if (--m_perPeer[peer] <= 0)
+        m_perPeer.remove(peer);
+}
+
 bool LoopbackLimits::admit(QTcpSocket *socket)
 {
     if (m_open >= m_limits.maxOpen) {
@@ -89,11 +101,8 @@ bool LoopbackLimits::admit(QTcpSocket *socket)
     }
     ++mine;
     ++m_open;
-    connect(socket, &QObject::destroyed, this, [this, peer] {
-        --m_open;
-        if (--m_perPeer[peer] <= 0)
-            m_perPeer.remove(peer);
-    });
+    m_peerOf.insert(socket, peer);
+    connect(socket, &QObject::destroyed, this, [this, socket] { release(socket); });
     // Nothing sent in time: the connection only holds a place.
     auto *idle = new QTimer(socket);
     idle->setSingleShot(true);

@@ -29,6 +29,9 @@ public:
 
     /// true: serve the socket; it counts until it is destroyed. false: it was aborted and will be deleted.
     bool admit(QTcpSocket *socket);
+    /// The socket stops counting now rather than when it is destroyed, so its place is free at
+    /// once; a socket not admitted, or released before, is ignored.
+    void release(QTcpSocket *socket);
     [[nodiscard]] int open() const { return m_open; }
     [[nodiscard]] int refused() const { return m_refused; }
     [[nodiscard]] const Limits &limits() const { return m_limits; }
@@ -45,6 +48,7 @@ private:
     int m_open = 0;
     int m_refused = 0;
     QHash<QString, int> m_perPeer;
+    QHash<QTcpSocket *, QString> m_peerOf;
 };
 
 } // namespace pm

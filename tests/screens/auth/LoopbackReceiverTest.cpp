@@ -6,7 +6,9 @@
 #include "screens/auth/external/Pkce.h"
 
 #include <QRandomGenerator>
+
 #include <QRegularExpression>
+#include <algorithm>
 
 using namespace pm;
 using namespace pm::test;
@@ -47,6 +49,10 @@ protected:
         AppTest::TearDown();
     }
     [[nodiscard]] quint16 port() const { return receiver->port(); }
+    static size_t dropped(const std::vector<std::unique_ptr<RawClient>> &clients)
+    {
+        return size_t(std::count_if(clients.begin(), clients.end(), [](const auto &c) { return c->closed(); }));
+    }
 
     std::unique_ptr<LoopbackReceiver> receiver;
     std::optional<QString> answer;
@@ -167,6 +173,27 @@ TEST_F(LoopbackReceiverTest, ClosingAnswersARunningWaitWithNone)
     receiver->close();
     ASSERT_TRUE(waitUntil([&] { return finished; }));
     EXPECT_EQ(answer, std::nullopt);
+}
+
+TEST_F(LoopbackReceiverTest, HangingConnectionsGiveWayToTheCallback)
+{
+    startWaiting();
+    // More half-sent requests than the receiver keeps: the oldest are dropped to make room.
+    std::vector<std::unique_ptr<RawClient>> hanging;
+    for (int i = 0; i < 2 * LoopbackReceiver::kMaxConnections; ++i) {
+        hanging.push_back(std::make_unique<RawClient>(port(), "GET /auth/callback?state=S&tic"));
+        ASSERT_TRUE(waitUntil([&] { return hanging.size() - dropped(hanging) <= LoopbackReceiver::kMaxConnections; }));
+    }
+    processEvents();
+    EXPECT_FALSE(finished);
+    const RawExchange ok = rawRequest(port(), get("/auth/callback?state=S&ticket=T"));
+    EXPECT_EQ(ok.status(), 200);
+    ASSERT_TRUE(waitUntil([&] { return finished; }));
+    EXPECT_EQ(answer, QStringLiteral("T"));
+    // The first ones gave way unanswered; none of them was answered.
+    EXPECT_TRUE(hanging.front()->closed());
+    for (auto &c : hanging)
+        EXPECT_TRUE(c->result().reply.isEmpty());
 }
 
 TEST_F(LoopbackReceiverTest, ThousandRandomAndBrokenRequestsThenTheRightCallback)

@@ -211,19 +211,35 @@ void LoopbackReceiver::accept()
             socket->deleteLater();
             continue;
         }
+        makeRoom();
         if (!m_limits.admit(socket))
             continue;
         auto idle = std::make_shared<Timer>();
         idle->setSingleShot(true);
         connect(idle.get(), &Timer::timeout, this, [this, socket] { drop(socket); });
         idle->start(kIdleMs);
-        m_connections.insert(socket, Pending{{}, idle});
+        m_connections.insert(socket, Pending{{}, idle, ++m_accepted});
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onData(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
             if (m_connections.remove(socket))
                 socket->deleteLater();
         });
     }
+}
+
+void LoopbackReceiver::makeRoom()
+{
+    // Browsers open spare connections that send nothing, and anything local may hang one: when
+    // every place is held, the oldest unfinished request gives way, so the callback always gets in.
+    if (m_limits.open() < m_limits.limits().maxOpen || m_connections.isEmpty())
+        return;
+    auto oldest = m_connections.cbegin();
+    for (auto it = m_connections.cbegin(); it != m_connections.cend(); ++it)
+        if (it->order < oldest->order)
+            oldest = it;
+    QTcpSocket *socket = oldest.key();
+    m_limits.release(socket);
+    drop(socket);
 }
 
 void LoopbackReceiver::drop(QTcpSocket *socket)

@@ -104,11 +104,15 @@ private:
     QString m_expectedState;
     realtime::OneShot<std::optional<QString>> m_result;
     Timer m_waitTimer;
+    void makeRoom();
+
     struct Pending {
         QByteArray received;
         std::shared_ptr<Timer> idle;
+        quint64 order = 0;
     };
     QHash<QTcpSocket *, Pending> m_connections;
+    quint64 m_accepted = 0;
 };
 
 } // namespace pm
