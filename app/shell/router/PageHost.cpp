@@ -10,12 +10,12 @@ namespace pm::router {
 
 namespace {
 
-QQmlComponent *componentOf(const QVariantMap &spec)
+QQmlComponent *componentOf(const QVariantMap &content)
 {
-    return qobject_cast<QQmlComponent *>(spec.value(QStringLiteral("component")).value<QObject *>());
+    return qobject_cast<QQmlComponent *>(content.value(QStringLiteral("component")).value<QObject *>());
 }
 
-QVariantMap entryOf(const QVariantMap &spec) { return spec.value(QStringLiteral("entry")).toMap(); }
+QVariantMap entryOf(const QVariantMap &content) { return content.value(QStringLiteral("entry")).toMap(); }
 
 } // namespace
 
@@ -37,12 +37,12 @@ QVariantMap PageHost::initialProperties(QObject *router, const QVariantMap &entr
     return out;
 }
 
-void PageHost::setSpec(const QVariantMap &spec)
+void PageHost::setContent(const QVariantMap &content)
 {
-    if (spec == m_spec)
+    if (content == m_content)
         return;
-    m_spec = spec;
-    emit specChanged();
+    m_content = content;
+    emit contentChanged();
     update();
 }
 
@@ -90,7 +90,7 @@ void PageHost::update()
 {
     if (!isComponentComplete() || m_retired)
         return;
-    // A page whose build navigates changes the spec while it is being built: that change is
+    // A page whose build navigates changes the content while it is being built: that change is
     // taken once the build is over.
     if (m_updating) {
         m_again = true;
@@ -100,7 +100,7 @@ void PageHost::update()
     m_updating = true;
     do {
         m_again = false;
-        QQmlComponent *component = componentOf(m_spec);
+        QQmlComponent *component = componentOf(m_content);
         if (!component) {
             drop();
             m_built = nullptr;
@@ -109,7 +109,7 @@ void PageHost::update()
             if (!self)
                 return;
         } else if (m_page) {
-            const QVariantMap values = initialProperties(m_router, entryOf(m_spec), m_properties);
+            const QVariantMap values = initialProperties(m_router, entryOf(m_content), m_properties);
             for (auto it = values.cbegin(); it != values.cend() && self; ++it)
                 forward(it.key(), it.value());
             if (!self)
@@ -150,7 +150,7 @@ void PageHost::build(QQmlComponent *component)
     }
     // Only what the page declares: a page without a location is built without one.
     QVariantMap accepted;
-    const QVariantMap wanted = initialProperties(m_router, entryOf(m_spec), m_properties);
+    const QVariantMap wanted = initialProperties(m_router, entryOf(m_content), m_properties);
     for (auto it = wanted.cbegin(); it != wanted.cend(); ++it)
         if (QQmlProperty(object, it.key()).isValid())
             accepted.insert(it.key(), it.value());

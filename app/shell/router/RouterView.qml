@@ -97,7 +97,7 @@ Item {
                 PageHost {
                     objectName: "routedPageHost"
                     router: view.router
-                    spec: pageLoader.routed || ({})
+                    content: pageLoader.routed || ({})
                     onPageChanged: view.backInterceptor = page && typeof page.interceptBack === "function" ? page : null
                     onBuildFailed: {
                         console.warn("RouterView: the page of " + pageLoader.shownLocation + " failed to build")
@@ -154,7 +154,7 @@ Item {
         PageHost {
             router: view.router
             properties: ({ page: pageComponent })
-            spec: ({ component: view.screenComponent("ChatHomeSplit") })
+            content: ({ component: view.screenComponent("ChatHomeSplit") })
         }
     }
 
@@ -163,7 +163,7 @@ Item {
         PageHost {
             router: view.router
             properties: ({ page: pageComponent })
-            spec: ({ component: view.screenComponent("ForumSplitView") })
+            content: ({ component: view.screenComponent("ForumSplitView") })
         }
     }
 
