@@ -21,8 +21,6 @@ QVariantMap entryOf(const QVariantMap &content) { return content.value(QStringLi
 
 PageHost::PageHost(QQuickItem *parent) : QQuickItem(parent) {}
 
-PageHost::~PageHost() = default;
-
 QVariantMap PageHost::initialProperties(QObject *router, const QVariantMap &entry, const QVariantMap &properties)
 {
     QVariantMap out;
@@ -122,24 +120,10 @@ void PageHost::update()
 void PageHost::build(QQmlComponent *component)
 {
     drop();
-    if (component->isLoading()) {
-        // Built once it is in (a component made from a remote file loads on its own).
-        if (m_waiting != component) {
-            m_waiting = component;
-            connect(component, &QQmlComponent::statusChanged, this, [this, component] {
-                if (m_waiting != component || component->isLoading())
-                    return;
-                m_waiting = nullptr;
-                m_built = nullptr;
-                update();
-            });
-        }
-        m_built = component;
-        return;
-    }
     m_built = component;
-    if (component->isError()) {
-        fail(component->errorString());
+    // The screens' components are made from local files, which are ready (or failed) at once.
+    if (!component->isReady()) {
+        fail(component->isError() ? component->errorString() : QStringLiteral("the component is not ready"));
         return;
     }
     QQmlContext *context = component->creationContext() ? component->creationContext() : qmlContext(this);

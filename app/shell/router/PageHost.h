@@ -28,7 +28,6 @@ class PageHost : public QQuickItem {
     Q_PROPERTY(QQuickItem *page READ page NOTIFY pageChanged)
 public:
     explicit PageHost(QQuickItem *parent = nullptr);
-    ~PageHost() override;
 
     [[nodiscard]] QVariantMap content() const { return m_content; }
     void setContent(const QVariantMap &content);
@@ -67,9 +66,8 @@ private:
     QPointer<QObject> m_router;
     QVariantMap m_properties;
     QPointer<QQuickItem> m_page;
-    QPointer<QQmlComponent> m_built;   // the component the page was built from
-    QPointer<QQmlComponent> m_waiting; // a component still loading
-    QVariantMap m_given;               // what the page holds of what the host handed it, by name
+    QPointer<QQmlComponent> m_built; // the component the page was built (or failed to be built) from
+    QVariantMap m_given;             // what the page holds of what the host handed it, by name
     bool m_updating = false;
     bool m_again = false;
     bool m_retired = false; // taken out of its Loader: it shows nothing more

@@ -81,10 +81,15 @@ Item {
             // navigation reaches both, and neither builds the other's page even for a moment.
             readonly property bool belongsHere: parent !== null
                 && (parent.objectName === "plainPageLoader") === (entry.branch === undefined || entry.branch < 0)
-            // A built screen: its page with the entry, as one value (see PageHost).
-            readonly property var routed: !belongsHere || rebuilding || entry.errorKey !== "" || splitKey !== ""
-                || (failedLocation !== "" && failedLocation === shownLocation) ? null
-                : (view.screenComponent(entry.screen) ? { component: view.screenComponent(entry.screen), entry: entry } : null)
+            // A built screen: its page with the entry, as one value (see PageHost). Worked out from the
+            // same facts as sourceComponent, so a host made for a new entry never reads an older one.
+            readonly property var routed: {
+                if (!belongsHere || rebuilding || entry.errorKey !== "" || splitKey !== ""
+                        || (failedLocation !== "" && failedLocation === shownLocation))
+                    return null
+                const component = view.screenComponent(entry.screen)
+                return component ? { component: component, entry: entry } : null
+            }
             sourceComponent: !belongsHere || rebuilding ? null
                 : failedLocation !== "" && failedLocation === shownLocation ? renderFailed
                 : entry.errorKey !== "" ? errorPage

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Every route of the route table opened as a user opens it: through the real router and its view,
-// inside the real shell (RootView over ClientAppState, AuthState and the session services), signed
-// in on the fake server as a site root. For each route: its page's own view shows (no placeholder,
+// inside the real shell (the root view as the program mounts it, over AuthState and the session
+// services), signed in on the fake server as a site root. For each route: its page's own view shows (no placeholder,
 // no error page), the page holds the arguments the route gives it, its first request reaches the
 // server with them, and nothing of QML or JavaScript warns while it opens.
 #include "AppMain.h"
@@ -19,19 +19,20 @@
 #include "models/ChatMessage.h"
 #include "plugins/GeneratedPluginRegistrant.h"
 #include "services/api/PmApiClient.h"
-#include "services/api/info/FeatureFlags.h"
 #include "services/api/session/AuthState.h"
 #include "services/api/session/PasswordLogin.h"
 #include "services/api/session/RsaKeyTrust.h"
+#include "services/settings/SettingsKeys.h"
 #include "services/settings/SettingsStore.h"
-#include "shell/root/AuthSessionPort.h"
 #include "shell/root/ClientAppState.h"
 #include "shell/root/ServiceWiring.h"
-#include "shell/root/SessionServices.h"
 #include "shell/router/AppRouter.h"
 #include "shell/router/RouteTable.h"
+#include "shell/startup/ClientApp.h"
+#include "shell/startup/StartupHooks.h"
 
 #include <QQuickView>
+#include <QTest>
 
 #include <functional>
 #include <map>
@@ -159,36 +160,24 @@ protected:
         ASSERT_TRUE(error.has_value() && !*error) << "the sign-in failed";
         ASSERT_TRUE(AuthState::instance().signedIn());
 
-        // The root view as the start-up mounts it.
-        m_port = new root::AuthSessionPort();
-        root::ClientAppState::Sources sources;
-        sources.switches = [] {
-            const auto &f = FeatureFlags::instance().features();
-            router::FeatureSwitches s;
-            s.forum = f.forum;
-            s.announcement = f.announcement;
-            s.privateChat = f.privateChat;
-            s.groupChat = f.groupChat;
-            return s;
-        };
-        sources.updateSetupHandled = [] { return true; };
-        m_state = std::make_unique<root::ClientAppState>(root::ClientAppFacts{false, true, false, false}, m_port,
-                                                         &root::sessionServices(), sources);
+        // The root view as the program mounts it, past the update opt-in it would push first.
+        ASSERT_TRUE(awaitVoid(SettingsStore::instance().set(settings::appUpdateSetupHandled.key.toString(), true)));
         h = std::make_unique<QmlHarness>(QmlHarness::Animations::Off);
         h->view().resize(900, 800);
-        ASSERT_TRUE(h->loadUrl(QUrl(QStringLiteral("qrc:/Pellmar/shell/root/RootView.qml")),
-                               {{QStringLiteral("appState"), QVariant::fromValue(m_state.get())}}))
-            << h->errors().toStdString();
-        m_port->setDialogContext(h->root());
+        ClientApp facts(false, true, false, false);
+        DefaultStartupHooks().mountRootView(h->view(), &facts);
+        ASSERT_EQ(h->view().status(), QQuickView::Ready);
+        m_state = h->root()->property("appState").value<root::ClientAppState *>();
+        ASSERT_NE(m_state, nullptr);
+        h->view().show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&h->view(), 20'000));
         ASSERT_TRUE(waitUntil([&] { return h->findVisible(QStringLiteral("mainShell")) != nullptr; }, 20'000));
         ASSERT_TRUE(waitUntil([] { return ChatWsService::instance().isAuthenticated(); }, 20'000));
     }
 
     void TearDown() override
     {
-        h.reset();
-        m_state.reset();
-        delete m_port;
+        h.reset(); // the root view's state and session port go with its window
         AppTest::TearDown();
         fake.server.reset();
         m_pluginWindow.reset();
@@ -391,8 +380,7 @@ protected:
 
 private:
     std::unique_ptr<QQuickView> m_pluginWindow;
-    root::AuthSessionPort *m_port = nullptr;
-    std::unique_ptr<root::ClientAppState> m_state;
+    root::ClientAppState *m_state = nullptr;
 };
 
 // Every route has a row; no route shows a placeholder on purpose (every screen the table names is
