@@ -15,6 +15,8 @@ ConstrainedPageScaffold {
     property var args: ({})
     property string location
     property string deleteText
+    // For the components below, whose own `ctl` would hide the id.
+    readonly property alias screenState: ctl
 
     title: ctl.texts.title
     maxContentWidth: 720
@@ -202,7 +204,7 @@ ConstrainedPageScaffold {
         parent: Overlay.overlay
         builder: Component {
             AnnouncementNoticesPanel {
-                ctl: ctl
+                ctl: screen.screenState
                 maxHeight: noticesSheet.parent ? noticesSheet.parent.height : 600
             }
         }

@@ -361,13 +361,29 @@ Page {
                 login.answerWebPage("", undefined)
         }
     }
+    // The web page is made from its file when a sign-in asks for it, not compiled with this screen:
+    // the web engine loads only for the sign-ins that use it.
     Component {
         id: webPageComponent
-        ExternalAuthWebPage {
-            texts: login.texts
-            url: webSheet.pageUrl
-            allowedHosts: webSheet.pageHosts
-            title: webSheet.pageTitle
+        Loader {
+            id: webPage
+            signal closeRequested(var result)
+            Component.onCompleted: setSource(Qt.resolvedUrl("external/ExternalAuthWebPage.qml"), {
+                texts: login.texts,
+                url: webSheet.pageUrl,
+                allowedHosts: webSheet.pageHosts,
+                title: webSheet.pageTitle
+            })
+            Binding {
+                target: webPage.item
+                when: webPage.item !== null
+                property: "texts"
+                value: login.texts
+            }
+            Connections {
+                target: webPage.item
+                function onCloseRequested(result) { webPage.closeRequested(result) }
+            }
         }
     }
     ManualTicketEntryPage {

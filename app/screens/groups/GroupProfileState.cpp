@@ -84,8 +84,6 @@ void GroupProfileState::setRouter(router::AppRouter *router)
 
 void GroupProfileState::setArgs(const QVariantMap &args)
 {
-    if (m_argsSet && args == m_args)
-        return;
     const QString gidText = args.value(QStringLiteral("gid")).toString();
     // The same group again (the route's extras may differ): what was loaded stays.
     if (m_argsSet && gidText == m_gidText)

@@ -118,8 +118,8 @@ std::optional<qint64> UserProfileState::numericProfileUid() const
 void UserProfileState::load()
 {
     // An id that is no whole number names nobody: the page says so and asks the server nothing.
-    const bool invalid = !wholeDecimal(m_userId) || *wholeDecimal(m_userId) <= 0;
-    if (invalid) {
+    const std::optional<qint64> viewed = wholeDecimal(m_userId);
+    if (!viewed || *viewed <= 0) {
         ++m_loadNumber;
         appLogger().info(QStringLiteral("UserProfile: no user to show for the id \"%1\"").arg(m_userId));
         m_invalid = true;

@@ -215,8 +215,10 @@ Page {
                 Label {
                     objectName: "ticketHeaderAssignee"
                     Layout.fillWidth: true
-                    visible: !screen.detailState.adminMode && screen.ticket.assigneeUid !== undefined && screen.ticket.assigneeUid !== null
-                    text: screen.texts.assignee + "：" + screen.nameOf(screen.ticket.assigneeUid, screen.ticket.assigneeName)
+                    // A ticket nobody took yet has no assignee to name.
+                    readonly property bool assigned: screen.ticket.assigneeUid !== undefined && screen.ticket.assigneeUid !== null
+                    visible: !screen.detailState.adminMode && assigned
+                    text: assigned ? screen.texts.assignee + "：" + screen.nameOf(screen.ticket.assigneeUid, screen.ticket.assigneeName) : ""
                     textFormat: Text.PlainText
                     color: AppTheme.colors.onSurfaceVariant
                 }

@@ -10,18 +10,16 @@ namespace pm::router {
 
 namespace {
 
-QQmlComponent *componentOf(const QVariantMap &spec)
+QQmlComponent *componentOf(const QVariantMap &content)
 {
-    return qobject_cast<QQmlComponent *>(spec.value(QStringLiteral("component")).value<QObject *>());
+    return qobject_cast<QQmlComponent *>(content.value(QStringLiteral("component")).value<QObject *>());
 }
 
-QVariantMap entryOf(const QVariantMap &spec) { return spec.value(QStringLiteral("entry")).toMap(); }
+QVariantMap entryOf(const QVariantMap &content) { return content.value(QStringLiteral("entry")).toMap(); }
 
 } // namespace
 
 PageHost::PageHost(QQuickItem *parent) : QQuickItem(parent) {}
-
-PageHost::~PageHost() = default;
 
 QVariantMap PageHost::initialProperties(QObject *router, const QVariantMap &entry, const QVariantMap &properties)
 {
@@ -37,12 +35,12 @@ QVariantMap PageHost::initialProperties(QObject *router, const QVariantMap &entr
     return out;
 }
 
-void PageHost::setSpec(const QVariantMap &spec)
+void PageHost::setContent(const QVariantMap &content)
 {
-    if (spec == m_spec)
+    if (content == m_content)
         return;
-    m_spec = spec;
-    emit specChanged();
+    m_content = content;
+    emit contentChanged();
     update();
 }
 
@@ -90,7 +88,7 @@ void PageHost::update()
 {
     if (!isComponentComplete() || m_retired)
         return;
-    // A page whose build navigates changes its description while it is being built: that change is
+    // A page whose build navigates changes the content while it is being built: that change is
     // taken once the build is over.
     if (m_updating) {
         m_again = true;
@@ -100,7 +98,7 @@ void PageHost::update()
     m_updating = true;
     do {
         m_again = false;
-        QQmlComponent *component = componentOf(m_spec);
+        QQmlComponent *component = componentOf(m_content);
         if (!component) {
             drop();
             m_built = nullptr;
@@ -109,7 +107,7 @@ void PageHost::update()
             if (!self)
                 return;
         } else if (m_page) {
-            const QVariantMap values = initialProperties(m_router, entryOf(m_spec), m_properties);
+            const QVariantMap values = initialProperties(m_router, entryOf(m_content), m_properties);
             for (auto it = values.cbegin(); it != values.cend() && self; ++it)
                 forward(it.key(), it.value());
             if (!self)
@@ -122,24 +120,10 @@ void PageHost::update()
 void PageHost::build(QQmlComponent *component)
 {
     drop();
-    if (component->isLoading()) {
-        // Built once it is in (a component made from a remote file loads on its own).
-        if (m_waiting != component) {
-            m_waiting = component;
-            connect(component, &QQmlComponent::statusChanged, this, [this, component] {
-                if (m_waiting != component || component->isLoading())
-                    return;
-                m_waiting = nullptr;
-                m_built = nullptr;
-                update();
-            });
-        }
-        m_built = component;
-        return;
-    }
     m_built = component;
-    if (component->isError()) {
-        fail(component->errorString());
+    // The screens' components are made from local files, which are ready (or failed) at once.
+    if (!component->isReady()) {
+        fail(component->isError() ? component->errorString() : QStringLiteral("the component is not ready"));
         return;
     }
     QQmlContext *context = component->creationContext() ? component->creationContext() : qmlContext(this);
@@ -150,7 +134,7 @@ void PageHost::build(QQmlComponent *component)
     }
     // Only what the page declares: a page without a location is built without one.
     QVariantMap accepted;
-    const QVariantMap wanted = initialProperties(m_router, entryOf(m_spec), m_properties);
+    const QVariantMap wanted = initialProperties(m_router, entryOf(m_content), m_properties);
     for (auto it = wanted.cbegin(); it != wanted.cend(); ++it)
         if (QQmlProperty(object, it.key()).isValid())
             accepted.insert(it.key(), it.value());

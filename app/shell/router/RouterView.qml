@@ -81,10 +81,15 @@ Item {
             // navigation reaches both, and neither builds the other's page even for a moment.
             readonly property bool belongsHere: parent !== null
                 && (parent.objectName === "plainPageLoader") === (entry.branch === undefined || entry.branch < 0)
-            // A built screen: its page with the entry, as one value (see PageHost).
-            readonly property var routed: !belongsHere || rebuilding || entry.errorKey !== "" || splitKey !== ""
-                || (failedLocation !== "" && failedLocation === shownLocation) ? null
-                : (view.screenComponent(entry.screen) ? { component: view.screenComponent(entry.screen), entry: entry } : null)
+            // A built screen: its page with the entry, as one value (see PageHost). Worked out from the
+            // same facts as sourceComponent, so a host made for a new entry never reads an older one.
+            readonly property var routed: {
+                if (!belongsHere || rebuilding || entry.errorKey !== "" || splitKey !== ""
+                        || (failedLocation !== "" && failedLocation === shownLocation))
+                    return null
+                const component = view.screenComponent(entry.screen)
+                return component ? { component: component, entry: entry } : null
+            }
             sourceComponent: !belongsHere || rebuilding ? null
                 : failedLocation !== "" && failedLocation === shownLocation ? renderFailed
                 : entry.errorKey !== "" ? errorPage
@@ -97,7 +102,7 @@ Item {
                 PageHost {
                     objectName: "routedPageHost"
                     router: view.router
-                    spec: pageLoader.routed || ({})
+                    content: pageLoader.routed || ({})
                     onPageChanged: view.backInterceptor = page && typeof page.interceptBack === "function" ? page : null
                     onBuildFailed: {
                         console.warn("RouterView: the page of " + pageLoader.shownLocation + " failed to build")
@@ -155,7 +160,7 @@ Item {
         PageHost {
             router: view.router
             properties: ({ page: pageComponent })
-            spec: ({ component: view.screenComponent("ChatHomeSplit") })
+            content: ({ component: view.screenComponent("ChatHomeSplit") })
         }
     }
 
@@ -164,7 +169,7 @@ Item {
         PageHost {
             router: view.router
             properties: ({ page: pageComponent })
-            spec: ({ component: view.screenComponent("ForumSplitView") })
+            content: ({ component: view.screenComponent("ForumSplitView") })
         }
     }
 

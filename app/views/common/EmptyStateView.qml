@@ -19,23 +19,30 @@ Item {
 
     onActionChanged: if (action) action.parent = actionHolder
 
+    // The sizes of the items below, worked out here: when the view goes, its own bindings end before
+    // its items are taken down, so no binding below runs again on an item already gone (the column
+    // shrinks as its rows go).
+    readonly property real fillWidth: flick.width
+    readonly property real fillHeight: Math.max(flick.height, column.implicitHeight + (compact ? 32 : 48))
+    readonly property real columnWidth: Math.min(420, fillWidth) - 64
+
     Flickable {
         id: flick
         anchors.fill: parent
         interactive: view.scrollable
         // Always scrolls (also when the content fits), so the area can still be pulled.
-        contentHeight: view.scrollable ? Math.max(height + 1, content.height) : height
+        contentHeight: view.scrollable ? Math.max(height + 1, view.fillHeight) : height
         boundsBehavior: view.scrollable ? Flickable.DragAndOvershootBounds : Flickable.StopAtBounds
 
         Item {
             id: content
-            width: flick.width
-            height: Math.max(flick.height, column.implicitHeight + (view.compact ? 32 : 48))
+            width: view.fillWidth
+            height: view.fillHeight
 
             ColumnLayout {
                 id: column
                 anchors.centerIn: parent
-                width: Math.min(420, content.width) - 64
+                width: view.columnWidth
                 spacing: 0
 
                 IconGlyph {

@@ -22,10 +22,12 @@ Item {
         contentWidth: width
         contentHeight: height + 1
         boundsBehavior: Flickable.DragAndOvershootBounds
+        // The view's own size (the Flickable fills it): when the view goes its size stops changing,
+        // so this binding never runs again on a Flickable already taken down.
         Item {
             id: holder
-            width: wrapper.width
-            height: wrapper.height
+            width: view.width
+            height: view.height
         }
     }
     Connections {

@@ -16,7 +16,8 @@ PM_FAKE_ENDPOINTS(usernames)
         p["uid"] = a->uid;
         p["username"] = a->username.toStdString();
         p["email"] = "";
-        p["stat"] = a->banned ? "banned" : "user";
+        // The account's role, as the server names it ("user", "admin", "root").
+        p["stat"] = a->banned ? "banned" : a->role.toStdString();
         p["create_time"] = "2026-01-01 00:00:00";
         return Response::json(p);
     });

@@ -25,10 +25,7 @@ RegisterCard {
     RegisterState {
         id: reg
         router: screen.router
-        onCaptchaPageRequested: function(url) {
-            captchaSheet.url = url
-            captchaSheet.active = true
-        }
+        onCaptchaPageRequested: function(url) { captchaSheet.show(url) }
         onPageMessage: function(text) { pageMessage.show(text) }
     }
     Component.onCompleted: reg.open(screen.args || {})
@@ -212,19 +209,19 @@ RegisterCard {
         }
     }
 
+    // The captcha page is made from its file when the server asks for one, not compiled with this
+    // screen: the web engine loads only for the registrations that need it.
     Loader {
         id: captchaSheet
-        property url url
-        active: false
-        sourceComponent: Component {
-            ThirdPartyCaptchaSheet {
-                url: captchaSheet.url
-                closeLabel: reg.texts.close
-                Component.onCompleted: open()
-                onFinished: function(token) {
-                    reg.captchaPageClosed(token)
-                    Qt.callLater(function() { captchaSheet.active = false })
-                }
+        function show(url) {
+            setSource(Qt.resolvedUrl("../external/ThirdPartyCaptchaSheet.qml"), { url: url, closeLabel: reg.texts.close })
+        }
+        onLoaded: item.open() // qmllint disable type
+        Connections {
+            target: captchaSheet.item
+            function onFinished(token) {
+                reg.captchaPageClosed(token)
+                Qt.callLater(function() { captchaSheet.source = "" })
             }
         }
     }

@@ -8,6 +8,8 @@
 #include "platform/PlatformRegistry.h"
 #include "platform/WebViewChannel.h"
 #include "plugins/QtWebViewSheets.h"
+#include "screens/auth/LoginState.h"
+#include "screens/auth/register/RegisterStates.h"
 
 #include <QQuickView>
 #include <QtWebEngineQuick/QQuickWebEngineProfile>
@@ -179,6 +181,34 @@ Item {
         ASSERT_TRUE(waitUntil([&] { return harness->root()->property("finished").toBool(); }, 30'000)) << c.mode;
         EXPECT_EQ(harness->root()->property("token").toString(), QString::fromLatin1(c.token)) << c.mode;
     }
+}
+
+// The sign-in and registration screens make their web pages from the pages' files when a flow asks
+// for one (the web engine is not loaded with the screens): the page opens in its sheet and answers.
+TEST_F(WebSheetTest, TheScreensOpenTheirWebPagesWhenAFlowAsks)
+{
+    harness = std::make_unique<QmlHarness>(QmlHarness::Animations::Off);
+    ASSERT_TRUE(harness->loadText("import QtQuick\nimport Pellmar\nLoginScreen { width: 800; height: 900 }"))
+        << harness->errors().toStdString();
+    auto *login = harness->root()->findChild<LoginState *>();
+    ASSERT_TRUE(login);
+    emit login->webPageRequested(QUrl(authorizeUrl()), {QStringLiteral("127.0.0.1")}, QStringLiteral("Sign in"));
+    QQuickItem *close = nullptr;
+    ASSERT_TRUE(waitUntil(
+        [&] { return (close = harness->findVisible(QStringLiteral("externalAuthClose"))) != nullptr; }, 30'000));
+    EXPECT_NE(harness->findVisible(QStringLiteral("externalAuthWebPage")), nullptr);
+    harness->click(close);
+    EXPECT_TRUE(waitUntil([&] { return harness->findVisible(QStringLiteral("externalAuthWebPage")) == nullptr; }));
+
+    server->state().table(QStringLiteral("captcha"))["page"] = "twice";
+    harness = std::make_unique<QmlHarness>(QmlHarness::Animations::Off);
+    ASSERT_TRUE(harness->loadText("import QtQuick\nimport Pellmar\nRegisterScreen { width: 800; height: 900 }"))
+        << harness->errors().toStdString();
+    auto *reg = harness->root()->findChild<RegisterState *>();
+    ASSERT_TRUE(reg);
+    emit reg->captchaPageRequested(QUrl(server->httpUrl() + QStringLiteral("/auth/captcha/page")));
+    ASSERT_TRUE(waitUntil([&] { return reg->captchaToken() == QStringLiteral("web-token-1"); }, 30'000));
+    EXPECT_TRUE(waitUntil([&] { return harness->findVisible(QStringLiteral("captchaSheet")) == nullptr; }));
 }
 
 TEST_F(WebSheetTest, TheSheetsProfileIsItsOwnAndOffTheRecord)
