@@ -231,8 +231,8 @@ Page {
                     width: tiles.width - 2 * AppTheme.spaceL
                     bottomPadding: AppTheme.spaceS
                     text: screen.settings.categories.count > 0
-                    textFormat: Text.PlainText
                           ? screen.settings.categories.get(screen.settings.selectedCategory).title : ""
+                    textFormat: Text.PlainText
                     font.pixelSize: AppTheme.typeSubtitle
                     font.weight: Font.Bold
                     color: AppTheme.colors.onSurface
