@@ -3,10 +3,10 @@
 
 #include "core/Detached.h"
 #include "core/Log.h"
-#include "services/api/ClientIdentity.h"
-#include "services/api/EngineUrlPolicy.h"
+#include "services/media/EngineUrlPolicy.h"
 #include "services/media/ImageProvider.h"
 #include "services/update/UpdateService.h"
+#include "services/update/UpdateSettings.h"
 #include "shell/l10n/LanguageController.h"
 #include "shell/root/ClientAppState.h"
 #include "shell/startup/QuitPath.h"
@@ -61,10 +61,10 @@ void addQmlImportDirs(QQmlEngine &engine)
         engine.addImportPath(dir);
     // Every engine that shows the app's views decodes its pictures through the file cache.
     media::ImageProvider::install(engine);
-    // What the engine loads itself (pictures, avatars) goes out as the program's own requests.
+    // The engine fetches nothing itself: web pictures go through the pipeline (the policy below
+    // sends them there), which carries the program's identity; code comes from the build.
     if (!engine.networkAccessManagerFactory())
-        engine.setNetworkAccessManagerFactory(&ClientNetworkAccessFactory::shared());
-    // And never code: views, scripts and modules come from the build.
+        engine.setNetworkAccessManagerFactory(&EngineNetworkAccessFactory::shared());
     if (!engine.urlInterceptors().contains(&EngineUrlPolicy::shared()))
         engine.addUrlInterceptor(&EngineUrlPolicy::shared());
 }
@@ -82,6 +82,7 @@ void appMain(QQuickView &view)
         runDetached(update::UpdateService::instance().runAutomaticCheck(QPointer<QObject>(context)),
                     QStringLiteral("UpdateService.runAutomaticCheck"));
     });
+    root::ClientAppState::setUpdatesConfigured([] { return update::UpdateSettings::current().configured(); });
 
     // Runs on the event loop; whatever escapes a step is logged and the program keeps running.
     QPointer<QQuickView> target(&view);

@@ -209,6 +209,11 @@ void FakeRealtime::adopt(QWebSocket *socket)
     }
     socket->setParent(link);
     link->ws = socket;
+    // The handshake names its client as every request to the server does.
+    if (m_server.refusesRealtimeAgent(socket->request().rawHeader("User-Agent"))) {
+        socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("user_agent"));
+        return;
+    }
     connect(socket, &QWebSocket::textMessageReceived, link,
             [this, link](const QString &text) { onText(*link, text.toUtf8()); });
     connect(socket, &QWebSocket::binaryMessageReceived, link, [this, link](const QByteArray &bytes) {

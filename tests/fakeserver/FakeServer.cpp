@@ -796,16 +796,30 @@ QString FakeServer::refusalOfFields(const QString &path, const Json &inner) cons
 
 void FakeServer::refuse(const Request &request, LoggedRequest &entry, const QString &reason)
 {
-    Refusal refusal{request.method, request.path, reason, false};
+    entry.refusal = reason;
+    recordRefusal(request.method, request.path, reason);
+}
+
+void FakeServer::recordRefusal(const QByteArray &method, const QString &path, const QString &reason)
+{
+    Refusal refusal{method, path, reason, false};
     refusal.expected = std::any_of(m_expectedRefusals.begin(), m_expectedRefusals.end(),
                                    [&](const QString &r) { return reason.startsWith(r); });
     m_refusals.append(refusal);
-    entry.refusal = reason;
-    const QString line =
-        QStringLiteral("refused %1 %2: %3").arg(QString::fromLatin1(request.method), request.path, reason);
+    const QString line = QStringLiteral("refused %1 %2: %3").arg(QString::fromLatin1(method), path, reason);
     if (!refusal.expected)
         unexpectedRefusals().append(line);
     note(line);
+}
+
+bool FakeServer::refusesRealtimeAgent(const QByteArray &agent)
+{
+    if (!m_strict || isClientUserAgent(agent))
+        return false;
+    recordRefusal("GET", QStringLiteral("realtime"),
+                  QStringLiteral("user_agent: ")
+                      + (agent.isEmpty() ? QStringLiteral("(none)") : QString::fromUtf8(agent)));
+    return true;
 }
 
 void FakeServer::handle(const Request &request, std::function<void(const Response &)> respond)

@@ -302,6 +302,9 @@ private:
     [[nodiscard]] QString refusalBeforeHandling(const Request &request) const;
     [[nodiscard]] QString refusalOfFields(const QString &path, const Json &inner) const;
     void refuse(const Request &request, LoggedRequest &entry, const QString &reason);
+    void recordRefusal(const QByteArray &method, const QString &path, const QString &reason);
+    /// Whether the strict server refuses a realtime handshake that names itself agent (logged).
+    bool refusesRealtimeAgent(const QByteArray &agent);
 
     ServerKeyPair m_keys;
     TestPki m_pki;

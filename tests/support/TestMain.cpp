@@ -4,6 +4,7 @@
 #include "core/Paths.h"
 #include "plugins/QtWebViewSheets.h"
 #include "services/update/UpdateSettings.h"
+#include "shell/root/ClientAppState.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -133,5 +134,7 @@ int main(int argc, char **argv)
     pm::update::UpdateSettings offline = pm::update::UpdateSettings::build();
     offline.serverBaseUrl = QStringLiteral("https://127.0.0.1:9");
     pm::update::UpdateSettings::setForTests(offline);
+    // As the program's entry point says it: a build has an update server when its settings name one.
+    pm::root::ClientAppState::setUpdatesConfigured([] { return pm::update::UpdateSettings::current().configured(); });
     return RUN_ALL_TESTS();
 }

@@ -2,6 +2,7 @@
 #include "OnboardingSteps.h"
 
 #include "services/settings/SettingsStore.h"
+#include "shell/root/ClientAppState.h"
 #include "shell/router/AppRouter.h"
 
 namespace pm::onboarding {
@@ -10,8 +11,10 @@ void goPastSetup(router::AppRouter *router)
 {
     if (!router)
         return;
-    const bool handled = SettingsStore::instance().get(settings::appUpdateSetupHandled);
-    router->go(handled ? QStringLiteral("/login") : QStringLiteral("/updates/setup"));
+    // A build without an update server has nothing to ask about.
+    const bool asked = SettingsStore::instance().get(settings::appUpdateSetupHandled)
+        || !root::ClientAppState::updatesConfigured();
+    router->go(asked ? QStringLiteral("/login") : QStringLiteral("/updates/setup"));
 }
 
 } // namespace pm::onboarding

@@ -4,7 +4,6 @@
 #include "PmApiClient.h"
 
 #include <QMutex>
-#include <QNetworkProxy>
 #include <QNetworkRequest>
 #include <QUrl>
 
@@ -95,38 +94,6 @@ void ClientIdentity::applyOverride(QNetworkRequest &request, const QUrl &url,
         }
     }
     request.setUrl(wire);
-}
-
-ClientNetworkAccessManager::ClientNetworkAccessManager(QObject *parent) : QNetworkAccessManager(parent)
-{
-    setTransferTimeout(int(PmApiClient::kGetTimeoutMs));
-}
-
-QNetworkReply *ClientNetworkAccessManager::createRequest(Operation op, const QNetworkRequest &original,
-                                                         QIODevice *outgoingData)
-{
-    const QUrl url = original.url();
-    if (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))
-        return QNetworkAccessManager::createRequest(op, original, outgoingData);
-    QNetworkRequest request = original;
-    if (!request.hasRawHeader("User-Agent"))
-        request.setRawHeader("User-Agent", ClientIdentity::userAgent());
-    const std::optional<AppHttpOverrides> overrides = AppHttpOverrides::current();
-    // Under an override the connection goes straight to the chosen address, as the API client's does.
-    setProxy(overrides ? QNetworkProxy(QNetworkProxy::NoProxy) : QNetworkProxy(QNetworkProxy::DefaultProxy));
-    ClientIdentity::applyOverride(request, url, overrides);
-    return QNetworkAccessManager::createRequest(op, request, outgoingData);
-}
-
-QNetworkAccessManager *ClientNetworkAccessFactory::create(QObject *parent)
-{
-    return new ClientNetworkAccessManager(parent);
-}
-
-ClientNetworkAccessFactory &ClientNetworkAccessFactory::shared()
-{
-    static ClientNetworkAccessFactory factory;
-    return factory;
 }
 
 } // namespace pm

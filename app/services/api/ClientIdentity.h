@@ -5,8 +5,6 @@
 #include "PmHttpClient.h"
 
 #include <QByteArray>
-#include <QNetworkAccessManager>
-#include <QQmlNetworkAccessManagerFactory>
 #include <QString>
 
 class QNetworkRequest;
@@ -16,9 +14,9 @@ namespace pm {
 
 /// How the program shows itself to its server: the one place that builds its User-Agent and
 /// routes a request through the address override. Every connection to the server goes through
-/// here, the API client's, the transfers', the media proxy's and the QML engine's alike; outside
-/// requests (link previews, the browser, the update server) keep their own rules. Thread-safe:
-/// the QML engine loads pictures on threads of its own.
+/// here, the API client's, the transfers', the media proxy's and the image pipeline's alike;
+/// outside requests (link previews, the browser, the update server) keep their own rules.
+/// Thread-safe.
 class ClientIdentity {
 public:
     /// "Pellmar-Client/<version> (official, <stack>, <os>)".
@@ -36,23 +34,6 @@ public:
     /// host for the Host header and the TLS name check.
     static void applyOverride(QNetworkRequest &request, const QUrl &url,
                               const std::optional<AppHttpOverrides> &overrides);
-};
-
-/// A network access manager whose every request goes out as the program's own.
-class ClientNetworkAccessManager : public QNetworkAccessManager {
-public:
-    explicit ClientNetworkAccessManager(QObject *parent = nullptr);
-
-protected:
-    QNetworkReply *createRequest(Operation op, const QNetworkRequest &request, QIODevice *outgoingData) override;
-};
-
-/// Hands the QML engine (pictures, avatars, files it loads itself) the program's manager.
-class ClientNetworkAccessFactory : public QQmlNetworkAccessManagerFactory {
-public:
-    QNetworkAccessManager *create(QObject *parent) override;
-    /// The one factory every engine shares (engines do not own their factory).
-    [[nodiscard]] static ClientNetworkAccessFactory &shared();
 };
 
 } // namespace pm

@@ -8,12 +8,16 @@
 #include "core/Log.h"
 #include "platform/Channels.h"
 #include "platform/PlatformRegistry.h"
+#include "services/api/ClientIdentity.h"
 #include "services/api/PmApiClient.h"
 #include "services/api/ServerEntry.h"
 #include "services/api/info/ServerInfoFetch.h"
 #include "services/api/session/AuthState.h"
 #include "services/api/session/RsaKeyTrustService.h"
 
+#include <QNetworkProxy>
+#include <QNetworkRequest>
+#include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QWebSocket>
 
@@ -26,6 +30,33 @@ namespace {
 Logger &log() { return appLogger(); }
 
 QString upperScheme(const QUrl &url) { return url.scheme().toUpper(); }
+
+/// Whether one certificate name (a DNS name, perhaps "*.domain") names host: a wildcard stands
+/// for exactly one whole label.
+bool nameCoversHost(QString name, const QString &host)
+{
+    name = name.toLower();
+    if (name.endsWith(QLatin1Char('.')))
+        name.chop(1);
+    if (name.isEmpty())
+        return false;
+    if (!name.startsWith(QLatin1String("*.")))
+        return name == host;
+    const qsizetype dot = host.indexOf(QLatin1Char('.'));
+    return dot > 0 && name.count(QLatin1Char('.')) >= 2 && host.mid(dot) == name.mid(1);
+}
+
+/// Whether the certificate was issued for host, as a TLS client checks it: its DNS names, or its
+/// common name when it has none.
+bool certificateNamesHost(const QSslCertificate &certificate, QString host)
+{
+    host = host.toLower();
+    const auto names = certificate.subjectAlternativeNames();
+    const QStringList dns = names.values(QSsl::DnsEntry);
+    const QStringList candidates = names.isEmpty() ? certificate.subjectInfo(QSslCertificate::CommonName) : dns;
+    return std::any_of(candidates.begin(), candidates.end(),
+                       [&](const QString &name) { return nameCoversHost(name, host); });
+}
 
 } // namespace
 
@@ -214,11 +245,45 @@ QCoro::Task<ChatWsService::Candidate> ChatWsService::tryCandidate(QUrl url, QStr
 
     auto *socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest);
     socket->setSslConfiguration(QSslConfiguration::defaultConfiguration());
+    // The socket goes out as the program's other connections do: its User-Agent, and under the
+    // address override to the chosen address (its own port kept: the entry's port is the API's).
+    QNetworkRequest request(url);
+    request.setRawHeader("User-Agent", ClientIdentity::userAgent());
+    const std::optional<AppHttpOverrides> overrides = AppHttpOverrides::current();
+    QString nameToCheck; // the host a redirected secure socket's certificate must name
+    if (overrides && !overrides->entry.ip.isEmpty() && overrides->matches(url.host())) {
+        if (url.scheme() == QLatin1String("wss"))
+            nameToCheck = url.host();
+        QUrl wire = url;
+        wire.setHost(overrides->entry.ip);
+        request.setUrl(wire);
+        socket->setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+        // The socket checks the certificate against the address it dialled; the server still
+        // answers for the entry's host, so only a name mismatch is let by, and only when the
+        // certificate names that host (every other check stands; the name is checked again
+        // once the socket opens, before anything is sent on it).
+        QObject::connect(
+            socket, &QWebSocket::sslErrors, socket, [socket, host = url.host()](const QList<QSslError> &errors) {
+                const bool onlyTheName = std::all_of(errors.begin(), errors.end(), [&](const QSslError &e) {
+                    return e.error() == QSslError::HostNameMismatch && certificateNamesHost(e.certificate(), host);
+                });
+                if (!errors.isEmpty() && onlyTheName)
+                    socket->ignoreSslErrors(errors);
+            });
+    }
     m_channel = socket;
     const quint64 generation = ++m_channelGeneration;
     const realtime::OneShot<bool> opened;
     m_opened = opened;
-    QObject::connect(socket, &QWebSocket::connected, this, [opened] { opened.complete(true); });
+    QObject::connect(socket, &QWebSocket::connected, this, [opened, socket, nameToCheck] {
+        if (!nameToCheck.isEmpty()
+            && !certificateNamesHost(socket->sslConfiguration().peerCertificate(), nameToCheck)) {
+            log().warning(QStringLiteral("ChatWsService: the certificate does not name ") + nameToCheck);
+            opened.complete(false);
+            return;
+        }
+        opened.complete(true);
+    });
     QObject::connect(socket, &QWebSocket::disconnected, this, &ChatWsService::onStreamClosed);
     QObject::connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
                      [this, socket](QAbstractSocket::SocketError) { onStreamError(socket->errorString()); });
@@ -227,7 +292,7 @@ QCoro::Task<ChatWsService::Candidate> ChatWsService::tryCandidate(QUrl url, QStr
     QObject::connect(socket, &QWebSocket::binaryMessageReceived, this, &ChatWsService::receiveBinary);
     QObject::connect(socket, &QWebSocket::pong, this, &ChatWsService::onControlPong);
     Timer::singleShot(realtime::kOpenTimeoutMs, this, [opened] { opened.complete(false); });
-    socket->open(url);
+    socket->open(request);
 
     const bool ready = co_await opened.wait();
     if (!*alive)

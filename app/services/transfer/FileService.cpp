@@ -53,9 +53,26 @@ QString failureText(std::exception_ptr failure, bool cancelled)
 
 } // namespace
 
-FileService::FileService()
-    : m_http(ClientIdentity::serverClient(HttpClient::Timeouts{kDownloadConnectTimeoutMs, kDownloadIdleTimeoutMs}))
-{}
+FileService::FileService() = default;
+
+namespace {
+
+bool sameOverride(const std::optional<AppHttpOverrides> &a, const std::optional<AppHttpOverrides> &b)
+{
+    if (!a || !b)
+        return !a && !b;
+    return a->mode == b->mode && a->domains == b->domains && a->entry == b->entry;
+}
+
+} // namespace
+
+std::shared_ptr<HttpClient> FileService::client()
+{
+    // A client keeps the override it was made under; the settings may have changed it since.
+    if (!m_http || !sameOverride(m_http->overrides(), AppHttpOverrides::current()))
+        m_http = ClientIdentity::serverClient(HttpClient::Timeouts{kDownloadConnectTimeoutMs, kDownloadIdleTimeoutMs});
+    return m_http;
+}
 
 FileService::~FileService() = default;
 
@@ -335,7 +352,8 @@ QCoro::Task<std::pair<std::optional<QString>, QString>> FileService::downloadFil
     std::exception_ptr failure;
     std::optional<QString> saved;
     try {
-        QCoro::Task<std::unique_ptr<HttpStream>> opening = m_http->openStream(
+        const std::shared_ptr<HttpClient> http = client();
+        QCoro::Task<std::unique_ptr<HttpStream>> opening = http->openStream(
             QByteArray("GET"), QUrl(url, QUrl::StrictMode), HttpHeaders(), QByteArray(),
             HttpClient::kDefaultStreamBufferBytes, running->abort);
         std::unique_ptr<HttpStream> stream = co_await std::move(opening);
@@ -434,8 +452,9 @@ QCoro::Task<FileDownloadResult> FileService::downloadToChosenLocation(QString ur
             co_return FileDownloadResult{FileDownloadStatus::failed, std::nullopt, std::nullopt};
         }
     }
-    QCoro::Task<HttpResponse> getting = m_http->send(QByteArray("GET"), QUrl(url, QUrl::StrictMode), HttpHeaders(),
-                                                     QByteArray(), kPlainDownloadTimeoutMs);
+    const std::shared_ptr<HttpClient> http = client();
+    QCoro::Task<HttpResponse> getting = http->send(QByteArray("GET"), QUrl(url, QUrl::StrictMode), HttpHeaders(),
+                                                   QByteArray(), kPlainDownloadTimeoutMs);
     const HttpResponse response = co_await std::move(getting);
     if (response.status < 200 || response.status > 299)
         co_return FileDownloadResult{FileDownloadStatus::failed, std::nullopt, std::nullopt};

@@ -100,7 +100,8 @@ public:
     /// no file, an upload keeps its session. False when no such transfer runs.
     bool cancel(const QString &taskId);
 
-    [[nodiscard]] HttpClient &httpClient() { return *m_http; }
+    /// The download client, made anew when the address override changed since it was made.
+    [[nodiscard]] HttpClient &httpClient() { return *client(); }
 
 signals:
     /// A path's upload ended or a transfer was cancelled: waiting uploads look again.
@@ -116,7 +117,10 @@ private:
     std::shared_ptr<Running> track(const QString &taskId);
     void untrack(const QString &taskId);
 
-    std::unique_ptr<HttpClient> m_http;
+    std::shared_ptr<HttpClient> client();
+
+    // Shared, so a download keeps the client it started on when a new override replaces it.
+    std::shared_ptr<HttpClient> m_http;
     QHash<QString, std::shared_ptr<Running>> m_running;
     QSet<QString> m_busyPaths;
 };

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Shapes
 import Pellmar.shell.theme
 import Pellmar.shell
 
@@ -28,7 +29,12 @@ Item {
         NumberAnimation { target: sidebarView; property: "opacity"; from: 0; to: 1; duration: 320; easing.type: Easing.BezierSpline; easing.bezierCurve: [0.215, 0.61, 0.355, 1.0, 1.0, 1.0] }
         NumberAnimation { target: entranceShift; property: "x"; from: -0.06 * sidebarView.width; to: 0; duration: 320; easing.type: Easing.BezierSpline; easing.bezierCurve: [0.215, 0.61, 0.355, 1.0, 1.0, 1.0] }
     }
-    Component.onCompleted: if (AppTheme.animationsEnabled) Qt.callLater(entrance.start)
+    Component.onCompleted: {
+        // Panes given at creation raise no change signal of their own.
+        place()
+        if (AppTheme.animationsEnabled)
+            Qt.callLater(entrance.start)
+    }
     SidebarState {
         id: sidebarState
         objectName: "sidebarState"
@@ -44,23 +50,74 @@ Item {
         if (detail) { detail.parent = expanded ? detailHolder : sidebarView; detail.anchors.fill = expanded ? detailHolder : sidebarView }
     }
 
+    // Rounded top corners of a pane. Qt 6.4 clips only to rectangles, so the corners outside the
+    // radius are painted over in the colour behind the panes (the shell's), as the shell does for
+    // its own corner; over a background image there is no such colour and they stay square.
+    component TopCorners: Item {
+        id: corners
+        property real radius: 12
+        readonly property color backdrop: AppTheme.colors.surfaceContainer
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        height: radius
+        z: 100000
+        visible: !AppTheme.current.hasBackgroundImage
+        Shape {
+            width: corners.radius
+            height: corners.radius
+            ShapePath {
+                strokeWidth: -1
+                fillColor: corners.backdrop
+                startX: 0
+                startY: 0
+                PathLine { x: 12; y: 0 }
+                PathArc { x: 0; y: 12; radiusX: 12; radiusY: 12; direction: PathArc.Counterclockwise }
+                PathLine { x: 0; y: 0 }
+            }
+        }
+        Shape {
+            x: corners.width - width
+            width: corners.radius
+            height: corners.radius
+            ShapePath {
+                strokeWidth: -1
+                fillColor: corners.backdrop
+                startX: 12
+                startY: 0
+                PathLine { x: 12; y: 12 }
+                PathArc { x: 0; y: 0; radiusX: 12; radiusY: 12; direction: PathArc.Counterclockwise }
+                PathLine { x: 12; y: 0 }
+            }
+        }
+    }
+
+    // The list pane: P wide; beside the detail its content keeps 12 clear at the top and 6 at the
+    // right and has rounded top corners.
     Item {
-        id: listHolder
+        id: listPane
         objectName: "sidebarList"
         visible: sidebarView.expanded
         x: 0
-        y: sidebarView.split ? 12 : 0
         width: sidebarView.paneWidth
-        height: parent.height - y
-        clip: true
+        height: parent.height
         Behavior on width { enabled: !sidebarState.dragging && AppTheme.animationsEnabled; NumberAnimation { duration: 220; easing.type: Easing.OutCubic } }
+        Item {
+            id: listHolder
+            objectName: "sidebarListContent"
+            y: sidebarView.split ? 12 : 0
+            width: parent.width - (sidebarView.split ? 6 : 0)
+            height: parent.height - y
+            clip: true
+            TopCorners { objectName: "sidebarListCorners"; visible: sidebarView.split && !AppTheme.current.hasBackgroundImage }
+        }
     }
 
     Item {
         id: handle
         objectName: "sidebarHandle"
         visible: sidebarView.expanded && sidebarView.split
-        x: listHolder.width
+        x: listPane.width
         width: 12
         height: parent.height
         Accessible.name: sidebarView.handleLabel
@@ -105,5 +162,6 @@ Item {
         width: parent.width - x - 12
         height: parent.height - y
         clip: true
+        TopCorners { objectName: "sidebarDetailCorners" }
     }
 }

@@ -35,11 +35,27 @@ std::function<void(QObject *)> &automaticUpdateCheckHook()
     static std::function<void(QObject *)> check;
     return check;
 }
+std::function<bool()> &updatesConfiguredHook()
+{
+    static std::function<bool()> configured;
+    return configured;
+}
 } // namespace
 
 void ClientAppState::setAutomaticUpdateCheck(std::function<void(QObject *context)> check)
 {
     automaticUpdateCheckHook() = std::move(check);
+}
+
+void ClientAppState::setUpdatesConfigured(std::function<bool()> configured)
+{
+    updatesConfiguredHook() = std::move(configured);
+}
+
+bool ClientAppState::updatesConfigured()
+{
+    const std::function<bool()> &configured = updatesConfiguredHook();
+    return configured && configured();
 }
 
 ClientAppState::ClientAppState(ClientAppFacts facts, SessionPort *session, SessionServicesPort *services,
@@ -142,8 +158,8 @@ void ClientAppState::afterFirstFrame()
     const QString path = m_router->location().section(u'?', 0, 0);
     const bool onSetupScreen = path == QLatin1String("/updates/setup")
         || path == QLatin1String("/permissions/onboarding") || path == QLatin1String("/welcome");
-    if (!m_sources.updateSetupHandled() && m_session && (m_session->signedIn() || m_facts.hasSavedUser)
-        && !onSetupScreen && !m_sources.updateSetupHandled()) {
+    if (!m_sources.updateSetupHandled() && updatesConfigured() && m_session
+        && (m_session->signedIn() || m_facts.hasSavedUser) && !onSetupScreen) {
         appLogger().info(QStringLiteral("Showing update preference setup."));
         m_router->push(QStringLiteral("/updates/setup"));
     }

@@ -49,6 +49,10 @@ public:
     /// context of its prompt; the program's entry point sets it (the update service sits above the
     /// shell). None: no check.
     static void setAutomaticUpdateCheck(std::function<void(QObject *context)> check);
+    /// Whether this build names an update server; set by the entry point beside the check. Until
+    /// it is set, none is known, and the update opt-in page is never offered.
+    static void setUpdatesConfigured(std::function<bool()> configured);
+    [[nodiscard]] static bool updatesConfigured();
 
     ClientAppState(ClientAppFacts facts, SessionPort *session, SessionServicesPort *services, Sources sources = {},
                    QObject *parent = nullptr);

@@ -2,21 +2,17 @@
 #include "RoundImage.h"
 
 #include "core/Log.h"
+#include "services/transfer/FileCacheService.h"
 
-#include <QBuffer>
 #include <QCoro/QCoroFuture>
-#include <QCoro/QCoroNetworkReply>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPainter>
 #include <QPointer>
-#include <QQmlEngine>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
-#include <memory>
 
 namespace pm {
 
@@ -33,13 +29,6 @@ QImage decode(QIODevice *device, QSize box)
     if (scaled.isValid() && scaled != reader.size())
         reader.setScaledSize(scaled);
     return reader.read();
-}
-
-QImage decodeBytes(QByteArray bytes, QSize box)
-{
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    return decode(&buffer, box);
 }
 
 QImage decodeFile(const QString &path, QSize box)
@@ -137,22 +126,15 @@ QCoro::Task<void> RoundImage::load(QUrl source, QSize box, quint64 generation)
     if (!path.isEmpty()) {
         image = co_await QtConcurrent::run(decodeFile, path, box);
     } else if (source.scheme() == QLatin1String("http") || source.scheme() == QLatin1String("https")) {
-        QQmlEngine *engine = qmlEngine(this);
-        QNetworkAccessManager *nam = engine ? engine->networkAccessManager() : nullptr;
-        if (!nam) {
-            if (self && generation == m_generation)
-                setStatus(Error);
-            co_return;
-        }
-        std::unique_ptr<QNetworkReply> reply(nam->get(QNetworkRequest(source)));
-        co_await qCoro(reply.get()).waitForFinished();
+        // Through the image pipeline's file cache, as the program's own request; the engine
+        // fetches nothing itself.
+        QCoro::Task<std::optional<QString>> fetching = FileCacheService::instance().getFile(
+            source.toString(QUrl::FullyEncoded));
+        const std::optional<QString> cached = co_await std::move(fetching);
         if (!self || generation != m_generation)
             co_return;
-        const QByteArray bytes = reply->error() == QNetworkReply::NoError ? reply->read(kMaxImageBytes) : QByteArray();
-        // Gone before the decode: the engine that owns the manager and its replies may close meanwhile.
-        reply.reset();
-        if (!bytes.isEmpty())
-            image = co_await QtConcurrent::run(decodeBytes, bytes, box);
+        if (cached && QFileInfo(*cached).size() <= kMaxImageBytes)
+            image = co_await QtConcurrent::run(decodeFile, *cached, box);
     }
     if (!self || generation != m_generation)
         co_return;

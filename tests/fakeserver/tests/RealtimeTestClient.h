@@ -9,6 +9,7 @@
 #include "core/Json.h"
 #include "services/api/EnvelopeCrypto.h"
 
+#include <QNetworkRequest>
 #include <QUrl>
 #include <QWebSocket>
 
@@ -26,7 +27,9 @@ public:
                          [this](const QByteArray &bytes) { binaries.append(bytes); });
         QObject::connect(&socket, &QWebSocket::disconnected, [this] { disconnected = true; });
         QObject::connect(&socket, &QWebSocket::pong, [this] { ++controlPongs; });
-        socket.open(QUrl(QStringLiteral("%1://127.0.0.1:%2").arg(tls ? "wss" : "ws").arg(port)));
+        QNetworkRequest request(QUrl(QStringLiteral("%1://127.0.0.1:%2").arg(tls ? "wss" : "ws").arg(port)));
+        request.setRawHeader("User-Agent", "Pellmar-Client/0.0.1 (official, qt-network, linux)");
+        socket.open(request);
     }
 
     bool waitOpen()

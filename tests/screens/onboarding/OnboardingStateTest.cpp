@@ -8,6 +8,7 @@
 #include "screens/onboarding/UpdateOptInState.h"
 #include "screens/onboarding/WelcomeState.h"
 #include "services/l10n/ScopedLanguage.h"
+#include "services/update/UpdateSettings.h"
 #include "shell/alerts/SnackbarService.h"
 
 #include <QAbstractItemModelTester>
@@ -53,13 +54,20 @@ TEST_F(OnboardingStateTest, GetStartedClearsTheFirstLaunchAndGoesOnByTheUpdateSe
         const char *name;
         std::optional<bool> setupHandled;
         const char *expected;
+        bool updateServer = true;
     };
     const Case cases[] = {
         {"never answered", std::nullopt, "/updates/setup"},
         {"answered no", false, "/updates/setup"},
         {"answered", true, "/login"},
+        // A build without an update server asks nothing about updates.
+        {"never answered, no update server", std::nullopt, "/login", false},
     };
+    const update::UpdateSettings withServer = update::UpdateSettings::current();
+    update::UpdateSettings withoutServer = withServer;
+    withoutServer.serverBaseUrl.clear();
     for (const Case &c : cases) {
+        update::UpdateSettings::setForTests(c.updateServer ? withServer : withoutServer);
         ASSERT_TRUE(awaitVoid(SettingsStore::instance().remove(settings::appUpdateSetupHandled.key.toString())));
         if (c.setupHandled)
             setSetting(settings::appUpdateSetupHandled.key.toString(), *c.setupHandled);
@@ -74,6 +82,7 @@ TEST_F(OnboardingStateTest, GetStartedClearsTheFirstLaunchAndGoesOnByTheUpdateSe
         // A go: there is no welcome screen underneath to return to.
         EXPECT_FALSE(router->pop()) << c.name;
     }
+    update::UpdateSettings::setForTests(withServer);
 }
 
 TEST_F(OnboardingStateTest, LeavingTheWelcomeScreenWhileTheFlagIsWrittenNavigatesNowhere)

@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Every request to the server goes out as the program's own: its User-Agent and its address
-// override, from the API client's connections, the transfers' and the QML engine's alike.
+// override, from the API client's connections, the transfers' and the image pipeline's alike.
 #include "services/api/ClientIdentity.h"
 #include "ApiTestSupport.h"
 #include "QmlHarness.h"
+#include "services/media/ImageProvider.h"
 
 #include <QBuffer>
 #include <QImage>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QQmlAbstractUrlInterceptor>
 #include <QQmlEngine>
 
@@ -106,7 +109,7 @@ TEST_F(ClientIdentityTest, PicturesTheEngineLoadsGoOutAsTheProgramsOwnThroughThe
     EXPECT_TRUE(server->refusals().isEmpty());
 }
 
-TEST_F(ClientIdentityTest, TheEngineLoadsPicturesFromTheNetworkButNeverCode)
+TEST_F(ClientIdentityTest, TheEngineLoadsWebPicturesThroughThePipelineAndNeverCode)
 {
     QmlHarness harness;
     QQmlEngine &engine = *harness.view().engine();
@@ -114,9 +117,20 @@ TEST_F(ClientIdentityTest, TheEngineLoadsPicturesFromTheNetworkButNeverCode)
     using Type = QQmlAbstractUrlInterceptor::DataType;
     for (const Type type : {Type::QmlFile, Type::JavaScriptFile, Type::QmldirFile})
         EXPECT_TRUE(engine.interceptUrl(remote, type).isEmpty()) << int(type);
-    // Picture addresses pass (they go out through the program's own manager), and the app's own files.
-    EXPECT_EQ(engine.interceptUrl(remote, Type::UrlString), remote);
+    // A picture's web address goes into the image pipeline; local pictures pass as they are.
+    EXPECT_EQ(engine.interceptUrl(remote, Type::UrlString), media::ImageProvider::networkSource(remote.toString()));
+    for (const char *local : {"qrc:/Pellmar/assets/logo.png", "file:///tmp/x.png", "image://pmimage/mem/MQ",
+                              "data:image/png;base64,iVBORw0KGgo="}) {
+        const QUrl url(QString::fromLatin1(local));
+        EXPECT_EQ(engine.interceptUrl(url, Type::UrlString), url) << local;
+    }
+    EXPECT_TRUE(engine.interceptUrl(QUrl(QStringLiteral("ftp://127.0.0.1/x.png")), Type::UrlString).isEmpty());
     const QUrl own(QStringLiteral("qrc:/Pellmar/views/common/UserAvatar.qml"));
     EXPECT_EQ(engine.interceptUrl(own, Type::QmlFile), own);
+
+    // The engine's own manager fetches nothing (rich text would name pictures to it).
+    std::unique_ptr<QNetworkReply> reply(engine.networkAccessManager()->get(QNetworkRequest(remote)));
+    ASSERT_TRUE(waitUntil([&] { return reply->isFinished(); }));
+    EXPECT_NE(reply->error(), QNetworkReply::NoError);
     EXPECT_TRUE(server->requests().isEmpty());
 }

@@ -5,8 +5,10 @@
 
 #include "platform/FileDialogChannels.h"
 #include "platform/PlatformRegistry.h"
+#include "services/api/IpOverride.h"
 
 #include <QDirIterator>
+#include <QTcpServer>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -163,6 +165,37 @@ TEST_F(DownloadTest, FailuresLeaveNoFileBehind)
         EXPECT_FALSE(lastTask().error->isEmpty()) << c.name;
         EXPECT_EQ(filesIn(folder), QStringList{"not-a-folder"}) << c.name;
     }
+}
+
+TEST_F(DownloadTest, DownloadsFollowTheAddressOverrideOfTheMoment)
+{
+    // A host only the override reaches; each change of the override reaches the next download.
+    put(QByteArray("through the override"));
+    const QString from = QStringLiteral("http://files.pellmar.test:%1/file/get_file/f1").arg(server->httpPort());
+    const QString target = QDir(folder).filePath("o.bin");
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+    const quint16 closedPort = closed.serverPort();
+    closed.close();
+    auto &overrides = IpOverrideStore::instance();
+    overrides.setDomains({QStringLiteral("pellmar.test")});
+    overrides.setMode(IpOverrideMode::Mixed);
+    struct Step {
+        std::optional<int> port;
+        bool arrives;
+    };
+    for (const Step step : {Step{std::nullopt, true}, Step{closedPort, false}, Step{server->httpPort(), true}}) {
+        SCOPED_TRACE(step.port.value_or(0));
+        overrides.saveEntries({{QStringLiteral("127.0.0.1"), step.port}});
+        const int before = server->count(QStringLiteral("/file/get_file/f1"));
+        EXPECT_EQ(download(from, target).first.has_value(), step.arrives);
+        EXPECT_EQ(server->count(QStringLiteral("/file/get_file/f1")) - before, step.arrives ? 1 : 0);
+        if (step.arrives) {
+            EXPECT_EQ(server->requests().last().request.header("Host"),
+                      QStringLiteral("files.pellmar.test:%1").arg(server->httpPort()).toLatin1());
+        }
+    }
+    EXPECT_EQ(contentOf(target), QByteArray("through the override"));
 }
 
 TEST_F(DownloadTest, CutDownloadsFailAndTheRetryIsWhole)

@@ -107,6 +107,66 @@ Item {
     EXPECT_EQ(handle->x(), 72);
 }
 
+TEST_F(SidebarViewTest, PanesBesideEachOtherAreInsetWithRoundedTopCorners)
+{
+    // Drawn at rest: no entrance, no width animation.
+    test::QmlHarness h(test::QmlHarness::Animations::Off);
+    h.view().resize(1400, 800);
+    ASSERT_TRUE(h.loadText(R"(
+import QtQuick
+import Pellmar
+Rectangle {
+    width: 1400; height: 800
+    color: AppTheme.colors.surfaceContainer
+    property alias sidebarView: sidebarView
+    ResizableSidebar {
+        id: sidebarView
+        anchors.fill: parent
+        sidebar: Rectangle { color: "#0000ff" }
+        detail: Rectangle { color: "#00ff00" }
+    }
+})")) << h.errors().toStdString();
+    ASSERT_TRUE(h.waitSettled()); // the entrance has ended
+    QQuickItem *content = h.findVisible(QStringLiteral("sidebarListContent"));
+    QQuickItem *detail = h.findVisible(QStringLiteral("sidebarDetail"));
+    ASSERT_TRUE(content && detail);
+    // 12 clear at the top and 6 at the right of the 320 wide pane; the detail from x 332.
+    EXPECT_EQ(content->mapToScene({0, 0}), QPointF(0, 12));
+    EXPECT_EQ(content->width(), 314);
+    EXPECT_EQ(detail->mapToScene({0, 0}), QPointF(332, 12));
+    EXPECT_EQ(detail->width(), 1400 - 332 - 12);
+
+    // Drawn: each pane's top corners show the colour behind the panes, their insides the pane's.
+    ASSERT_TRUE(h.waitSettled());
+    const QImage image = h.view().grabWindow().convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(image.isNull());
+    const double ratio = image.width() / 1400.0;
+    const auto at = [&](double x, double y) { return QColor(image.pixel(int(x * ratio), int(y * ratio))); };
+    const QColor behind = at(320, 2);
+    EXPECT_NE(behind, QColor(0, 0, 255));
+    EXPECT_NE(behind, QColor(0, 255, 0));
+    struct Point {
+        const char *where;
+        double x, y;
+        QColor expected;
+    };
+    const Point points[] = {
+        {"list, top left corner", 0.5, 12.5, behind},       {"list, top right corner", 313.5, 12.5, behind},
+        {"list, below its corner", 1, 30, {0, 0, 255}},     {"list, inside", 150, 14, {0, 0, 255}},
+        {"list's right inset", 317, 400, behind},           {"detail, top left corner", 332.5, 12.5, behind},
+        {"detail, top right corner", 1387.5, 12.5, behind}, {"detail, inside", 800, 14, {0, 255, 0}},
+    };
+    for (const Point &p : points)
+        EXPECT_EQ(at(p.x, p.y), p.expected) << p.where;
+
+    // The list alone fills the pane, with neither inset nor corners.
+    h.root()->property("sidebarView").value<QQuickItem *>()->setProperty("split", false);
+    ASSERT_TRUE(test::waitUntil([&] { return content->width() == 1400; })) << content->width();
+    ASSERT_TRUE(h.waitSettled());
+    EXPECT_EQ(content->mapToScene({0, 0}), QPointF(0, 0));
+    EXPECT_EQ(h.findVisible(QStringLiteral("sidebarListCorners")), nullptr);
+}
+
 TEST_F(SidebarViewTest, NarrowWindowShowsOnlyTheDetail)
 {
     h.view().resize(800, 600);

@@ -6,6 +6,7 @@
 #include "core/Log.h"
 #include "services/forums/ForumPendingService.h"
 #include "services/tickets/TicketInboxService.h"
+#include "services/update/UpdateSettings.h"
 #include "shell/root/SessionServices.h"
 
 #include <QSignalSpy>
@@ -236,4 +237,15 @@ TEST_F(ClientAppStateTest, UpdateSetupPromptIsPushedForAReturningUserOnly)
     returning->afterFirstFrame();
     EXPECT_EQ(returning->router()->location(), QStringLiteral("/updates/setup"));
     advance(1000); // let the restores finish
+
+    // Without an update server there is nothing to ask.
+    const update::UpdateSettings withServer = update::UpdateSettings::current();
+    update::UpdateSettings withoutServer = withServer;
+    withoutServer.serverBaseUrl.clear();
+    update::UpdateSettings::setForTests(withoutServer);
+    auto unconfigured = make({false, true, true, false});
+    unconfigured->afterFirstFrame();
+    EXPECT_NE(unconfigured->router()->location(), QStringLiteral("/updates/setup"));
+    advance(1000);
+    update::UpdateSettings::setForTests(withServer);
 }

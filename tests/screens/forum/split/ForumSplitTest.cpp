@@ -169,7 +169,7 @@ ForumSplitView {
         EXPECT_TRUE(test::waitUntil([&] { return list->width() == c.shown; })) << c.stored << " -> " << list->width();
         QQuickItem *home = h.findVisible(QStringLiteral("forumScreen"));
         ASSERT_NE(home, nullptr) << "the home is the list";
-        EXPECT_EQ(home->width(), c.shown) << "the home fills the list pane";
+        EXPECT_EQ(home->width(), c.shown - 6) << "the home fills the list pane but the 6 clear at its right";
         QQuickItem *routed = h.findVisible(QStringLiteral("routedPage"));
         ASSERT_NE(routed, nullptr) << "the routed page beside it";
         EXPECT_GT(routed->mapToScene(QPointF(0, 0)).x(), c.shown);

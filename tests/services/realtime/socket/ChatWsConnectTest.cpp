@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SocketFixture.h"
+#include "services/api/IpOverride.h"
 
 #include <QSet>
 #include <QTcpServer>
+#include <QWebSocket>
 
 using namespace pm;
 using namespace pm::test;
@@ -319,4 +321,45 @@ TEST_F(ChatWsConnectTest, OutgoingPacketsArriveAsTheTableSaysAndOnlyWhileSignedI
     for (qsizetype i = 0; i < expected.size(); ++i)
         EXPECT_EQ(QString::fromStdString(rt().received(c)[i + 1].dump()), expected[i]);
     EXPECT_EQ(rt().protocolErrors(), QStringList{});
+}
+
+TEST_F(ChatWsConnectTest, TheSocketNamesTheClientAndFollowsTheAddressOverride)
+{
+    // The strict server closes a handshake that does not name the client.
+    fake.server->expectRefusal(QStringLiteral("user_agent"));
+    QWebSocket bare;
+    bare.open(QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(fake.server->tcpPort())));
+    ASSERT_TRUE(waitUntil([&] { return !fake.server->refusals().isEmpty(); }));
+    EXPECT_EQ(fake.server->refusals().last().path, QStringLiteral("realtime"));
+    ASSERT_TRUE(waitUntil([&] { return bare.state() == QAbstractSocket::UnconnectedState; }));
+    const qsizetype refusals = fake.server->refusals().size();
+
+    // Hosts only the override reaches. The entry's port is the API's; the socket keeps its own.
+    const QString port = QString::number(fake.server->tcpPort());
+    auto &overrides = IpOverrideStore::instance();
+    overrides.saveEntries({{QStringLiteral("127.0.0.1"), int(fake.server->httpPort())}});
+    overrides.setDomains({QStringLiteral("pellmar.test"), QStringLiteral("example")});
+    overrides.setMode(IpOverrideMode::Mixed);
+    struct Row {
+        const char *host;
+        bool tls; // the test certificate names *.pellmar.test, not chat.example
+    };
+    for (const Row row : {Row{"chat.pellmar.test", true}, Row{"chat.example", false}}) {
+        SCOPED_TRACE(row.host);
+        editEntry([&](ServerEntry &e) {
+            e.address = QString::fromLatin1(row.host);
+            e.tryWss = true;
+            e.autoDetectTcpPort = false;
+            e.tcpPort = port;
+        });
+        socket().attach(session());
+        ASSERT_TRUE(waitSignedInOnce());
+        EXPECT_EQ(rt().isTls(newest()), row.tls);
+        EXPECT_EQ(logged(QStringLiteral("ChatWsService connecting to ")).first(),
+                  QStringLiteral("ChatWsService connecting to wss://%1:%2").arg(QString::fromLatin1(row.host), port));
+        EXPECT_EQ(logged(QStringLiteral("ChatWsService: the certificate does not name")).size(), row.tls ? 0 : 1);
+        socket().detach();
+        Logger::instance().clearRecent();
+    }
+    EXPECT_EQ(fake.server->refusals().size(), refusals);
 }
