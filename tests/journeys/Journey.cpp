@@ -95,6 +95,21 @@ bool isShown(const QQuickView &window, QQuickItem *item)
 
 QString missing(const QString &name) { return QStringLiteral("nothing named \"%1\" is shown").arg(name); }
 
+/// A popup still opening or closing, empty when none is. Its items are not yet (or no longer) where
+/// they rest, and while it closes its dim and its frame still take the press meant for what lies
+/// under them: a click then lands nowhere, or closes the drop-down it meant to open.
+QString popupInTransition(const QQuickView &window)
+{
+    QList<QObject *> all = window.contentItem()->findChildren<QObject *>();
+    if (QQuickItem *root = window.rootObject())
+        all += root->findChildren<QObject *>();
+    for (QObject *o : std::as_const(all))
+        if (o->inherits("QQuickPopup") && o->property("visible").toBool() && !o->property("opened").toBool())
+            return QStringLiteral("a popup (%1) is still opening or closing")
+                .arg(o->objectName().isEmpty() ? QString::fromLatin1(o->metaObject()->className()) : o->objectName());
+    return {};
+}
+
 } // namespace
 
 AppUnderTest::AppUnderTest(const QString &serverUrl) : m_serverUrl(serverUrl)
@@ -193,10 +208,14 @@ void AppUnderTest::typeInto(QQuickItem *item, const QString &text)
     item->forceActiveFocus();
     QTest::keyClick(m_window.get(), Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(m_window.get(), Qt::Key_Backspace);
-    // Key events carrying the text itself, as an input method would hand over any script.
-    for (const QChar ch : text) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+    // Key events carrying the text itself, as an input method would hand over any script; one per
+    // character, so a character beyond the basic plane (an emoji) travels whole, not as halves.
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype n = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QString ch = text.mid(i, n);
+        i += n;
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, ch);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, ch);
         QGuiApplication::sendEvent(m_window.get(), &press);
         QGuiApplication::sendEvent(m_window.get(), &release);
     }
@@ -257,6 +276,8 @@ Step onItem(const QString &text, const QString &name, std::function<void(AppUnde
                 }
                 if (!item->isEnabled())
                     return QStringLiteral("\"%1\" is shown but disabled").arg(name);
+                if (const QString popup = popupInTransition(*app.window()); !popup.isEmpty())
+                    return popup;
                 const QPointF at = item->mapToScene(QPointF(0, 0));
                 if (last->first != item || last->second != at) {
                     *last = {item, at};
@@ -279,6 +300,8 @@ Step clickText(const QString &name, const QString &text)
 {
     return {QStringLiteral("clickText(%1, \"%2\")").arg(name, text),
             [name, text](AppUnderTest &app) -> QString {
+                if (const QString popup = popupInTransition(*app.window()); !popup.isEmpty())
+                    return popup;
                 for (QQuickItem *item : app.findAll(name))
                     if (item->isVisible() && item->isEnabled() && shownText(item).contains(text)) {
                         app.click(item);
@@ -311,6 +334,8 @@ Step clickLabel(const QString &text)
                 QQuickItem *item = controlLabelled(*app.window(), app.window()->contentItem(), text);
                 if (!item)
                     return QStringLiteral("no shown control says \"%1\"").arg(text);
+                if (const QString popup = popupInTransition(*app.window()); !popup.isEmpty())
+                    return popup;
                 const QRectF at = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
                 if (last->first != item || last->second != at || shownOpacity(item) < 1) {
                     *last = {item, at};
@@ -365,6 +390,17 @@ Step waitText(const QString &name, const QString &text)
                 return seen.isEmpty()
                     ? missing(name)
                     : QStringLiteral("\"%1\" shows \"%2\"").arg(name, seen.join(QStringLiteral("\", \"")));
+            }};
+}
+
+Step waitChecked(const QString &name)
+{
+    return {QStringLiteral("waitChecked(%1)").arg(name), [name](AppUnderTest &app) -> QString {
+                const QList<QQuickItem *> all = app.findAll(name);
+                for (QQuickItem *item : all)
+                    if (item->isVisible() && item->property("checked").toBool())
+                        return {};
+                return all.isEmpty() ? missing(name) : QStringLiteral("\"%1\" is not checked").arg(name);
             }};
 }
 

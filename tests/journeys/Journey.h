@@ -78,6 +78,8 @@ Step waitShown(const QString &name, int deadlineMs = 20'000);
 Step waitGone(const QString &name);
 /// Some shown item of `name` shows a text containing `text`.
 Step waitText(const QString &name, const QString &text);
+/// Some shown item of `name` is checked (a switch, a toggle button, a radio button).
+Step waitChecked(const QString &name);
 /// No shown item of `name` shows `text` (checked once the step is reached).
 Step expectNoText(const QString &name, const QString &text);
 /// The app is stopped as the process ends and started again on the same home.

@@ -234,7 +234,7 @@ Page {
                     onClicked: ctl.copyGroupId()
                     contentItem: RowLayout {
                         Label { Layout.fillWidth: true; text: ctl.texts.groupId; textFormat: Text.PlainText; color: AppTheme.colors.onSurface }
-                        Label { text: ctl.gidText; textFormat: Text.PlainText; color: AppTheme.colors.onSurfaceVariant }
+                        Label { objectName: "groupProfileGid"; text: ctl.gidText; textFormat: Text.PlainText; color: AppTheme.colors.onSurfaceVariant }
                         IconGlyph { text: MaterialIcons.contentCopy; size: AppTheme.iconXs; color: AppTheme.colors.onSurfaceVariant }
                     }
                 }

@@ -3,8 +3,9 @@
 // /auth/forgot_password, /auth/reset_password and /auth/change_pwd.
 //
 // The lists live in two tables keyed by the uid's text: "sessions" (session objects as the
-// server sends them; a member "token" ties one to a real token and is never sent) and
-// "devices". An administrator may name another user with "target_uid"; anyone else is refused.
+// server sends them; members "token" and "refresh_token" tie one to real tokens and are never
+// sent) and "devices". A token sign-in adds to both (AuthEndpoints). An administrator may name another user with
+// "target_uid"; anyone else is refused.
 #include "FakeServer.h"
 
 #include <QRandomGenerator>
@@ -108,6 +109,7 @@ PM_FAKE_ENDPOINTS(account_security)
                 s["is_current"] = !who.callerToken.empty() && *token == who.callerToken;
                 s.erase("token");
             }
+            s.erase("refresh_token");
             sessions.push_back(std::move(s));
         }
         Json reply = Json::object();

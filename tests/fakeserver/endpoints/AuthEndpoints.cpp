@@ -8,8 +8,12 @@
 // (filled by the platform's ticket endpoint); "captcha" {"stamps": stamp -> code, "tokens": the
 // web tokens handed out, "reply": raw {"status", "body"} for GET /auth/captcha, "page": "auto",
 // "twice", "empty" (unusable calls first) or "none" for the page}; "activation" {uid: code}.
+// A token sign-in leaves its session and device in the tables of AccountSecurityEndpoints
+// ("sessions", "devices"), as the real server lists where an account is signed in; a refresh
+// moves the session to the new token and a sign-out ends it.
 #include "FakeServer.h"
 
+#include <QDateTime>
 #include <QUrl>
 
 namespace {
@@ -71,6 +75,70 @@ bool captchaPasses(FakeServer &s, const Json &in)
     return true;
 }
 
+Json &userList(FakeServer &s, const char *table, qint64 uid)
+{
+    Json &t = objectTable(s, QString::fromLatin1(table));
+    Json &list = t[std::to_string(uid)];
+    if (!list.is_array())
+        list = Json::array();
+    return list;
+}
+
+/// The session and the device a token sign-in names (its "device_id", "device_name", "platform").
+void recordSignIn(FakeServer &s, qint64 uid, const Json &in, const TokenGrant &grant)
+{
+    const std::string deviceId = textField(in, "device_id").value_or(std::string());
+    const std::string deviceName = textField(in, "device_name").value_or(std::string());
+    const auto platform = in.find("platform");
+    const Json platformCode = platform != in.end() && platform->is_number_integer() ? *platform : Json(0);
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    Json &counter = s.state().table(QStringLiteral("next_session"));
+    const qint64 n = (counter.is_number_integer() ? counter.get<qint64>() : 0) + 1;
+    counter = n;
+    userList(s, "sessions", uid)
+        .push_back({{"session_id", "s-" + std::to_string(n)},
+                    {"token", grant.token.toStdString()},
+                    {"refresh_token", grant.refreshToken.toStdString()},
+                    {"device_id", deviceId},
+                    {"device_name", deviceName},
+                    {"platform", platformCode},
+                    {"issued_at", now},
+                    {"last_seen_at", now}});
+    if (deviceId.empty())
+        return;
+    Json &devices = userList(s, "devices", uid);
+    for (Json &d : devices)
+        if (textField(d, "device_id") == deviceId) {
+            d["last_seen_at"] = now;
+            return;
+        }
+    devices.push_back(
+        {{"device_id", deviceId}, {"device_name", deviceName}, {"platform", platformCode}, {"last_seen_at", now}});
+}
+
+/// The session a refresh token belongs to, or null.
+Json *sessionOfRefresh(FakeServer &s, qint64 uid, const std::string &refreshToken)
+{
+    for (Json &session : userList(s, "sessions", uid))
+        if (textField(session, "refresh_token") == refreshToken)
+            return &session;
+    return nullptr;
+}
+
+void endSessionOf(FakeServer &s, const std::string &token)
+{
+    Json &t = objectTable(s, QStringLiteral("sessions"));
+    for (auto it = t.begin(); it != t.end(); ++it) {
+        if (!it->is_array())
+            continue;
+        Json kept = Json::array();
+        for (const Json &session : *it)
+            if (textField(session, "token") != token)
+                kept.push_back(session);
+        *it = std::move(kept);
+    }
+}
+
 } // namespace
 
 PM_FAKE_ENDPOINTS(auth)
@@ -86,9 +154,15 @@ PM_FAKE_ENDPOINTS(auth)
             return SecretReply::error(QStringLiteral("AUTH_INVALID_PASSWORD"), QStringLiteral("wrong uid or password"));
         if (account->banned)
             return SecretReply::error(QStringLiteral("account_banned"));
+        // An account whose mailed code was not entered yet stays closed.
+        if (objectTable(call.server, QStringLiteral("activation")).contains(std::to_string(account->uid)))
+            return SecretReply::error(QStringLiteral("pending_activation"));
         const auto jwt = in.find("jwt");
-        if (jwt != in.end() && *jwt == true)
-            return SecretReply::json(grantJson(call.server.state().issueToken(account->uid)));
+        if (jwt != in.end() && *jwt == true) {
+            const TokenGrant grant = call.server.state().issueToken(account->uid);
+            recordSignIn(call.server, account->uid, in, grant);
+            return SecretReply::json(grantJson(grant));
+        }
         return SecretReply::plain("True");
     });
 
@@ -96,16 +170,25 @@ PM_FAKE_ENDPOINTS(auth)
         const auto it = call.inner.find("refresh_token");
         if (it == call.inner.end() || !it->is_string())
             return SecretReply::error(QStringLiteral("AUTH_FAILED"), QStringLiteral("refresh_token required"));
-        const auto uid = call.server.state().refresh(QString::fromStdString(it->get<std::string>()));
+        const std::string used = it->get<std::string>();
+        const auto uid = call.server.state().refresh(QString::fromStdString(used));
         if (!uid)
             return SecretReply::error(QStringLiteral("AUTH_TOKEN_INVALID"), QStringLiteral("unknown refresh token"));
-        return SecretReply::json(grantJson(call.server.state().issueToken(*uid)));
+        const TokenGrant grant = call.server.state().issueToken(*uid);
+        if (Json *session = sessionOfRefresh(call.server, *uid, used)) {
+            (*session)["token"] = grant.token.toStdString();
+            (*session)["refresh_token"] = grant.refreshToken.toStdString();
+            (*session)["last_seen_at"] = QDateTime::currentSecsSinceEpoch();
+        }
+        return SecretReply::json(grantJson(grant));
     });
 
     server.secretRoute(QStringLiteral("/auth/logout"), [](const SecretCall &call) {
         const auto it = call.inner.find("token");
-        if (it != call.inner.end() && it->is_string())
+        if (it != call.inner.end() && it->is_string()) {
             call.server.state().revokeToken(QString::fromStdString(it->get<std::string>()));
+            endSessionOf(call.server, it->get<std::string>());
+        }
         return SecretReply::plain("True");
     });
 

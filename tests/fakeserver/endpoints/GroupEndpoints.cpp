@@ -397,6 +397,8 @@ Json &groupJoinRequests(FakeServer &server)
 PM_FAKE_ENDPOINTS(groups)
 {
     using namespace pm::fake;
+    // As the real server does: a member's chat list holds the rooms of its groups.
+    serveGroupRoomsInChatLists(server);
     auto route = [&server](const char *path, SignedAnswer answer) { signedRoute(server, path, std::move(answer)); };
     // The paths that name a group by "gid": the group and the caller's role in it.
     using GroupAnswer = std::function<SecretReply(FakeServer &, const Account &, const Json &inner, qint64 gid,

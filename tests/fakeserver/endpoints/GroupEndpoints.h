@@ -37,7 +37,8 @@ void setGroupEnterHint(FakeServer &server, qint64 gid, const QString &hint);
 /// (filed for the managers) where the group reviews, else a direct join. The reply map, or the
 /// refusal's error map.
 Json joinGroupAs(FakeServer &server, qint64 gid, qint64 uid, const QString &message = {});
-/// From now on every account's chat list also holds the rooms of the groups it is a member of.
+/// Every account's chat list also holds the rooms of the groups it is a member of; every server
+/// starts so (a test that sets its own chat-list source replaces it).
 void serveGroupRoomsInChatLists(FakeServer &server);
 /// How many pictures the group got (0: none yet); GET /avatar/get_avatar/group/<gid> serves the last.
 [[nodiscard]] qint64 groupAvatarVersion(FakeServer &server, qint64 gid);

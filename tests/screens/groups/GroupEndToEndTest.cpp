@@ -32,7 +32,6 @@ TEST_F(GroupEndToEnd, AReviewedGroupFromApplicationToDissolution)
 {
     const qint64 bob = addUser(QStringLiteral("bob"));
     const qint64 carol = addUser(QStringLiteral("carol"));
-    fake::serveGroupRoomsInChatLists(server());
     NotificationService::instance().attach(session());
 
     GroupCreateState create;

@@ -131,6 +131,8 @@ Item {
                     }
                 }
                 RowLayout {
+                    // A layout fills its cell by default, which would leave an own message on the left.
+                    Layout.fillWidth: false
                     Layout.alignment: bubble.own ? Qt.AlignRight : Qt.AlignLeft
                     Layout.maximumWidth: column.width
                     spacing: 0

@@ -308,6 +308,7 @@ TEST_F(AccountPagesTest, AnAdministratorActsForTheTargetUserInEveryRequest)
 TEST_F(AccountPagesTest, AnUnreadableSessionListShowsTheNoticeAndItsRetry)
 {
     signIn();
+    devicesOf(uid) = Json::array();
     server->secretRoute(QStringLiteral("/auth/sessions/list"), [](const fake::SecretCall &) {
         return fake::SecretReply::json({{"sessions", Json::array({{{"session_id", "a"}, {"expires_at", "soon"}}})}});
     });

@@ -130,6 +130,22 @@ TEST_F(MessageListViewTest, HeadersAndTheReadReceiptFollowTheNeighbours)
 
 // A recycled row that takes another message's key tells only the facts that differ between the
 // two; a change in the room reaches it without a new key.
+TEST_F(MessageListViewTest, OwnBubblesSitOnTheRightOthersOnTheLeft)
+{
+    QmlHarness h(QmlHarness::Animations::Off);
+    load(h);
+    for (const auto &[text, own] : {std::pair{"first", false}, {"seq 42", true}}) {
+        SCOPED_TRACE(text);
+        QQuickItem *row = rowOf(h, QString::fromLatin1(text));
+        ASSERT_NE(row, nullptr);
+        QQuickItem *box = findItem(row, QStringLiteral("messageBubbleBox"));
+        ASSERT_NE(box, nullptr);
+        const QRectF onRow = box->mapRectToItem(row, QRectF(0, 0, box->width(), box->height()));
+        // A short text: its bubble keeps to its own side of the row.
+        EXPECT_EQ(onRow.center().x() > row->width() / 2, own) << onRow.left() << ".." << onRow.right();
+    }
+}
+
 TEST_F(MessageListViewTest, RowFactsTellOnlyWhatDiffersBetweenMessages)
 {
     data().setPeerReadSeq(QStringLiteral("U42"), 41);
