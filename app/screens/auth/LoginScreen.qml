@@ -44,6 +44,7 @@ Page {
                 font.family: MaterialIcons.family
                 font.pixelSize: AppTheme.iconS
                 ToolTip.visible: hovered
+                Accessible.name: ToolTip.text
                 ToolTip.text: login.texts.settings
                 onClicked: login.openSettings()
             }
@@ -123,6 +124,7 @@ Page {
                     objectName: "usernameField"
                     Layout.fillWidth: true
                     Layout.topMargin: AppTheme.spaceXxl
+                    Accessible.name: placeholderText
                     placeholderText: login.texts.username
                     leftPadding: AppTheme.space4xl
                     text: login.username
@@ -142,6 +144,7 @@ Page {
                     objectName: "passwordField"
                     Layout.fillWidth: true
                     Layout.topMargin: AppTheme.spaceL
+                    Accessible.name: placeholderText
                     placeholderText: login.texts.password
                     leftPadding: AppTheme.space4xl
                     rightPadding: 44
@@ -173,6 +176,7 @@ Page {
                         font.pixelSize: AppTheme.iconXs
                         focusPolicy: Qt.NoFocus
                         ToolTip.visible: hovered
+                        Accessible.name: ToolTip.text
                         ToolTip.text: login.texts[login.obscurePassword ? "showPassword" : "hidePassword"]
                         onClicked: login.obscurePassword = !login.obscurePassword
                     }
@@ -276,6 +280,7 @@ Page {
                                     text: model.name
                                     iconProvider: model.hasIcon ? model.id : ""
                                     ToolTip.visible: hovered
+                                    Accessible.name: ToolTip.text
                                     ToolTip.text: model.name
                                     onClicked: login.startExternalSignIn(model.id)
                                 }
@@ -313,6 +318,7 @@ Page {
         anchors.bottom: parent.bottom
         anchors.margins: AppTheme.spaceXxl
         padding: AppTheme.spaceM
+        Accessible.name: login.texts.networkStatus
         contentItem: StatusIcon { active: login.hasInternet; size: AppTheme.iconM }
         onClicked: networkSheet.open()
     }

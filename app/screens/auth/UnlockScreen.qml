@@ -65,6 +65,7 @@ Page {
                     id: field
                     objectName: "masterPasswordField"
                     Layout.fillWidth: true
+                    Accessible.name: placeholderText
                     placeholderText: unlock.texts.fieldLabel
                     echoMode: TextInput.Password
                     passwordCharacter: "•"
@@ -79,6 +80,7 @@ Page {
                     text: MaterialIcons.fingerprint
                     font.family: MaterialIcons.family
                     ToolTip.visible: hovered
+                    Accessible.name: ToolTip.text
                     ToolTip.text: unlock.texts.biometricTooltip
                     onClicked: unlock.unlockWithBiometrics()
                 }

@@ -43,6 +43,7 @@ Page {
                 text: page.searching ? MaterialIcons.windowClose : MaterialIcons.search
                 font.family: MaterialIcons.family
                 ToolTip.visible: hovered
+                Accessible.name: ToolTip.text
                 ToolTip.text: page.texts.findOnPage
                 onClicked: {
                     if (page.searching) {
@@ -59,6 +60,7 @@ Page {
                 text: MaterialIcons.deleteForever
                 font.family: MaterialIcons.family
                 ToolTip.visible: hovered
+                Accessible.name: ToolTip.text
                 ToolTip.text: page.texts.clearHistory
                 onClicked: {
                     Alerts.show({ title: page.texts.clearHistory, message: " ",
@@ -81,6 +83,7 @@ Page {
             Layout.leftMargin: 16
             Layout.rightMargin: 16
             Layout.bottomMargin: 8
+            Accessible.name: placeholderText
             placeholderText: library.mode === "bookmarks" ? page.texts.searchBookmarks : page.texts.searchHistory
             onTextEdited: library.onSearchTextChanged(text)
         }
@@ -131,6 +134,7 @@ Page {
                                 font.family: MaterialIcons.family
                                 font.pixelSize: 20
                                 ToolTip.visible: hovered
+                                Accessible.name: ToolTip.text
                                 ToolTip.text: page.texts.delete
                                 onClicked: library.remove(url)
                             }

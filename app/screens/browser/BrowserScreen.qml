@@ -67,6 +67,7 @@ Page {
                     font.family: MaterialIcons.family
                     palette.buttonText: screen.ink
                     ToolTip.visible: hovered
+                    Accessible.name: ToolTip.text
                     ToolTip.text: screen.texts.newTab
                     onClicked: browser.openInNewTab("about:blank")
                 }
@@ -86,6 +87,7 @@ Page {
                     font.family: MaterialIcons.family
                     palette.buttonText: screen.ink
                     ToolTip.visible: hovered
+                    Accessible.name: ToolTip.text
                     ToolTip.text: screen.texts.back
                     onClicked: browser.goBack()
                 }
@@ -96,6 +98,7 @@ Page {
                     rotation: 180
                     palette.buttonText: screen.ink
                     ToolTip.visible: hovered
+                    Accessible.name: ToolTip.text
                     ToolTip.text: screen.texts.forward
                     onClicked: browser.goForward()
                 }
@@ -138,6 +141,7 @@ Page {
                         objectName: "addressField"
                         visible: browser.addressBar.editing
                         anchors.fill: parent
+                        Accessible.name: placeholderText
                         placeholderText: screen.texts.addressHint
                         inputMethodHints: Qt.ImhUrlCharactersOnly | Qt.ImhNoAutoUppercase
                         onTextEdited: browser.addressBar.onAddressChanged(text)
@@ -151,6 +155,7 @@ Page {
                     font.family: MaterialIcons.family
                     palette.buttonText: screen.ink
                     ToolTip.visible: hovered
+                    Accessible.name: ToolTip.text
                     ToolTip.text: screen.texts.go
                     onClicked: browser.addressBar.submitAddress(addressField.text)
                 }
@@ -160,6 +165,7 @@ Page {
                     font.family: MaterialIcons.family
                     palette.buttonText: screen.ink
                     ToolTip.visible: hovered
+                    Accessible.name: ToolTip.text
                     ToolTip.text: browser.currentLoading ? screen.texts.stop : screen.texts.refresh
                     onClicked: browser.reloadOrStop()
                 }
@@ -413,6 +419,7 @@ Page {
                     id: findField
                     objectName: "findField"
                     Layout.fillWidth: true
+                    Accessible.name: placeholderText
                     placeholderText: screen.texts.findHint
                     onTextEdited: browser.onFindChanged(text)
                     onVisibleChanged: if (visible) { text = ""; forceActiveFocus() }
@@ -439,6 +446,7 @@ Page {
                         font.family: MaterialIcons.family
                         palette.buttonText: screen.ink
                         ToolTip.visible: hovered
+                        Accessible.name: ToolTip.text
                         ToolTip.text: screen.texts[modelData[2]]
                         onClicked: {
                             if (modelData[0] === "barNewTab") browser.openInNewTab("about:blank")
@@ -454,6 +462,7 @@ Page {
                     text: browser.bookmarked ? "\u2605" : "\u2606"
                     palette.buttonText: screen.ink
                     ToolTip.visible: hovered
+                    Accessible.name: ToolTip.text
                     ToolTip.text: browser.bookmarked ? screen.texts.removeBookmark : screen.texts.addBookmark
                     onClicked: browser.toggleBookmarkNow()
                 }

@@ -54,6 +54,7 @@ Rectangle {
             Layout.preferredHeight: 36
             palette.buttonText: chip.ink
             ToolTip.visible: hovered
+            Accessible.name: ToolTip.text
             ToolTip.text: chip.closeText
             onClicked: chip.closed()
         }

@@ -173,6 +173,7 @@ Page {
                     font.family: MaterialIcons.family
                     Material.foreground: "white"
                     ToolTip.visible: hovered
+                    Accessible.name: ToolTip.text
                     ToolTip.text: page.texts.hangUp
                     onClicked: CallService.hangUp()
                 }

@@ -39,6 +39,7 @@ ThemeScope {
                     font.family: MaterialIcons.family
                     font.pixelSize: AppTheme.iconS
                     ToolTip.visible: hovered
+                    Accessible.name: ToolTip.text
                     ToolTip.text: picker.texts.cancel
                     onClicked: picker.close()
                 }
@@ -59,6 +60,7 @@ ThemeScope {
             objectName: "forwardSearchField"
             Layout.fillWidth: true
             Layout.margins: AppTheme.spaceL
+            Accessible.name: placeholderText
             placeholderText: picker.texts.searchHint
             leftPadding: AppTheme.iconM + 2 * AppTheme.spaceM
             inputMethodHints: Qt.ImhNoPredictiveText

@@ -28,6 +28,7 @@ Page {
                 objectName: "groupCreateClose"
                 contentItem: IconGlyph { text: MaterialIcons.close; color: AppTheme.colors.onSurface }
                 ToolTip.visible: hovered
+                Accessible.name: ToolTip.text
                 ToolTip.text: ctl.texts.close
                 onClicked: page.closeRequested(undefined)
             }
@@ -60,6 +61,7 @@ Page {
             TextField {
                 objectName: "groupCreateName"
                 Layout.fillWidth: true
+                Accessible.name: placeholderText
                 placeholderText: ctl.texts.groupName
                 leftPadding: 40
                 onTextChanged: ctl.name = text
@@ -76,6 +78,7 @@ Page {
                 objectName: "groupCreateIntroduction"
                 Layout.fillWidth: true
                 Layout.maximumHeight: 3 * font.pixelSize * 1.5 + topPadding + bottomPadding
+                Accessible.name: placeholderText
                 placeholderText: ctl.texts.introduction
                 wrapMode: TextEdit.Wrap
                 onTextChanged: ctl.introduction = text
@@ -83,6 +86,7 @@ Page {
             TextField {
                 objectName: "groupCreateJoinHint"
                 Layout.fillWidth: true
+                Accessible.name: placeholderText
                 placeholderText: ctl.texts.joinHint
                 onTextChanged: ctl.enterHint = text
             }

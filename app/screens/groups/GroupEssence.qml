@@ -27,6 +27,7 @@ Page {
                 objectName: "groupEssenceBack"
                 contentItem: IconGlyph { text: MaterialIcons.arrowBack; color: AppTheme.colors.onSurface }
                 ToolTip.visible: hovered
+                Accessible.name: ToolTip.text
                 ToolTip.text: ctl.texts.back
                 onClicked: page.closeRequested(undefined)
             }

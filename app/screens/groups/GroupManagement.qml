@@ -53,6 +53,7 @@ Page {
                 objectName: "groupManagementBack"
                 contentItem: IconGlyph { text: MaterialIcons.arrowBack; color: AppTheme.colors.onSurface }
                 ToolTip.visible: hovered
+                Accessible.name: ToolTip.text
                 ToolTip.text: ctl.texts.back
                 onClicked: page.closeRequested(undefined)
             }
@@ -138,6 +139,7 @@ Page {
                                 horizontalAlignment: Text.AlignHCenter
                             }
                             ToolTip.visible: hovered
+                            Accessible.name: ToolTip.text
                             ToolTip.text: ctl.texts.changeAvatar
                             onClicked: ctl.uploadAvatar()
                         }
@@ -280,6 +282,7 @@ Page {
                                     visible: memberRow.model.hasMenu
                                     contentItem: IconGlyph { text: MaterialIcons.moreVert; color: AppTheme.colors.onSurfaceVariant }
                                     ToolTip.visible: hovered
+                                    Accessible.name: ToolTip.text
                                     ToolTip.text: ctl.texts.memberMenu
                                     onClicked: memberMenu.popup()
                                     Menu {
@@ -335,6 +338,7 @@ Page {
                                         objectName: "groupApprove"
                                         contentItem: IconGlyph { text: MaterialIcons.check; color: AppTheme.colors.primary }
                                         ToolTip.visible: hovered
+                                        Accessible.name: ToolTip.text
                                         ToolTip.text: ctl.texts.approve
                                         onClicked: ctl.handleJoinRequest(requestRow.model.rid, true)
                                     }
@@ -342,6 +346,7 @@ Page {
                                         objectName: "groupReject"
                                         contentItem: IconGlyph { text: MaterialIcons.close; color: AppTheme.colors.error }
                                         ToolTip.visible: hovered
+                                        Accessible.name: ToolTip.text
                                         ToolTip.text: ctl.texts.reject
                                         onClicked: ctl.handleJoinRequest(requestRow.model.rid, false)
                                     }

@@ -27,6 +27,7 @@ Page {
                 visible: !!screen.router && screen.router.canPop
                 contentItem: IconGlyph { text: MaterialIcons.arrowBack; color: AppTheme.colors.onSurface }
                 ToolTip.visible: hovered
+                Accessible.name: ToolTip.text
                 ToolTip.text: ctl.texts.back
                 onClicked: screen.router.pop()
             }
@@ -49,6 +50,7 @@ Page {
             objectName: "groupSearchField"
             Layout.fillWidth: true
             Layout.margins: AppTheme.spaceL
+            Accessible.name: placeholderText
             placeholderText: ctl.texts.hint
             leftPadding: 40
             rightPadding: 44
@@ -73,6 +75,7 @@ Page {
                 anchors.verticalCenter: parent.verticalCenter
                 contentItem: IconGlyph { text: MaterialIcons.send; size: AppTheme.iconXs; color: AppTheme.colors.primary }
                 ToolTip.visible: hovered
+                Accessible.name: ToolTip.text
                 ToolTip.text: ctl.texts.hint
                 onClicked: ctl.searchGroup(field.text)
             }

@@ -44,6 +44,7 @@ Page {
                 objectName: "notificationsBack"
                 contentItem: IconGlyph { text: MaterialIcons.arrowBack; color: AppTheme.colors.onSurface }
                 ToolTip.visible: hovered
+                Accessible.name: ToolTip.text
                 ToolTip.text: qsTranslate("QPlatformTheme", "Back")
                 onClicked: screen.goBack()
             }
@@ -86,6 +87,7 @@ Page {
                 objectName: "notificationsRefresh"
                 contentItem: IconGlyph { text: MaterialIcons.refresh; color: AppTheme.colors.onSurface }
                 ToolTip.visible: hovered
+                Accessible.name: ToolTip.text
                 ToolTip.text: ctl.texts.refresh
                 onClicked: ctl.refresh()
             }

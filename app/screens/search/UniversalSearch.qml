@@ -45,6 +45,7 @@ Page {
                     objectName: "universalSearchBack"
                     contentItem: IconGlyph { text: MaterialIcons.arrowBack; color: AppTheme.colors.onSurface }
                     ToolTip.visible: hovered
+                    Accessible.name: ToolTip.text
                     ToolTip.text: screen.search.texts.back
                     onClicked: screen.search.back()
                 }

@@ -32,6 +32,7 @@ Item {
         rightPadding: clearButton.visible ? clearButton.width + AppTheme.spaceXs : AppTheme.spaceM
         topPadding: AppTheme.spaceM
         bottomPadding: AppTheme.spaceM
+        Accessible.name: placeholderText
         placeholderText: bar.hint
         EnterKey.type: Qt.EnterKeySearch
         inputMethodHints: Qt.ImhNoPredictiveText
@@ -60,6 +61,7 @@ Item {
             visible: field.text !== ""
             contentItem: IconGlyph { text: MaterialIcons.windowClose; size: AppTheme.iconXs; color: AppTheme.colors.onSurfaceVariant }
             ToolTip.visible: hovered
+            Accessible.name: ToolTip.text
             ToolTip.text: bar.clearLabel
             onClicked: {
                 field.clear()

@@ -54,6 +54,7 @@ Page {
                 objectName: "settingsSearchField"
                 visible: screen.settings.searchMode
                 Layout.fillWidth: true
+                Accessible.name: placeholderText
                 placeholderText: screen.settings.texts.search
                 background: null
                 onTextChanged: screen.settings.query = text
@@ -65,6 +66,7 @@ Page {
                 font.pixelSize: AppTheme.iconM
                 text: screen.settings.searchMode ? MaterialIcons.windowClose : MaterialIcons.search
                 ToolTip.visible: hovered
+                Accessible.name: ToolTip.text
                 ToolTip.text: screen.settings.searchMode ? screen.settings.texts.close : screen.settings.texts.search
                 onClicked: {
                     screen.settings.searchMode = !screen.settings.searchMode
@@ -156,6 +158,7 @@ Page {
                 required property var model
                 objectName: "settingsRail_" + category
                 width: ListView.view.width
+                Accessible.name: railRow.title
                 highlighted: screen.settings.selectedCategory === category
                 onClicked: screen.settings.selectCategory(category)
                 contentItem: RowLayout {

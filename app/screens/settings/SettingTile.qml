@@ -66,6 +66,7 @@ Item {
             icon: tile.icon; title: tile.title; description: tile.description
             Switch {
                 objectName: "settingSwitch_" + tile.key
+                Accessible.name: tile.title
                 checked: tile.value === true
                 onToggled: tile.settings.changeSwitch(tile.key, checked)
             }
@@ -98,6 +99,8 @@ Item {
             icon: tile.icon; title: tile.title; description: tile.description
             AppComboBox {
                 objectName: "settingDropdown_" + tile.key
+                // The setting's name; its value is the drop-down's own text.
+                Accessible.name: tile.title
                 width: 170
                 model: tile.labels
                 currentIndex: tile.currentIndex
@@ -126,6 +129,8 @@ Item {
                         text: modelData
                         ToolTip.visible: hovered
                         ToolTip.text: tile.labels[index] ?? ""
+                        // Its text is the icon's glyph: the label names it.
+                        Accessible.name: tile.labels[index] ?? ""
                         onClicked: tile.settings.selectOption(tile.key, tile.labels[index])
                     }
                 }
@@ -199,6 +204,7 @@ Item {
                 TextField {
                     objectName: "settingCustomFontName"
                     Layout.fillWidth: true
+                    Accessible.name: placeholderText
                     placeholderText: tile.settings.texts.customFontHint
                     text: tile.settings.customFontName
                     onTextEdited: tile.settings.setCustomFontName(text)
@@ -226,6 +232,7 @@ Item {
                 snapMode: Slider.SnapAlways
                 value: Number(tile.value)
                 ToolTip.visible: pressed
+                Accessible.name: ToolTip.text
                 ToolTip.text: tile.valueText
                 onMoved: {
                     if (tile.tile === "percentSlider")

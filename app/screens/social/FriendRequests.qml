@@ -40,6 +40,7 @@ Page {
                 enabled: !ctl.loading
                 contentItem: IconGlyph { text: MaterialIcons.refresh; color: AppTheme.colors.onSurface }
                 ToolTip.visible: hovered
+                Accessible.name: ToolTip.text
                 ToolTip.text: ctl.texts.retry
                 onClicked: ctl.load()
             }
@@ -166,6 +167,7 @@ Page {
                         visible: !row.busy
                         contentItem: IconGlyph { text: MaterialIcons.close; color: AppTheme.colors.onSurfaceVariant }
                         ToolTip.visible: hovered
+                        Accessible.name: ToolTip.text
                         ToolTip.text: ctl.texts.reject
                         onClicked: ctl.handle(row.index, false)
                     }
@@ -175,6 +177,7 @@ Page {
                         highlighted: true
                         contentItem: IconGlyph { text: MaterialIcons.check; color: AppTheme.colors.onPrimary }
                         ToolTip.visible: hovered
+                        Accessible.name: ToolTip.text
                         ToolTip.text: ctl.texts.accept
                         onClicked: ctl.handle(row.index, true)
                     }

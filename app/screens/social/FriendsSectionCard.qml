@@ -16,6 +16,8 @@ ItemDelegate {
     property var model: null
     property Component tile
     readonly property int tileCount: model ? model.count : 0
+    // One tap target: named by its title and summary, which are drawn inside.
+    Accessible.name: summary !== "" ? title + ", " + summary : title
     padding: AppTheme.spaceL
     background: Rectangle {
         radius: AppTheme.cardRadius

@@ -291,6 +291,7 @@ Page {
                 visible: ctl.showMenu
                 contentItem: IconGlyph { text: MaterialIcons.moreVert; color: AppTheme.colors.onPrimaryContainer }
                 ToolTip.visible: hovered
+                Accessible.name: ToolTip.text
                 ToolTip.text: ctl.texts.more
                 onClicked: menu.open()
                 Menu {

@@ -39,6 +39,7 @@ StickerDialogFrame {
             id: codeField
             objectName: "stickerCodeField"
             Layout.fillWidth: true
+            Accessible.name: placeholderText
             placeholderText: dialog.texts.code
             onAccepted: dialog.submit()
         }

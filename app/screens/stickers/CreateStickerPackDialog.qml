@@ -35,6 +35,7 @@ StickerDialogFrame {
             id: nameField
             objectName: "packNameField"
             Layout.fillWidth: true
+            Accessible.name: placeholderText
             placeholderText: dialog.texts.name
             onAccepted: prefixField.forceActiveFocus()
         }
@@ -42,6 +43,7 @@ StickerDialogFrame {
             id: prefixField
             objectName: "packPrefixField"
             Layout.fillWidth: true
+            Accessible.name: placeholderText
             placeholderText: dialog.texts.prefix
             onAccepted: descriptionField.forceActiveFocus()
         }
@@ -58,6 +60,7 @@ StickerDialogFrame {
             id: descriptionField
             objectName: "packDescriptionField"
             Layout.fillWidth: true
+            Accessible.name: placeholderText
             placeholderText: dialog.texts.description
             onAccepted: dialog.submit()
         }

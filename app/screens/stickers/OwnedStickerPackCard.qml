@@ -68,6 +68,7 @@ ReorderableRow {
                     objectName: "ownedPackRemove"
                     contentItem: IconGlyph { text: MaterialIcons.trash; color: AppTheme.colors.error }
                     ToolTip.visible: hovered
+                    Accessible.name: ToolTip.text
                     ToolTip.text: card.texts.removePack
                     onClicked: card.removeRequested()
                 }

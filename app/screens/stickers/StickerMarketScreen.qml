@@ -49,6 +49,7 @@ Page {
                     objectName: "stickerSortButton"
                     contentItem: IconGlyph { text: ctl.sortOrder === "usage" ? MaterialIcons.schedule : MaterialIcons.star }
                     ToolTip.visible: hovered
+                    Accessible.name: ToolTip.text
                     ToolTip.text: ctl.sortTooltip
                     onClicked: ctl.toggleSort()
                 }
@@ -72,6 +73,7 @@ Page {
             objectName: "stickerSearchField"
             Layout.fillWidth: true
             Layout.margins: AppTheme.spaceM
+            Accessible.name: placeholderText
             placeholderText: ctl.texts.searchHint
             leftPadding: AppTheme.space4xl
             rightPadding: AppTheme.space4xl

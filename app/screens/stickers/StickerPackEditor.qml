@@ -50,6 +50,7 @@ Page {
                 objectName: "deletePackButton"
                 contentItem: IconGlyph { text: MaterialIcons.trash; color: AppTheme.colors.error }
                 ToolTip.visible: hovered
+                Accessible.name: ToolTip.text
                 ToolTip.text: ctl.texts.deletePack
                 onClicked: ctl.deletePack()
             }

@@ -51,6 +51,7 @@ Page {
                 enabled: screen.storage.progress === undefined
                 contentItem: IconGlyph { text: MaterialIcons.add; color: parent.enabled ? AppTheme.colors.onSurface : AppTheme.colors.outline }
                 ToolTip.visible: hovered
+                Accessible.name: ToolTip.text
                 ToolTip.text: screen.texts.upload
                 onClicked: screen.storage.uploadFile()
             }
@@ -59,6 +60,7 @@ Page {
                 enabled: !screen.storage.loading
                 contentItem: IconGlyph { text: MaterialIcons.refresh; color: parent.enabled ? AppTheme.colors.onSurface : AppTheme.colors.outline }
                 ToolTip.visible: hovered
+                Accessible.name: ToolTip.text
                 ToolTip.text: screen.texts.refresh
                 onClicked: screen.storage.load()
             }
@@ -235,6 +237,7 @@ Page {
                             objectName: "storageRowPreview"
                             contentItem: IconGlyph { text: MaterialIcons.visibility; color: AppTheme.colors.onSurfaceVariant }
                             ToolTip.visible: hovered
+                            Accessible.name: ToolTip.text
                             ToolTip.text: screen.texts.preview
                             onClicked: screen.preview(row.name, row.attachment)
                         }

@@ -87,6 +87,7 @@ Page {
                 enabled: !screen.detailState.busy
                 contentItem: IconGlyph { text: MaterialIcons.refresh; color: parent.enabled ? AppTheme.colors.onSurface : AppTheme.colors.outline }
                 ToolTip.visible: hovered
+                Accessible.name: ToolTip.text
                 ToolTip.text: screen.texts.myTickets
                 onClicked: screen.detailState.load(false)
             }
@@ -96,6 +97,7 @@ Page {
                 enabled: !screen.detailState.busy
                 contentItem: IconGlyph { text: MaterialIcons.moreVert; color: parent.enabled ? AppTheme.colors.onSurface : AppTheme.colors.outline }
                 ToolTip.visible: hovered
+                Accessible.name: ToolTip.text
                 ToolTip.text: screen.texts.changeStatus
                 onClicked: statusMenu.open()
                 Menu {
@@ -476,6 +478,7 @@ Page {
                     TextArea {
                         id: replyField
                         objectName: "ticketReplyField"
+                        Accessible.name: placeholderText
                         placeholderText: screen.detailState.replyHint
                         wrapMode: TextEdit.Wrap
                         background: null
@@ -488,6 +491,7 @@ Page {
                     objectName: "ticketAttach"
                     enabled: !screen.detailState.busy && !screen.detailState.attachments.uploading
                     ToolTip.visible: hovered
+                    Accessible.name: ToolTip.text
                     ToolTip.text: screen.texts.addFile
                     contentItem: Item {
                         implicitWidth: AppTheme.iconM
@@ -501,6 +505,7 @@ Page {
                     objectName: "ticketSend"
                     enabled: !screen.detailState.busy
                     ToolTip.visible: hovered
+                    Accessible.name: ToolTip.text
                     ToolTip.text: screen.texts.send
                     contentItem: Item {
                         implicitWidth: AppTheme.iconM

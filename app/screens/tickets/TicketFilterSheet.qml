@@ -88,6 +88,7 @@ Pane {
                 id: creator
                 objectName: "ticketFilterCreator"
                 Layout.fillWidth: true
+                Accessible.name: placeholderText
                 placeholderText: sheet.texts.creator
                 text: ctl.creatorText
                 onAccepted: ctl.apply(text)

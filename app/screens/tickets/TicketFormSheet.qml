@@ -111,6 +111,7 @@ Pane {
                     id: titleField
                     objectName: "ticketFormTitleField"
                     Layout.fillWidth: true
+                    Accessible.name: placeholderText
                     placeholderText: sheet.texts.title
                     maximumLength: sheet.texts.titleMax
                     text: sheet.initialTitle
@@ -121,6 +122,7 @@ Pane {
                 id: details
                 objectName: "ticketFormDetails"
                 Layout.fillWidth: true
+                Accessible.name: placeholderText
                 placeholderText: sheet.texts.details
                 wrapMode: TextEdit.Wrap
                 readonly property real lineHeight: font.pixelSize * 1.4

@@ -60,6 +60,7 @@ Page {
                 objectName: "ticketListRefresh"
                 contentItem: IconGlyph { text: MaterialIcons.refresh; color: AppTheme.colors.onSurface }
                 ToolTip.visible: hovered
+                Accessible.name: ToolTip.text
                 ToolTip.text: screen.texts.refresh
                 onClicked: screen.listState.load(false)
             }
@@ -121,6 +122,7 @@ Page {
                     objectName: "ticketFilterButton"
                     contentItem: IconGlyph { text: MaterialIcons.search; color: AppTheme.colors.onSurface }
                     ToolTip.visible: hovered
+                    Accessible.name: ToolTip.text
                     ToolTip.text: screen.texts.filter
                     onClicked: screen.openFilter()
                     Rectangle {

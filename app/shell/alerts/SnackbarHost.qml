@@ -62,6 +62,9 @@ Item {
         Rectangle {
             id: card
             objectName: "snackbarCard"
+            // Read out as an alert, by its words.
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: SnackbarService.message
             anchors.fill: parent
             radius: AppTheme.radiusS
             color: snackbar.fill

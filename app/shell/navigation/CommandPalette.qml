@@ -67,6 +67,7 @@ Popup {
                 id: queryField
                 objectName: "commandPaletteQuery"
                 Layout.fillWidth: true
+                Accessible.name: placeholderText
                 placeholderText: paletteView.paletteState.texts.hint
                 background: null
                 inputMethodHints: Qt.ImhNoPredictiveText

@@ -52,6 +52,8 @@ Pane {
         ItemDelegate {
             objectName: "dashboardEmpty"
             visible: card.dashboard.tiles.count === 0
+            // What a tap does, in the words drawn inside.
+            Accessible.name: card.dashboard.viewAllText
             Layout.fillWidth: true
             topPadding: AppTheme.spaceS
             bottomPadding: AppTheme.spaceS

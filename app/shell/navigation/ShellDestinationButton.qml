@@ -14,6 +14,9 @@ ItemDelegate {
     readonly property var entry: model
     property bool selected: false
     highlighted: selected
+    // Its label is drawn inside the content; a screen reader gets it here.
+    Accessible.role: Accessible.PageTab
+    Accessible.name: item.entry.label
     leftPadding: AppTheme.spaceXs
     rightPadding: AppTheme.spaceXs
     topPadding: AppTheme.spaceS

@@ -10,4 +10,6 @@ AppButton {
     kind: "text"
     leadingIcon: MaterialIcons.arrowBack
     text: RouterTexts.texts.back
+    // Still "Back" to a screen reader where a page shows the arrow alone.
+    Accessible.name: RouterTexts.texts.back
 }

@@ -37,6 +37,8 @@
 #include <QCoreApplication>
 #include <QLocale>
 #include <QPointer>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickView>
 
 #include <stdexcept>
@@ -53,6 +55,20 @@ platform::WindowManagerChannel *windowManager()
 }
 
 const QString kRootViewUrl = QStringLiteral("qrc:/Pellmar/shell/root/RootView.qml");
+
+// Hands the app theme to the window, where every popup takes its style from. Made before the root
+// view, so each popup finds it when it is made; it lives as long as the window's engine.
+void themeWindowPopups(QQuickView &view)
+{
+    QQmlComponent component(view.engine(), QUrl(QStringLiteral("qrc:/Pellmar/shell/root/WindowTheme.qml")));
+    QObject *binder = component.createWithInitialProperties(
+        {{QStringLiteral("window"), QVariant::fromValue(static_cast<QQuickWindow *>(&view))}});
+    if (!binder) {
+        appLogger().error(QStringLiteral("ClientApp: window theme failed to load"), component.errorString());
+        return;
+    }
+    binder->setParent(view.engine());
+}
 
 // What the router and the root view read: the server's switches and the update set-up flag; the
 // shell reads its own sources from the live services.
@@ -262,6 +278,7 @@ void DefaultStartupHooks::mountRootView(QQuickView &view, ClientApp *app)
             QStringLiteral("AlertService.showInfoAlert"));
     });
     root::wireNotifications(*state->router());
+    themeWindowPopups(view);
     view.setInitialProperties({{QStringLiteral("appState"), QVariant::fromValue(state)}});
     view.setSource(QUrl(kRootViewUrl));
     if (view.status() == QQuickView::Error) {

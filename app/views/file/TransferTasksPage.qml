@@ -23,6 +23,7 @@ SheetFrame {
             enabled: ctl.canClearFinished
             contentItem: IconGlyph { text: MaterialIcons.checkCircle; color: parent.enabled ? AppTheme.colors.onSurface : AppTheme.colors.outline }
             ToolTip.visible: hovered
+            Accessible.name: ToolTip.text
             ToolTip.text: ctl.texts.clearFinished
             onClicked: ctl.clearFinished()
         },
@@ -31,6 +32,7 @@ SheetFrame {
             enabled: ctl.canClearAll
             contentItem: IconGlyph { text: MaterialIcons.deleteForever; color: parent.enabled ? AppTheme.colors.onSurface : AppTheme.colors.outline }
             ToolTip.visible: hovered
+            Accessible.name: ToolTip.text
             ToolTip.text: ctl.texts.clearAll
             onClicked: ctl.clearAll()
         }

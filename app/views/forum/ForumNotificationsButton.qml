@@ -10,6 +10,7 @@ ToolButton {
     objectName: "forumNotificationsButton"
     property ForumNotificationsState notifications: ForumNotificationsState {}
     ToolTip.visible: hovered
+    Accessible.name: ToolTip.text
     ToolTip.text: notifications.texts.notifications
 
     contentItem: Item {

@@ -59,6 +59,7 @@ ItemDelegate {
                 // Built at the first tap: a menu per card would cost every new row of the list.
                 property Menu menu: null
                 ToolTip.visible: hovered
+                Accessible.name: ToolTip.text
                 ToolTip.text: card.cardState.texts.more
                 contentItem: IconGlyph { text: MaterialIcons.moreVert; size: AppTheme.iconXs }
                 onClicked: {

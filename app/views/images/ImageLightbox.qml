@@ -247,6 +247,7 @@ Item {
         property string glyph
         property string tip
         ToolTip.visible: hovered && tip.length > 0
+        Accessible.name: ToolTip.text
         ToolTip.text: tip
         contentItem: IconGlyph {
             text: barButton.glyph

@@ -74,6 +74,7 @@ Item {
                 color: AppTheme.colors.onSurfaceVariant
             }
             ToolTip.visible: hovered
+            Accessible.name: ToolTip.text
             ToolTip.text: codeView.bodyState ? codeView.bodyState.texts.copyCode : ""
             onClicked: if (codeView.bodyState) codeView.bodyState.copyCode(copyButton, codeView.code)
         }

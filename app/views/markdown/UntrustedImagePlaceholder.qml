@@ -81,6 +81,7 @@ Rectangle {
                 padding: 0
                 contentItem: IconGlyph { text: MaterialIcons.info; size: AppTheme.iconXxs; color: AppTheme.colors.onSurfaceVariant }
                 ToolTip.visible: hovered
+                Accessible.name: ToolTip.text
                 ToolTip.text: box.texts.aboutProtection
                 onClicked: box.infoRequested()
             }

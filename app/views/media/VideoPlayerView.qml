@@ -73,6 +73,7 @@ Item {
             implicitWidth: 40 + 2 * AppTheme.spaceM
             implicitHeight: implicitWidth
             ToolTip.visible: hovered
+            Accessible.name: ToolTip.text
             ToolTip.text: video.texts.tapToPlay ?? ""
             contentItem: IconGlyph {
                 text: MaterialIcons.playArrow

@@ -50,6 +50,7 @@ GridView {
             }
             HoverHandler { id: hover }
             ToolTip.visible: hover.hovered && cell.title !== ""
+            Accessible.name: ToolTip.text
             ToolTip.text: cell.title
             ToolTip.delay: 500
         }

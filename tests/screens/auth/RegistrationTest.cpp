@@ -179,6 +179,24 @@ TEST_F(RegistrationTest, WithoutEmailActivationTheSecondPageRegistersAndSucceeds
     EXPECT_EQ(bob->password, QStringLiteral(" secret"));
 }
 
+// A name someone has already: the second page names the name it confirms, and the refusal says why,
+// in the window's language; the page stays for another try.
+TEST_F(RegistrationTest, ATakenNameIsRefusedWithItsReason)
+{
+    auto first = openFirstPage();
+    fill(*first, QStringLiteral("alice"), QStringLiteral("another"));
+    ASSERT_EQ(first->submit(), QString());
+    RegisterStep2State step;
+    step.setRouter(appRouter.get());
+    step.open(appRouter->top()->extra.toMap());
+    EXPECT_EQ(step.username(), QStringLiteral("alice"));
+
+    submitSecondPage();
+    EXPECT_EQ(snackbar(), QStringLiteral("Registration failed: This user name is already taken"));
+    EXPECT_EQ(appRouter->location(), QStringLiteral("/register/step2"));
+    EXPECT_EQ(server->state().accountByName(QStringLiteral("alice"))->password, QStringLiteral("pw-alice"));
+}
+
 TEST_F(RegistrationTest, WithEmailActivationTheCodeIsSentAsANumber)
 {
     server->info()["email_activate"] = true;

@@ -106,6 +106,7 @@ Dialog {
                 id: username
                 objectName: "accountFormUsername"
                 Layout.fillWidth: true
+                Accessible.name: placeholderText
                 placeholderText: dialog.t.username
                 onAccepted: password.forceActiveFocus()
             }
@@ -114,6 +115,7 @@ Dialog {
                 id: password
                 objectName: "accountFormPassword"
                 Layout.fillWidth: true
+                Accessible.name: placeholderText
                 placeholderText: dialog.editing ? dialog.t.newPassword : dialog.t.password
                 echoMode: dialog.hidePassword ? TextInput.Password : TextInput.Normal
                 rightPadding: eye.width
@@ -128,6 +130,7 @@ Dialog {
                         size: AppTheme.iconXs
                     }
                     ToolTip.visible: hovered
+                    Accessible.name: ToolTip.text
                     ToolTip.text: password.placeholderText
                     onClicked: dialog.hidePassword = !dialog.hidePassword
                 }
@@ -138,6 +141,7 @@ Dialog {
                 objectName: "accountFormConfirm"
                 visible: !dialog.editing
                 Layout.fillWidth: true
+                Accessible.name: placeholderText
                 placeholderText: dialog.t.confirmPassword
                 echoMode: dialog.hidePassword ? TextInput.Password : TextInput.Normal
                 onAccepted: email.forceActiveFocus()
@@ -162,6 +166,7 @@ Dialog {
                 id: email
                 objectName: "accountFormEmail"
                 Layout.fillWidth: true
+                Accessible.name: placeholderText
                 placeholderText: dialog.t.email
                 inputMethodHints: Qt.ImhEmailCharactersOnly
                 onAccepted: sign.forceActiveFocus()
@@ -170,6 +175,7 @@ Dialog {
                 id: sign
                 objectName: "accountFormSign"
                 Layout.fillWidth: true
+                Accessible.name: placeholderText
                 placeholderText: dialog.t.sign
                 onAccepted: introduction.forceActiveFocus()
             }
@@ -178,6 +184,7 @@ Dialog {
                 objectName: "accountFormIntroduction"
                 Layout.fillWidth: true
                 Layout.preferredHeight: Math.max(implicitHeight, 3 * font.pixelSize * 1.5)
+                Accessible.name: placeholderText
                 placeholderText: dialog.t.introduction
                 wrapMode: TextEdit.Wrap
             }

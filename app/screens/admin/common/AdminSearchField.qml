@@ -14,6 +14,7 @@ TextField {
     signal changed(string text)
     signal submitted(string text)
 
+    Accessible.name: placeholderText
     placeholderText: hint
     selectByMouse: true
     leftPadding: AppTheme.spaceS + AppTheme.iconXs + AppTheme.spaceS
@@ -38,6 +39,7 @@ TextField {
         visible: field.text !== ""
         contentItem: IconGlyph { text: MaterialIcons.close; size: AppTheme.iconXs; color: AppTheme.colors.onSurfaceVariant }
         ToolTip.visible: hovered
+        Accessible.name: ToolTip.text
         ToolTip.text: field.clearTip
         onClicked: {
             field.clear()

@@ -12,6 +12,7 @@ ToolButton {
 
     enabled: !busy
     ToolTip.visible: hovered && tip !== ""
+    Accessible.name: ToolTip.text
     ToolTip.text: tip
     contentItem: Item {
         implicitWidth: AppTheme.iconM

@@ -44,6 +44,7 @@ Item {
                 enabled: !screen.files.loading
                 contentItem: IconGlyph { text: MaterialIcons.refresh }
                 ToolTip.visible: hovered
+                Accessible.name: ToolTip.text
                 ToolTip.text: screen.t.refresh
                 onClicked: screen.files.load()
             }
@@ -176,6 +177,7 @@ Item {
                                     objectName: "adminFilePreview"
                                     contentItem: IconGlyph { text: MaterialIcons.visibility }
                                     ToolTip.visible: hovered
+                                    Accessible.name: ToolTip.text
                                     ToolTip.text: screen.t.preview
                                     onClicked: screen.openPreview(row.index)
                                 }
@@ -188,6 +190,7 @@ Item {
                                         opacity: parent.enabled ? 1 : 0.38
                                     }
                                     ToolTip.visible: hovered
+                                    Accessible.name: ToolTip.text
                                     ToolTip.text: screen.t.forceDelete
                                     onClicked: screen.files.forceDelete(row.index)
                                 }

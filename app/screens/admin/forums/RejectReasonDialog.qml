@@ -39,6 +39,7 @@ ColumnLayout {
         Layout.fillWidth: true
         Layout.minimumHeight: font.pixelSize * 1.5 * 4 + topPadding + bottomPadding
         Layout.maximumHeight: font.pixelSize * 1.5 * 6 + topPadding + bottomPadding
+        Accessible.name: placeholderText
         placeholderText: dialog.queue.texts.reasonHint
         wrapMode: TextEdit.Wrap
         text: dialog.queue.reasonDraft

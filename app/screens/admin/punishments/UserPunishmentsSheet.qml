@@ -154,6 +154,7 @@ SheetFrame {
                     TextArea {
                         id: reasonField
                         objectName: "punishReason"
+                        Accessible.name: placeholderText
                         placeholderText: sheet.t.reasonLabel
                         wrapMode: TextEdit.Wrap
                         text: sheet.punish.reason

@@ -27,6 +27,7 @@ AccountFormPage {
     TextField {
         objectName: "forgotEmailField"
         Layout.fillWidth: true
+        Accessible.name: placeholderText
         placeholderText: ctl.texts.email
         inputMethodHints: Qt.ImhEmailCharactersOnly
         leftPadding: 40
@@ -58,6 +59,7 @@ AccountFormPage {
         TextField {
             objectName: "forgotCodeField"
             Layout.fillWidth: true
+            Accessible.name: placeholderText
             placeholderText: ctl.texts.code
             inputMethodHints: Qt.ImhDigitsOnly
             leftPadding: 40

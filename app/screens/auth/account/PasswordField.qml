@@ -19,6 +19,7 @@ ColumnLayout {
         id: input
         objectName: field.objectName + "Input"
         Layout.fillWidth: true
+        Accessible.name: placeholderText
         placeholderText: field.label
         leftPadding: 40
         rightPadding: 44

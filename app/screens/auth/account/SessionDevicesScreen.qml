@@ -56,6 +56,7 @@ Page {
                     font.family: MaterialIcons.family
                     font.pixelSize: AppTheme.iconM
                     ToolTip.visible: hovered
+                    Accessible.name: ToolTip.text
                     ToolTip.text: ctl.texts.retry
                     onClicked: ctl.load()
                 }
@@ -260,6 +261,7 @@ Page {
                 id: nameField
                 objectName: "renameDeviceField"
                 Layout.fillWidth: true
+                Accessible.name: placeholderText
                 placeholderText: ctl.texts.deviceNameHint
                 maximumLength: 50
                 onAccepted: renameDialog.accept()
@@ -379,6 +381,7 @@ Page {
                 font.family: MaterialIcons.family
                 font.pixelSize: AppTheme.iconM
                 ToolTip.visible: hovered
+                Accessible.name: ToolTip.text
                 ToolTip.text: ctl.texts.rename
                 onClicked: row.renameClicked()
             }
@@ -389,6 +392,7 @@ Page {
                 font.family: MaterialIcons.family
                 font.pixelSize: AppTheme.iconM
                 ToolTip.visible: hovered
+                Accessible.name: ToolTip.text
                 ToolTip.text: ctl.texts.remove
                 onClicked: row.removeClicked()
             }

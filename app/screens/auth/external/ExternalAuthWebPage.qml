@@ -77,6 +77,7 @@ ColumnLayout {
             font.family: MaterialIcons.family
             font.pixelSize: AppTheme.iconM
             ToolTip.visible: hovered
+            Accessible.name: ToolTip.text
             ToolTip.text: page.texts.webClose
             onClicked: page.closeRequested(undefined)
         }

@@ -131,6 +131,7 @@ Dialog {
                 objectName: "manualTicketField"
                 Layout.fillWidth: true
                 Layout.topMargin: dialog.openAction !== null ? 0 : AppTheme.spaceM
+                Accessible.name: placeholderText
                 placeholderText: dialog.texts.manualField
                 wrapMode: TextEdit.WrapAnywhere
                 Layout.minimumHeight: 2 * font.pixelSize * 1.6

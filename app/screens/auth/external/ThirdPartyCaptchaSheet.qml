@@ -62,6 +62,7 @@ Popup {
                 font.family: MaterialIcons.family
                 font.pixelSize: AppTheme.iconM
                 ToolTip.visible: hovered
+                Accessible.name: ToolTip.text
                 ToolTip.text: sheet.closeLabel
                 onClicked: sheet.close()
             }

@@ -40,6 +40,7 @@ RegisterCard {
         id: usernameField
         objectName: "registerUsername"
         Layout.fillWidth: true
+        Accessible.name: placeholderText
         placeholderText: reg.texts.username
         text: reg.username
         onTextEdited: reg.username = text
@@ -49,6 +50,7 @@ RegisterCard {
         id: passwordField
         objectName: "registerPassword"
         Layout.fillWidth: true
+        Accessible.name: placeholderText
         placeholderText: reg.texts.password
         echoMode: TextInput.Password
         text: reg.password
@@ -59,6 +61,7 @@ RegisterCard {
         id: confirmField
         objectName: "registerConfirm"
         Layout.fillWidth: true
+        Accessible.name: placeholderText
         placeholderText: reg.texts.confirmPassword
         echoMode: TextInput.Password
         text: reg.confirm
@@ -117,6 +120,7 @@ RegisterCard {
             font.family: MaterialIcons.family
             font.pixelSize: AppTheme.iconM
             ToolTip.visible: hovered
+            Accessible.name: ToolTip.text
             ToolTip.text: reg.texts.refresh
             onClicked: reg.loadCaptcha()
         }
@@ -126,6 +130,7 @@ RegisterCard {
         objectName: "captchaField"
         visible: reg.captchaEnabled && !reg.usesWebCaptcha
         Layout.fillWidth: true
+        Accessible.name: placeholderText
         placeholderText: reg.texts.captcha
         text: reg.captchaCode
         onTextEdited: reg.captchaCode = text

@@ -42,6 +42,7 @@ RegisterCard {
         objectName: "registerEmail"
         visible: step.requiresEmail
         Layout.fillWidth: true
+        Accessible.name: placeholderText
         placeholderText: step.texts.enterEmail
         inputMethodHints: Qt.ImhEmailCharactersOnly
         onTextEdited: step.email = text

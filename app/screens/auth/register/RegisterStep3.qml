@@ -29,6 +29,7 @@ RegisterCard {
     TextField {
         objectName: "activationCode"
         Layout.fillWidth: true
+        Accessible.name: placeholderText
         placeholderText: step.texts.codeLabel
         inputMethodHints: Qt.ImhDigitsOnly
         onTextEdited: step.code = text

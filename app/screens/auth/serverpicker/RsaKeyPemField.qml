@@ -30,6 +30,7 @@ ColumnLayout {
             font.family: "monospace"
             font.pixelSize: AppTheme.typeSmall
             wrapMode: TextEdit.WrapAnywhere
+            Accessible.name: placeholderText
             placeholderText: "-----BEGIN PUBLIC KEY-----"
         }
     }

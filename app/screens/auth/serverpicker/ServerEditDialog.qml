@@ -127,6 +127,7 @@ Dialog {
                 id: nameField
                 objectName: "serverNameField"
                 Layout.fillWidth: true
+                Accessible.name: placeholderText
                 placeholderText: dialog.listState.texts.displayName
                     + (dialog.editing ? "" : " (" + dialog.listState.texts.displayNameHint + ")")
             }
@@ -135,6 +136,7 @@ Dialog {
                 objectName: "serverAddressField"
                 Layout.fillWidth: true
                 enabled: !dialog.editing
+                Accessible.name: placeholderText
                 placeholderText: dialog.listState.texts.address
                     + (dialog.editing ? "" : " (" + dialog.listState.texts.hintPrefix + dialog.listState.defaultHost + ")")
             }
@@ -144,6 +146,7 @@ Dialog {
                 Layout.fillWidth: true
                 enabled: !dialog.editing
                 inputMethodHints: Qt.ImhDigitsOnly
+                Accessible.name: placeholderText
                 placeholderText: dialog.listState.texts.apiPort + (dialog.editing ? "" : " (" + dialog.listState.texts.hintPrefix + "8080)")
                 onTextChanged: if (!dialog.editing) dialog.validatePorts()
             }
@@ -161,6 +164,7 @@ Dialog {
                 Layout.fillWidth: true
                 enabled: !dialog.editing && !autoDetect.checked
                 inputMethodHints: Qt.ImhDigitsOnly
+                Accessible.name: placeholderText
                 placeholderText: dialog.listState.texts.tcpPort + (dialog.editing ? "" : " (" + dialog.listState.texts.hintPrefix + "9090)")
                 onTextChanged: if (!dialog.editing) dialog.validatePorts()
             }

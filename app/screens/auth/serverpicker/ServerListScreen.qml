@@ -26,6 +26,8 @@ Item {
         objectName: "serverCard"
         visible: !servers.loading
         width: parent.width
+        // Its words are drawn inside the content; a screen reader gets the server's name here.
+        Accessible.name: servers.selectedName
         onClicked: picker.open()
         background: Rectangle {
             radius: AppTheme.radiusM

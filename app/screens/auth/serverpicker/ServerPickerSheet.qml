@@ -157,6 +157,7 @@ AppBottomSheet {
                             text: MaterialIcons.edit
                             font.family: MaterialIcons.family
                             ToolTip.visible: hovered
+                            Accessible.name: ToolTip.text
                             ToolTip.text: sheet.listState.texts.editServer
                             onClicked: editor.openEdit(row.index, sheet.rows.get(row.index))
                         }
@@ -166,6 +167,7 @@ AppBottomSheet {
                             text: MaterialIcons.trash
                             font.family: MaterialIcons.family
                             ToolTip.visible: hovered
+                            Accessible.name: ToolTip.text
                             ToolTip.text: sheet.listState.texts.deleteServer
                             onClicked: sheet.deleteRow(row.index)
                         }

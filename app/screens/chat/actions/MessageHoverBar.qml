@@ -78,6 +78,7 @@ Item {
                         color: slot.modelData.highlighted ? AppTheme.colors.error : AppTheme.colors.onSurfaceVariant
                     }
                     ToolTip.visible: hovered
+                    Accessible.name: ToolTip.text
                     ToolTip.text: slot.modelData.label
                     onClicked: {
                         // Hiding drops this button: take what it runs first.

@@ -42,6 +42,7 @@ Rectangle {
         topInset: 0
         bottomInset: 0
         ToolTip.visible: hovered
+        Accessible.name: ToolTip.text
         ToolTip.text: text
         readonly property color ink: !enabled ? Qt.alpha(AppTheme.colors.onSurface, 0.38)
                                               : (primary ? AppTheme.colors.onPrimary : AppTheme.colors.onSecondaryContainer)

@@ -59,6 +59,8 @@ Item {
         TextArea {
             id: area
             objectName: "composerTextArea"
+            // Named by its hint ("Type a message..."), which the field shows while empty.
+            Accessible.name: placeholderText
             wrapMode: field.singleLine ? TextEdit.NoWrap : TextEdit.Wrap
             horizontalAlignment: TextEdit.AlignLeft
             padding: AppTheme.spaceM

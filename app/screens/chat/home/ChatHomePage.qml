@@ -56,9 +56,11 @@ Item {
                 Layout.margins: AppTheme.spaceXs
                 spacing: 0
                 Repeater {
+                    id: tabs
                     model: [{ icon: MaterialIcons.chatBubble, label: home.texts.messages, name: "chatHomeTabMessages" },
                             { icon: MaterialIcons.person, label: home.texts.contacts, name: "chatHomeTabContacts" }]
                     delegate: ToolButton {
+                        id: tab
                         required property var modelData
                         required property int index
                         objectName: modelData.name
@@ -69,11 +71,18 @@ Item {
                             text: modelData.icon
                             color: checked ? AppTheme.colors.primary : AppTheme.colors.onSurfaceVariant
                         }
-                        // Not over the chosen tab's first row: the tip goes once the tab is open.
-                        ToolTip.visible: hovered && !checked
-                        ToolTip.delay: 600
-                        ToolTip.text: modelData.label
                         Accessible.name: modelData.label
+                        // Beside the tabs, over the header's free space: below them it covered the
+                        // list's first row (Friend Requests), the row the Contacts tab is opened for.
+                        ToolTip {
+                            objectName: "chatHomeTabTip"
+                            parent: tab
+                            visible: tab.hovered && !tab.pressed
+                            delay: 600
+                            text: tab.modelData.label
+                            x: (tabs.count - tab.index) * tab.width + AppTheme.spaceXs
+                            y: (tab.height - implicitHeight) / 2
+                        }
                     }
                 }
                 Item { Layout.fillWidth: true }
@@ -81,6 +90,7 @@ Item {
                     objectName: "chatHomeSearch"
                     contentItem: IconGlyph { text: MaterialIcons.search; color: AppTheme.colors.onSurfaceVariant }
                     ToolTip.visible: hovered
+                    Accessible.name: ToolTip.text
                     ToolTip.text: home.texts.search
                     onClicked: if (page.router) page.router.push("/search")
                 }
@@ -92,6 +102,7 @@ Item {
                         CountBadge { objectName: "inviteBadge"; text: home.inviteBadge; anchors.right: parent.right; anchors.top: parent.top }
                     }
                     ToolTip.visible: hovered
+                    Accessible.name: ToolTip.text
                     ToolTip.text: home.texts.invites
                     onClicked: invitesSheet.open()
                 }
@@ -179,6 +190,7 @@ Item {
                 width: rail.width
                 implicitHeight: 48
                 ToolTip.visible: hovered
+                Accessible.name: ToolTip.text
                 ToolTip.text: name
                 onClicked: if (page.router) page.router.go("/user/" + profileId)
                 contentItem: Item {
@@ -189,6 +201,7 @@ Item {
 
         RoundButton {
             objectName: "chatFab"
+            Accessible.name: home.texts.newChat
             visible: home.showNewChatButton && !(page.embedded && page.collapsed)
             anchors.right: parent.right
             anchors.bottom: parent.bottom
@@ -245,6 +258,7 @@ Item {
             color: AppTheme.colors.onSurfaceVariant
         }
         ToolTip.visible: hovered
+        Accessible.name: ToolTip.text
         ToolTip.text: page.collapsed ? home.texts.expand : home.texts.collapse
         onClicked: page.toggleCollapseRequested()
     }

@@ -31,6 +31,7 @@ const LocalizedText kTexts[] = {
     {"search", "Search", "搜索", "尋"},
     {"invites", "Invites", "邀请", "邀請"},
     {"friendRequests", "Friend Requests", "好友申请", "好友申請"},
+    {"newChat", "New Chat", "发起聊天", "啟新談"},
     {"addFriend", "Add Friend", "添加好友", "結交好友"},
     {"createGroup", "Create Group", "创建群组", "創建羣組"},
     {"addFriendHint", "Enter username or UID", "输入用户名或 UID", "輸入用戶名或 UID"},

@@ -23,6 +23,8 @@ ItemDelegate {
     property ChatListState listState: null
     property var router: null
     readonly property bool selected: listState !== null && listState.selectedKey === key
+    // Its words are drawn inside the content; a screen reader gets the room's name here.
+    Accessible.name: name
     width: ListView.view ? ListView.view.width : implicitWidth
     highlighted: selected
     onClicked: if (router) router.go("/chat/" + key)

@@ -18,6 +18,7 @@ ToolButton {
     implicitWidth: 56
     implicitHeight: 52
     ToolTip.visible: hovered
+    Accessible.name: ToolTip.text
     ToolTip.text: name
     onClicked: if (router) router.go("/chat/" + key)
     contentItem: Item {

@@ -49,6 +49,7 @@ Page {
                     objectName: "chatInfoBack"
                     contentItem: IconGlyph { text: MaterialIcons.arrowBack; color: AppTheme.colors.onPrimaryContainer }
                     ToolTip.visible: hovered
+                    Accessible.name: ToolTip.text
                     ToolTip.text: info.texts.back
                     onClicked: page.closeRequested(undefined)
                 }
@@ -58,6 +59,7 @@ Page {
                     visible: info.peerUid > 0
                     contentItem: IconGlyph { text: MaterialIcons.person; color: AppTheme.colors.onPrimaryContainer }
                     ToolTip.visible: hovered
+                    Accessible.name: ToolTip.text
                     ToolTip.text: info.title
                     // The profile is a page of the router, below this one: this page makes way.
                     onClicked: {
@@ -72,6 +74,7 @@ Page {
                     objectName: "chatInfoEdit"
                     contentItem: IconGlyph { text: MaterialIcons.edit; color: AppTheme.colors.onPrimaryContainer }
                     ToolTip.visible: hovered
+                    Accessible.name: ToolTip.text
                     ToolTip.text: info.texts.editChat
                     onClicked: editSheet.open()
                 }

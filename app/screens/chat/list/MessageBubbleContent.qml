@@ -92,6 +92,8 @@ Column {
         id: recalledBody
         Label {
             objectName: "recalledLabel"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             text: content.listState.texts.recalled
             textFormat: Text.PlainText
             font.italic: true
@@ -102,6 +104,7 @@ Column {
         id: plainBody
         Label {
             objectName: "messageBubbleText"
+            Accessible.role: Accessible.StaticText
             Accessible.name: text
             width: Math.min(implicitWidth, content.maxWidth)
             wrapMode: Text.Wrap
@@ -117,6 +120,9 @@ Column {
         MarkdownMessageBody {
             id: markdown
             objectName: "messageMarkdown"
+            // Read out by its words, whatever the markdown draws.
+            Accessible.role: Accessible.StaticText
+            Accessible.name: content.row.text
             width: Math.min(implicitWidth, content.maxWidth)
             text: content.row.text
             // Selectable; a right click on it opens the message's one menu, led by the
@@ -149,6 +155,8 @@ Column {
         id: stickerBody
         StickerInlineText {
             objectName: "messageStickerText"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: content.row.text
             width: content.maxWidth
             text: content.row.text
             font.pixelSize: AppTheme.typeBody

@@ -39,6 +39,7 @@ Item {
             contentItem: IconGlyph { text: MaterialIcons.errorOutline; size: 13; color: AppTheme.colors.error }
             background: null
             ToolTip.visible: hovered
+            Accessible.name: ToolTip.text
             ToolTip.text: statusMark.row && statusMark.row.facts ? (statusMark.row.facts.failure || "") : ""
             // A refusal that sending again cannot mend shows the mark without the resend.
             enabled: statusMark.canResend

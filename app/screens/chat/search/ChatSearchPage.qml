@@ -34,6 +34,7 @@ Page {
                     objectName: "chatSearchBack"
                     contentItem: IconGlyph { text: MaterialIcons.arrowBack; color: AppTheme.colors.onSurface }
                     ToolTip.visible: hovered
+                    Accessible.name: ToolTip.text
                     ToolTip.text: search.texts.back
                     onClicked: page.closeRequested(undefined)
                 }
@@ -66,6 +67,7 @@ Page {
             Layout.margins: AppTheme.spaceL
             leftPadding: AppTheme.space4xl
             rightPadding: clearButton.visible ? AppTheme.space4xl : AppTheme.spaceL
+            Accessible.name: placeholderText
             placeholderText: search.texts.hint
             focus: true
             onTextChanged: search.query = text
@@ -89,6 +91,7 @@ Page {
                 visible: field.text !== ""
                 contentItem: IconGlyph { text: MaterialIcons.windowClose; size: AppTheme.iconXs; color: AppTheme.colors.onSurfaceVariant }
                 ToolTip.visible: hovered
+                Accessible.name: ToolTip.text
                 ToolTip.text: search.texts.clear
                 onClicked: field.clear()
             }

@@ -27,6 +27,7 @@ Page {
                 objectName: "globalSearchBack"
                 contentItem: IconGlyph { text: MaterialIcons.arrowBack; color: AppTheme.colors.onSurface }
                 ToolTip.visible: hovered
+                Accessible.name: ToolTip.text
                 ToolTip.text: search.texts.back
                 onClicked: page.closeRequested(undefined)
             }
@@ -51,6 +52,7 @@ Page {
             Layout.margins: AppTheme.spaceL
             leftPadding: AppTheme.space4xl
             rightPadding: AppTheme.space4xl
+            Accessible.name: placeholderText
             placeholderText: search.texts.hint
             focus: true
             onTextChanged: search.query = text

@@ -57,6 +57,7 @@ AppBottomSheet {
                     objectName: "serverFilesClose"
                     contentItem: IconGlyph { text: MaterialIcons.windowClose; color: AppTheme.colors.onSurfaceVariant }
                     ToolTip.visible: hovered
+                    Accessible.name: ToolTip.text
                     ToolTip.text: files.texts.close
                     onClicked: content.closeRequested(null)
                 }
@@ -70,6 +71,7 @@ AppBottomSheet {
                 Layout.rightMargin: AppTheme.spaceL
                 Layout.topMargin: AppTheme.spaceXs
                 Layout.bottomMargin: AppTheme.spaceS
+                Accessible.name: placeholderText
                 placeholderText: files.texts.searchHint
                 leftPadding: AppTheme.space4xl
                 background: Rectangle {

@@ -78,6 +78,7 @@ Page {
                 visible: ctl.forumLoaded && ctl.adminTools && !ctl.loading
                 contentItem: IconGlyph { text: MaterialIcons.group; color: AppTheme.colors.onSurface }
                 ToolTip.visible: hovered
+                Accessible.name: ToolTip.text
                 ToolTip.text: ctl.texts.members
                 onClicked: screen.openMembers()
             }
@@ -131,6 +132,7 @@ Page {
                 visible: ctl.forumLoaded && ctl.adminTools
                 contentItem: IconGlyph { text: MaterialIcons.group; color: AppTheme.colors.onSurface }
                 ToolTip.visible: hovered
+                Accessible.name: ToolTip.text
                 ToolTip.text: ctl.texts.members
                 onClicked: screen.openMembers()
             }
@@ -139,6 +141,7 @@ Page {
                 visible: ctl.canPost
                 contentItem: IconGlyph { text: MaterialIcons.edit; color: AppTheme.colors.onSurface }
                 ToolTip.visible: hovered
+                Accessible.name: ToolTip.text
                 ToolTip.text: ctl.texts.newPost
                 onClicked: ctl.openNewPost()
             }
@@ -377,6 +380,7 @@ Page {
         highlighted: true
         contentItem: IconGlyph { text: MaterialIcons.edit; color: AppTheme.colors.onPrimary }
         ToolTip.visible: hovered
+        Accessible.name: ToolTip.text
         ToolTip.text: ctl.texts.newPost
         onClicked: ctl.openNewPost()
     }

@@ -35,6 +35,7 @@ Drawer {
                 objectName: "forumPinClose"
                 contentItem: IconGlyph { text: MaterialIcons.close; color: AppTheme.colors.onSurface }
                 ToolTip.visible: hovered
+                Accessible.name: ToolTip.text
                 ToolTip.text: sheet.closeLabel
                 onClicked: sheet.close()
             }

@@ -81,6 +81,7 @@ ItemDelegate {
             text: MaterialIcons.moreVert
             font.family: MaterialIcons.family
             ToolTip.visible: hovered
+            Accessible.name: ToolTip.text
             ToolTip.text: tile.texts.deleteDraft
             onClicked: menu.popup(menuButton, 0, menuButton.height)
             Menu {

@@ -98,6 +98,7 @@ Page {
                 font.family: MaterialIcons.family
                 font.pixelSize: AppTheme.iconM
                 ToolTip.visible: hovered
+                Accessible.name: ToolTip.text
                 ToolTip.text: screen.texts.close
                 onClicked: ctl.requestClose()
             }
@@ -165,6 +166,7 @@ Page {
                         objectName: "editorTitleField"
                         visible: !ctl.isComment
                         Layout.fillWidth: true
+                        Accessible.name: placeholderText
                         placeholderText: screen.texts.title
                         background: null
                         font.pixelSize: AppTheme.typeSubtitle
@@ -231,6 +233,7 @@ Page {
                                 font.family: MaterialIcons.family
                                 enabled: !ctl.submitting
                                 ToolTip.visible: hovered
+                                Accessible.name: ToolTip.text
                                 ToolTip.text: screen.texts.removeAttachment
                                 onClicked: ctl.removeAttachment(row.index)
                             }
@@ -269,6 +272,7 @@ Page {
                             enabled: !(attach && ctl.uploading)
                             focusPolicy: Qt.NoFocus
                             ToolTip.visible: hovered
+                            Accessible.name: ToolTip.text
                             ToolTip.text: modelData.tip
                             onClicked: screen.runTool(modelData.tool)
                             BusyIndicator {

@@ -51,6 +51,7 @@ Dialog {
             id: nameField
             objectName: "forumFormName"
             Layout.fillWidth: true
+            Accessible.name: placeholderText
             placeholderText: dialog.nameLabel
             onTextEdited: dialog.edited(nameField.text, descriptionField.text)
         }
@@ -68,6 +69,7 @@ Dialog {
             objectName: "forumFormDescription"
             Layout.fillWidth: true
             Layout.preferredHeight: Math.max(implicitHeight, 3 * font.pixelSize * 1.6)
+            Accessible.name: placeholderText
             placeholderText: dialog.descriptionHint !== "" ? dialog.descriptionHint : dialog.descriptionLabel
             wrapMode: TextEdit.Wrap
             onTextChanged: if (activeFocus) dialog.edited(nameField.text, descriptionField.text)

@@ -62,6 +62,7 @@ Page {
                 objectName: "forumSearchButton"
                 contentItem: IconGlyph { text: MaterialIcons.search; color: AppTheme.colors.onSurface }
                 ToolTip.visible: hovered
+                Accessible.name: ToolTip.text
                 ToolTip.text: ctl.texts.searchForums
                 onClicked: ctl.openSearch()
             }
@@ -92,6 +93,7 @@ Page {
                 visible: ctl.signedIn
                 contentItem: IconGlyph { text: MaterialIcons.add; color: AppTheme.colors.onSurface }
                 ToolTip.visible: hovered
+                Accessible.name: ToolTip.text
                 ToolTip.text: ctl.texts.createForum
                 onClicked: ctl.openCreateDialog()
             }
@@ -99,6 +101,7 @@ Page {
                 objectName: "forumSearchButtonEmbedded"
                 contentItem: IconGlyph { text: MaterialIcons.search; color: AppTheme.colors.onSurface }
                 ToolTip.visible: hovered
+                Accessible.name: ToolTip.text
                 ToolTip.text: ctl.texts.searchForums
                 onClicked: ctl.openSearch()
             }
@@ -185,6 +188,7 @@ Page {
         highlighted: true
         contentItem: IconGlyph { text: MaterialIcons.add; color: AppTheme.colors.onPrimary }
         ToolTip.visible: hovered
+        Accessible.name: ToolTip.text
         ToolTip.text: ctl.texts.createForum
         onClicked: ctl.openCreateDialog()
     }

@@ -49,6 +49,7 @@ Drawer {
                 objectName: "forumMembersInvite"
                 contentItem: IconGlyph { text: MaterialIcons.personAdd; color: AppTheme.colors.onSurface }
                 ToolTip.visible: hovered
+                Accessible.name: ToolTip.text
                 ToolTip.text: ctl.texts.invite
                 onClicked: {
                     inviteField.text = ""
@@ -59,6 +60,7 @@ Drawer {
                 objectName: "forumMembersRefresh"
                 contentItem: IconGlyph { text: MaterialIcons.refresh; color: AppTheme.colors.onSurface }
                 ToolTip.visible: hovered
+                Accessible.name: ToolTip.text
                 ToolTip.text: ctl.texts.refresh
                 onClicked: ctl.reload()
             }
@@ -68,6 +70,7 @@ Drawer {
                 implicitHeight: 36
                 contentItem: IconGlyph { text: MaterialIcons.close; color: AppTheme.colors.onSurface }
                 ToolTip.visible: hovered
+                Accessible.name: ToolTip.text
                 ToolTip.text: ctl.texts.close
                 onClicked: sheet.close()
             }
@@ -115,6 +118,7 @@ Drawer {
                             visible: row.canEdit
                             contentItem: IconGlyph { text: MaterialIcons.edit; size: AppTheme.iconXs; color: AppTheme.colors.onSurface }
                             ToolTip.visible: hovered
+                            Accessible.name: ToolTip.text
                             ToolTip.text: ctl.texts.role
                             onClicked: roleEditor.openFor(row.uid)
                         }
@@ -123,6 +127,7 @@ Drawer {
                             visible: row.canRemove
                             contentItem: IconGlyph { text: MaterialIcons.trash; size: AppTheme.iconXs; color: AppTheme.colors.error }
                             ToolTip.visible: hovered
+                            Accessible.name: ToolTip.text
                             ToolTip.text: ctl.texts.remove
                             onClicked: ctl.removeMember(row.uid)
                         }
@@ -146,6 +151,7 @@ Drawer {
         contentItem: TextField {
             id: inviteField
             objectName: "forumInviteField"
+            Accessible.name: placeholderText
             placeholderText: ctl.texts.uidHint
             inputMethodHints: Qt.ImhDigitsOnly
         }

@@ -52,6 +52,7 @@ Dialog {
             id: roleField
             objectName: "forumRoleField"
             Layout.fillWidth: true
+            Accessible.name: placeholderText
             placeholderText: editor.membersState ? editor.membersState.texts.role : ""
             inputMethodHints: Qt.ImhDigitsOnly
         }

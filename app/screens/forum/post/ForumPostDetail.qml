@@ -110,6 +110,7 @@ Page {
                 font.family: MaterialIcons.family
                 font.pixelSize: AppTheme.iconM
                 ToolTip.visible: hovered
+                Accessible.name: ToolTip.text
                 ToolTip.text: screen.splitScope && screen.splitScope.isFullScreen ? screen.texts.restoreSplit
                                                                                    : screen.texts.fullScreen
                 onClicked: screen.splitScope.toggleFullScreen()
@@ -121,6 +122,7 @@ Page {
                 font.family: MaterialIcons.family
                 font.pixelSize: AppTheme.iconM
                 ToolTip.visible: hovered
+                Accessible.name: ToolTip.text
                 ToolTip.text: screen.texts.report
                 onClicked: {
                     ticketDialog.initialType = "report"
@@ -138,6 +140,7 @@ Page {
                 font.family: MaterialIcons.family
                 font.pixelSize: AppTheme.iconM
                 ToolTip.visible: hovered
+                Accessible.name: ToolTip.text
                 ToolTip.text: screen.texts.deletePost
                 onClicked: ctl.confirmDeletePost()
                 BusyIndicator {
@@ -400,6 +403,7 @@ Page {
                                 text: commentCard.deleting ? "" : MaterialIcons.deleteForever
                                 font.family: MaterialIcons.family
                                 ToolTip.visible: hovered
+                                Accessible.name: ToolTip.text
                                 ToolTip.text: screen.texts.deleteComment
                                 onClicked: ctl.confirmDeleteComment(commentCard.commentId)
                                 BusyIndicator {
@@ -441,6 +445,7 @@ Page {
         text: MaterialIcons.expandMore
         font.family: MaterialIcons.family
         ToolTip.visible: hovered
+        Accessible.name: ToolTip.text
         ToolTip.text: screen.texts.backToBottom
         onClicked: Qt.callLater(screen.scrollToEnd)
     }
@@ -478,6 +483,7 @@ Page {
                 text: MaterialIcons.fullscreen
                 font.family: MaterialIcons.family
                 ToolTip.visible: hovered
+                Accessible.name: ToolTip.text
                 ToolTip.text: screen.texts.expandEditor
                 onClicked: ctl.openEditor(screen.router)
             }
@@ -488,6 +494,7 @@ Page {
                 font.family: MaterialIcons.family
                 Material.foreground: AppTheme.colors.primary
                 ToolTip.visible: hovered
+                Accessible.name: ToolTip.text
                 ToolTip.text: screen.texts.send
                 onClicked: ctl.submitComment()
                 BusyIndicator {

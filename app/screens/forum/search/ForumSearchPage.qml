@@ -46,6 +46,7 @@ Page {
             objectName: "forumSearchField"
             Layout.fillWidth: true
             Layout.margins: AppTheme.spaceM
+            Accessible.name: placeholderText
             placeholderText: ctl.texts.hint
             leftPadding: 40
             onTextEdited: ctl.query = text

@@ -38,6 +38,7 @@ RowLayout {
         objectName: row.objectName + "Copy"
         visible: row.copyOffered
         ToolTip.visible: hovered
+        Accessible.name: ToolTip.text
         ToolTip.text: row.copyTooltip
         contentItem: IconGlyph { text: MaterialIcons.contentCopy; size: 16 }
         onClicked: row.copyRequested(row.value)

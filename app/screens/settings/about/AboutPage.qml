@@ -198,6 +198,7 @@ Page {
                         ToolButton {
                             objectName: "easterEggReset"
                             ToolTip.visible: hovered
+                            Accessible.name: ToolTip.text
                             ToolTip.text: page.texts.resetProgress
                             contentItem: IconGlyph { text: MaterialIcons.refresh; size: AppTheme.iconXxs }
                             onClicked: page.about.resetEasterEgg()

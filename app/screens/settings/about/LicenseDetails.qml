@@ -189,6 +189,7 @@ ColumnLayout {
                         objectName: "licenseDetailsCopy"
                         Layout.alignment: Qt.AlignTop
                         ToolTip.visible: hovered
+                        Accessible.name: ToolTip.text
                         ToolTip.text: sheet.texts.copyTooltip ?? ""
                         contentItem: IconGlyph { text: MaterialIcons.contentCopy; size: AppTheme.iconXxs }
                         onClicked: sheet.copyRequested()

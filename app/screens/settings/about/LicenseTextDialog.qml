@@ -107,6 +107,7 @@ Dialog {
                     ToolButton {
                         objectName: "licenseDialogCopy"
                         ToolTip.visible: hovered
+                        Accessible.name: ToolTip.text
                         ToolTip.text: dialog.texts.copyTooltip ?? ""
                         contentItem: IconGlyph { text: MaterialIcons.contentCopy; size: AppTheme.iconXxs }
                         onClicked: dialog.copyRequested(dialog.licenseText)

@@ -54,6 +54,7 @@ Page {
             id: search
             objectName: "licensesSearch"
             Layout.fillWidth: true
+            Accessible.name: placeholderText
             placeholderText: page.texts.searchHint
             leftPadding: AppTheme.space4xl
             rightPadding: AppTheme.space4xl

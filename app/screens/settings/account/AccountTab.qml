@@ -46,6 +46,7 @@ Page {
         property string subtitle
         property string badge
         Layout.fillWidth: true
+        Accessible.name: entry.title
         contentItem: RowLayout {
             spacing: AppTheme.spaceM
             Item {
@@ -134,6 +135,7 @@ Page {
                 objectName: "accountSignedOutAbout"
                 contentItem: IconGlyph { text: MaterialIcons.info; color: AppTheme.colors.onSurfaceVariant }
                 ToolTip.visible: hovered
+                Accessible.name: ToolTip.text
                 ToolTip.text: screen.t.about
                 onClicked: screen.open("/about")
             }
@@ -141,6 +143,7 @@ Page {
                 objectName: "accountSignedOutSettings"
                 contentItem: IconGlyph { text: MaterialIcons.settings; color: AppTheme.colors.onSurfaceVariant }
                 ToolTip.visible: hovered
+                Accessible.name: ToolTip.text
                 ToolTip.text: screen.t.settings
                 onClicked: screen.open("/settings")
             }

@@ -49,6 +49,7 @@ Rectangle {
             objectName: "signatureInput"
             Layout.fillWidth: true
             Layout.maximumHeight: 3 * font.pixelSize * 1.5 + topPadding + bottomPadding
+            Accessible.name: placeholderText
             placeholderText: card.texts.signatureHint
             wrapMode: TextEdit.Wrap
         }

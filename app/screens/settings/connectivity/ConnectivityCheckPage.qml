@@ -46,6 +46,7 @@ Popup {
                             font.pixelSize: AppTheme.iconM
                             text: MaterialIcons.arrowBack
                             ToolTip.visible: hovered
+                            Accessible.name: ToolTip.text
                             ToolTip.text: body.check.texts.back
                             onClicked: side.close()
                         }

@@ -74,6 +74,7 @@ Page {
                 TextField {
                     objectName: "apiEndpoint"
                     Layout.fillWidth: true
+                    Accessible.name: placeholderText
                     placeholderText: page.t.endpoint
                     text: page.api.endpoint
                     onTextEdited: page.api.endpoint = text
@@ -118,6 +119,7 @@ Page {
                     Layout.fillWidth: true
                     Layout.minimumHeight: 12 * font.pixelSize * 1.4
                     Layout.maximumHeight: 18 * font.pixelSize * 1.4
+                    Accessible.name: placeholderText
                     placeholderText: page.api.parametersHint
                     text: page.api.body
                     textFormat: TextEdit.PlainText

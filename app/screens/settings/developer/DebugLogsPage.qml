@@ -27,6 +27,7 @@ Page {
             TextField {
                 objectName: "logsFilter"
                 Layout.fillWidth: true
+                Accessible.name: placeholderText
                 placeholderText: page.t.logsFilter
                 text: page.logs.filterText
                 onTextEdited: page.logs.filterText = text

@@ -83,6 +83,7 @@ Popup {
                     required property var modelData
                     objectName: "debugEntry_" + modelData.key
                     width: ListView.view.width
+                    Accessible.name: modelData.title
                     onClicked: {
                         switch (modelData.key) {
                         case "logs": side.stack.push(logsPage); break

@@ -54,6 +54,7 @@ Page {
                     Layout.fillWidth: true
                     Layout.minimumHeight: 14 * font.pixelSize * 1.4
                     Layout.maximumHeight: 20 * font.pixelSize * 1.4
+                    Accessible.name: placeholderText
                     placeholderText: page.t.markdownHint
                     text: page.md.source
                     textFormat: TextEdit.PlainText

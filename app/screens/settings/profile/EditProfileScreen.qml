@@ -34,6 +34,7 @@ Page {
                 objectName: "editProfileClose"
                 contentItem: IconGlyph { text: MaterialIcons.close; color: AppTheme.colors.onSurface }
                 ToolTip.visible: hovered
+                Accessible.name: ToolTip.text
                 ToolTip.text: screen.t.close
                 onClicked: if (screen.router) screen.router.pop()
             }
@@ -103,12 +104,14 @@ Page {
                 Layout.fillWidth: true
                 readOnly: true
                 text: "@" + ctl.username
+                Accessible.name: placeholderText
                 placeholderText: screen.t.username
             }
             Label { text: screen.t.usernameNote; textFormat: Text.PlainText; font.pixelSize: AppTheme.typeSmall; color: AppTheme.colors.onSurfaceVariant }
             TextField {
                 objectName: "editProfileEmail"
                 Layout.fillWidth: true
+                Accessible.name: placeholderText
                 placeholderText: screen.t.email
                 inputMethodHints: Qt.ImhEmailCharactersOnly
                 text: ctl.email
@@ -147,6 +150,7 @@ Page {
             TextField {
                 objectName: "editProfileBio"
                 Layout.fillWidth: true
+                Accessible.name: placeholderText
                 placeholderText: screen.t.bioHint
                 text: ctl.sign
                 onTextEdited: ctl.sign = text
@@ -155,6 +159,7 @@ Page {
                 objectName: "editProfileIntroduction"
                 Layout.fillWidth: true
                 Layout.maximumHeight: 6 * font.pixelSize * 1.5 + topPadding + bottomPadding
+                Accessible.name: placeholderText
                 placeholderText: screen.t.introductionHint
                 wrapMode: TextEdit.Wrap
                 text: ctl.introduction

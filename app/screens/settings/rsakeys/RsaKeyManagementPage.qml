@@ -51,6 +51,7 @@ Popup {
                             font.pixelSize: AppTheme.iconM
                             text: MaterialIcons.arrowBack
                             ToolTip.visible: hovered
+                            Accessible.name: ToolTip.text
                             ToolTip.text: body.t.back
                             onClicked: side.close()
                         }
@@ -264,6 +265,7 @@ Popup {
                                                 objectName: "rsaKeyView"
                                                 contentItem: IconGlyph { text: MaterialIcons.visibility; color: AppTheme.colors.onSurfaceVariant }
                                                 ToolTip.visible: hovered
+                                                Accessible.name: ToolTip.text
                                                 ToolTip.text: body.t.viewPublic
                                                 onClicked: body.keys.viewSavedKey(keyRow.authority)
                                             }
@@ -271,6 +273,7 @@ Popup {
                                                 objectName: "rsaKeyCopy"
                                                 contentItem: IconGlyph { text: MaterialIcons.contentCopy; color: AppTheme.colors.onSurfaceVariant }
                                                 ToolTip.visible: hovered
+                                                Accessible.name: ToolTip.text
                                                 ToolTip.text: body.t.copySha
                                                 onClicked: body.keys.copyText(keyRow.fingerprint)
                                             }
@@ -278,6 +281,7 @@ Popup {
                                                 objectName: "rsaKeyDelete"
                                                 contentItem: IconGlyph { text: MaterialIcons.trash; color: AppTheme.colors.error }
                                                 ToolTip.visible: hovered
+                                                Accessible.name: ToolTip.text
                                                 ToolTip.text: body.t.deleteKey
                                                 onClicked: body.keys.confirmDeleteKey(keyRow.authority)
                                             }

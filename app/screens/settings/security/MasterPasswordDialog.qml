@@ -73,6 +73,7 @@ Dialog {
             objectName: "masterPasswordCurrent"
             visible: checks.showsCurrent
             Layout.fillWidth: true
+            Accessible.name: placeholderText
             placeholderText: checks.texts.current
             echoMode: TextInput.Password
             inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText
@@ -83,6 +84,7 @@ Dialog {
             objectName: "masterPasswordNew"
             visible: checks.showsNew
             Layout.fillWidth: true
+            Accessible.name: placeholderText
             placeholderText: checks.texts["new"]
             echoMode: TextInput.Password
             inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText
@@ -93,6 +95,7 @@ Dialog {
             objectName: "masterPasswordConfirm"
             visible: checks.showsNew
             Layout.fillWidth: true
+            Accessible.name: placeholderText
             placeholderText: checks.texts.confirm
             echoMode: TextInput.Password
             inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText

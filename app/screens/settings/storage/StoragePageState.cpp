@@ -57,7 +57,7 @@ const LocalizedText kTexts[] = {
     {"appCache", "App Cache", "应用缓存", "應用緩存"},
     {"mediaProxy", "Media Proxy Cache", "媒体代理缓存", "媒體代理緩存"},
     // Named for what users see it build (the screens), not for the toolkit underneath.
-    {"toolkit", "Interface Cache", "界面 缓存", "界面 緩存"},
+    {"toolkit", "Interface Cache", "界面缓存", "界面緩存"},
     {"fileCache", "File cache (offline ready)", "文件缓存（离线可用）", "檔案緩存（可離線用）"},
     {"files", " files", " 个文件", " 個檔案"},
     {"stickers", "Clear sticker cache", "清除贴图缓存", "清貼圖緩"},

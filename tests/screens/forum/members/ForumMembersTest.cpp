@@ -4,6 +4,8 @@
 // grants or refuses by rank.
 #include "../detail/ForumDetailFixture.h"
 #include "screens/forum/members/ForumMembersState.h"
+#include "services/l10n/AppLocalizations.h"
+#include "services/l10n/L10n.h"
 
 #include <QAbstractItemModelTester>
 
@@ -98,6 +100,30 @@ TEST(ForumMemberRules, RowButtonsFollowTheRanks)
     EXPECT_EQ(typedInteger(QStringLiteral(" 42 ")), std::optional<qint64>(42));
     EXPECT_EQ(typedInteger(QStringLiteral("abc")), std::nullopt);
     EXPECT_EQ(typedInteger(QString()), std::nullopt);
+}
+
+// One member is "1 member", not "1 members"; the Chinese counts have no plural form.
+TEST_F(ForumMembersTest, TheCountTakesTheSingularForOneInEachLanguage)
+{
+    const AppLocalizations *en = &AppLocalizationsEn::instance();
+    const AppLocalizations *zh = &AppLocalizationsZh::instance();
+    const AppLocalizations *och = &AppLocalizationsOch::instance();
+    const struct {
+        const AppLocalizations *language;
+        int count;
+        const char *text;
+    } cases[] = {{en, 0, "0 members"}, {en, 1, "1 member"}, {en, 2, "2 members"},
+                 {zh, 1, "1 位成员"},  {zh, 3, "3 位成员"}, {och, 1, "1 位成員"}};
+    for (const auto &c : cases) {
+        L10n::instance().setActive(c.language);
+        ForumMembersState state(membersPorts());
+        QList<ForumMember> members;
+        for (int i = 0; i < c.count; ++i)
+            members << memberOf(100 + i, 0);
+        state.setMemberList(members);
+        EXPECT_EQ(state.countText(), QString::fromUtf8(c.text)) << c.count;
+    }
+    L10n::instance().setActive(en);
 }
 
 TEST_F(ForumMembersTest, TwentyMembersAreNamedInBatchesOfEightWithARedrawAfterEach)

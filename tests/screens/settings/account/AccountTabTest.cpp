@@ -242,3 +242,14 @@ TEST_F(AccountTabScreenTest, TheSignatureCardEditsCancelsAndSavesAndLogoutAsksFi
 }
 
 } // namespace
+
+// The card's name takes the card's width before it is cut: with room to spare it shows whole.
+TEST_F(AccountTabScreenTest, TheCardShowsTheNameWholeWhenItFits)
+{
+    QQuickItem *name = waitFor(QStringLiteral("userNameText"));
+    ASSERT_NE(name, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return name->property("text").toString() == QLatin1String("alice"); }));
+    ASSERT_TRUE(harness.waitFrames());
+    EXPECT_FALSE(name->property("truncated").toBool()) << "shown " << name->width() << " wide";
+    EXPECT_GE(name->width(), name->property("implicitWidth").toReal());
+}

@@ -2,6 +2,7 @@
 // A desktop without any Secret Service: this suite runs on a bus address where nobody listens.
 #include "ServerFixture.h"
 #include "services/api/session/SecureCredentials.h"
+#include "shell/root/FrameNotices.h"
 
 using namespace pm;
 using namespace pm::test;
@@ -37,6 +38,12 @@ TEST_F(NoKeyringLaneTest, SecretsStayInMemoryAndTheNextStartAsksForASignIn)
     ASSERT_TRUE(auth.token());
     expectNoSecretIn(readFile(prefs().filePath()), {*auth.token(), *auth.refreshToken(), QStringLiteral("pw-alice")});
     EXPECT_GE(logCount(QStringLiteral("SecureCredentials unavailable, falling back: ")), 1);
+    // The notice names the missing keyring and what to do, not an insecure web context.
+    const root::FrameNotices notices;
+    EXPECT_TRUE(notices.credentialsNoticeVisible());
+    EXPECT_EQ(notices.credentialsTitle(), QStringLiteral("Keyring Unavailable: Sign-in Not Saved"));
+    EXPECT_TRUE(notices.credentialsMessage().contains(QLatin1String("set up the keyring")));
+    EXPECT_FALSE(notices.credentialsMessage().contains(QLatin1String("WebCrypto")));
 
     EXPECT_FALSE(fixture.restart());
     EXPECT_EQ(AuthState::instance().restoreFailure(), AuthState::RestoreFailure::credentials);
