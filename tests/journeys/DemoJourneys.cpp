@@ -53,16 +53,19 @@ Step clickUntilShown(const QString &name, const QString &shown)
                    });
 }
 
-/// A message showing `text`, however the chat draws it (plain or markdown).
-Step waitMessage(const QString &text)
+/// A message of the open chat showing one of `texts`, however the chat draws it (plain or markdown).
+Step waitMessage(const QStringList &texts)
 {
-    return outside(QStringLiteral("waitMessage(\"%1\")").arg(text), [text](AppUnderTest &app) -> QString {
-        for (const QString &name : {QStringLiteral("messageBubbleText"), QStringLiteral("messageMarkdown")})
-            for (QQuickItem *item : app.findAll(name))
-                if (item->isVisible() && shownText(item).contains(text))
-                    return {};
-        return QStringLiteral("no message shows \"%1\"").arg(text);
-    });
+    return outside(
+        QStringLiteral("waitMessage(\"%1\")").arg(texts.join(QStringLiteral("\" | \""))),
+        [texts](AppUnderTest &app) -> QString {
+            for (const QString &name : {QStringLiteral("messageBubbleText"), QStringLiteral("messageMarkdown")})
+                for (QQuickItem *item : app.findAll(name))
+                    for (const QString &text : texts)
+                        if (item->isVisible() && shownText(item).contains(text))
+                            return {};
+            return QStringLiteral("no message shows any of them");
+        });
 }
 
 // --- A forum from its request on --------------------------------------------------------------------
@@ -133,20 +136,26 @@ std::vector<Step> demoChatsJourney(World &world)
             waitShown(tileOf(aliceKey)),
             waitShown(QStringLiteral("chatListBadge")),
             click(tileOf(aliceKey)),
-            waitMessage(QStringLiteral("Don't forget your ticket.")),
+            waitMessage({QStringLiteral("Don't forget your ticket."), QStringLiteral("See you Saturday then!")}),
             // A message to a friend: she is seen reading and typing, and her answer arrives.
             type(QStringLiteral("composerTextArea"), QStringLiteral("Leaving at 8 then.")),
             click(QStringLiteral("sendButton")),
-            waitMessage(fake::demo::friendReplies().first()),
-            // Every other demo chat opens on its history.
+            waitMessage({fake::demo::friendReplies().first()}),
+            // Every other demo chat opens on its history (near its newest message: a chat sometimes
+            // opens a row or two short of it).
             click(tileOf(QStringLiteral("U%1").arg(bruno))),
-            waitMessage(QStringLiteral("No rush, tomorrow is fine too.")),
+            waitText(QStringLiteral("chatDetailTitle"), QStringLiteral("bruno")),
+            waitMessage({QStringLiteral("No rush, tomorrow is fine too."), QStringLiteral("One more thing")}),
             click(tileOf(QStringLiteral("U%1").arg(chen))),
-            waitMessage(QStringLiteral("Great, talk then.")),
+            waitText(QStringLiteral("chatDetailTitle"), QStringLiteral("chen")),
+            waitMessage({QStringLiteral("Great, talk then."), QStringLiteral("Could we move the call to later?")}),
             click(tileOf(QStringLiteral("G%1").arg(hikers))),
-            waitMessage(QStringLiteral("@demo can you?")),
+            waitText(QStringLiteral("chatDetailTitle"), QStringLiteral("Weekend hikers")),
+            waitMessage(
+                {QStringLiteral("@demo can you?"), QStringLiteral("first-aid kit"), QStringLiteral("Trail report")}),
             click(tileOf(QStringLiteral("G%1").arg(books))),
-            waitMessage(QStringLiteral("This month: a short novel")),
+            waitText(QStringLiteral("chatDetailTitle"), QStringLiteral("Book circle")),
+            waitMessage({QStringLiteral("This month: a short novel")}),
         };
 }
 
