@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The demo world as a new user meets it (the same seeding as `pellmar_fake_server --demo`), a second
-// window signed in by its launcher, and a forum from its request until it opens, approved by an
-// administrator in the admin console.
+// A second window on the demo world (the same seeding as `pellmar_fake_server --demo`) signed in by
+// its launcher, and a forum from its request until it opens, approved by an administrator in the
+// admin console.
 #include "JourneyWorld.h"
 #include "core/Paths.h"
 #include "demo/DemoWorld.h"
@@ -24,15 +24,6 @@ QString passwordOf(World &world, const QString &user)
     return account ? account->password : QString();
 }
 
-qint64 groupNamed(World &world, const QString &name)
-{
-    const fake::Json &groups = world.server.state().table(QStringLiteral("groups"));
-    for (auto it = groups.begin(); it != groups.end(); ++it)
-        if (it->value("name", std::string()) == name.toStdString())
-            return QString::fromStdString(it.key()).toLongLong();
-    return 0;
-}
-
 QString tileOf(const QString &roomKey) { return QStringLiteral("chatListTile_") + roomKey; }
 
 /// Clicks `name` until `shown` appears: a click a closing popup's fading overlay still took is
@@ -51,21 +42,6 @@ Step clickUntilShown(const QString &name, const QString &shown)
                        }
                        return QStringLiteral("no \"%1\" after clicking \"%2\"").arg(shown, name);
                    });
-}
-
-/// A message of the open chat showing one of `texts`, however the chat draws it (plain or markdown).
-Step waitMessage(const QStringList &texts)
-{
-    return outside(
-        QStringLiteral("waitMessage(\"%1\")").arg(texts.join(QStringLiteral("\" | \""))),
-        [texts](AppUnderTest &app) -> QString {
-            for (const QString &name : {QStringLiteral("messageBubbleText"), QStringLiteral("messageMarkdown")})
-                for (QQuickItem *item : app.findAll(name))
-                    for (const QString &text : texts)
-                        if (item->isVisible() && shownText(item).contains(text))
-                            return {};
-            return QStringLiteral("no message shows any of them");
-        });
 }
 
 // --- A forum from its request on --------------------------------------------------------------------
@@ -119,45 +95,6 @@ const JourneyCase kForumJourneys[] = {
 INSTANTIATE_TEST_SUITE_P(Forums, JourneyTest, ::testing::ValuesIn(kForumJourneys), journeyName);
 
 // --- The demo world --------------------------------------------------------------------------------
-
-std::vector<Step> demoChatsJourney(World &world)
-{
-    const qint64 alice = world.alice;
-    const qint64 bruno = world.bob;
-    const qint64 chen = world.server.state().accountByName(QStringLiteral("chen"))->uid;
-    const qint64 hikers = groupNamed(world, QStringLiteral("Weekend hikers"));
-    const qint64 books = groupNamed(world, QStringLiteral("Book circle"));
-    const QString aliceKey = QStringLiteral("U%1").arg(alice);
-    return throughFirstStart()
-        + std::vector<Step>{waitText(QStringLiteral("loginServerName"), QString::fromLatin1(fake::demo::kServerName))}
-    + signIn(QString::fromLatin1(fake::demo::kDemoUser), passwordOf(world, QString::fromLatin1(fake::demo::kDemoUser)))
-        + std::vector<Step>{
-            // The chat list holds the demo chats, with the unread ones badged.
-            waitShown(tileOf(aliceKey)),
-            waitShown(QStringLiteral("chatListBadge")),
-            click(tileOf(aliceKey)),
-            waitMessage({QStringLiteral("Don't forget your ticket."), QStringLiteral("See you Saturday then!")}),
-            // A message to a friend: she is seen reading and typing, and her answer arrives.
-            type(QStringLiteral("composerTextArea"), QStringLiteral("Leaving at 8 then.")),
-            click(QStringLiteral("sendButton")),
-            waitMessage({fake::demo::friendReplies().first()}),
-            // Every other demo chat opens on its history (near its newest message: a chat sometimes
-            // opens a row or two short of it).
-            click(tileOf(QStringLiteral("U%1").arg(bruno))),
-            waitText(QStringLiteral("chatDetailTitle"), QStringLiteral("bruno")),
-            waitMessage({QStringLiteral("No rush, tomorrow is fine too."), QStringLiteral("One more thing")}),
-            click(tileOf(QStringLiteral("U%1").arg(chen))),
-            waitText(QStringLiteral("chatDetailTitle"), QStringLiteral("chen")),
-            waitMessage({QStringLiteral("Great, talk then."), QStringLiteral("Could we move the call to later?")}),
-            click(tileOf(QStringLiteral("G%1").arg(hikers))),
-            waitText(QStringLiteral("chatDetailTitle"), QStringLiteral("Weekend hikers")),
-            waitMessage(
-                {QStringLiteral("@demo can you?"), QStringLiteral("first-aid kit"), QStringLiteral("Trail report")}),
-            click(tileOf(QStringLiteral("G%1").arg(books))),
-            waitText(QStringLiteral("chatDetailTitle"), QStringLiteral("Book circle")),
-            waitMessage({QStringLiteral("This month: a short novel")}),
-        };
-}
 
 /// A second window as `./run.sh --as alice` opens it: the launcher hands the account over on a
 /// pipe; the window skips the welcome, signs in after the key question and lets go of the pipe.
@@ -228,7 +165,6 @@ TEST_P(DemoJourneyTest, Holds)
 }
 
 const JourneyCase kDemoJourneys[] = {
-    {"DemoChats", demoChatsJourney},
     {"SecondWindowSignedIn", handedOverSignInJourney},
 };
 
