@@ -2,8 +2,8 @@
 # Sets up and runs the client: installs what is missing, builds what the run needs, starts the demo
 # server on loopback with its demo world, then opens pellmar_client against it.
 #   ./run.sh                 demo server + client
-#   ./run.sh --as NAME       a second client, signed in by hand as demo account NAME, against the
-#                            demo server a first ./run.sh is running (its own home: build/dev/home-NAME)
+#   ./run.sh --as NAME       a second client, signed in as demo account NAME, against the demo
+#                            server a first ./run.sh is running (its own home: build/dev/home-NAME)
 #   ./run.sh --server URL    client against an existing server
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -71,8 +71,7 @@ if [[ -n "$as" ]]; then
     fi
     read -r demo_user demo_uid demo_password <<<"$line"
     server="$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["http_url"])' "$info")"
-    echo "run: second client on $PELLMAR_HOME against the demo server at $server"
-    echo "run: sign in as user $demo_user (uid $demo_uid), password $demo_password"
+    echo "run: second client on $PELLMAR_HOME against the demo server at $server, as $demo_user (uid $demo_uid)"
     server_name=(--server-name "Demo server")
 fi
 mkdir -p "$PELLMAR_HOME"
@@ -102,9 +101,15 @@ fi
 # Without a desktop session bus the keychain would pop a "new keyring" prompt before the window fills:
 # the demo then gets a private bus with its own keyring, kept under the demo home so that the saved
 # session outlives the run.
+client=("$bin/pellmar_client" --server "$server" "${server_name[@]}" "${client_args[@]}")
 if [[ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]]; then
-    PM_KEYRING_DIR="$PELLMAR_HOME/keyring" dbus-run-session -- "$root/scripts/with-keyring.sh" \
-        "$bin/pellmar_client" --server "$server" "${server_name[@]}" "${client_args[@]}"
+    client=(env PM_KEYRING_DIR="$PELLMAR_HOME/keyring" dbus-run-session -- "$root/scripts/with-keyring.sh" "${client[@]}")
+fi
+if [[ -n "$as" ]]; then
+    # The account goes to the client on a pipe (printf is a shell builtin: no process shows the
+    # password in its arguments); the client reads it once at start, closes it and signs in. A home
+    # that holds a saved session already restores that instead.
+    PELLMAR_SIGN_IN_FD=3 "${client[@]}" 3< <(printf '%s\n%s\n' "$demo_user" "$demo_password")
 else
-    "$bin/pellmar_client" --server "$server" "${server_name[@]}" "${client_args[@]}"
+    "${client[@]}"
 fi

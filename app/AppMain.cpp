@@ -3,6 +3,7 @@
 
 #include "core/Detached.h"
 #include "core/Log.h"
+#include "services/api/session/SignInHandOver.h"
 #include "services/media/EngineUrlPolicy.h"
 #include "services/media/ImageProvider.h"
 #include "services/update/UpdateService.h"
@@ -72,6 +73,8 @@ void addQmlImportDirs(QQmlEngine &engine)
 void appMain(QQuickView &view)
 {
     addQmlImportDirs(*view.engine());
+    // Before anything the program starts could inherit the descriptor.
+    receiveSignInHandOver();
     // A signal or the session's end quits through the event loop, which closes the stores.
     installQuitPath();
     view.setResizeMode(QQuickView::SizeRootObjectToView);

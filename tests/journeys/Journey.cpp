@@ -448,7 +448,12 @@ QString run(AppUnderTest &app, const QString &name, const std::vector<Step> &ste
             .arg(index + 1)
             .arg(steps[size_t(index)].text, why, saved ? shot : QStringLiteral("(none)"));
     };
-    takeWarnings();
+    // What the start-up logged counts as much as what a step did.
+    if (const QStringList warnings = takeWarnings(); !warnings.isEmpty()) {
+        const bool saved = app.screenshot(shot);
+        return QStringLiteral("start: the views warned:\n  %1\nscreenshot: %2")
+            .arg(warnings.join(QStringLiteral("\n  ")), saved ? shot : QStringLiteral("(none)"));
+    }
     for (size_t i = 0; i < steps.size(); ++i) {
         const Step &step = steps[i];
         QElapsedTimer clock;

@@ -19,6 +19,7 @@
 #include "services/api/session/RsaKeyStore.h"
 #include "services/api/session/RsaKeyTrustService.h"
 #include "services/api/session/ServerKeyTexts.h"
+#include "services/api/session/SignInHandOver.h"
 #include "services/l10n/L10n.h"
 #include "services/l10n/LocalizedText.h"
 #include "services/settings/PrefsKeys.h"
@@ -260,11 +261,21 @@ void LoginState::open()
         m_password = *auth.savedPassword();
         m_passwordPrefilled = true;
     }
+    // The launcher that started this window named the account: it signs in as if typed and sent,
+    // key checks and all.
+    std::optional<HandedOverSignIn> handedOver = takeSignInHandOver();
+    if (handedOver) {
+        m_username = handedOver->username;
+        m_password = std::exchange(handedOver->password, QString());
+        m_passwordPrefilled = false;
+    }
     emit changed();
     checkConnectivity();
     listenConnectivity();
     runDetached(ServerBrandingService::instance().refresh(), QStringLiteral("ServerBrandingService.refresh"));
     runDetached(loadServerFacts(), QStringLiteral("LoginState.loadServerFacts"));
+    if (handedOver)
+        submit();
 }
 
 QCoro::Task<void> LoginState::loadServerFacts()

@@ -8,6 +8,7 @@
 #include "platform/PlatformRegistry.h"
 #include "platform/PreferencesChannel.h"
 #include "platform/WindowChannels.h"
+#include "services/api/session/SignInHandOver.h"
 #include "services/settings/PrefsKeys.h"
 #include "services/settings/SettingsStore.h"
 #include "shell/startup/ClientApp.h"
@@ -230,10 +231,14 @@ QCoro::Task<void> runStartup(QQuickView &view, StartupHooks &hooks)
     startDetached(showWhenReady(windowManager(), options, hooks));
 
     // 18 to 20.
-    const bool isFirstLaunch = prefs::get(prefs, prefs::isFirstLaunch).value_or(true);
+    // A sign-in handed over by the launcher goes straight to the sign-in screen: the launcher chose
+    // the server and the account. With a session standing already it is not needed.
+    const bool isFirstLaunch = prefs::get(prefs, prefs::isFirstLaunch).value_or(true) && !signInHandedOver();
     const SavedSessionFacts session = co_await hooks.initAuthState();
     const bool hasSavedUser = session.hasSavedUid;
     const bool loggedIn = session.hasSavedUid && session.hasSecret;
+    if (loggedIn)
+        (void)takeSignInHandOver();
 
     // 21 and 22.
     appLogger().info(QStringLiteral("Pellmar Client started!"));

@@ -210,4 +210,19 @@ QByteArray scheduleText()
                              "Back from the trail head: 15:10, 16:10, 17:10, 18:10.\n");
 }
 
+QByteArray routeGpx()
+{
+    // A track a phone's map app would export: a file kind the client offers to download, not to
+    // preview.
+    QByteArray gpx = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                     "<gpx version=\"1.1\" creator=\"demo\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n"
+                     "  <trk><name>Lake loop</name><trkseg>\n";
+    for (int i = 0; i < 24; ++i)
+        gpx += QByteArray("    <trkpt lat=\"") + QByteArray::number(47.30 + i * 0.0021, 'f', 4) + "\" lon=\""
+            + QByteArray::number(8.50 + (i % 7) * 0.0013, 'f', 4) + "\"><ele>" + QByteArray::number(410 + (i * 37) % 90)
+            + "</ele></trkpt>\n";
+    gpx += "  </trkseg></trk>\n</gpx>\n";
+    return gpx;
+}
+
 } // namespace pm::fake::demo

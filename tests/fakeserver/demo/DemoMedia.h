@@ -27,5 +27,7 @@ inline constexpr int kVoiceDurationMs = 2400;
 [[nodiscard]] QByteArray voiceWav();
 [[nodiscard]] QByteArray tripNotes();
 [[nodiscard]] QByteArray scheduleText();
+/// The walk around the lake as a GPX track.
+[[nodiscard]] QByteArray routeGpx();
 
 } // namespace pm::fake::demo

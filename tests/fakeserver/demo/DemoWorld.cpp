@@ -89,7 +89,7 @@ struct MediaFile {
 
 // Made the same on every start, so a reloaded world finds its files under the same hashes.
 struct Media {
-    MediaFile photo, voice, notes, map, schedule;
+    MediaFile photo, voice, notes, map, schedule, route;
     QHash<qint64, QByteArray> avatars; // uid -> PNG
 };
 
@@ -122,6 +122,7 @@ void makeMedia(FakeServer &server)
     m.notes = put(server, tripNotes(), QStringLiteral("trip-notes.md"), "text/markdown");
     m.map = put(server, trailMapPng(), QStringLiteral("trail-map.png"), "image/png", kTrailMapSize, kTrailMapSize);
     m.schedule = put(server, scheduleText(), QStringLiteral("schedule.txt"), "text/plain");
+    m.route = put(server, routeGpx(), QStringLiteral("lake-loop.gpx"), "application/gpx+xml");
     const Json &w = world(server);
     int i = 0;
     for (const qint64 uid : uidList(w.value("accounts", Json())))
@@ -266,6 +267,8 @@ void seedDirectChats(FakeServer &server, qint64 me, qint64 alice, qint64 bruno, 
                                  "I found a nice place for lunch on the way."})
             r.text(r.lastSeq() % 2 ? alice : me, QString::fromLatin1(line));
         r.text(me, QStringLiteral("Sounds perfect."));
+        r.file(alice, media.route);
+        r.text(alice, QStringLiteral("The loop we walk, for your phone's map."));
         r.pause(3600);
         saturday = r.text(alice, QStringLiteral("See you Saturday then!"));
         r.text(alice, QStringLiteral("Don't forget your ticket."));

@@ -31,6 +31,13 @@ Item {
             return
         }
         items = chat.messageActions(b.rowKey, "hover")
+        position()
+    }
+    // Only the place: the width follows the items, so working them out again here would loop.
+    function position() {
+        const b = bar.bubble
+        if (!b || !parent)
+            return
         const p = b.mapToItem(parent, 0, 0)
         const at = MessageHoverBars.barPosition(Qt.rect(p.x, p.y, b.width, b.height),
                                                 Qt.size(parent.width, parent.height), width)
@@ -41,7 +48,7 @@ Item {
         target: MessageHoverBars
         function onShownChanged() { bar.place() }
     }
-    onWidthChanged: if (ours) place()
+    onWidthChanged: if (ours) position()
 
     HoverHandler {
         onHoveredChanged: hovered ? MessageHoverBars.enterBar() : MessageHoverBars.leaveBar()

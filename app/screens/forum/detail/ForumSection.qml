@@ -34,11 +34,12 @@ Rectangle {
                 IconGlyph { text: section.expanded ? MaterialIcons.expandLess : MaterialIcons.expandMore; size: AppTheme.iconXs; color: AppTheme.colors.onSurface }
             }
         }
-        Item {
+        // A column takes its height from its content (childrenRect looped with content that
+        // follows the body's own size); hidden, the outer column leaves it out.
+        Column {
             id: body
             visible: section.expanded
             width: parent.width
-            height: visible ? childrenRect.height : 0
         }
     }
 }
