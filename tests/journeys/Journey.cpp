@@ -236,7 +236,9 @@ bool AppUnderTest::screenshot(const QString &path)
 
 QString shownText(QQuickItem *item)
 {
-    const QVariant text = item->property("text");
+    // A drop-down shows its choice, not its name.
+    const char *property = item->inherits("QQuickComboBox") ? "displayText" : "text";
+    const QVariant text = item->property(property);
     if (text.isValid() && !text.toString().isEmpty())
         return text.toString();
     return accessibleName(item);

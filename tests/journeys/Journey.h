@@ -89,7 +89,7 @@ Step later(const QString &text, std::function<Step()> make);
 /// A step of the world outside the window (the other user, the server's admin).
 Step outside(const QString &text, std::function<QString(AppUnderTest &)> action);
 
-/// The text an item shows: its `text`, else its accessible name.
+/// The text an item shows: a drop-down's choice, else its `text`, else its accessible name.
 QString shownText(QQuickItem *item);
 /// The items of that name (objectName or accessible name) below root, in tree order.
 QList<QQuickItem *> findBelow(QQuickItem *root, const QString &name);
