@@ -73,6 +73,7 @@ void addQmlImportDirs(QQmlEngine &engine)
 void appMain(QQuickView &view)
 {
     addQmlImportDirs(*view.engine());
+    quietScriptCompilerHints();
     // Before anything the program starts could inherit the descriptor.
     receiveSignInHandOver();
     // A signal or the session's end quits through the event loop, which closes the stores.

@@ -2,8 +2,10 @@
 #include "Log.h"
 
 #include <QDateTime>
+#include <QLoggingCategory>
 #include <QRegularExpression>
 #include <cstdio>
+#include <mutex>
 
 namespace pm {
 
@@ -127,5 +129,22 @@ void qtMessageHandler(QtMsgType type, const QMessageLogContext &context, const Q
 } // namespace
 
 void Logger::installQtMessageHandler() { qInstallMessageHandler(qtMessageHandler); }
+
+namespace {
+QLoggingCategory::CategoryFilter g_previousFilter = nullptr;
+void withoutCompilerHints(QLoggingCategory *category)
+{
+    if (g_previousFilter)
+        g_previousFilter(category);
+    if (qstrcmp(category->categoryName(), "qt.qml.compiler") == 0)
+        category->setEnabled(QtWarningMsg, false);
+}
+} // namespace
+
+void quietScriptCompilerHints()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { g_previousFilter = QLoggingCategory::installFilter(withoutCompilerHints); });
+}
 
 } // namespace pm

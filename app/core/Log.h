@@ -61,4 +61,10 @@ private:
 
 inline Logger &appLogger() { return Logger::instance(); }
 
+/// The bundled scripts (the colour generator, highlight.js, MathJax) trip the script compiler's hints
+/// ("used before its declaration"), which say nothing about the program: they stay out of the log
+/// for the whole run. Installed once, early: swapping log filters while another thread compiles
+/// lets such a hint through in the moment the filter is reset.
+void quietScriptCompilerHints();
+
 } // namespace pm

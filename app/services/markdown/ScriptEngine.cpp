@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ScriptEngine.h"
 
+#include "core/Log.h"
+
 #include <QFile>
 #include <QJSEngine>
-#include <QLoggingCategory>
 #include <QPointer>
 
 namespace pm::markdown {
@@ -27,6 +28,7 @@ bool ScriptFunction::load()
         return false;
     }
     auto engine = std::make_unique<QJSEngine>();
+    quietScriptCompilerHints();
     const QJSValue result = engine->evaluate(QString::fromUtf8(file.readAll()), m_bundle);
     const QJSValue fn = engine->globalObject().property(m_name);
     if (result.isError() || !fn.isCallable()) {

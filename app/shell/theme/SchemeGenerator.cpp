@@ -15,7 +15,6 @@
 #include <QJSValueIterator>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLoggingCategory>
 #include <QPointer>
 #include <QSaveFile>
 
@@ -40,17 +39,6 @@ Generator &generator()
     return g;
 }
 
-// The bundler's output trips the engine's compiler hints ("used before its declaration"); they say
-// nothing about our code, so they are kept out of the log while the bundle is compiled.
-QLoggingCategory::CategoryFilter g_previousFilter = nullptr;
-void quietCompilerHints(QLoggingCategory *category)
-{
-    if (qstrcmp(category->categoryName(), "qt.qml.compiler") == 0)
-        category->setEnabled(QtWarningMsg, false);
-    else if (g_previousFilter)
-        g_previousFilter(category);
-}
-
 bool ensureEngine(Generator &g)
 {
     if (g.engine)
@@ -65,9 +53,8 @@ bool ensureEngine(Generator &g)
     }
     // Parented to the application so it goes before the Qt runtime does.
     auto *engine = new QJSEngine(QCoreApplication::instance());
-    g_previousFilter = QLoggingCategory::installFilter(quietCompilerHints);
+    quietScriptCompilerHints();
     const QJSValue result = engine->evaluate(QString::fromUtf8(file.readAll()), QString::fromLatin1(kBundle));
-    QLoggingCategory::installFilter(g_previousFilter);
     QJSValue fn = engine->globalObject().property(QStringLiteral("pmColorScheme"));
     if (result.isError() || !fn.isCallable()) {
         appLogger().error(QStringLiteral("SchemeGenerator: colour generator failed to load"), result.toString());
