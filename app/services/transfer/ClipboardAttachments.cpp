@@ -9,6 +9,7 @@
 #include "platform/ClipboardChannel.h"
 #include "platform/PlatformRegistry.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -81,8 +82,13 @@ QStringList ClipboardAttachmentService::localPathsOf(const QString &mimeType, co
         QUrl url = QUrl::fromEncoded(line, QUrl::StrictMode);
         if (url.host() == QLatin1String("localhost"))
             url.setHost(QString()); // file://localhost/x is /x on this machine
-        if (url.isValid() && url.isLocalFile() && url.host().isEmpty())
-            paths << url.toLocalFile();
+        if (!url.isValid() || !url.isLocalFile() || !url.host().isEmpty())
+            continue;
+        // "file:a.txt" names no place on this machine; taken as it stands it would be a file of
+        // whatever folder the program runs in.
+        const QString path = url.toLocalFile();
+        if (QDir::isAbsolutePath(path))
+            paths << path;
     }
     return paths;
 }
