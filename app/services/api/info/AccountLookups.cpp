@@ -71,9 +71,13 @@ std::optional<UserProfile> readSelfReply(const Json &object, const QString &base
     if (object.empty() || !uidMember || uidMember->is_null())
         return std::nullopt;
     QString uidText;
-    if (uidMember->is_number_float())
-        uidText = QString::number(static_cast<qint64>(uidMember->get<double>()));
-    else if (uidMember->is_string())
+    if (uidMember->is_number_float()) {
+        // A number past the 64-bit range (1e300) has no whole uid: converting it is undefined.
+        const double value = uidMember->get<double>();
+        if (!(value >= -0x1p63 && value < 0x1p63))
+            throw std::runtime_error("the uid is out of range");
+        uidText = QString::number(static_cast<qint64>(value));
+    } else if (uidMember->is_string())
         uidText = json::toQt(uidMember->get_ref<const std::string &>());
     else
         uidText = json::dumpString(*uidMember);

@@ -26,7 +26,7 @@ inline constexpr int kParallelSingleLookups = 6;
                                                       qint64 avatarVersion = 0);
 /// A GET /auth/uids body: the profile of every member named by a decimal uid whose value is an object.
 [[nodiscard]] QMap<qint64, UserProfile> readUidsReply(const QByteArray &body, const QString &baseUrl);
-/// The opened /auth/query_self map: none without a uid.
+/// The opened /auth/query_self map: none without a uid; a uid past the 64-bit range throws.
 [[nodiscard]] std::optional<UserProfile> readSelfReply(const Json &object, const QString &baseUrl,
                                                        qint64 avatarVersion = 0);
 
