@@ -9,7 +9,6 @@
 #include "platform/ClipboardChannel.h"
 #include "platform/PlatformRegistry.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -85,9 +84,9 @@ QStringList ClipboardAttachmentService::localPathsOf(const QString &mimeType, co
         if (!url.isValid() || !url.isLocalFile() || !url.host().isEmpty())
             continue;
         // "file:a.txt" names no place on this machine; taken as it stands it would be a file of
-        // whatever folder the program runs in.
+        // whatever folder the program runs in (or, starting with ":", one of the program's resources).
         const QString path = url.toLocalFile();
-        if (QDir::isAbsolutePath(path))
+        if (path.startsWith(QLatin1Char('/')))
             paths << path;
     }
     return paths;
