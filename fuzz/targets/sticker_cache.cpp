@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The sticker disk cache: a file hash as the server names a sticker (the first input line), then
-// the file's bytes as a later run finds them on disk, read and decoded as a tile's cache hit
-// does. A hash that names anything but one plain component is never given a path; a path is
-// always directly in the cache folder; what was saved reads back whole, a planted link is no
-// hit, and the read stops at the body cap.
+// the file's bytes as a later run finds them on disk, read as a tile's cache hit reads them
+// (their decode is the sticker_file target's). A hash that names anything but one plain
+// component is never given a path; a path is always directly in the cache folder; what was saved
+// reads back whole, a planted link is no hit, and the read stops at the body cap.
 #include "AwaitTask.h"
 #include "FuzzSupport.h"
 
@@ -60,8 +60,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         fuzz::fail("a saved sticker does not read back whole", hash.toUtf8());
     if (StickerCacheStore::readFile(*hit, body.size() - 1))
         fuzz::fail("a read went past its cap");
-    if (const auto sticker = DecodedSticker::decode(StickerData::fromBytes(*read), QSize(32, 32)))
-        (void)sticker->costBytes();
 
     // A link in its place is never followed.
     store.remove(hash);
