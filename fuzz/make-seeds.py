@@ -382,6 +382,9 @@ for i, body in enumerate(bodies):
     put("sticker_cache", hashes[i % len(hashes)].encode() + b"\n" + body)
 for h in ["", ".", "..", "../escape", "a/b", "a\\b", "a\x00b", "/abs", "." * 300, "x" * 255, "x" * 300]:
     put("sticker_cache", h.encode() + b"\nGIF89a")
+put("sticker_cache", "f" * 64 + "\n")
+put("sticker_cache", "表情".encode() + b"\n\x89PNG\r\n\x1a\n")
+put("sticker_cache", b"with space\n\x1f\x8b\x08\x00")
 put("sticker_cache", b"nohash")
 put("sticker_cache", b"h1\n")
 
