@@ -82,9 +82,9 @@ LoadedIndex loadIndex(const QString &folder, qint64 nowMs, qint64 stalePeriodMs)
     // then the cache would never open again: the check finds them here, where a damaged index is
     // started again.
     {
-        sql::Statement check = db.prepare("PRAGMA quick_check(1)");
+        sql::Statement check = db.prepare("PRAGMA integrity_check(1)");
         if (!check.step() || check.text(0) != QLatin1String("ok"))
-            throw sql::Error(SQLITE_CORRUPT, "quick_check: " + check.text(0).toStdString());
+            throw sql::Error(SQLITE_CORRUPT, "integrity_check: " + check.text(0).toStdString());
     } // done with, so its read ends before the schema's writes
     createSchema(db);
     QSet<QString> kept;
