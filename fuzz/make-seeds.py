@@ -195,3 +195,243 @@ for s in literals:
 for p in ['{"route":"/chat/U5","room_id":"U5"}', '{"route":"/chat/U5","room_id":""}', '{"route":5}',
           '{"route":"/x","room_id":"U5/../G1"}', "/announcement", "[1,2]", "", "G12", "U"]:
     put("notification_inbox", b"\x00" + p.encode())
+
+# Copied files as file managers put them on the clipboard: the first byte picks the format
+# (0 text/uri-list, 1 x-special/gnome-copied-files); "@HOME@" is the target's home folder.
+U, G = b"\x00", b"\x01"
+a, b = "file://@HOME@/copied/a.txt", "file://@HOME@/copied/b%20c%C3%A9.png"
+for s in [a + "\r\n", a + "\r\n" + b + "\r\n", "# copied by a file manager\r\n" + a, "file://localhost@HOME@/copied/a.txt\n",
+          "file://otherhost@HOME@/copied/a.txt\n", "file://@HOME@/copied/folder\r\n",
+          "file://@HOME@/copied/missing.txt\r\n" + a + "\r\n", "https://example.com/a.png\r\n", "file:a.txt", "a.txt",
+          "/etc/hostname", "file:///etc/hostname\r\n", "file:///%2e%2e/x", "file:///a%00b", "file://[::1]/x", "file:////x",
+          "FILE://@HOME@/copied/a.txt", "file://@HOME@/copied/a b", "  " + a + "  ", "\r\n\r\n", "#only a comment", "",
+          "file:///%", "file://@HOME@/copied/a.txt#frag", "file://@HOME@/copied/a.txt?x=1", a + "\n" + a + "\n",
+          "file://@HOME@/copied/../copied/a.txt", "file://@HOME@/copied/%61.txt"]:
+    put("clipboard_files", U + s.encode())
+put("clipboard_files", U + b"file://@HOME@/copied/\xff\xfe.txt\r\n")
+for s in ["copy\n" + a, "cut\n" + a + "\n" + b, "copy\n", a, "copy\r\n" + a + "\r\n", "link\nfile://@HOME@/copied/folder",
+          "copy\nfile://localhost@HOME@/copied/a.txt", "cut\n# x\nhttp://a/b", "copy\n" + a + "\n\n" + b + "\n"]:
+    put("clipboard_files", G + s.encode())
+
+# The platform's /.well-known/auth-config, as the fake server's platform serves it, and the
+# shapes a platform could get wrong.
+platform_base = "http://127.0.0.1:39215"
+def auth_doc(**over):
+    doc = {"issuer": platform_base, "authorization_endpoint": platform_base + "/authorize",
+           "ticket_endpoint": platform_base + "/ticket", "response_modes": ["bridge", "loopback"],
+           "methods": [{"id": "password", "kind": "password", "display_name": "Pellmar Auth"},
+                       {"id": "github", "kind": "oauth", "display_name": "GitHub", "allowed_hosts": ["github.com"]}]}
+    for k, v in over.items():
+        if v is None:
+            doc.pop(k, None)
+        else:
+            doc[k] = v
+    return json.dumps(doc, ensure_ascii=False)
+for over in [{}, {"response_modes": ["bridge"]}, {"response_modes": [" LOOPBACK ", 5, ""]}, {"response_modes": []},
+             {"response_modes": None}, {"response_modes": "loopback"},
+             {"authorization_endpoint": platform_base + "/authorize?tenant=a&state=old&client_id=x"},
+             {"authorization_endpoint": "not a url"}, {"authorization_endpoint": ""},
+             {"authorization_endpoint": "https://auth.example.com/%zz"}, {"authorization_endpoint": 5},
+             {"issuer": None}, {"ticket_endpoint": None}, {"ticket_endpoint": "javascript:alert(1)"},
+             {"methods": None}, {"methods": {"id": "x"}}, {"methods": ["x", 5, None]},
+             {"methods": [{"id": "a", "kind": "oauth", "enabled": False}, {"id": "b", "kind": "oauth", "enabled": True}]},
+             {"methods": [{"id": "a", "kind": "oauth", "enabled": "yes"}]},
+             {"methods": [{"id": "a", "kind": "oauth", "enabled": None, "display_name": "   "}]},
+             {"methods": [{"id": "a"}, {"kind": "oauth"}, {"id": "", "kind": "oauth"}]},
+             {"methods": [{"id": "gh", "kind": "oauth", "start_url": "https://github.example/start?x=1&redirect=old"}]},
+             {"methods": [{"id": "gh", "kind": "oauth", "start_url": "::not a url"}]},
+             {"methods": [{"id": "gh", "kind": "oauth", "allowed_hosts": [" GitHub.COM ", 5, "", "github.com"]}]},
+             {"methods": [{"id": "gh", "kind": "oauth"}, {"id": "gh", "kind": "password", "display_name": "second"}]},
+             {"methods": [{"id": "微信", "kind": "oauth", "display_name": "微信登录"}]},
+             {"methods": [{"id": "m%d" % i, "kind": "oauth"} for i in range(40)]},
+             {"issuer": 5}, {"extra": {"nested": [1, 2, {"deep": True}]}}]:
+    put("auth_config", auth_doc(**over))
+for s in ["{}", "[]", "null", '{"issuer":"x","authorization_endpoint":"x","ticket_endpoint":"x"}', "{",
+          auth_doc()[:-10]]:
+    put("auth_config", s)
+
+# Account look-ups: the fake server's profile replies (0 /auth/uid, 1 /auth/uids, 2 /auth/query_self).
+def profile(n, **over):
+    p = {"uid": n, "username": "user%d" % n, "email": "user%d@example.com" % n, "stat": "user",
+         "create_time": "2026-01-01 00:00:00", "personal_sign": "", "introduction": "", "public_email": False,
+         "show_read_status": True, "show_online_status": True}
+    p.update(over)
+    return p
+uid_replies = [profile(42), profile(42, stat="banned"), profile(42, stat=" Admin "), profile(42, username="名字 ☃"),
+               profile(42, personal_sign=None, introduction="hello\nthere"), profile(42, username=5),
+               profile(42, stat=["x"]), profile(42, uid="42"), {}, {"uid": 42}, profile(42, email=None)]
+for r in uid_replies:
+    put("account_lookups", b"\x00" + json.dumps(r, ensure_ascii=False).encode())
+for s in ["", "not json", "[]", "null", '"text"', "{", '{"uid":42,"username":"a","username":"b"}']:
+    put("account_lookups", b"\x00" + s.encode())
+for r in [{"42": profile(42), "43": profile(43)}, {"42": profile(42)}, {}, {"x": profile(1), "44": 5},
+          {"-1": profile(-1)}, {"9999999999999999999": profile(1)}, {"0042": profile(42)}, {"42": profile(42, username=7)},
+          {" 42": profile(42)}]:
+    put("account_lookups", b"\x01" + json.dumps(r).encode())
+for s in ["[]", "nope", "{"]:
+    put("account_lookups", b"\x01" + s.encode())
+for r in [profile(42), profile(42, uid="42"), profile(42, uid=42.5), profile(42, uid=None), profile(42, uid=True),
+          profile(42, uid=[42]), {"uid": 42}, {}, {"code": "auth.token_expired", "message": "expired"}]:
+    put("account_lookups", b"\x02" + json.dumps(r).encode())
+put("account_lookups", b"\x02True")
+
+# The multi-instance registry as processes write it: live entries (a time far ahead) and stale ones.
+def entry(inst, server="chat.example.com:443", uid=42, ts=9e15, **extra):
+    e = {"inst": inst, "server": server, "uid": uid, "user": "bob", "ts": ts}
+    e.update(extra)
+    return e
+registries = [[entry("1234-1767225600000000")], [entry("1234-1", ts=1000)], [entry("1234-1", uid=43)],
+              [entry("1234-1", server="other.example.com:443")], [entry("1234-1", uid=42.0)], [entry("1234-1", uid="42")],
+              [entry("1234-1", ts=None)], [entry("1234-1", ts="soon")], [entry("a"), entry("b", uid=7), entry("c", ts=1)],
+              [entry("1234-1", server=None)], [{"inst": "x"}], [entry("1234-1", uid=43), "garbage", 5, None, []],
+              [entry("1234-%d" % i, uid=i) for i in range(50)], [entry("名字", user="名字")],
+              [entry("1234-1", uid=1e300)], [entry("1234-1", ts=-1e300)], [entry("1234-1", ts=1.7e12)]]
+for r in registries:
+    put("instance_registry", json.dumps(r, ensure_ascii=False))
+for s in ["", "[]", "{}", "null", "[", "not json", '{"inst":"x"}', "[[[]]]", "\xff", '[{"uid":42,"uid":43}]',
+          "[1, 2, 3]", "[" + json.dumps(entry("1")) + "]    trailing", '"text"']:
+    put("instance_registry", s.encode("latin-1") if s == "\xff" else s)
+
+# The cached server switches: 0 the cached text, 1 the whole preferences file.
+switches = {"chat": {"private_chat": True, "group_chat": True, "group_create": True, "friend_request": True,
+                     "read_receipt": True}, "forum": True, "sticker": True, "announcement": True, "presence": True}
+import copy
+def switched(**over):
+    s = copy.deepcopy(switches)
+    for k, v in over.items():
+        if k in s["chat"]:
+            s["chat"][k] = v
+        else:
+            s[k] = v
+    return json.dumps(s)
+cached = [json.dumps(switches), switched(forum=False), switched(presence=False, sticker=False),
+          switched(private_chat=False, group_chat=False), switched(read_receipt="no"), switched(forum=None),
+          switched(chat=[]), switched(chat=None), "{}", "[]", "null", "", "not json", "{", '"text"', "5",
+          '{"chat":{"private_chat":false,"private_chat":true}}', '{"forum":0,"sticker":1}']
+for s in cached:
+    put("feature_flags", b"\x00" + s.encode())
+for f in [{"cached_feature_flags": switched(forum=False), "isFirstLaunch": False}, {"cached_feature_flags": None},
+          {"cached_feature_flags": 5}, {"cached_feature_flags": {"forum": False}}, {"cached_feature_flags": ""},
+          {"cached_feature_flags": ["x"]}, {}, {"cached_feature_flags": switched(), "window_x": 10}]:
+    put("feature_flags", b"\x01" + json.dumps(f).encode())
+for s in ["", "{", "[]", "null"]:
+    put("feature_flags", b"\x01" + s.encode())
+
+# Drafts in the preferences file under the keys of the account the target signs in
+# (https://chat.example.com, uid 42) and of others.
+def acct(base, uid):
+    return base64.urlsafe_b64encode(("%s:%d" % (base, uid)).encode()).decode()
+def code(i):
+    return base64.urlsafe_b64encode(i.encode()).decode()
+me = acct("https://chat.example.com", 42)
+def draft_key(scope, i, account=me):
+    return "pellmar_draft_%s_%s_%s" % (account, scope, code(i))
+def meta_key(scope, i, account=me):
+    return "pellmar_draftmeta_%s_%s_%s" % (account, scope, code(i))
+def draft(values):
+    return json.dumps(values, ensure_ascii=False, separators=(",", ":"))
+post = {"title": "A title", "content": "Some **content**", "attachments": [
+    {"file_hash": "h1", "file_name": "a.png", "file_size": 10}, "x", 5]}
+draft_files = [
+    {draft_key("forum_post", "12"): draft(post), meta_key("forum_post", "12"): 1767225600000},
+    {draft_key("forum_comment", "12_7"): draft({"content": "reply"}), meta_key("forum_comment", "12_7"): 1767225600001,
+     draft_key("forum_create", "new"): draft({"title": "  forum  "})},
+    {draft_key("chat", "U7"): draft({"text": "unsent"}), meta_key("chat", "U7"): 1},
+    {draft_key("forum_post", "名字"): draft({"title": "t"}), meta_key("forum_post", "名字"): "not a number"},
+    {draft_key("forum_post", "1"): "not json", draft_key("forum_post", "2"): draft([1, 2]), draft_key("forum_post", "3"): 5},
+    {draft_key("forum_post", "1", acct("https://other.example.com", 42)): draft({"title": "other server"})},
+    {draft_key("forum_post", "1", acct("https://chat.example.com", 43)): draft({"title": "other user"})},
+    {"pellmar_draft_%s_forum_post_%s" % (me, "!!"): draft({"title": "bad code"})},
+    {"pellmar_draft_%s_forum_post" % me: draft({"title": "no id"})},
+    {"pellmar_draft_%s_" % me: "x"},
+    {draft_key("forum_post", "1"): draft({"title": 5, "content": ["x"], "attachments": {"a": 1}})},
+    {draft_key("forum_post", "a_b_c"): draft({"title": "underscores"}), meta_key("forum_post", "a_b_c"): 3},
+    {draft_key("forum_post", str(i)): draft({"title": "t%d" % i}) for i in range(20)},
+    {draft_key("forum_post", "1"): draft({"title": "t"}), "saveForumDrafts": False},
+    {draft_key("chat", "U7"): draft({"text": "unsent"}), "saveChatDrafts": False},
+    {"pellmar_ack_%s_group_enter_hint_%s" % (me, code("5")): "hint"},
+    {draft_key("forum_post", "1"): draft({}), meta_key("forum_post", "1"): 9e18},
+    {draft_key("forum_post", "1"): draft({"title": "t"}), meta_key("forum_post", "1"): -5},
+]
+for f in draft_files:
+    put("drafts", json.dumps(f, ensure_ascii=False))
+for s in ["", "{}", "{", "[]", "null"]:
+    put("drafts", s)
+
+# Room files of older client versions: JSON lists of messages as they wrote them.
+legacy = [[msg(1, 1000, "legacy one"), msg(2, 2000, "legacy two")], [msg(1, 1000, "hello")], [],
+          [msg(1, 1000, "a"), msg(1, 1000, "a again")], [msg(3, 3000, "名字 ☃")], [msg(4, 4000, "")],
+          [dict(msg(5, 5000, "image"), type=1, contentType="image")], [dict(msg(6, 6000, "x"), mid=None)],
+          [dict(msg(7, 7000, "x"), timestamp="7000")], [dict(msg(8, 8000, "x"), senderUid="42")],
+          [msg(9, 9000, "x"), 5], [msg(10, 10000, "x"), {"not": "a message"}], [{}], ["text"],
+          [dict(msg(11, 11000, "x"), timestamp=1e300)], [dict(msg(12, 12000, "x"), status=99, type=-1)],
+          [msg(100 + i, 100000 + i, "many %d" % i) for i in range(40)]]
+for l in legacy:
+    put("legacy_json", json.dumps(l, ensure_ascii=False))
+for s in ["", "{}", '{"not": "a list"}', "[", "null", "\xef\xbb\xbf[]", "[1,2,3]"]:
+    put("legacy_json", s)
+
+# Sticker cache files: a file hash line, then the bytes of the sticker files kept for the
+# sticker readers.
+bodies = []
+for folder in ("sticker_file", "sticker_gzip"):
+    for name in sorted(os.listdir(os.path.join(here, "corpus", folder))):
+        bodies.append(open(os.path.join(here, "corpus", folder, name), "rb").read())
+hashes = ["3f2a9c0d1e4b5a6f7e8d9c0b1a2f3e4d", "a", "名字", "x.sticker", "-rf", " spaced "]
+for i, body in enumerate(bodies):
+    put("sticker_cache", hashes[i % len(hashes)].encode() + b"\n" + body)
+for h in ["", ".", "..", "../escape", "a/b", "a\\b", "a\x00b", "/abs", "." * 300, "x" * 255, "x" * 300]:
+    put("sticker_cache", h.encode() + b"\nGIF89a")
+put("sticker_cache", "f" * 64 + "\n")
+put("sticker_cache", "表情".encode() + b"\n\x89PNG\r\n\x1a\n")
+put("sticker_cache", b"with space\n\x1f\x8b\x08\x00")
+put("sticker_cache", b"nohash")
+put("sticker_cache", b"h1\n")
+
+# File cache indexes with the cache's own schema: entries named as the cache names its files
+# (the SHA-256 of the URL, and the name the target plants), entries that point elsewhere, and
+# damaged files.
+import sqlite3, tempfile
+planted = "0" * 64
+def index_file(rows, journal="WAL", extra_sql=""):
+    with tempfile.TemporaryDirectory() as tmp:
+        path = os.path.join(tmp, "index.sqlite")
+        db = sqlite3.connect(path)
+        db.execute("PRAGMA journal_mode=%s" % journal)
+        db.execute("CREATE TABLE IF NOT EXISTS entries (url TEXT PRIMARY KEY NOT NULL, file TEXT NOT NULL, "
+                   "valid_until INTEGER NOT NULL, etag TEXT, length INTEGER, last_used INTEGER)")
+        db.execute("CREATE INDEX IF NOT EXISTS entries_last_used ON entries (last_used)")
+        db.executemany("INSERT OR REPLACE INTO entries VALUES (?, ?, ?, ?, ?, ?)", rows)
+        if extra_sql:
+            db.executescript(extra_sql)
+        db.commit()
+        db.execute("PRAGMA journal_mode=DELETE")
+        db.close()
+        return open(path, "rb").read()
+far = 4102444800000  # 2100: an entry used "then" is never stale
+def row(url, name=None, used=far, valid=far, etag='"e1"', length=4):
+    return (url, name if name is not None else hashlib.sha256(url.encode()).hexdigest(), valid, etag, length, used)
+url = "https://chat.example.com/file/get_file/h1"
+index_rows = [
+    [row(url, planted)], [row(url, planted + ".png")], [row(url, planted), row(url + "2", planted + ".png")],
+    [row(url, planted), row(url + "2", planted)], [row(url, "../outside")], [row(url, "x")], [row(url, "/etc/passwd")],
+    [row(url, planted, used=1)], [row(url, planted, used=None)], [row(url, planted, etag=None, length=None)],
+    [row(url)], [row(url + str(i), planted if i % 2 else planted + ".png", used=far - i) for i in range(8)],
+    [row(url, planted.upper())], [row(url, planted + ".PNG")], [row(url, planted + ".toolongextension")],
+    [row("", planted)], [row("名字", planted)], [row(url, planted, valid=-1)], [row(url, planted, used=-(2 ** 63))],
+    [row(url, planted, used=2 ** 63 - 1)], [],
+]
+for rows in index_rows:
+    put("file_cache_index", index_file(rows))
+put("file_cache_index", index_file([row(url, planted)], journal="DELETE"))
+put("file_cache_index", index_file([row(url, planted)], extra_sql="CREATE TABLE other(x); INSERT INTO other VALUES (1);"))
+put("file_cache_index", index_file([row(url, planted)], extra_sql="DROP INDEX entries_last_used;"))
+put("file_cache_index", index_file([], extra_sql="DROP TABLE entries; CREATE TABLE entries(url, file);"))
+put("file_cache_index", index_file([], extra_sql="DROP TABLE entries; CREATE TABLE entries(url TEXT, file BLOB, "
+                                   "valid_until TEXT, etag BLOB, length TEXT, last_used TEXT); "
+                                   "INSERT INTO entries VALUES (X'00', X'30', 'soon', X'ff', 'x', 'later');"))
+whole = index_file([row(url, planted), row(url + "2", planted + ".png")])
+for cut in (0, 100, len(whole) // 2, len(whole) - 1):
+    put("file_cache_index", whole[:cut])
+put("file_cache_index", b"SQLite format 3\x00" + b"\xff" * 200)
+put("file_cache_index", whole[:1024] + b"\xa5" * (len(whole) - 1024))

@@ -5,6 +5,7 @@
 #include "core/Paths.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -61,6 +62,22 @@ void fail(const char *what, const QByteArray &detail)
         std::fprintf(stderr, "  %s\n", detail.left(2000).constData());
     std::fflush(stderr);
     std::abort();
+}
+
+void keepWritten(const QString &path, QByteArrayView prefix)
+{
+    const QString folder = qEnvironmentVariable("PM_FUZZ_KEEP_DIR");
+    if (folder.isEmpty())
+        return;
+    QFile source(path);
+    if (!source.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray seed = prefix.toByteArray() + source.readAll();
+    const QByteArray name = QCryptographicHash::hash(seed, QCryptographicHash::Sha1).toHex().left(16);
+    QDir().mkpath(folder);
+    QFile out(QDir(folder).filePath(QString::fromLatin1(name)));
+    if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        out.write(seed);
 }
 
 void writeFile(const QString &path, QByteArrayView content)

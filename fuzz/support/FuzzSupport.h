@@ -34,6 +34,11 @@ inline constexpr int kTaskDeadlineMs = 20000;
 /// A broken invariant: prints what broke and aborts, which libFuzzer records as a crash.
 [[noreturn]] void fail(const char *what, const QByteArray &detail = {});
 
+/// With PM_FUZZ_KEEP_DIR set, copies what the program wrote to the file into that folder as one
+/// more seed (the prefix first, named by content): how the seeds of the targets that read back
+/// the program's own files were made from its writers. Does nothing otherwise.
+void keepWritten(const QString &path, QByteArrayView prefix = {});
+
 /// Writes the bytes to the file, replacing it.
 void writeFile(const QString &path, QByteArrayView content);
 

@@ -108,8 +108,10 @@ void upsertMessage(sql::Connection &db, const store::DbIdentity &id, const QStri
     store::upsertMessageRow(db, id, rowOf(roomId, m));
 }
 
+} // namespace
+
 // Older versions kept one JSON list per room under <documents>/pellmar_messages/<host_port>/<uid>/.
-void importLegacyJson(sql::Connection &db, const QString &legacyDir, const store::DbIdentity &id)
+void store::importLegacyJson(sql::Connection &db, const QString &legacyDir, const DbIdentity &id)
 {
     if (store::readMetadata(db, QStringLiteral("legacy_json_imported")))
         return;
@@ -160,6 +162,8 @@ void importLegacyJson(sql::Connection &db, const QString &legacyDir, const store
     store::writeMetadata(db, QStringLiteral("legacy_json_imported"), QStringLiteral("1"));
     appLogger().info(QStringLiteral("Imported legacy JSON messages into SQLite"));
 }
+
+namespace {
 
 bool isDamage(int code)
 {
@@ -219,7 +223,7 @@ std::shared_ptr<sql::Connection> openConnection(const store::DbIdentity &id, QSt
     }
     // The imports are no steps: each marks itself done and is tried again at the next open until then.
     store::importSharedDatabase(*db, folder, id);
-    importLegacyJson(*db, QDir(paths::documentsDir()).filePath(QStringLiteral("pellmar_messages")), id);
+    store::importLegacyJson(*db, QDir(paths::documentsDir()).filePath(QStringLiteral("pellmar_messages")), id);
     store::migrateSyncPoints(*db, id);
     return db;
 }

@@ -97,6 +97,9 @@ bool createSearchSchema(sql::Connection &db);
 void rebuildSearchIndex(sql::Connection &db);
 void backfillSearchIndex(sql::Connection &db);
 void importSharedDatabase(sql::Connection &db, const QString &folder, const DbIdentity &id);
+/// The room files of older versions below legacyDir that belong to this account, once: marked done
+/// in the metadata when they all came in (or there are none), tried again at the next open otherwise.
+void importLegacyJson(sql::Connection &db, const QString &legacyDir, const DbIdentity &id);
 void migrateSyncPoints(sql::Connection &db, const DbIdentity &id);
 
 /// Writes a message and its search row; an unchanged row is left alone. The search row's

@@ -81,8 +81,13 @@ QStringList ClipboardAttachmentService::localPathsOf(const QString &mimeType, co
         QUrl url = QUrl::fromEncoded(line, QUrl::StrictMode);
         if (url.host() == QLatin1String("localhost"))
             url.setHost(QString()); // file://localhost/x is /x on this machine
-        if (url.isValid() && url.isLocalFile() && url.host().isEmpty())
-            paths << url.toLocalFile();
+        if (!url.isValid() || !url.isLocalFile() || !url.host().isEmpty())
+            continue;
+        // "file:a.txt" names no place on this machine; taken as it stands it would be a file of
+        // whatever folder the program runs in (or, starting with ":", one of the program's resources).
+        const QString path = url.toLocalFile();
+        if (path.startsWith(QLatin1Char('/')))
+            paths << path;
     }
     return paths;
 }

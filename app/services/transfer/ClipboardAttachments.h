@@ -48,7 +48,7 @@ public:
 
     /// The same over any clipboard channel (a test's, or dropped data wrapped as one).
     [[nodiscard]] static QList<ClipboardAttachment> filesOf(const platform::ClipboardChannel &clipboard);
-    /// The local file paths of text/uri-list or x-special/gnome-copied-files data, in order.
+    /// The absolute local file paths of text/uri-list or x-special/gnome-copied-files data, in order.
     [[nodiscard]] static QStringList localPathsOf(const QString &mimeType, const QByteArray &data);
 };
 

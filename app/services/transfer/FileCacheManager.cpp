@@ -19,6 +19,8 @@
 
 #include <QCoro/QCoroFuture>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 
 namespace pm {
@@ -76,6 +78,14 @@ LoadedIndex loadIndex(const QString &folder, qint64 nowMs, qint64 stalePeriodMs)
     LoadedIndex out;
     out.db = std::make_shared<sql::Connection>(QDir(folder).filePath(indexName()), sql::OpenMode::ReadWriteCreate);
     sql::Connection &db = *out.db;
+    // Rows that read while the index's own pages are damaged fail at the first write instead, and
+    // then the cache would never open again: the check finds them here, where a damaged index is
+    // started again.
+    {
+        sql::Statement check = db.prepare("PRAGMA integrity_check(1)");
+        if (!check.step() || check.text(0) != QLatin1String("ok"))
+            throw sql::Error(SQLITE_CORRUPT, "integrity_check: " + check.text(0).toStdString());
+    } // done with, so its read ends before the schema's writes
     createSchema(db);
     QSet<QString> kept;
     QStringList dropped;

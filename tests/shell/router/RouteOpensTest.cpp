@@ -450,6 +450,73 @@ TEST_F(RouteOpensTest, ARouteWhoseArgumentsNameNothingSaysSoWithAWayBack)
     }
 }
 
+// The sheets and dialogs a page opens from its own controls: each opens from a click as a user opens
+// it, shows, closes again with Escape, and nothing of QML warns meanwhile.
+TEST_F(RouteOpensTest, SheetsAndDialogsOpenFromTheirPagesWithoutAWarning)
+{
+    struct Sheet {
+        const char *location; // the page that offers it
+        const char *page;     // that page's own view
+        const char *trigger;  // the control a user clicks
+        const char *popup;    // the sheet's or dialog's objectName
+    };
+    const Sheet sheets[] = {
+        {"/login", "loginScreen", "networkStatusButton", "networkStatusSheet"},
+        {"/about", "aboutPage", "aboutFontLicense", "fontListDialog"},
+        {"/about", "aboutPage", "aboutDebugOptions", "debugOptionsPage"},
+        {"/chat", "chatHomePage", "chatHomeInvites", "invitesSheet"},
+        {"/chat", "chatHomePage", "chatFab", "newChatSheet"},
+        {"/announcement", "announcementScreen", "announcementNoticesButton", "announcementNoticesSheet"},
+        {"/announcement", "announcementScreen", "announcementAdd", "announcementCreateDialog"},
+    };
+    // A popup is no item of the scene: it is found as the object its page declares.
+    const auto popupNamed = [&](const QString &name) -> QObject * {
+        for (QObject *top : {static_cast<QObject *>(h->root()), static_cast<QObject *>(h->view().contentItem())}) {
+            for (QObject *o : top->findChildren<QObject *>(name)) {
+                if (o->property("opened").isValid())
+                    return o;
+            }
+        }
+        return nullptr;
+    };
+    // Tall enough that every control these pages offer is on screen without scrolling.
+    h->view().resize(900, 2000);
+    ASSERT_TRUE(h->waitSettled(20'000));
+    (void)warningsSeen.take();
+    for (const Sheet &sheet : sheets) {
+        SCOPED_TRACE(std::string(sheet.location) + " " + sheet.popup);
+        router().go(QString::fromLatin1(sheet.location));
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                QQuickItem *page = shownPage();
+                return page && page->objectName() == QLatin1String(sheet.page) && page->isVisible();
+            },
+            20'000));
+        ASSERT_TRUE(h->waitSettled(20'000));
+        QQuickItem *trigger = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (trigger = h->findVisible(QString::fromLatin1(sheet.trigger))) != nullptr; },
+                              20'000))
+            << "no control " << sheet.trigger;
+        h->click(trigger);
+        QObject *popup = nullptr;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                popup = popupNamed(QString::fromLatin1(sheet.popup));
+                return popup && popup->property("opened").toBool();
+            },
+            20'000))
+            << "the sheet did not open";
+        ASSERT_TRUE(h->waitSettled(20'000));
+        QTest::keyClick(&h->view(), Qt::Key_Escape);
+        EXPECT_TRUE(waitUntil([&] { return !popup->property("visible").toBool(); }, 20'000)) << "Escape left it open";
+        ASSERT_TRUE(h->waitSettled(20'000));
+        processEvents();
+        const QStringList warnings = warningsSeen.take();
+        EXPECT_TRUE(warnings.isEmpty()) << "QML warned while " << sheet.popup << " opened:\n"
+                                        << warnings.join(u'\n').toStdString();
+    }
+}
+
 // In a wide window the chat and forum pages sit in their frames beside the lists: the frames are
 // made with the router and the page, and the pages in them with their arguments.
 TEST_F(RouteOpensTest, InAWideWindowThePagesOpenInsideTheirFrames)

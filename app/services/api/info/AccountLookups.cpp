@@ -42,6 +42,48 @@ QString avatarAddress(const QString &baseUrl, const QString &uid)
     return baseUrl + QStringLiteral("/avatar/get_avatar/user/") + uid;
 }
 
+std::optional<UserProfile> readUidReply(const QByteArray &body, const QString &base, qint64 uid, qint64 avatarVersion)
+{
+    const Json object = parseObject(body);
+    if (object.empty())
+        return std::nullopt;
+    return readProfile(object, base, QString::number(uid), avatarVersion);
+}
+
+QMap<qint64, UserProfile> readUidsReply(const QByteArray &body, const QString &base)
+{
+    QMap<qint64, UserProfile> found;
+    const Json object = parseObject(body);
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        bool ok = false;
+        const QString name = json::toQt(it.key());
+        const qint64 uid = name.toLongLong(&ok, 10);
+        if (!ok || !it.value().is_object())
+            continue;
+        found.insert(uid, readProfile(it.value(), base, QString::number(uid), 0));
+    }
+    return found;
+}
+
+std::optional<UserProfile> readSelfReply(const Json &object, const QString &base, qint64 avatarVersion)
+{
+    const Json *uidMember = json::member(object, "uid");
+    if (object.empty() || !uidMember || uidMember->is_null())
+        return std::nullopt;
+    QString uidText;
+    if (uidMember->is_number_float()) {
+        // A number past the 64-bit range (1e300) has no whole uid: converting it is undefined.
+        const double value = uidMember->get<double>();
+        if (!(value >= -0x1p63 && value < 0x1p63))
+            throw std::runtime_error("the uid is out of range");
+        uidText = QString::number(static_cast<qint64>(value));
+    } else if (uidMember->is_string())
+        uidText = json::toQt(uidMember->get_ref<const std::string &>());
+    else
+        uidText = json::dumpString(*uidMember);
+    return readProfile(object, base, uidText, avatarVersion);
+}
+
 QCoro::Task<std::optional<UserProfile>> getUserByUid(QString base, qint64 uid, qint64 avatarVersion)
 {
     std::exception_ptr failure;
@@ -50,10 +92,7 @@ QCoro::Task<std::optional<UserProfile>> getUserByUid(QString base, qint64 uid, q
         const HttpResponse response = co_await client.get(base + QStringLiteral("/auth/uid/") + QString::number(uid));
         if (response.status != 200)
             co_return std::nullopt;
-        const Json object = parseObject(response.body);
-        if (object.empty())
-            co_return std::nullopt;
-        co_return readProfile(object, base, QString::number(uid), avatarVersion);
+        co_return readUidReply(response.body, base, uid, avatarVersion);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -88,15 +127,9 @@ QCoro::Task<QMap<qint64, std::optional<UserProfile>>> getUsersByUids(QString bas
             PmApiClient::buildUrl(base, QStringLiteral("/auth/uids"), query).toString(QUrl::FullyEncoded);
         const HttpResponse response = co_await client.get(url);
         if (response.status == 200) {
-            const Json object = parseObject(response.body);
-            for (auto it = object.begin(); it != object.end(); ++it) {
-                bool ok = false;
-                const QString name = json::toQt(it.key());
-                const qint64 uid = name.toLongLong(&ok, 10);
-                if (!ok || !it.value().is_object())
-                    continue;
-                result.insert(uid, readProfile(it.value(), base, QString::number(uid), 0));
-            }
+            const QMap<qint64, UserProfile> found = readUidsReply(response.body, base);
+            for (auto it = found.begin(); it != found.end(); ++it)
+                result.insert(it.key(), it.value());
         }
     } catch (const NetworkFailure &) {
         failure = std::current_exception();
@@ -141,17 +174,9 @@ QCoro::Task<std::optional<UserProfile>> getSelfProfile(QString base, std::option
     std::exception_ptr failure;
     try {
         const auto object = PmApiClient::decodeJsonMap(reply);
-        const Json *uidMember = object ? json::member(*object, "uid") : nullptr;
-        if (!object || object->empty() || !uidMember || uidMember->is_null())
+        if (!object)
             co_return std::nullopt;
-        QString uidText;
-        if (uidMember->is_number_float())
-            uidText = QString::number(static_cast<qint64>(uidMember->get<double>()));
-        else if (uidMember->is_string())
-            uidText = json::toQt(uidMember->get_ref<const std::string &>());
-        else
-            uidText = json::dumpString(*uidMember);
-        co_return readProfile(*object, base, uidText, avatarVersion);
+        co_return readSelfReply(*object, base, avatarVersion);
     } catch (...) {
         failure = std::current_exception();
     }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/JsonFwd.h"
 #include "models/UserProfile.h"
 
 #include <QCoro/QCoroTask>
@@ -17,6 +18,17 @@ inline constexpr int kParallelSingleLookups = 6;
 
 /// Where a user's picture lives: base URL, "/avatar/get_avatar/user/" and the uid.
 [[nodiscard]] QString avatarAddress(const QString &baseUrl, const QString &uid);
+
+// The readers of the look-up replies; each throws std::runtime_error for a reply it cannot read.
+
+/// A GET /auth/uid/<uid> body: none for an empty object.
+[[nodiscard]] std::optional<UserProfile> readUidReply(const QByteArray &body, const QString &baseUrl, qint64 uid,
+                                                      qint64 avatarVersion = 0);
+/// A GET /auth/uids body: the profile of every member named by a decimal uid whose value is an object.
+[[nodiscard]] QMap<qint64, UserProfile> readUidsReply(const QByteArray &body, const QString &baseUrl);
+/// The opened /auth/query_self map: none without a uid; a uid past the 64-bit range throws.
+[[nodiscard]] std::optional<UserProfile> readSelfReply(const Json &object, const QString &baseUrl,
+                                                       qint64 avatarVersion = 0);
 
 // Each call speaks to the server at baseUrl: the session's, or the one a sign-in resolved.
 

@@ -33,12 +33,8 @@ QCoro::Task<ProfileAnswer> lookUpProfile(QString base, qint64 uid, qint64 avatar
     try {
         const HttpResponse response = co_await PmApiClient::instance().get(base + QStringLiteral("/auth/uid/")
                                                                            + QString::number(uid));
-        if (response.status == 200) {
-            const auto object = json::parse(QByteArrayView(response.body));
-            if (object && object->is_object() && !object->empty())
-                answer.profile = UserProfile::fromJson(*object, api::avatarAddress(base, QString::number(uid)),
-                                                       avatarVersion);
-        }
+        if (response.status == 200)
+            answer.profile = api::readUidReply(response.body, base, uid, avatarVersion);
     } catch (const NetworkFailure &) {
         answer.reached = false;
         failure = std::current_exception();

@@ -226,6 +226,10 @@ TEST(ClipboardFileLists, LocalPathsAreReadFromBothListForms)
         {"x-special/gnome-copied-files", "cut\nfile:///tmp/a", {"/tmp/a"}},
         {"x-special/gnome-copied-files", "file:///tmp/a", {}},
         {"text/uri-list", "", {}},
+        // A relative address names no place: read as it stands it would be a file of whatever folder
+        // the program runs in.
+        {"text/uri-list", "file:a.txt\r\nfile:../etc/x\r\nfile:///tmp/d\r\n", {"/tmp/d"}},
+        {"text/uri-list", "file::////x", {}}, // ":" starts a resource path, no file of the machine
     };
     for (const Row &row : rows)
         EXPECT_EQ(ClipboardAttachmentService::localPathsOf(row.mimeType, row.data), row.paths) << row.data.constData();
