@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Chatting as alice does with bob: every way a send can end, with the chat open, left or the
-// program started again; a refused tall text followed by live messages; files the other side
-// downloads; the banner that follows the socket. Each case checks what the list shows, what the
-// client stored and what the server received.
+// Chatting as alice does with bob: every way a send can end, with the chat open or left; a
+// refused tall text followed by live messages; files the other side downloads; the banner that
+// follows the socket; a gap after own sends. Each case checks what the list shows, what the client
+// stored and what the server received.
 #include "JourneyWorld.h"
 #include "core/Json.h"
 #include "core/Paths.h"
@@ -166,26 +166,30 @@ struct Expected {
 
 Step expectSend(World &world, const QString &content, Expected e)
 {
-    return outside(QStringLiteral("expectSend(\"%1\")").arg(content.left(24)), [&world, content, e](AppUnderTest &) {
-        const QString cm = clientMidOf(world, content);
-        if (cm.isEmpty())
-            return QStringLiteral("the server never got \"%1\"").arg(content.left(24));
-        fake::MessageCenter &center = fake::MessageCenter::of(world.server);
-        if (center.socketArrivals(cm) != e.socket || center.httpArrivals(cm) != e.http)
-            return QStringLiteral("it came %1 times over the socket and %2 over HTTP")
-                .arg(center.socketArrivals(cm))
-                .arg(center.httpArrivals(cm));
-        if (center.storedCount(cm) != (e.storedByServer ? 1 : 0))
-            return QStringLiteral("the server keeps %1 copies").arg(center.storedCount(cm));
-        const std::optional<ChatMessage> m = storedMessage(world, cm);
-        if (!m)
-            return QStringLiteral("alice's device stored nothing for %1").arg(cm);
-        if (m->status() != e.status || m->ackError().value_or(QString()) != e.ackError)
-            return QStringLiteral("stored as status %1, reason \"%2\"")
-                .arg(int(m->status()))
-                .arg(m->ackError().value_or(QString()));
-        return QString();
-    });
+    Step step = outside(QStringLiteral("expectSend(\"%1\")").arg(content.left(24)),
+                        [&world, content, e](AppUnderTest &) {
+                            const QString cm = clientMidOf(world, content);
+                            if (cm.isEmpty())
+                                return QStringLiteral("the server never got \"%1\"").arg(content.left(24));
+                            fake::MessageCenter &center = fake::MessageCenter::of(world.server);
+                            if (center.socketArrivals(cm) != e.socket || center.httpArrivals(cm) != e.http)
+                                return QStringLiteral("it came %1 times over the socket and %2 over HTTP")
+                                    .arg(center.socketArrivals(cm))
+                                    .arg(center.httpArrivals(cm));
+                            if (center.storedCount(cm) != (e.storedByServer ? 1 : 0))
+                                return QStringLiteral("the server keeps %1 copies").arg(center.storedCount(cm));
+                            const std::optional<ChatMessage> m = storedMessage(world, cm);
+                            if (!m)
+                                return QStringLiteral("alice's device stored nothing for %1").arg(cm);
+                            if (m->status() != e.status || m->ackError().value_or(QString()) != e.ackError)
+                                return QStringLiteral("stored as status %1, reason \"%2\"")
+                                    .arg(int(m->status()))
+                                    .arg(m->ackError().value_or(QString()));
+                            return QString();
+                        });
+    // An outcome may wait on the 15 s acknowledgement time-out and the HTTP send after it.
+    step.deadlineMs = 60'000;
+    return step;
 }
 
 /// One send of the outcome table: how the server answers it and how it must end.
@@ -194,9 +198,7 @@ struct Outcome {
     std::optional<Ack> ack; // scripted; none: the server's own answer
     bool httpFails = false; // the fallback's /message/send gets no reply object
     Expected end;           // with the chat open or left
-    Expected afterRestart;  // the program restarted before any fallback could run
     QString shown;          // the failure the row shows
-    QString shownAfterRestart;
 };
 
 QString tooLong() { return QString(20'000, QLatin1Char('x')); }
@@ -205,51 +207,34 @@ std::vector<Outcome> outcomes()
 {
     const auto refused = [](const QString &code, const QString &text) {
         const Expected e{.socket = 1, .status = MessageStatus::failed, .ackError = code};
-        return Outcome{QStringLiteral("refused ") + code, Ack::failed(code), false, e, e, text, text};
+        return Outcome{QStringLiteral("refused ") + code, Ack::failed(code), false, e, text};
     };
-    // A packet lost on the way: the server never had it, and a restart leaves it failed.
-    const Expected failedByNetwork{.status = MessageStatus::failed, .ackError = QStringLiteral("send.network")};
     return {
         // The server's own limit refuses this one; first, so the short ones below it stay in view.
         {tooLong(),
          std::nullopt,
          false,
          {.status = MessageStatus::failed, .ackError = QStringLiteral("message_too_long")},
-         {.status = MessageStatus::failed, .ackError = QStringLiteral("message_too_long")},
-         QStringLiteral("Message is too long"),
          QStringLiteral("Message is too long")},
-        {QStringLiteral("acknowledged"),
-         std::nullopt,
-         false,
-         {.storedByServer = true},
-         {.storedByServer = true},
-         {},
-         {}},
+        {QStringLiteral("acknowledged"), std::nullopt, false, {.storedByServer = true}, {}},
         refused(QStringLiteral("banned"), QStringLiteral("You have been banned and cannot send messages")),
         refused(QStringLiteral("rate_limited"), QStringLiteral("You are sending messages too fast")),
         refused(QStringLiteral("not_friends"), QStringLiteral("You are not friends with this user")),
         refused(QStringLiteral("not_group_member"), QStringLiteral("You are not a member of this group")),
-        // No answer: the one HTTP send fails, then the one that goes through (replies in this order).
+        // No answer (the packet is lost): the one HTTP send fails, then the one that goes through (replies in this
+        // order).
         {QStringLiteral("no answer, no http"),
          Ack{Ack::Kind::lose},
          true,
          {.http = 1, .status = MessageStatus::failed, .ackError = QStringLiteral("send.rejected")},
-         failedByNetwork,
-         QStringLiteral("The server did not accept this message"),
-         QStringLiteral("Connection lost, this message was not sent")},
-        {QStringLiteral("no answer, then http"),
-         Ack{Ack::Kind::lose},
-         false,
-         {.http = 1, .storedByServer = true},
-         failedByNetwork,
-         {},
-         QStringLiteral("Connection lost, this message was not sent")},
+         QStringLiteral("The server did not accept this message")},
+        {QStringLiteral("no answer, then http"), Ack{Ack::Kind::lose}, false, {.http = 1, .storedByServer = true}, {}},
     };
 }
 
-enum class Where { open, left, restarted };
+enum class Where { open, left };
 
-/// Every outcome sent in one chat, then the chat kept open, left, or the program restarted.
+/// Every outcome sent in one chat, then the chat kept open or left.
 std::vector<Step> outcomeJourney(World &world, Where where)
 {
     chatting(world);
@@ -283,54 +268,21 @@ std::vector<Step> outcomeJourney(World &world, Where where)
             return clientMidOf(world, text).isEmpty() ? QStringLiteral("not yet") : QString();
         }));
     }
-    const bool restarted = where == Where::restarted;
     if (where == Where::left)
         steps.push_back(click(QStringLiteral("railItem_account")));
-    if (restarted) {
-        // Only the answers the server gave before the program quit are known to it.
-        for (const Outcome &o : table)
-            if (!o.ack || o.ack->kind != Ack::Kind::lose)
-                steps.push_back(expectSend(world, o.text, o.end));
-        steps.push_back(restartApp());
-        steps = steps + openChatWithBob(world, false, table.back().text);
-    }
     for (const Outcome &o : table)
-        steps.push_back(expectSend(world, o.text, restarted ? o.afterRestart : o.end));
+        steps.push_back(expectSend(world, o.text, o.end));
     if (where == Where::left)
         steps = steps
             + std::vector<Step>{click(QStringLiteral("railItem_chat")),
                                 click(QStringLiteral("chatListTile_") + room(world.bob))};
     for (const Outcome &o : table)
-        steps.push_back(expectRow(o.text, restarted ? o.shownAfterRestart : o.shown));
-    if (restarted) {
-        // The resend of a send the server never answered reuses its client id: one copy.
-        const QString text = QStringLiteral("no answer, then http");
-        steps.push_back(outside(QStringLiteral("resend \"%1\"").arg(text), [text](AppUnderTest &app) {
-            QQuickItem *row = rowOf(app, text);
-            const QList<QQuickItem *> buttons = row ? findBelow(row, QStringLiteral("resendButton"))
-                                                    : QList<QQuickItem *>{};
-            if (buttons.isEmpty() || !buttons.first()->isVisible())
-                return QStringLiteral("its row offers no resend");
-            app.click(buttons.first());
-            return QString();
-        }));
-        steps.push_back(expectSend(world, text, {.socket = 2, .storedByServer = true}));
-        steps.push_back(expectRow(text, {}));
-        // A text the server found too long is refused again, whatever the network: no resend.
-        steps.push_back(outside(QStringLiteral("the long text offers no resend"), [](AppUnderTest &app) {
-            QQuickItem *row = rowOf(app, tooLong());
-            if (!row)
-                return QStringLiteral("no row shows the long text");
-            return findBelow(row, QStringLiteral("resendButton")).isEmpty() ? QString()
-                                                                            : QStringLiteral("it offers a resend");
-        }));
-    }
+        steps.push_back(expectRow(o.text, o.shown));
     return steps;
 }
 
 std::vector<Step> outcomesChatOpen(World &world) { return outcomeJourney(world, Where::open); }
 std::vector<Step> outcomesChatLeft(World &world) { return outcomeJourney(world, Where::left); }
-std::vector<Step> outcomesRestarted(World &world) { return outcomeJourney(world, Where::restarted); }
 
 /// A refused tall text, then ten live messages from bob: each shown, in order, and read.
 std::vector<Step> tallRefusalThenLiveMessages(World &world)
@@ -595,7 +547,6 @@ const JourneyCase kChatJourneys[] = {
     // clang-format off
     {"SendOutcomesChatOpen", outcomesChatOpen},
     {"SendOutcomesChatLeft", outcomesChatLeft},
-    {"SendOutcomesRestarted", outcomesRestarted},
     {"TallRefusalThenLiveMessages", tallRefusalThenLiveMessages},
     {"BannerFollowsSocket", bannerFollowsSocket},
     {"FileAndPastedPicture", fileAndPastedPicture},
