@@ -189,6 +189,12 @@ void FakeRealtime::accept()
     QTcpServer *const listener = m_listener;
     while (listener == m_listener && listener->hasPendingConnections()) {
         QTcpSocket *socket = listener->nextPendingConnection();
+        if (m_refusing) {
+            // As a server that is down behind a proxy that still takes the TCP connection.
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         const int id = m_nextId++;
         ++m_acceptedTotal;
         auto *link = new RealtimeLink(*this, id, socket);

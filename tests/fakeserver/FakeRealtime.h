@@ -91,6 +91,8 @@ public:
     void freezeAll();           // half-open link: TCP stays open, nothing passes either way
     void halfCloseAll();        // the server shuts its write side (FIN) and ignores what still comes
     void close(int connection); // clean WebSocket close of one connection
+    /// While on, every new connection is cut as soon as it is taken (the socket stays down).
+    void setRefusingConnections(bool on) { m_refusing = on; }
 
     // --- Observing ------------------------------------------------------------------------------
     [[nodiscard]] int openConnections() const;                             // live client connections now
@@ -152,6 +154,7 @@ private:
     QSet<int> m_tlsConnections;              // every connection that spoke TLS, closed ones too
     SignInAnswer m_signInAnswer = SignInAnswer::encrypted;
     bool m_answerPing = true;
+    bool m_refusing = false;
     int m_nextId = 1;
     int m_acceptedTotal = 0;
     QList<RealtimeFrame> m_frames;

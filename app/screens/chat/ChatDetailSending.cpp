@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The chat detail screen: sending text and files, the ack timer with its one HTTP fallback,
+// The chat detail screen: sending text and files (the chat store waits for their answer),
 // resends, and pasting from the clipboard.
 #include "ChatDetailState.h"
 
@@ -285,17 +285,6 @@ QCoro::Task<void> ChatDetailState::sendText()
     settleHttp(self, roomKey, clientMid, *result);
     if (!result->isSent())
         restore();
-}
-
-// --- The HTTP fallback ----------------------------------------------------------------------------
-
-QCoro::Task<void> ChatDetailState::sendViaHttpFallback(SendFailureHttpFallback request)
-{
-    if (m_disposed)
-        co_return;
-    // Settled by the service, which outlives the screen: the send never stays pending.
-    QCoro::Task<void> sending = ChatDataService::instance().sendViaHttpFallback(toFallback(m_roomKey, request));
-    co_await std::move(sending);
 }
 
 // --- Files ----------------------------------------------------------------------------------------

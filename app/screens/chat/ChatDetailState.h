@@ -287,9 +287,6 @@ public:
     void onEssenceChanged(qint64 gid);
     /// A message the server refused or the socket could not deliver.
     void onSendError(const QString &clientMid, const QString &code);
-    /// The one HTTP resend of a socket-sent message (its ack timer ran out, or a file message's
-    /// ack failed); at most once per client id until a resend clears it.
-    QCoro::Task<void> sendViaHttpFallback(SendFailureHttpFallback request);
     /// The wait and the fallback belong to ChatDataService, so a send outlives the screen.
     [[nodiscard]] static bool httpFallbackSent(const QString &clientMid);
 

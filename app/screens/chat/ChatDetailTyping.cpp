@@ -77,9 +77,10 @@ void ChatDetailState::onSendError(const QString &clientMid, const QString &code)
     const std::optional<ChatMessage> cached = messageWithClientMid(ChatDataService::instance().messagesFor(m_roomKey),
                                                                    clientMid);
     const SendFailureAction action = sendFailureAction(SendFailure{clientMid, code}, cached);
-    if (const auto *resend = std::get_if<SendFailureHttpFallback>(&action))
-        runDetached(sendViaHttpFallback(*resend), QStringLiteral("ChatDetail.httpFallback"));
-    else if (const auto *fail = std::get_if<SendFailureMarkFailed>(&action))
+    // A file message's one HTTP send is the chat store's (it runs with the chat closed too).
+    if (std::holds_alternative<SendFailureHttpFallback>(action))
+        return;
+    if (const auto *fail = std::get_if<SendFailureMarkFailed>(&action))
         updateMessageStatus(fail->clientMid, MessageStatus::failed, fail->reason);
     else if (const auto *show = std::get_if<SendFailureShowText>(&action))
         SnackbarService::instance().show(sendFailureText(show->code));

@@ -623,9 +623,12 @@ void ChatDataService::applyMessageAck(const QString &clientMid, const std::optio
             runDetached(settleStored(awaitedRoom, clientMid, changes), QStringLiteral("ChatDataService.settleStored"));
             if (roomSeq && status == MessageStatus::sent)
                 MessageSyncService::instance().noteOwnSeq(awaitedRoom, *roomSeq);
+            if (status == MessageStatus::failed)
+                fallBackAfterRefusal(clientMid);
             if (status == MessageStatus::failed && error)
                 emit sendFailed(clientMid, *error);
         }
+        m_fileFallbacks.remove(clientMid);
         return;
     }
 
@@ -654,6 +657,9 @@ void ChatDataService::applyMessageAck(const QString &clientMid, const std::optio
         if (ChatRoomSummary *room = findRoom(m_rooms, roomKey))
             *room = room->copyWith({.lastMid = mid});
     }
+    if (status == MessageStatus::failed)
+        fallBackAfterRefusal(clientMid);
+    m_fileFallbacks.remove(clientMid);
     if (status == MessageStatus::failed && error)
         emit sendFailed(clientMid, *error);
     queueRoomNotification(roomKey);

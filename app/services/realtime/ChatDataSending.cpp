@@ -61,6 +61,7 @@ void ChatDataService::stopAllAckTimers()
     }
     m_ackTimers.clear();
     m_awaitedRooms.clear();
+    m_fileFallbacks.clear();
     m_httpFallbackSent.clear();
 }
 
@@ -69,6 +70,10 @@ void ChatDataService::awaitAck(HttpFallback request)
     const QString clientMid = request.clientMid;
     stopAckTimer(clientMid);
     m_awaitedRooms.insert(clientMid, request.roomKey);
+    if (request.contentType == QLatin1String("file") && !request.fileHash.isEmpty())
+        m_fileFallbacks.insert(clientMid, request);
+    else
+        m_fileFallbacks.remove(clientMid);
     auto *timer = new Timer(this);
     timer->setSingleShot(true);
     connect(timer, &Timer::timeout, this, [this, request = std::move(request)] {
@@ -82,7 +87,19 @@ void ChatDataService::forgetSend(const QString &clientMid)
 {
     stopAckTimer(clientMid);
     m_awaitedRooms.remove(clientMid);
+    m_fileFallbacks.remove(clientMid);
     m_httpFallbackSent.remove(clientMid);
+}
+
+void ChatDataService::fallBackAfterRefusal(const QString &clientMid)
+{
+    // The server may take over HTTP the file it refused on the socket; the refusal stands when it
+    // does not. The wait for it was this service's, so no screen needs to be open for it.
+    const std::optional<HttpFallback> request = m_fileFallbacks.contains(clientMid)
+        ? std::optional(m_fileFallbacks.take(clientMid))
+        : std::nullopt;
+    if (request)
+        runDetached(sendViaHttpFallback(*request), QStringLiteral("ChatDataService.httpFallback"));
 }
 
 QCoro::Task<void> ChatDataService::sendViaHttpFallback(HttpFallback request)
@@ -144,8 +161,10 @@ void ChatDataService::settleSend(const QString &roomKey, const QString &clientMi
                                  const std::optional<QString> &ackError, std::optional<qint64> mid)
 {
     stopAckTimer(clientMid);
-    if (status != MessageStatus::pending)
+    if (status != MessageStatus::pending) {
         m_awaitedRooms.remove(clientMid);
+        m_fileFallbacks.remove(clientMid);
+    }
     const ChatMessageChanges changes = statusChanges(status, ackError, mid);
     const auto cached = m_roomMessages.constFind(roomKey);
     if (cached == m_roomMessages.constEnd()) {

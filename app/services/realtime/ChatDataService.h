@@ -280,7 +280,8 @@ public:
     /// A new wait replaces the client id's old one.
     void awaitAck(HttpFallback request);
     /// The one HTTP send of a socket-sent message: at most once per client id until
-    /// forgetSend(); only for a message still pending, or failed with media.
+    /// forgetSend(); only for a message still pending, or failed with media. A file message the
+    /// socket refused gets it from here too, whether or not its chat is still open.
     QCoro::Task<void> sendViaHttpFallback(HttpFallback request);
     /// A resend or a local delete: the client id's wait ends and its fallback may run again.
     void forgetSend(const QString &clientMid);
@@ -327,11 +328,14 @@ private:
     ChatMessageList failLeftovers(const QString &roomKey, ChatMessageList messages);
     void stopAckTimer(const QString &clientMid);
     void stopAllAckTimers();
+    /// A failed acknowledgement of a file message: its one HTTP send.
+    void fallBackAfterRefusal(const QString &clientMid);
     /// The changes of a settled send onto a message that only the store holds.
     QCoro::Task<void> settleStored(QString roomKey, QString clientMid, ChatMessageChanges changes);
     qint64 m_attachedAtUs = 0;
     QHash<QString, Timer *> m_ackTimers;
-    QHash<QString, QString> m_awaitedRooms; // client id -> room, while its outcome is open
+    QHash<QString, QString> m_awaitedRooms;       // client id -> room, while its outcome is open
+    QHash<QString, HttpFallback> m_fileFallbacks; // client id -> the HTTP form of a file send on the socket
     QSet<QString> m_httpFallbackSent;
 
     QMetaObject::Connection m_packetSubscription;

@@ -234,7 +234,7 @@ std::variant<MessageCenter::Stored, QString> MessageCenter::accept(qint64 sender
     packet["type"] = "MESSAGE.NEW";
     packet["message"] = std::move(pushed);
     for (const qint64 uid : audience) {
-        if (uid != sender)
+        if (uid != sender && !m_lostPushes.contains(uid))
             m_server.realtime().push(uid, packet);
     }
     if (m_onStored)

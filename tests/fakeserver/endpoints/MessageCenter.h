@@ -11,6 +11,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <deque>
@@ -62,8 +63,9 @@ public:
     struct Ack {
         enum class Kind {
             ack,   // the acknowledgement at once
-            hold,  // kept until releaseHeldAcks()
-            drop,  // never sent
+            hold,  // kept until releaseHeldAcks(); with an `error`, a refusal kept so (nothing stored)
+            drop,  // never sent (the message is stored: the ack is what got lost)
+            lose,  // the packet never reached the server: nothing stored, no ack
             close, // the connection is closed instead
             fail,  // a failed acknowledgement with `error`; the message is not stored
         };
@@ -71,6 +73,7 @@ public:
         QString error = {};
 
         static Ack failed(const QString &code) { return {Kind::fail, code}; }
+        static Ack heldFailure(const QString &code) { return {Kind::hold, code}; }
     };
     /// How the next message packets are acknowledged, in order; then the default.
     void scriptAck(Ack ack) { m_ackScript.push_back(std::move(ack)); }
@@ -81,6 +84,16 @@ public:
     /// The same for the held acknowledgement of one client id (a late ack of one message).
     bool releaseHeldAck(const QString &clientMid);
     [[nodiscard]] int heldAcks() const { return int(m_held.size()); }
+
+    /// While on, the messages uid should hear of are stored but never pushed to it (lost on the
+    /// way), so only a sync brings them.
+    void setPushesLost(qint64 uid, bool on)
+    {
+        if (on)
+            m_lostPushes.insert(uid);
+        else
+            m_lostPushes.remove(uid);
+    }
 
     // --- HTTP replies ---------------------------------------------------------------------------
     /// Serves these instead of the next /message/send replies, in order (the arrival still counts,
@@ -163,6 +176,7 @@ private:
     Ack m_defaultAck;
     std::deque<std::pair<int, Json>> m_held;
     std::deque<SecretReply> m_sendScript;
+    QSet<qint64> m_lostPushes;
     QHash<QString, int> m_socketArrivals;
     QHash<QString, int> m_httpArrivals;
     std::map<std::pair<qint64, QString>, Stored> m_firstCopies;

@@ -38,9 +38,11 @@ void MessageCenter::onSocketMessage(int connection, qint64 uid, const Json &pack
             message = std::move(m);
     }
 
+    if (how.kind == Ack::Kind::lose)
+        return;
     std::optional<QString> refusal;
     std::optional<Stored> stored;
-    if (how.kind == Ack::Kind::fail) {
+    if (how.kind == Ack::Kind::fail || (how.kind == Ack::Kind::hold && !how.error.isEmpty())) {
         refusal = how.error;
     } else if (!message) {
         refusal = QStringLiteral("bad_request");
@@ -67,7 +69,8 @@ void MessageCenter::onSocketMessage(int connection, qint64 uid, const Json &pack
     case Ack::Kind::ack:
     case Ack::Kind::fail: (void)sendAck(connection, ack); break;
     case Ack::Kind::hold: m_held.emplace_back(connection, std::move(ack)); break;
-    case Ack::Kind::drop: break;
+    case Ack::Kind::drop:
+    case Ack::Kind::lose: break;
     case Ack::Kind::close: m_server.realtime().close(connection); break;
     }
 }

@@ -4,6 +4,7 @@
 #include "platform/FileDialogChannels.h"
 #include "services/api/PmApiClient.h"
 #include "services/api/info/ServerInfo.h"
+#include "services/store/LocalMessageStore.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -244,6 +245,29 @@ TEST_F(FileSendTest, AFailedAckAndTheTimerOfAFileMessageCauseOneHttpSend)
     EXPECT_EQ(cached(room, cm)->status(), MessageStatus::sent);
     EXPECT_EQ(center().httpArrivals(cm), 1);
     EXPECT_EQ(center().socketArrivals(cm), 1);
+    EXPECT_EQ(center().storedCount(cm), 1);
+}
+
+TEST_F(FileSendTest, AFileRefusedOnTheSocketAfterItsChatClosedStillGoesOnceOverHttp)
+{
+    ChatDetailState *state = &openRoom();
+    center().scriptAck(Ack::heldFailure(QStringLiteral("rate_limited")));
+    ASSERT_TRUE(sendFiles(*state, {makeFile(QStringLiteral("doc.txt"), 10)}));
+    const QString cm = uploads.at(0).clientMid;
+    ASSERT_TRUE(waitUntil([&] { return center().heldAcks() == 1; }, 20'000));
+    close(*state);
+    ASSERT_EQ(center().releaseHeldAcks(), 1);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const std::optional<ChatMessage> m = awaitTask(LocalMessageStore::instance().findMessageByKey(
+                                                               room, QStringLiteral("client:") + cm))
+                                                     .value_or(std::nullopt);
+            return m && m->status() == MessageStatus::sent;
+        },
+        20'000));
+    EXPECT_EQ(cached(room, cm)->status(), MessageStatus::sent);
+    EXPECT_EQ(center().socketArrivals(cm), 1);
+    EXPECT_EQ(center().httpArrivals(cm), 1);
     EXPECT_EQ(center().storedCount(cm), 1);
 }
 
