@@ -47,10 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 roundTrip(*profile);
             }
             break;
-        case 1:
-            for (const UserProfile &profile : api::readUidsReply(body, kBase))
-                roundTrip(profile);
-            break;
+        case 1: api::readUidsReply(body, kBase, [](qint64, const UserProfile &profile) { roundTrip(profile); }); break;
         default:
             if (const auto object = PmApiClient::decodeJsonMap(QString::fromUtf8(body))) {
                 if (const auto profile = api::readSelfReply(*object, kBase, 0))

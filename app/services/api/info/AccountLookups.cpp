@@ -50,9 +50,9 @@ std::optional<UserProfile> readUidReply(const QByteArray &body, const QString &b
     return readProfile(object, base, QString::number(uid), avatarVersion);
 }
 
-QMap<qint64, UserProfile> readUidsReply(const QByteArray &body, const QString &base)
+void readUidsReply(const QByteArray &body, const QString &base,
+                   const std::function<void(qint64, const UserProfile &)> &take)
 {
-    QMap<qint64, UserProfile> found;
     const Json object = parseObject(body);
     for (auto it = object.begin(); it != object.end(); ++it) {
         bool ok = false;
@@ -60,9 +60,8 @@ QMap<qint64, UserProfile> readUidsReply(const QByteArray &body, const QString &b
         const qint64 uid = name.toLongLong(&ok, 10);
         if (!ok || !it.value().is_object())
             continue;
-        found.insert(uid, readProfile(it.value(), base, QString::number(uid), 0));
+        take(uid, readProfile(it.value(), base, QString::number(uid), 0));
     }
-    return found;
 }
 
 std::optional<UserProfile> readSelfReply(const Json &object, const QString &base, qint64 avatarVersion)
@@ -127,9 +126,8 @@ QCoro::Task<QMap<qint64, std::optional<UserProfile>>> getUsersByUids(QString bas
             PmApiClient::buildUrl(base, QStringLiteral("/auth/uids"), query).toString(QUrl::FullyEncoded);
         const HttpResponse response = co_await client.get(url);
         if (response.status == 200) {
-            const QMap<qint64, UserProfile> found = readUidsReply(response.body, base);
-            for (auto it = found.begin(); it != found.end(); ++it)
-                result.insert(it.key(), it.value());
+            readUidsReply(response.body, base,
+                          [&result](qint64 uid, const UserProfile &profile) { result.insert(uid, profile); });
         }
     } catch (const NetworkFailure &) {
         failure = std::current_exception();

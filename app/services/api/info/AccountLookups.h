@@ -9,6 +9,7 @@
 #include <QMap>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace pm::api {
@@ -24,8 +25,10 @@ inline constexpr int kParallelSingleLookups = 6;
 /// A GET /auth/uid/<uid> body: none for an empty object.
 [[nodiscard]] std::optional<UserProfile> readUidReply(const QByteArray &body, const QString &baseUrl, qint64 uid,
                                                       qint64 avatarVersion = 0);
-/// A GET /auth/uids body: the profile of every member named by a decimal uid whose value is an object.
-[[nodiscard]] QMap<qint64, UserProfile> readUidsReply(const QByteArray &body, const QString &baseUrl);
+/// A GET /auth/uids body: the profile of every member named by a decimal uid whose value is an object,
+/// each handed to `take` as it is read, so a profile that cannot be read keeps those before it.
+void readUidsReply(const QByteArray &body, const QString &baseUrl,
+                   const std::function<void(qint64, const UserProfile &)> &take);
 /// The opened /auth/query_self map: none without a uid; a uid past the 64-bit range throws.
 [[nodiscard]] std::optional<UserProfile> readSelfReply(const Json &object, const QString &baseUrl,
                                                        qint64 avatarVersion = 0);
