@@ -18,6 +18,8 @@
 #include <QMutex>
 #include <QTest>
 
+#include <optional>
+
 namespace pm::test::journey {
 
 namespace {
@@ -430,7 +432,13 @@ Step restartApp()
 
 Step later(const QString &text, std::function<Step()> make)
 {
-    return {text, [make](AppUnderTest &app) { return make().attempt(app); }};
+    // Made once, then kept: an action made anew on every try would never see its item stand still.
+    auto made = std::make_shared<std::optional<Step>>();
+    return {text, [made, make](AppUnderTest &app) {
+                if (!*made)
+                    *made = make();
+                return (*made)->attempt(app);
+            }};
 }
 
 Step outside(const QString &text, std::function<QString(AppUnderTest &)> action)

@@ -84,7 +84,8 @@ Step waitChecked(const QString &name);
 Step expectNoText(const QString &name, const QString &text);
 /// The app is stopped as the process ends and started again on the same home.
 Step restartApp();
-/// A step whose names are known only once the journey got there (an id the server handed out).
+/// A step whose names are known only once the journey got there (an id the server handed out): made
+/// when the journey reaches it, then kept.
 Step later(const QString &text, std::function<Step()> make);
 /// A step of the world outside the window (the other user, the server's admin).
 Step outside(const QString &text, std::function<QString(AppUnderTest &)> action);

@@ -43,18 +43,6 @@ bool serverHeardRead(fake::FakeServer &server, const QString &room)
     return false;
 }
 
-/// A step made once the journey reaches it (from what the server handed out by then), then kept:
-/// an action made so waits, as any other, for its item to stand still.
-Step once(const QString &text, std::function<Step()> make)
-{
-    auto made = std::make_shared<std::optional<Step>>();
-    return {text, [made, make](AppUnderTest &app) {
-                if (!*made)
-                    *made = make();
-                return (*made)->attempt(app);
-            }};
-}
-
 /// Friends with a direct room each, as an accepted request leaves them.
 void befriend(fake::FakeServer &server, qint64 a, qint64 b)
 {
@@ -88,8 +76,8 @@ Steps registerThenSignIn(World &world)
                 type(str("registerPassword"), str("pw-carol-1")),
                 type(str("registerConfirm"), str("pw-carol-1")),
                 waitShown(str("captchaImage")),
-                once(str("type(captchaField, <the captcha's code>)"),
-                     [server] { return type(str("captchaField"), currentCaptchaCode(*server)); }),
+                later(str("type(captchaField, <the captcha's code>)"),
+                      [server] { return type(str("captchaField"), currentCaptchaCode(*server)); }),
                 click(str("registerNext")),
                 waitShown(str("registerStep2")),
                 waitText(str("registerDetailUsername"), str("carol")),
@@ -160,7 +148,7 @@ Steps createGroup(World &world)
 {
     fake::FakeServer *server = &world.server;
     const auto onGroup = [server](const QString &what, std::function<Step(const QString &gid)> make) {
-        return once(what, [server, make] { return make(QString::number(groupNamed(*server, str("Hiking club")))); });
+        return later(what, [server, make] { return make(QString::number(groupNamed(*server, str("Hiking club")))); });
     };
     return throughFirstStart() + signIn(str("alice"), str("pw-alice-1"))
         + Steps{click(str("chatFab")), click(str("newChatCreateGroup")), waitShown(str("groupCreatePage")),
