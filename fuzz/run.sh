@@ -3,12 +3,15 @@
 #   fuzz/run.sh TARGET [SECONDS]   one target, 60 seconds unless told otherwise
 #   fuzz/run.sh all [SECONDS]      every target in turn for that long each
 #   fuzz/run.sh build              only build
-#   fuzz/run.sh merge TARGET       keep what a run found that adds coverage, in fuzz/corpus/TARGET
+#   fuzz/run.sh merge TARGET       keep what a run found that adds coverage, in fuzz/corpus/TARGET.tar.xz
 #   fuzz/run.sh minimise TARGET FILE   shrink a finding before it goes to fuzz/regressions/TARGET
-# A run fuzzes a scratch copy of the target's seeds (fuzz/corpus/<target>/ stays as committed),
-# with its dictionary where it has one; a finding is written to build/fuzz/findings/<target>/
-# and minimised there. Extra libFuzzer flags pass through FUZZ_FLAGS (say FUZZ_FLAGS=-jobs=4);
-# FUZZ_NO_BUILD=1 skips the build (several targets started side by side from one build).
+# A target's kept inputs are its seed files in fuzz/corpus/<target>/, what earlier runs found in
+# fuzz/corpus/<target>.tar.xz and its regressions in fuzz/regressions/<target>/. A run reads them all
+# (the archive unpacked into a scratch folder) and writes what it finds to build/fuzz/corpus/<target>/,
+# so the tree stays as committed; a finding is written to build/fuzz/findings/<target>/ and
+# minimised there. The dictionary is used where the target has one. Extra libFuzzer flags pass
+# through FUZZ_FLAGS (say FUZZ_FLAGS=-jobs=4); FUZZ_NO_BUILD=1 skips the build (several targets
+# started side by side from one build).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(cd "$here/.." && pwd)"
@@ -30,6 +33,35 @@ if [[ -z "${FUZZ_NO_BUILD:-}" ]]; then
 fi
 [[ "$what" == build ]] && exit 0
 
+scratch=()
+trap 'rm -rf "${scratch[@]}"' EXIT
+# scratch_dir NAME: a fresh folder below build/fuzz/kept/, gone when the script ends, its own so
+# that two runs of one target side by side do not share it; its path is left in $dir.
+scratch_dir() {
+    mkdir -p "$build/kept"
+    dir="$(mktemp -d "$build/kept/$1.XXXXXX")"
+    scratch+=("$dir")
+}
+# unpack TARGET: the target's archived inputs in a scratch folder (empty without an archive), left in $dir.
+unpack() {
+    scratch_dir "$1"
+    if [[ -f "$here/corpus/$1.tar.xz" ]]; then tar -xJf "$here/corpus/$1.tar.xz" -C "$dir"; fi
+}
+
+# names FOLDER: its files' names, in byte order.
+names() { find "$1" -maxdepth 1 -type f -printf '%P\n' | LC_ALL=C sort; }
+
+# pack FOLDER ARCHIVE: the folder's files as one archive that depends only on their names and
+# bytes (sorted names, no times, owners or modes of this machine), so the same inputs give the
+# same archive and an unchanged corpus leaves no diff.
+pack() {
+    names "$1" |
+        tar -C "$1" --create --no-recursion --verbatim-files-from --files-from=- --format=gnu \
+            --mtime=@0 --owner=0 --group=0 --numeric-owner --mode=0644 |
+        xz -6e -T1 -c >"$2.tmp"
+    mv "$2.tmp" "$2"
+}
+
 run_one() {
     local t="$1"
     local work="$build/corpus/$t" findings="$build/findings/$t"
@@ -37,7 +69,10 @@ run_one() {
     local flags=(-max_total_time="$seconds" -rss_limit_mb="${FUZZ_RSS_MB:-1024}" -timeout=25
                  -artifact_prefix="$findings/" -print_final_stats=1)
     [[ -f "$here/dict/$t.dict" ]] && flags+=(-dict="$here/dict/$t.dict")
-    local seeds=("$here/corpus/$t")
+    local seeds=()
+    [[ -d "$here/corpus/$t" ]] && seeds+=("$here/corpus/$t")
+    local dir
+    if [[ -f "$here/corpus/$t.tar.xz" ]]; then unpack "$t" && seeds+=("$dir"); fi
     [[ -d "$here/regressions/$t" ]] && seeds+=("$here/regressions/$t")
     echo "fuzz: $t for ${seconds}s (corpus $work, findings $findings)"
     # shellcheck disable=SC2086
@@ -50,12 +85,42 @@ minimise() {
 }
 
 merge() {
-    # fuzz/run.sh merge TARGET: adds the inputs a run found that bring new coverage to the kept seeds.
-    "$build/bin/fuzz_$1" -merge=1 "$here/corpus/$1" "$build/corpus/$1"
+    # fuzz/run.sh merge TARGET: adds the inputs a run found that bring coverage none of the kept
+    # inputs has to the target's archive. libFuzzer's merge takes the first folder's files as the
+    # coverage to beat and copies in what adds to it, so that folder starts as every kept input;
+    # what it holds afterwards and did not before goes into the archive beside the earlier finds.
+    local t="$1"
+    [[ " ${targets[*]} " == *" $t "* ]] || usage
+    local archive="$here/corpus/$t.tar.xz" dir kept pool
+    unpack "$t" && kept="$dir"
+    scratch_dir "$t-merge" && pool="$dir"
+    [[ -d "$here/corpus/$t" ]] && find "$here/corpus/$t" -maxdepth 1 -type f -exec cp -t "$pool" {} +
+    # Regressions under names no libFuzzer output has (it names its files by their SHA-1).
+    if [[ -d "$here/regressions/$t" ]]; then
+        local f
+        for f in "$here/regressions/$t"/*; do
+            [[ -f "$f" ]] && cp "$f" "$pool/regression-${f##*/}"
+        done
+    fi
+    find "$kept" -maxdepth 1 -type f -exec cp -t "$pool" {} +
+    local before="$pool.before"
+    scratch+=("$before")
+    names "$pool" >"$before"
+    mkdir -p "$build/corpus/$t"
+    "$build/bin/fuzz_$t" -merge=1 "$pool" "$build/corpus/$t"
+    local added
+    mapfile -t added < <(names "$pool" | LC_ALL=C comm -13 "$before" -)
+    if ((${#added[@]} == 0)); then
+        echo "merge: nothing new for $t; $archive unchanged"
+        return
+    fi
+    (cd "$pool" && mv -t "$kept" -- "${added[@]}")
+    pack "$kept" "$archive"
+    echo "merge: ${#added[@]} new inputs for $t, $(names "$kept" | wc -l) in $archive"
 }
 
 case "$what" in
-    merge) merge "$2" ;;
+    merge) merge "${2:-}" ;;
     all) for t in "${targets[@]}"; do run_one "$t"; done ;;
     minimise) minimise "$2" "$3" ;;
     *)

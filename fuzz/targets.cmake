@@ -1,8 +1,9 @@
 # The fuzz targets, shared by the clang build that fuzzes them (fuzz/CMakeLists.txt) and the
 # sanitizer test build that replays their corpora (tests/fuzz/CMakeLists.txt).
 # A target is fuzz/targets/<name>.cpp defining LLVMFuzzerInitialize and LLVMFuzzerTestOneInput;
-# its seeds live in fuzz/corpus/<name>/, its kept findings in fuzz/regressions/<name>/ and its
-# dictionary, where the format has keywords, in fuzz/dict/<name>.dict.
+# its seeds live in fuzz/corpus/<name>/, what the fuzz runs found that adds coverage in
+# fuzz/corpus/<name>.tar.xz (fuzz/run.sh merge), its kept findings in fuzz/regressions/<name>/ and
+# its dictionary, where the format has keywords, in fuzz/dict/<name>.dict.
 set(PM_FUZZ_DIR ${CMAKE_CURRENT_LIST_DIR})
 # Every fuzz/targets/<name>.cpp is a target, so adding one touches no shared list.
 file(GLOB pm_fuzz_sources CONFIGURE_DEPENDS ${PM_FUZZ_DIR}/targets/*.cpp)
