@@ -4,6 +4,7 @@
 // and the UTF-8 check, into buffers made once. The "overhead" counter is the ratio of the two
 // minus one; the layer's own work should stay under 0.10 of the bare cost.
 #include "FakeCrypto.h"
+#include "core/Allocator.h"
 #include "core/Json.h"
 #include "services/api/EnvelopeCrypto.h"
 #include "services/api/PmApiClient.h"
@@ -244,4 +245,14 @@ void Envelope(benchmark::State &state)
 
 BENCHMARK(Envelope)->Arg(200)->Arg(64 * 1024)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
-BENCHMARK_MAIN();
+// The allocator set as the client's main sets it, so the layer is measured in the process it runs in.
+int main(int argc, char **argv)
+{
+    pm::keepFreedHeapNearby();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
