@@ -2,6 +2,7 @@
 #include "AppDelegate.h"
 #include "MainAppWindow.h"
 #include "RunnerEnvironment.h"
+#include "core/Allocator.h"
 #include "core/Log.h"
 #include "platform/PlatformRegistry.h"
 #include "plugins/HostChannels.h"
@@ -12,6 +13,7 @@
 
 int main(int argc, char **argv)
 {
+    pm::keepFreedHeapNearby();
     const QStringList arguments = pm::CommandLine::fromArgv(argc, argv);
     pm::runner::nameApplication();
     // Answered before any window or display is needed, so they work on a plain terminal.
