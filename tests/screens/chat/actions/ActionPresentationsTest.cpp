@@ -247,6 +247,7 @@ TEST_F(ActionPresentationsTest, ARightClickOverASelectionKeepsItInEveryStyle)
         EXPECT_EQ(edit->property("selectedText").toString(), QStringLiteral("hello world"));
         ASSERT_TRUE(h.waitSettled());
     }
+    EXPECT_TRUE(awaitVoid(SettingsStore::instance().set(QStringLiteral("messageDisplayStyle"), "bubble")));
 }
 
 // An empty room is pulled down to ask the server again, and shows what has come meanwhile.
