@@ -348,7 +348,6 @@ Page {
             MessageListView {
                 id: list
                 anchors.fill: parent
-                visible: chat.loadError === ""
                 chat: screen.chatState
                 selecting: screen.selecting
                 selectedKeys: screen.selectedKeys
@@ -357,12 +356,14 @@ Page {
                 onMergedHistoryRequested: bundle => screen.openMergedHistory(bundle)
             }
 
-            EmptyStateView {
-                objectName: "chatDetailEmpty"
+            MessageListPlaceholder {
                 anchors.fill: parent
-                visible: list.count === 0 && !chat.loadingMessages && chat.loadError === ""
-                icon: MaterialIcons.chat
-                title: list.listState.texts.emptyTitle + "\n" + list.listState.texts.emptySubtitle
+                rowCount: list.count
+                loading: chat.loadingMessages
+                loadError: chat.loadError
+                emptyTitle: list.listState.texts.emptyTitle + "\n" + list.listState.texts.emptySubtitle
+                retryLabel: chat.texts.retry
+                onReload: chat.reload()
             }
 
             SkeletonMessageList {
@@ -370,15 +371,6 @@ Page {
                 anchors.fill: parent
                 readonly property bool running: chat.loadingMessages && list.count === 0 && chat.hasSummary
                 visible: running
-            }
-
-            ErrorStateView {
-                objectName: "chatDetailLoadError"
-                anchors.fill: parent
-                visible: chat.loadError !== ""
-                message: chat.loadError
-                retryLabel: chat.texts.retry
-                onRetry: chat.reload()
             }
 
             RoundButton {

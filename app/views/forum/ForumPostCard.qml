@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Pellmar.shell.theme
 import Pellmar.views
+import Pellmar.views.file
 import Pellmar.views.forum
 import Pellmar.views.markdown
 import Pellmar.views.stickers
@@ -155,16 +156,14 @@ ItemDelegate {
                 }
             }
         }
-        Repeater {
-            model: card.cardState.attachmentNames
-            Label {
-                required property string modelData
-                objectName: "postAttachment"
-                Layout.fillWidth: true
-                text: modelData
-                textFormat: Text.PlainText
-                elide: Text.ElideMiddle
-                color: AppTheme.colors.primary
+        // Built only for a post with files: rows are reused while scrolling.
+        Loader {
+            Layout.fillWidth: true
+            active: card.cardState.attachments.length > 0
+            visible: active
+            sourceComponent: AttachmentsPanel {
+                objectName: "postAttachments"
+                attachments: card.cardState.attachments
             }
         }
     }

@@ -12,6 +12,7 @@
 #include "shell/alerts/SnackbarService.h"
 #include "shell/theme/IconNames.h"
 #include "views/common/SmallViewSupport.h"
+#include "views/file/FileCardRules.h"
 
 #include <QRegularExpression>
 
@@ -102,11 +103,11 @@ void ForumPostCardState::setPost(const ForumPost &post)
             emit dateTextChanged();
     }
     if (first || old.attachments != post.attachments) {
-        QStringList names;
+        QVariantList files;
         for (const FileAttachmentInfo &file : post.attachments)
-            names << file.fileName;
-        if (names != std::exchange(m_attachmentNames, names))
-            emit attachmentNamesChanged();
+            files << attachmentToVariant(file);
+        if (files != std::exchange(m_attachments, files))
+            emit attachmentsChanged();
     }
     if (first || old.title != post.title)
         emit titleChanged();

@@ -74,7 +74,8 @@ class ForumPostCardState : public QObject {
     Q_PROPERTY(bool hasSticker READ hasSticker NOTIFY contentChanged)
     Q_PROPERTY(bool pinned READ pinned NOTIFY pinnedChanged)
     Q_PROPERTY(QString dateText READ dateText NOTIFY dateTextChanged)
-    Q_PROPERTY(QStringList attachmentNames READ attachmentNames NOTIFY attachmentNamesChanged)
+    /// The post's files in its order, as the attachments panel takes them.
+    Q_PROPERTY(QVariantList attachments READ attachments NOTIFY attachmentsChanged)
     Q_PROPERTY(QString authorName READ authorName NOTIFY authorChanged)
     Q_PROPERTY(QString authorAvatar READ authorAvatar NOTIFY authorChanged)
     Q_PROPERTY(bool loaded READ loaded NOTIFY loadedChanged)
@@ -108,7 +109,7 @@ public:
     [[nodiscard]] bool hasSticker() const { return hasStickerCode(m_post.content); }
     [[nodiscard]] bool pinned() const { return m_post.isPinned; }
     [[nodiscard]] QString dateText() const { return m_dateText; }
-    [[nodiscard]] QStringList attachmentNames() const { return m_attachmentNames; }
+    [[nodiscard]] QVariantList attachments() const { return m_attachments; }
     [[nodiscard]] QString authorName() const;
     [[nodiscard]] QString authorAvatar() const;
     [[nodiscard]] bool loaded() const { return m_loaded; }
@@ -135,7 +136,7 @@ signals:
     void contentChanged();
     void pinnedChanged();
     void dateTextChanged();
-    void attachmentNamesChanged();
+    void attachmentsChanged();
     void authorChanged();
     void loadedChanged();
     void commentCountChanged();
@@ -170,7 +171,7 @@ private:
     ForumPost m_post;
     bool m_hasPost = false;
     QString m_dateText;
-    QStringList m_attachmentNames;
+    QVariantList m_attachments;
     Told m_told;
     QPointer<ForumProfileMap> m_profiles;
     bool m_canManage = false;

@@ -420,6 +420,61 @@ TEST_F(ForumViewsTest, ACardShowsItsPostAsPlainText)
               QStringLiteral("2 comments"));
 }
 
+// The post's files in the compact attachments panel: open with a card per file, collapsed past
+// three, and no panel at all for a post without files.
+TEST_F(ForumViewsTest, ACardListsItsFilesInTheAttachmentsPanel)
+{
+    countingCaches();
+    test::QmlHarness harness(test::QmlHarness::Animations::Off);
+    ASSERT_TRUE(loadCard(harness)) << qPrintable(harness.errors());
+    auto *card = harness.root()->property("card").value<QQuickItem *>();
+    const auto file = [](const QString &name, const QString &mime) {
+        FileAttachmentInfo info;
+        info.fileHash = QStringLiteral("h_") + name;
+        info.fileName = name;
+        info.fileSize = 2048;
+        info.mimeType = mime;
+        return info;
+    };
+    const auto shownPanel = [&]() -> QQuickItem * {
+        QQuickItem *panel = test::findItem(card, QStringLiteral("postAttachments"));
+        return panel && panel->isVisible() ? panel : nullptr;
+    };
+    const auto fileNames = [&] {
+        QStringList names;
+        for (QQuickItem *c : harness.findAll(QStringLiteral("attachmentFileCard")))
+            if (c->isVisible())
+                names << test::findItem(c, QStringLiteral("fileCardName"))->property("text").toString();
+        return names;
+    };
+
+    ForumPost post = postOf(QStringLiteral("3"), QStringLiteral("7"), QStringLiteral("9"));
+    post.attachments = {file(QStringLiteral("report.pdf"), QStringLiteral("application/pdf")),
+                        file(QStringLiteral("notes.zip"), QStringLiteral("application/zip"))};
+    card->setProperty("post", QVariant::fromValue(post));
+    ASSERT_TRUE(harness.waitFrames());
+    QQuickItem *panel = shownPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(test::findItem(panel, QStringLiteral("attachmentsTotal"))->property("text").toString(),
+              QStringLiteral("2"));
+    EXPECT_EQ(fileNames(), (QStringList{QStringLiteral("report.pdf"), QStringLiteral("notes.zip")}));
+    EXPECT_EQ(test::findItem(card, QStringLiteral("postAttachment")), nullptr) << "no plain name list";
+
+    post.attachments.append({file(QStringLiteral("a.zip"), QStringLiteral("application/zip")),
+                             file(QStringLiteral("b.zip"), QStringLiteral("application/zip"))});
+    card->setProperty("post", QVariant::fromValue(post));
+    ASSERT_TRUE(harness.waitFrames());
+    ASSERT_NE(shownPanel(), nullptr);
+    EXPECT_EQ(test::findItem(card, QStringLiteral("attachmentsToggle"))->property("text").toString(),
+              QStringLiteral("Expand (4)"));
+    EXPECT_TRUE(fileNames().isEmpty()) << "four files open collapsed";
+
+    post.attachments.clear();
+    card->setProperty("post", QVariant::fromValue(post));
+    ASSERT_TRUE(harness.waitFrames());
+    EXPECT_EQ(shownPanel(), nullptr);
+}
+
 TEST_F(ForumViewsTest, ACardWithAllAtHandTellsOnlyItsLoadedStateAndOneWaitingTellsTheSpinnerFirst)
 {
     countingCaches();

@@ -305,7 +305,7 @@ Item {
                         chatState: bubble.chat
                         selecting: bubble.row.selecting
                         color: "transparent"
-                        onContextMenuRequested: (key, at) => bubble.contextMenuRequested(key, at)
+                        onContextMenuRequested: (key, at, selection) => bubble.contextMenuRequested(key, at, selection)
                         onActionsSheetRequested: key => bubble.actionsSheetRequested(key)
                         MessageBubbleContent {
                             id: logContent

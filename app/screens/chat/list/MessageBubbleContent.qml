@@ -90,14 +90,28 @@ Column {
 
     Component {
         id: recalledBody
-        Label {
+        Row {
             objectName: "recalledLabel"
             Accessible.role: Accessible.StaticText
-            Accessible.name: text
-            text: content.listState.texts.recalled
-            textFormat: Text.PlainText
-            font.italic: true
-            color: Qt.alpha(content.textColor, 0.7)
+            Accessible.name: recalledText.text
+            spacing: 6
+            IconGlyph {
+                objectName: "recalledIcon"
+                anchors.verticalCenter: parent.verticalCenter
+                text: MaterialIcons.undo
+                size: 16
+                color: AppTheme.colors.onSurfaceVariant
+            }
+            Label {
+                id: recalledText
+                objectName: "recalledText"
+                anchors.verticalCenter: parent.verticalCenter
+                text: content.listState.texts.recalled
+                textFormat: Text.PlainText
+                font.italic: true
+                font.pixelSize: AppTheme.typeBody
+                color: AppTheme.colors.onSurfaceVariant
+            }
         }
     }
     Component {

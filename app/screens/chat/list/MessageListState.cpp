@@ -28,7 +28,7 @@ const LocalizedText kListTexts[] = {
     {"retry", "Retry", "重试", "重試"},
     {"pinned", "Pinned", "已置顶", "已置頂"},
     {"essence", "Essence", "精华", "精華"},
-    {"recalled", "This message was recalled", "此消息已撤回", "此訊已撤"},
+    {"recalled", "Message recalled", "消息已撤回", "消息已撤回"},
 };
 
 QString ownUsername()

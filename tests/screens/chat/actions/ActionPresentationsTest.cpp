@@ -5,6 +5,8 @@
 #include "ItemTree.h"
 #include "QmlHarness.h"
 #include "screens/chat/actions/MessageHoverBars.h"
+#include "services/l10n/ScopedLanguage.h"
+#include "services/settings/SettingsStore.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -200,6 +202,106 @@ TEST_F(ActionPresentationsTest, TheTextSelectionMenuIsTheMessageMenuLedByTheSele
     EXPECT_EQ(openMenus(), 1);
     QTest::keyClick(&h.view(), Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return openMenus() == 0; }));
+}
+
+// In every display style a right click over selected text keeps the selection and leads the menu
+// with its Copy and Select All.
+TEST_F(ActionPresentationsTest, ARightClickOverASelectionKeepsItInEveryStyle)
+{
+    groupMessage(peer, QStringLiteral("hello world"));
+    for (const char *style : {"bubble", "compact", "column"}) {
+        SCOPED_TRACE(style);
+        ASSERT_TRUE(awaitVoid(
+            SettingsStore::instance().set(QStringLiteral("messageDisplayStyle"), QString::fromLatin1(style))));
+        QmlHarness h(QmlHarness::Animations::Off);
+        ChatDetailState *state = load(h);
+        ASSERT_NE(state, nullptr);
+        QQuickItem *box = bubbleOf(h, QStringLiteral("hello world"));
+        ASSERT_NE(box, nullptr);
+        QQuickItem *edit = findItem(box, QStringLiteral("markdownTextEdit"));
+        ASSERT_NE(edit, nullptr);
+        QObject *menu = h.view().contentItem()->findChild<QObject *>(QStringLiteral("messageContextMenu"));
+        ASSERT_NE(menu, nullptr);
+
+        // The first word selected, then a right click on it.
+        QMetaObject::invokeMethod(edit, "select", Q_ARG(int, 0), Q_ARG(int, 5));
+        ASSERT_EQ(edit->property("selectedText").toString(), QStringLiteral("hello"));
+        QRectF word;
+        QMetaObject::invokeMethod(edit, "positionToRectangle", Q_RETURN_ARG(QRectF, word), Q_ARG(int, 2));
+        const QPoint onWord = edit->mapToScene(word.center()).toPoint();
+        QTest::mouseMove(&h.view(), onWord);
+        QTest::mouseClick(&h.view(), Qt::RightButton, {}, onWord);
+        ASSERT_TRUE(waitUntil([&] { return menu->property("opened").toBool(); }) && h.waitSettled());
+        QStringList kinds;
+        for (const QVariant &item : menu->property("items").toList())
+            kinds << item.toMap().value(QStringLiteral("kind")).toString();
+        EXPECT_EQ(kinds.mid(0, 3),
+                  (QStringList{QStringLiteral("selectionCopy"), QStringLiteral("selectionSelectAll"),
+                               QStringLiteral("copy")}));
+        EXPECT_EQ(edit->property("selectedText").toString(), QStringLiteral("hello")) << "the click kept it";
+        QQuickItem *copy = inWindow(h, QStringLiteral("menuAction_selectionCopy"));
+        ASSERT_NE(copy, nullptr);
+        EXPECT_TRUE(copy->isVisible() && copy->isEnabled());
+        h.click(inWindow(h, QStringLiteral("menuAction_selectionSelectAll")));
+        ASSERT_TRUE(waitUntil([&] { return !menu->property("visible").toBool(); }));
+        EXPECT_EQ(edit->property("selectedText").toString(), QStringLiteral("hello world"));
+        ASSERT_TRUE(h.waitSettled());
+    }
+    EXPECT_TRUE(awaitVoid(SettingsStore::instance().set(QStringLiteral("messageDisplayStyle"), "bubble")));
+}
+
+// An empty room is pulled down to ask the server again, and shows what has come meanwhile.
+TEST_F(ActionPresentationsTest, AnEmptyRoomIsPulledToLoadItAgain)
+{
+    QmlHarness h(QmlHarness::Animations::Off);
+    h.view().resize(480, 640);
+    ASSERT_TRUE(h.loadText(kScreen)) << h.errors().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return h.findVisible(QStringLiteral("chatDetailEmpty")) != nullptr; }, 20'000));
+    ASSERT_TRUE(h.waitSettled());
+    const qsizetype before = calls(QStringLiteral("/message/history"));
+    groupMessage(peer, QStringLiteral("late hello"));
+    QQuickItem *empty = h.findVisible(QStringLiteral("chatDetailEmpty"));
+    QPoint at = empty->mapToScene(QPointF(empty->width() / 2, 40)).toPoint();
+    QTest::mousePress(&h.view(), Qt::LeftButton, {}, at);
+    for (int i = 0; i < 30; ++i) {
+        at.ry() += 10;
+        QTest::mouseMove(&h.view(), at, 16);
+    }
+    QTest::mouseRelease(&h.view(), Qt::LeftButton, {}, at, 16);
+    ASSERT_TRUE(waitUntil([&] { return calls(QStringLiteral("/message/history")) > before; }, 20'000));
+    ASSERT_TRUE(waitUntil([&] { return bubbleOf(h, QStringLiteral("late hello")) != nullptr; }, 20'000));
+    EXPECT_EQ(h.findVisible(QStringLiteral("chatDetailEmpty")), nullptr);
+}
+
+// A recalled message reads "Message recalled" beside its 16 px icon, in each language's words.
+TEST_F(ActionPresentationsTest, ARecalledRowShowsItsTextBesideItsIcon)
+{
+    groupMessage(peer, QStringLiteral("still here"));
+    const qint64 gone = groupMessage(peer, QStringLiteral("gone"));
+    history().recall(kGroup, history().findMid(gone)->seq, peer);
+    const struct {
+        const char *language;
+        QString text;
+    } rows[] = {{"en", QStringLiteral("Message recalled")},
+                {"zh", QStringLiteral("消息已撤回")},
+                {"och", QStringLiteral("消息已撤回")}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.language);
+        ScopedLanguage language(row.language);
+        QmlHarness h(QmlHarness::Animations::Off);
+        ASSERT_NE(load(h), nullptr);
+        QQuickItem *label = h.findVisible(QStringLiteral("recalledLabel"));
+        ASSERT_NE(label, nullptr);
+        QQuickItem *text = findItem(label, QStringLiteral("recalledText"));
+        QQuickItem *icon = findItem(label, QStringLiteral("recalledIcon"));
+        ASSERT_TRUE(text && icon);
+        EXPECT_EQ(text->property("text").toString(), row.text);
+        EXPECT_TRUE(text->property("font").value<QFont>().italic());
+        EXPECT_TRUE(icon->isVisible());
+        EXPECT_EQ(icon->width(), 16);
+        EXPECT_FALSE(icon->property("text").toString().isEmpty());
+        EXPECT_LT(icon->x() + icon->width(), text->x()) << "the icon leads the text";
+    }
 }
 
 TEST_F(ActionPresentationsTest, TheHoverBarStandsAboveTheBubbleAndRunsItsAction)

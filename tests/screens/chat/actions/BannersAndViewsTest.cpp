@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The chat's bars and the shared list views: the reconnect text, the selection bar's layouts,
 // the selectable row (also under the desktop's reduced motion, read through a portal on the
-// test's own session bus), the load-more footer, the search snippet, skeletons and the pull.
+// test's own session bus), the load-more footer, the search snippet, skeletons, the pull, the
+// message list's empty and error states and the settings navigation tile.
 #include "AwaitTask.h"
 #include "ItemTree.h"
 #include "QmlHarness.h"
@@ -289,6 +290,119 @@ Item {
     }
     QTest::mouseRelease(&h.view(), Qt::LeftButton, {}, at, 16);
     EXPECT_TRUE(waitUntil([&] { return h.root()->property("refreshes").toInt() == 1; }));
+}
+
+/// Pulls the window's content down from (200, 100) far past the refresh threshold.
+void pullDown(QWindow &window)
+{
+    QPoint at(200, 100);
+    QTest::mousePress(&window, Qt::LeftButton, {}, at);
+    for (int i = 0; i < 30; ++i) {
+        at.ry() += 10;
+        QTest::mouseMove(&window, at, 16);
+    }
+    QTest::mouseRelease(&window, Qt::LeftButton, {}, at, 16);
+}
+
+// The empty room and the failed load both reload when pulled; a room that shows rows keeps them
+// through a failed load, with no error over them.
+TEST_F(ChatViewsTest, TheMessageListsEmptyAndErrorStatesPullToReloadAndShownRowsStay)
+{
+    QmlHarness h(QmlHarness::Animations::Off);
+    ASSERT_TRUE(h.loadText(R"(
+import QtQuick
+import Pellmar.screens.chat
+Item {
+    width: 400; height: 500
+    property int reloads: 0
+    property alias placeholder: placeholder
+    MessageListPlaceholder {
+        id: placeholder
+        anchors.fill: parent
+        emptyTitle: "No messages yet"
+        retryLabel: "Retry"
+        onReload: reloads++
+    }
+})")) << h.errors().toStdString();
+    QObject *placeholder = h.root()->property("placeholder").value<QObject *>();
+    const auto reloads = [&] { return h.root()->property("reloads").toInt(); };
+    const struct {
+        const char *loadError;
+        const char *shown, *hidden;
+    } states[] = {{"", "chatDetailEmpty", "chatDetailLoadError"},
+                  {"Failed to load messages", "chatDetailLoadError", "chatDetailEmpty"}};
+    for (const auto &state : states) {
+        SCOPED_TRACE(state.shown);
+        placeholder->setProperty("loadError", QString::fromUtf8(state.loadError));
+        ASSERT_TRUE(h.waitFrames());
+        ASSERT_NE(h.findVisible(QString::fromLatin1(state.shown)), nullptr);
+        EXPECT_EQ(h.findVisible(QString::fromLatin1(state.hidden)), nullptr);
+        const int before = reloads();
+        pullDown(h.view());
+        ASSERT_TRUE(waitUntil([&] { return reloads() == before + 1; }));
+        ASSERT_TRUE(h.waitSettled());
+    }
+    QQuickItem *error = h.findVisible(QStringLiteral("chatDetailLoadError"));
+    EXPECT_EQ(findItem(error, QStringLiteral("errorStateMessage"))->property("text").toString(),
+              QStringLiteral("Failed to load messages"));
+    h.click(findItem(error, QStringLiteral("errorStateRetry")));
+    EXPECT_TRUE(waitUntil([&] { return reloads() == 3; }));
+
+    // While the load runs the room shows neither; rows shown keep the error away.
+    placeholder->setProperty("loadError", QString());
+    placeholder->setProperty("loading", true);
+    ASSERT_TRUE(h.waitFrames());
+    EXPECT_EQ(h.findVisible(QStringLiteral("messageListPlaceholder")), nullptr);
+    placeholder->setProperty("loading", false);
+    placeholder->setProperty("rowCount", 3);
+    placeholder->setProperty("loadError", QStringLiteral("Failed to load messages"));
+    ASSERT_TRUE(h.waitFrames());
+    EXPECT_EQ(h.findVisible(QStringLiteral("messageListPlaceholder")), nullptr);
+    EXPECT_EQ(h.findVisible(QStringLiteral("chatDetailLoadError")), nullptr);
+}
+
+// Enabled, a tap runs the tile; disabled it ignores taps and is drawn at 38 %.
+TEST_F(ChatViewsTest, ASettingsNavigationTileTapsOnlyWhileEnabled)
+{
+    QmlHarness h(QmlHarness::Animations::Off);
+    ASSERT_TRUE(h.loadText(R"(
+import QtQuick
+import Pellmar.shell.theme
+import Pellmar.views
+Item {
+    width: 400; height: 200
+    property int taps: 0
+    property alias tile: tile
+    SettingsNavigationTile {
+        id: tile
+        width: 400
+        glyph: MaterialIcons.settings
+        title: "Storage"
+        subtitle: "Caches and files"
+        onTapped: taps++
+    }
+})")) << h.errors().toStdString();
+    QQuickItem *tile = h.root()->property("tile").value<QQuickItem *>();
+    const auto taps = [&] { return h.root()->property("taps").toInt(); };
+    ASSERT_TRUE(h.waitFrames());
+    EXPECT_EQ(h.find(QStringLiteral("settingsNavigationTitle"))->property("text").toString(),
+              QStringLiteral("Storage"));
+    EXPECT_TRUE(h.find(QStringLiteral("settingsNavigationSubtitle"))->isVisible());
+    QQuickItem *chevron = h.find(QStringLiteral("settingsNavigationChevron"));
+    EXPECT_GT(chevron->x(), h.find(QStringLiteral("settingsNavigationTitle"))->x()) << "trailing";
+    EXPECT_DOUBLE_EQ(chevron->property("color").value<QColor>().alphaF(), 1.0);
+    h.click(tile);
+    ASSERT_TRUE(waitUntil([&] { return taps() == 1; }));
+
+    tile->setEnabled(false);
+    tile->setProperty("subtitle", QString());
+    ASSERT_TRUE(h.waitFrames());
+    EXPECT_FALSE(h.find(QStringLiteral("settingsNavigationSubtitle"))->isVisible());
+    for (const char *part : {"settingsNavigationIcon", "settingsNavigationTitle", "settingsNavigationChevron"})
+        EXPECT_NEAR(h.find(QLatin1String(part))->property("color").value<QColor>().alphaF(), 0.38, 0.01) << part;
+    QTest::mouseClick(&h.view(), Qt::LeftButton, {}, tile->mapToScene(QPointF(200, tile->height() / 2)).toPoint());
+    ASSERT_TRUE(h.waitFrames());
+    EXPECT_EQ(taps(), 1);
 }
 
 } // namespace
