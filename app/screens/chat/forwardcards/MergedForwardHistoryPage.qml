@@ -116,6 +116,7 @@ Page {
                                 text: item.modelData.content
                                 selectable: true
                                 shrinkWrap: true
+                                router: page.router
                             }
                         }
                         Label {
