@@ -19,6 +19,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
+#include <utility>
 
 namespace pm {
 
@@ -67,6 +68,7 @@ struct RefusedAddresses {
     struct Failure {
         QString error;
         qint64 retryAtMs = 0; // 0: not again while the cache lives
+        bool reported = false;
     };
     QHash<QString, Failure> failures;
 };
@@ -80,8 +82,17 @@ RefusedAddresses &refused()
 struct Fetched {
     std::optional<QString> file;
     QString error;
-    bool remembered = false; // the failure was known: nothing was asked
 };
+
+/// Whether a failure of url is still to be reported: once per remembered failure, so the rows that
+/// shared one download, and those that meet the refusal later, report it once between them.
+bool takeReport(const QString &url)
+{
+    const auto it = refused().failures.find(url);
+    if (it == refused().failures.end())
+        return true;
+    return !std::exchange(it->reported, true);
+}
 
 QCoro::Task<Fetched> fetchThroughCache(QString url)
 {
@@ -90,7 +101,7 @@ QCoro::Task<Fetched> fetchThroughCache(QString url)
         // No cache to remember anything in: whatever the service does without one.
         QCoro::Task<std::optional<QString>> fetching = FileCacheService::instance().getFile(url);
         const std::optional<QString> file = co_await std::move(fetching);
-        co_return Fetched{file, file ? QString() : QStringLiteral("the file cache is not available"), false};
+        co_return Fetched{file, file ? QString() : QStringLiteral("the file cache is not available")};
     }
     RefusedAddresses &table = refused();
     if (table.manager != manager) {
@@ -99,7 +110,7 @@ QCoro::Task<Fetched> fetchThroughCache(QString url)
     }
     if (const auto it = table.failures.constFind(url); it != table.failures.constEnd()) {
         if (it->retryAtMs == 0 || Clock::current().elapsedMs() < it->retryAtMs)
-            co_return Fetched{std::nullopt, it->error, true};
+            co_return Fetched{std::nullopt, it->error};
         table.failures.erase(it);
     }
     QString error;
@@ -107,7 +118,7 @@ QCoro::Task<Fetched> fetchThroughCache(QString url)
     try {
         QCoro::Task<QString> fetching = manager->getFile(url, false);
         const QString path = co_await std::move(fetching);
-        co_return Fetched{path, {}, false};
+        co_return Fetched{path, {}};
     } catch (const HttpFailure &failure) {
         error = QString::fromStdString(failure.what());
         answered = error.startsWith(QLatin1String("HTTP status "));
@@ -116,14 +127,14 @@ QCoro::Task<Fetched> fetchThroughCache(QString url)
     } catch (...) {
         error = QStringLiteral("unknown failure");
     }
-    // Rows that asked together shared one download: the first to hear of its failure records
-    // (and reports) it. The manager may have gone meanwhile (a sign-out); then nothing is kept.
+    // Rows that asked together shared one download: the first to hear of its failure records it.
+    // The manager may have gone meanwhile (a sign-out); then nothing is kept.
     RefusedAddresses &now = refused();
-    const bool known = now.failures.contains(url);
-    if (!known && now.manager == manager && FileCacheService::instance().existingManager() == manager)
+    if (!now.failures.contains(url) && now.manager == manager
+        && FileCacheService::instance().existingManager() == manager)
         now.failures.insert(
             url, RefusedAddresses::Failure{error, answered ? 0 : Clock::current().elapsedMs() + kUnansweredRetryMs});
-    co_return Fetched{std::nullopt, error, known};
+    co_return Fetched{std::nullopt, error};
 }
 
 } // namespace
@@ -199,8 +210,17 @@ void RoundImage::setStatus(Status status, const QString &error)
     emit statusChanged();
 }
 
+void RoundImage::componentComplete()
+{
+    QQuickPaintedItem::componentComplete();
+    reload();
+}
+
 void RoundImage::reload()
 {
+    // Once all of its properties are set: a source and then a size would load twice.
+    if (!isComponentComplete())
+        return;
     // A newer source wins over a load still running for an older one.
     const quint64 generation = ++m_generation;
     m_image = QImage();
@@ -219,7 +239,8 @@ QCoro::Task<void> RoundImage::load(QUrl source, QSize box, quint64 generation)
     QPointer<RoundImage> self(this);
     QImage image;
     QString error;
-    bool fetched = true;
+    QString refusedUrl; // a web address whose failure is reported once
+    bool offServer = false;
     const QString path = localPath(source);
     if (!path.isEmpty()) {
         image = co_await QtConcurrent::run(decodeFile, path, box);
@@ -227,7 +248,7 @@ QCoro::Task<void> RoundImage::load(QUrl source, QSize box, quint64 generation)
         const QString url = source.toString(QUrl::FullyEncoded);
         if (!MediaAddressRule::instance().allows(source)) {
             error = QStringLiteral("not an address of the server");
-            fetched = false;
+            offServer = true; // withheld by the rule, not a failure to report
         } else if (SettingsStore::instance().get(settings::dataSavingMode)) {
             // Data saving: only what the cache already holds; the disc waits otherwise.
             QCoro::Task<std::optional<QString>> reading = FileCacheService::instance().readCachedFile(url);
@@ -249,7 +270,7 @@ QCoro::Task<void> RoundImage::load(QUrl source, QSize box, quint64 generation)
             if (!self || generation != m_generation)
                 co_return;
             error = got.error;
-            fetched = !got.remembered;
+            refusedUrl = url;
             if (got.file) {
                 if (QFileInfo(*got.file).size() <= kMaxImageBytes)
                     image = co_await QtConcurrent::run(decodeFile, *got.file, box);
@@ -265,8 +286,8 @@ QCoro::Task<void> RoundImage::load(QUrl source, QSize box, quint64 generation)
     if (image.isNull()) {
         if (error.isEmpty())
             error = QStringLiteral("the picture could not be decoded");
-        // Logged when something was tried: a remembered refusal already was.
-        if (fetched && !m_failureLabel.isEmpty())
+        // A refusal that many rows meet is logged once.
+        if (!offServer && !m_failureLabel.isEmpty() && (refusedUrl.isEmpty() || takeReport(refusedUrl)))
             appLogger().warning(QStringLiteral("Avatar load failed for ") + m_failureLabel + QStringLiteral(": ")
                                 + error);
         else

@@ -56,6 +56,9 @@ public:
 
     void paint(QPainter *painter) override;
 
+protected:
+    void componentComplete() override;
+
 signals:
     void sourceChanged();
     void colorChanged();
