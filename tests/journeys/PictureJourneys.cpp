@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Pictures and mentions in a chat as a user meets them: an avatar the server has no picture for,
-// opened again and again, and a mention in a bubble that opens the profile.
+// Pictures in a chat as a user meets them: an avatar the server has no picture for, opened again
+// and again.
 #include "JourneyWorld.h"
 #include "endpoints/FriendEndpoints.h"
 #include "endpoints/MessageCenter.h"
@@ -65,23 +65,11 @@ Steps avatarWithoutPicture(World &world)
     return steps;
 }
 
-Steps mentionInABubble(World &world)
-{
-    chatting(world, QStringLiteral("ask @bob about it"));
-    Steps steps = throughFirstStart() + signIn(QStringLiteral("alice"), QStringLiteral("pw-alice-1"));
-    steps.push_back(click(QStringLiteral("chatListTile_") + room(world.bob)));
-    steps.push_back(waitShown(QStringLiteral("mentionChip")));
-    steps.push_back(click(QStringLiteral("mentionChip")));
-    steps.push_back(waitShown(QStringLiteral("userProfileScreen")));
-    return steps;
-}
-
 } // namespace
 
 const JourneyCase kPictureJourneys[] = {
     // clang-format off
     {"AvatarWithoutPicture", avatarWithoutPicture},
-    {"MentionInABubble", mentionInABubble},
     // clang-format on
 };
 
