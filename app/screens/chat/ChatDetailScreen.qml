@@ -229,6 +229,8 @@ Page {
                         avatarRadius: 18
                         url: chat.avatarFailed ? "" : (chat.avatarUrl || "")
                         icon: chat.isGroup ? MaterialIcons.group : MaterialIcons.person
+                        failureLabel: chat.roomKey
+                        onLoadFailed: chat.avatarFailed = true
                         uid: chat.isGroup ? null : chat.peerUid
                     }
                     TapHandler {

@@ -43,8 +43,9 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 color: Qt.rgba(chip.tone.r, chip.tone.g, chip.tone.b, 0.35)
                 RoundImage {
+                    id: mentionPicture
                     objectName: "mentionAvatarImage"
-                    visible: chip.avatarUrl !== ""
+                    visible: chip.avatarUrl !== "" && status === RoundImage.Ready
                     anchors.fill: parent
                     source: chip.avatarUrl
                     color: "transparent"
@@ -52,7 +53,8 @@ Item {
                 }
                 Label {
                     objectName: "mentionAt"
-                    visible: chip.avatarUrl === ""
+                    // Also while the picture loads, and when it fails.
+                    visible: !mentionPicture.visible
                     anchors.centerIn: parent
                     text: "@"
                     font.pixelSize: 11

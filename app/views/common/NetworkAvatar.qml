@@ -1,8 +1,8 @@
 import QtQuick
 import Pellmar.shell.theme
 
-// A small avatar straight from the network: a circle of radius 14, the image decoded at 28 × 28
-// (an image that fails leaves the circle empty), else an 18 px person icon.
+// A small avatar from the network: a circle of radius 14, the image decoded at 28 × 28, else
+// (no URL, or a picture that fails) an 18 px person icon.
 UserAvatar {
     objectName: "networkAvatar"
     avatarRadius: 14

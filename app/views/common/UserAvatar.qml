@@ -2,8 +2,8 @@ import QtQuick
 import Pellmar.shell.theme
 import Pellmar.views
 
-// A round avatar: the image at `url` decoded at the drawn size inside a disc, else `icon` on the
-// primary container.
+// A round avatar: the image at `url` decoded at the drawn size inside a disc; `icon` on the
+// primary container without a URL, while the picture loads, and when it fails or is withheld.
 Item {
     id: avatar
     objectName: "userAvatar"
@@ -11,7 +11,11 @@ Item {
     property real avatarRadius: 20
     property string icon: MaterialIcons.person
     property real iconSize: 1.2 * avatarRadius
-    readonly property bool showsImage: url !== ""
+    // Names the avatar in the failure log; the address (without its query) when empty.
+    property string failureLabel
+    readonly property bool showsImage: url !== "" && picture.status === RoundImage.Ready
+    readonly property bool failed: picture.status === RoundImage.Error
+    signal loadFailed(string error)
 
     implicitWidth: 2 * avatarRadius
     implicitHeight: 2 * avatarRadius
@@ -19,15 +23,19 @@ Item {
     height: implicitHeight
 
     RoundImage {
+        id: picture
         objectName: "userAvatarImage"
         visible: avatar.showsImage
         anchors.fill: parent
-        source: avatar.showsImage ? avatar.url : ""
+        source: avatar.url
         color: AppTheme.colors.surfaceContainerHighest
         sourceSize: ImageSizing.decodeSize(2 * avatar.avatarRadius, 2 * avatar.avatarRadius,
                                            Screen.devicePixelRatio)
+        failureLabel: avatar.failureLabel !== "" ? avatar.failureLabel : avatar.url.split("?")[0]
+        onStatusChanged: if (status === RoundImage.Error) avatar.loadFailed(errorString)
     }
     Rectangle {
+        objectName: "userAvatarPlaceholder"
         visible: !avatar.showsImage
         anchors.fill: parent
         radius: avatar.avatarRadius

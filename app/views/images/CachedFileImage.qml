@@ -8,6 +8,8 @@ Item {
     objectName: "cachedFileImage"
     property alias url: cachedState.url
     property int fit: Image.PreserveAspectCrop
+    // The caller's rule let the address through: no further tap for an address off the server.
+    property bool cleared: false
     readonly property alias state: cachedState
 
     implicitHeight: cachedState.showsPlaceholder ? 120 : 0
@@ -32,6 +34,7 @@ Item {
         sourceComponent: SizedNetworkImage {
             url: view.url
             fit: view.fit
+            cleared: view.cleared
         }
     }
 }

@@ -53,6 +53,14 @@ void SizedImageState::setMadeHere(bool on)
     reset();
 }
 
+void SizedImageState::setCleared(bool on)
+{
+    if (on == m_cleared)
+        return;
+    m_cleared = on;
+    reset();
+}
+
 void SizedImageState::reset()
 {
     ++m_generation;
@@ -78,7 +86,7 @@ void SizedImageState::resolveCached()
     }
     const QUrl address(m_url);
     const bool web = address.scheme() == QLatin1String("https") || address.scheme() == QLatin1String("http");
-    m_needsTap = web && !m_tapped && !MediaAddressRule::instance().allows(address);
+    m_needsTap = web && !m_tapped && !m_cleared && !MediaAddressRule::instance().allows(address);
     FileCacheService &cache = FileCacheService::instance();
     if (cache.existingManager()) {
         m_ready = true; // taken at once: no loading box for views built after start-up

@@ -24,6 +24,9 @@ class SizedImageState : public QObject {
     Q_PROPERTY(QString filePath READ filePath WRITE setFilePath NOTIFY imageChanged)
     Q_PROPERTY(QByteArray bytes READ bytes WRITE setBytes NOTIFY imageChanged)
     Q_PROPERTY(bool madeHere READ madeHere WRITE setMadeHere NOTIFY imageChanged)
+    // The caller's own rule (the domain trust of a markdown image) has let the address through:
+    // it loads without asking again.
+    Q_PROPERTY(bool cleared READ cleared WRITE setCleared NOTIFY imageChanged)
     Q_PROPERTY(bool isNetwork READ isNetwork NOTIFY imageChanged)
     Q_PROPERTY(bool ready READ ready NOTIFY readyChanged)
     Q_PROPERTY(bool needsTap READ needsTap NOTIFY readyChanged)
@@ -42,6 +45,8 @@ public:
     void setBytes(const QByteArray &bytes);
     [[nodiscard]] bool madeHere() const { return m_madeHere; }
     void setMadeHere(bool on);
+    [[nodiscard]] bool cleared() const { return m_cleared; }
+    void setCleared(bool on);
 
     [[nodiscard]] bool isNetwork() const { return !m_url.isEmpty() && m_bytes.isEmpty(); }
     [[nodiscard]] bool ready() const { return m_ready; }
@@ -73,6 +78,7 @@ private:
     QByteArray m_bytes;
     media::ImageBytes m_held;
     bool m_madeHere = false;
+    bool m_cleared = false;
     bool m_ready = false;
     bool m_needsTap = false;
     bool m_tapped = false;

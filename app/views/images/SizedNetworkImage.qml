@@ -12,6 +12,8 @@ Item {
     property alias filePath: imageState.filePath
     property alias bytes: imageState.bytes
     property alias madeHere: imageState.madeHere
+    // Set by a caller whose own rule already let the address through (no second tap).
+    property alias cleared: imageState.cleared
     property int fit: Image.PreserveAspectCrop
     property string thumbnailUrl
     property bool hasThumbnailUrl: false

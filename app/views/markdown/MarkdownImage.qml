@@ -53,9 +53,13 @@ Item {
             anchors.fill: parent
             active: imageState.showsImage
             sourceComponent: CachedFileImage {
-                url: view.source
+                url: imageState.address
                 fit: Image.PreserveAspectFit
+                // The trust rules (or the reader's "Load Image") already let it through.
+                cleared: true
                 layer.enabled: true
+                // "Load Image" was the reader's tap: data saving does not ask for another.
+                Component.onCompleted: if (imageState.loadAnyway) state.requestLoad()
             }
         }
         TapHandler { onTapped: lightbox.open() }
@@ -74,7 +78,7 @@ Item {
         contentItem: Loader {
             active: lightbox.visible
             sourceComponent: ImageLightbox {
-                url: view.source
+                url: imageState.address
                 heroTag: imageState.heroTag
                 onCloseRequested: lightbox.close()
             }

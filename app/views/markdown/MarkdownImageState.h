@@ -19,6 +19,8 @@ class MarkdownImageState : public QObject {
     Q_PROPERTY(bool blocked READ blocked NOTIFY decisionChanged)
     Q_PROPERTY(bool loadAnyway READ loadAnyway NOTIFY decisionChanged)
     Q_PROPERTY(bool showsImage READ showsImage NOTIFY decisionChanged)
+    // What is loaded: the source, or a path on the server (no host) made the server's address.
+    Q_PROPERTY(QString address READ address NOTIFY decisionChanged)
     Q_PROPERTY(QString host READ host NOTIFY sourceChanged)
     Q_PROPERTY(QVariantMap texts READ texts NOTIFY textsChanged)
     Q_PROPERTY(QString heroTag READ heroTag NOTIFY sourceChanged)
@@ -33,7 +35,10 @@ public:
     [[nodiscard]] bool blocked() const { return m_blocked; }
     [[nodiscard]] bool loadAnyway() const { return m_loadAnyway; }
     [[nodiscard]] bool showsImage() const { return m_decided && (!m_blocked || m_loadAnyway); }
+    [[nodiscard]] QString address() const { return m_address; }
     [[nodiscard]] QString host() const;
+    /// A path without host on the server at base (a "//host" path is not one); empty otherwise.
+    [[nodiscard]] static QString serverAddressOf(const QString &source, const QString &base);
     [[nodiscard]] QString heroTag() const { return m_heroTag; }
 
     [[nodiscard]] QVariantMap texts() const;
@@ -49,6 +54,7 @@ private:
     QCoro::Task<void> decide(QString source, int generation);
 
     QString m_source;
+    QString m_address;
     QString m_heroTag;
     bool m_decided = false;
     bool m_blocked = false;

@@ -17,8 +17,18 @@ Item {
     property bool shrinkWrap: false
     // A Component of a Menu for the selection area (its `selectedText` is set); none: the default.
     property Component contextMenuBuilder: null
-    // The router a tapped mention pushes its profile page onto ("/user/" + uid).
+    // The router a tapped mention pushes its profile page onto ("/user/" + uid); without one,
+    // the nearest enclosing view's (a bubble, a forwarded card or a history row gives none).
     property var router: null
+    function mentionRouter() {
+        if (router)
+            return router
+        for (let p = parent; p; p = p.parent) {
+            if (p.router)
+                return p.router
+        }
+        return null
+    }
     readonly property alias bodyState: renderState
     signal mentionOpened(string uid)
 

@@ -98,7 +98,7 @@ Item {
                         me: run.bodyState.myName !== ""
                             && run.bodyState.myName.toLowerCase() === (slotLoader.slot.text || "").toLowerCase()
                         avatarUrl: run.bodyState.avatarFor(slotLoader.slot.text || "")
-                        onTapped: run.bodyState.openMention(edit, username, run.body ? run.body.router : null)
+                        onTapped: run.bodyState.openMention(edit, username, run.body ? run.body.mentionRouter() : null)
                     }
                 }
                 Component {

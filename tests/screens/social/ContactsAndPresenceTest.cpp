@@ -83,7 +83,7 @@ TEST_F(ContactsAndPresenceTest, TheContactsTabListsTheStoreAndOpensProfiles)
     EXPECT_FALSE(avatar->property("showsImage").toBool()) << "no picture: the person icon";
     QQuickItem *pictured = findItem(h.findVisible(QStringLiteral("contact_U31")), QStringLiteral("userAvatar"));
     ASSERT_NE(pictured, nullptr);
-    EXPECT_TRUE(pictured->property("showsImage").toBool());
+    EXPECT_FALSE(pictured->property("url").toString().isEmpty()) << "a picture is asked for";
     EXPECT_DOUBLE_EQ(pictured->width(), 40.0);
 
     ASSERT_TRUE(h.waitSettled());

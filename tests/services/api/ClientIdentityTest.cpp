@@ -5,6 +5,7 @@
 #include "ApiTestSupport.h"
 #include "QmlHarness.h"
 #include "services/media/ImageProvider.h"
+#include "services/transfer/MediaAddressRule.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -82,6 +83,8 @@ TEST_F(ClientIdentityTest, PicturesTheEngineLoadsGoOutAsTheProgramsOwnThroughThe
     overrides.entry = {QStringLiteral("127.0.0.1"), server->httpPort()};
     AppHttpOverrides::install(overrides);
 
+    // The round avatar loads only the signed-in server's own addresses.
+    MediaAddressRule::instance().attach(SessionContext{QStringLiteral("http://pellmar.test:9"), 1, {}});
     QmlHarness harness;
     const QString base = QStringLiteral("http://pellmar.test:9/avatar/get_avatar/user/");
     // A plain Image (loaded on the engine's own thread) and the round avatar (on the UI thread).
@@ -107,6 +110,7 @@ TEST_F(ClientIdentityTest, PicturesTheEngineLoadsGoOutAsTheProgramsOwnThroughThe
     ASSERT_TRUE(round);
     EXPECT_TRUE(waitUntil([&] { return round->property("status").toInt() == 2; }, 10'000)); // RoundImage::Ready
     EXPECT_TRUE(server->refusals().isEmpty());
+    MediaAddressRule::instance().detach();
 }
 
 TEST_F(ClientIdentityTest, TheEngineLoadsWebPicturesThroughThePipelineAndNeverCode)

@@ -194,12 +194,15 @@ TEST_F(MarkdownBodyTest, MentionAvatarsComeFromTheProfileWithThatUserName)
     EXPECT_TRUE(state()->avatarFor(QStringLiteral("crew")).isEmpty());
     EXPECT_TRUE(state()->avatarFor(QStringLiteral("nobody")).isEmpty());
     ASSERT_TRUE(test::waitUntil([&] { return all(QStringLiteral("mentionChip")).size() == 3; }));
-    // Without a profile: the "@" placeholder in the small circle.
+    // Without a profile the "@" placeholder in the small circle; ALICE's picture is not on the
+    // signed-in server (there is none here), so it never loads and hers falls back to it too.
     const QList<QQuickItem *> at = all(QStringLiteral("mentionAt"));
-    int placeholders = 0;
-    for (QQuickItem *item : at)
-        placeholders += item->isVisible();
-    EXPECT_EQ(placeholders, 2);
+    ASSERT_TRUE(test::waitUntil([&] {
+        int placeholders = 0;
+        for (QQuickItem *item : at)
+            placeholders += item->isVisible();
+        return placeholders == 3;
+    }));
 }
 
 TEST_F(MarkdownBodyTest, CodeBlocksCopyWithAShortNotice)

@@ -73,6 +73,7 @@ Page {
                 id: item
                 required property var modelData
                 required property int index
+                readonly property string bodyText: modelData.content
                 width: items.width
                 Rectangle {
                     visible: item.index > 0
@@ -107,16 +108,14 @@ Page {
                             elide: Text.ElideRight
                             color: AppTheme.colors.onSurface
                         }
-                        Loader {
-                            Layout.fillWidth: true
+                        MarkdownMessageBody {
                             Layout.topMargin: AppTheme.spaceXs
-                            active: item.modelData.content !== ""
-                            visible: active
-                            sourceComponent: MarkdownMessageBody {
-                                text: item.modelData.content
-                                selectable: true
-                                shrinkWrap: true
-                            }
+                            Layout.maximumWidth: parent.width
+                            visible: text !== ""
+                            text: item.bodyText
+                            selectable: true
+                            shrinkWrap: true
+                            router: page.router
                         }
                         Label {
                             objectName: "mergedHistoryFile"

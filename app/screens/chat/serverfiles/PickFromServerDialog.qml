@@ -164,31 +164,38 @@ AppBottomSheet {
 
                         contentItem: RowLayout {
                             spacing: AppTheme.spaceL
-                            Rectangle {
-                                id: iconBox
+                            Item {
                                 Layout.preferredWidth: 44
                                 Layout.preferredHeight: 44
-                                radius: AppTheme.radiusM
-                                readonly property color accent: dialog.accentColor(row.modelData.accent)
-                                color: Qt.rgba(accent.r, accent.g, accent.b, 0.12)
-                                clip: true
-                                IconGlyph {
-                                    objectName: "serverFileIcon"
-                                    anchors.centerIn: parent
-                                    text: MaterialIcons[row.modelData.icon]
-                                    color: iconBox.accent
+                                Component {
+                                    id: iconBox
+                                    Rectangle {
+                                        radius: AppTheme.radiusM
+                                        readonly property color accent: dialog.accentColor(row.modelData.accent)
+                                        color: Qt.rgba(accent.r, accent.g, accent.b, 0.12)
+                                        IconGlyph {
+                                            objectName: "serverFileIcon"
+                                            anchors.centerIn: parent
+                                            text: MaterialIcons[row.modelData.icon]
+                                            color: parent.accent
+                                        }
+                                    }
                                 }
-                                // Loaded straight from the server until the file cache serves thumbnails;
-                                // the icon stays beneath as the placeholder.
-                                Image {
-                                    objectName: "serverFileThumbnail"
+                                Loader {
                                     anchors.fill: parent
-                                    visible: status === Image.Ready
-                                    source: row.modelData.thumbnailUrl
-                                    sourceSize.width: 88
-                                    sourceSize.height: 88
-                                    fillMode: Image.PreserveAspectCrop
-                                    asynchronous: true
+                                    active: row.modelData.thumbnailHash === ""
+                                    sourceComponent: iconBox
+                                }
+                                // An image's thumbnail through the file cache, the icon box until then
+                                // and instead of it on failure.
+                                Loader {
+                                    anchors.fill: parent
+                                    active: row.modelData.thumbnailHash !== ""
+                                    sourceComponent: ServerFileThumbnail {
+                                        hash: row.modelData.thumbnailHash
+                                        size: 44
+                                        fallback: iconBox
+                                    }
                                 }
                             }
                             ColumnLayout {

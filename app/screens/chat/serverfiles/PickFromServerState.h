@@ -19,7 +19,7 @@ class PickFromServerState : public QObject {
     /// "loading", "failed" or "ready".
     Q_PROPERTY(QString status READ status NOTIFY changed)
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY changed)
-    /// The shown rows: "index", "name", "subtitle", "icon", "accent" and "thumbnailUrl".
+    /// The shown rows: "index", "name", "subtitle", "icon", "accent", "thumbnailUrl" and "thumbnailHash".
     Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
     Q_PROPERTY(QString emptyText READ emptyText NOTIFY changed)
     Q_PROPERTY(QVariantMap texts READ texts NOTIFY textsChanged)

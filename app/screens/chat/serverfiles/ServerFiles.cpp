@@ -54,15 +54,22 @@ std::optional<double> uploadTimeOf(const QVariantMap &record)
     return seconds;
 }
 
+/// The hash of an image file with a thumbnail; empty for other files.
+QString thumbnailHashOf(const QVariantMap &record)
+{
+    const FileAttachmentInfo info = FileAttachmentInfo::fromJson(json::fromVariant(record));
+    if (!info.effectiveMimeType().startsWith(QLatin1String("image/")) || !info.hasThumb)
+        return {};
+    return info.fileHash;
+}
+
 /// The plain thumbnail address of an image file; empty for other files.
 QString thumbnailUrlOf(const QVariantMap &record, const QString &baseUrl)
 {
-    const FileAttachmentInfo info = FileAttachmentInfo::fromJson(json::fromVariant(record));
-    if (baseUrl.isEmpty() || !info.effectiveMimeType().startsWith(QLatin1String("image/")) || !info.hasThumb
-        || info.fileHash.isEmpty())
+    const QString hash = thumbnailHashOf(record);
+    if (baseUrl.isEmpty() || hash.isEmpty())
         return {};
-    return baseUrl + QStringLiteral("/file/get_thumbnail/")
-        + QString::fromLatin1(QUrl::toPercentEncoding(info.fileHash));
+    return baseUrl + QStringLiteral("/file/get_thumbnail/") + QString::fromLatin1(QUrl::toPercentEncoding(hash));
 }
 } // namespace
 
@@ -138,6 +145,7 @@ QVariantMap serverFileRow(const QVariantMap &record, const QString &baseUrl)
         {QStringLiteral("icon"), fileIconForName(name)},
         {QStringLiteral("accent"), fileAccentForName(name)},
         {QStringLiteral("thumbnailUrl"), thumbnailUrlOf(record, baseUrl)},
+        {QStringLiteral("thumbnailHash"), thumbnailHashOf(record)},
     };
 }
 

@@ -33,7 +33,8 @@ QCoro::Task<QList<QVariantMap>> loadMyServerFiles();
 [[nodiscard]] QString fileAccentForName(const QString &name);
 
 /// What a row of the picker shows of a record: "name" ("Unknown" without one), "subtitle" (size
-/// and upload time), "icon", "accent" and "thumbnailUrl" (images with a thumbnail, below baseUrl).
+/// and upload time), "icon", "accent", "thumbnailUrl" (images with a thumbnail, below baseUrl)
+/// and "thumbnailHash" (the hash of such an image, empty otherwise).
 [[nodiscard]] QVariantMap serverFileRow(const QVariantMap &record, const QString &baseUrl);
 
 /// The records whose "file_name" contains the trimmed, lower-cased query, in order; all for an

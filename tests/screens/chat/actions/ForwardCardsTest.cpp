@@ -167,5 +167,50 @@ MergedForwardHistoryPage { width: 480; height: 640 }
               QStringLiteral("No content"));
 }
 
+TEST_F(ForwardCardsTest, AMentionTapOpensTheProfileFromTheCardTheHistoryAndABubble)
+{
+    MergedForwardBundle one;
+    one.version = 1;
+    one.messages = {item(peer, std::nullopt, QStringLiteral("ask @bob about it"))};
+    MergedForwardBundle merged;
+    merged.messages = {item(peer, std::nullopt, QStringLiteral("ask @bob about it")),
+                       item(peer, std::nullopt, QStringLiteral("later"))};
+    const QString profile = QStringLiteral("/user/") + QString::number(peer);
+
+    // Each view as the chat holds it: the screen has the router, the views below give none.
+    const char *views[] = {
+        "ForwardCard { width: 320; bundle: root.inlineBundle }",
+        "MergedForwardHistoryPage { width: 480; height: 600; router: root.router; args: ({ bundle: root.mergedBundle }) }",
+        "MarkdownMessageBody { width: 320; text: \"ask @bob about it\"; selectable: true; shrinkWrap: true }",
+    };
+    for (const char *view : views) {
+        QmlHarness h(QmlHarness::Animations::Off);
+        ASSERT_TRUE(h.loadText(QByteArray(R"(
+import QtQuick
+import Pellmar
+import Pellmar.screens.chat
+Item {
+    id: root
+    width: 480; height: 640
+    property var inlineBundle: null
+    property var mergedBundle: null
+    property string opened
+    property var router: QtObject { function push(location: string, extra: var) { root.opened = location } }
+    Column { anchors.fill: parent; )")
+                                   + view + R"( }
+})",
+                               {{QStringLiteral("inlineBundle"), json::toVariant(one.toJson())},
+                                {QStringLiteral("mergedBundle"), json::toVariant(merged.toJson())}}))
+            << view << h.errors().toStdString();
+        QQuickItem *chip = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (chip = h.findVisible(QStringLiteral("mentionChip"))) != nullptr; }))
+            << view;
+        ASSERT_TRUE(h.waitSettled());
+        h.click(chip);
+        EXPECT_TRUE(waitUntil([&] { return h.root()->property("opened").toString() == profile; }, 20'000))
+            << view << ": " << h.root()->property("opened").toString().toStdString();
+    }
+}
+
 } // namespace
 } // namespace pm::test
