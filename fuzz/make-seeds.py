@@ -435,3 +435,196 @@ for cut in (0, 100, len(whole) // 2, len(whole) - 1):
     put("file_cache_index", whole[:cut])
 put("file_cache_index", b"SQLite format 3\x00" + b"\xff" * 200)
 put("file_cache_index", whole[:1024] + b"\xa5" * (len(whole) - 1024))
+
+# The reply targets from the replies their tests hand the same readers: every raw string literal
+# of a test file that calls one of the target's readers (or of the folders named), once behind
+# each value of the target's first (reader-picking) byte. Named after the test file they come from.
+def put_named(target, name, data):
+    if isinstance(data, str):
+        data = data.encode()
+    folder = os.path.join(here, "corpus", target)
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, re.sub(r"[^A-Za-z0-9_.-]+", "-", name)), "wb") as f:
+        f.write(data)
+
+
+def raw_literals(path):
+    text = open(path, encoding="utf-8", errors="replace").read()
+    return [m.group(2) for m in re.finditer(r'R"(\w*)\((.*?)\)\1"', text, re.S)]
+
+
+test_sources = sorted(glob.glob(os.path.join(root, "tests", "**", "*.cpp"), recursive=True))
+reply_targets = {
+    # target: (values of the first byte, or None when the whole input is the reply; the readers; more folders)
+    "admin_replies": (2, ["readApprovingForumList", "readServerSettingsReply"], ["tests/services/admin"]),
+    "admin_account_replies": (4, ["readPunishmentCreated", "readPunishments", "readServerFiles", "readUserPage"],
+                              ["tests/screens/admin"]),
+    "session_lists": (None, ["readActionReply", "readDeviceList", "readSessionList"], []),
+    "forum_search": (None, ["forumSearch", "readForumSearch", "ForumSearch"], ["tests/screens/search"]),
+    "forum_replies": (8, ["readApprovingForumList", "readComments", "readForumList", "readMembers",
+                          "readMemberships", "readMentionCandidates", "readPost", "readPostPage"],
+                      ["tests/services/forums"]),
+    "sticker_replies": (None, ["readConfirmedReply", "readCreatedPacksReply", "readLookupReply", "readMarketReply",
+                               "readOwnedPacksReply", "readPackReply", "readUploadReply"], ["tests/services/stickers"]),
+    "upload_replies": (None, ["UploadSession", "uploadFileBase64", "instantUpload"], ["tests/services/transfer/upload"]),
+    "ticket_replies": (5, ["parseChangeReply", "parseCountReply", "parseCreateReply", "parseTicketDetail",
+                           "parseTicketList"], ["tests/services/tickets"]),
+    "search_replies": (None, ["readGroupSearchReply", "readUserSearchReply", "searchUsers", "searchGroups"],
+                       ["tests/screens/search"]),
+    "announcements": (None, ["readAnnouncements", "Announcement"], ["tests/screens/announcements"]),
+    "debug_replies": (None, ["maskDebugSecrets", "prettyJson", "DebugRequest"], ["tests/screens/settings"]),
+}
+for target, (selectors, readers, folders) in reply_targets.items():
+    pattern = re.compile(r"\b(" + "|".join(readers) + r")\b")
+    seen = set()
+    for path in test_sources:
+        rel = os.path.relpath(path, root)
+        if not (any(rel.startswith(f + "/") for f in folders)
+                or pattern.search(open(path, encoding="utf-8", errors="replace").read())):
+            continue
+        stem = os.path.splitext(os.path.basename(path))[0]
+        for i, s in enumerate(raw_literals(path)):
+            if s in seen or len(s) > 16384:
+                continue
+            seen.add(s)
+            if selectors is None:
+                put_named(target, "%s-%02d" % (stem, i), s)
+            else:
+                for sel in range(selectors):
+                    put_named(target, "%s-%02d-reader%d" % (stem, i, sel), bytes([sel]) + s.encode())
+
+# Call signalling: the packets the call tests hand the socket, a few to an input as a call goes,
+# after a first line that leaves the call ringing ("0") or answers it ("1").
+call_lines = []
+for path in test_sources:
+    if "/calls/" in path or "/call/" in path:
+        for s in raw_literals(path):
+            for m in re.finditer(r'\{"type":"call\.[^\n]*', s):
+                try:
+                    json.loads(m.group(0))
+                    call_lines.append(m.group(0))
+                except ValueError:
+                    pass
+# And a call as two clients play it through the server, packet by packet.
+sdp = "v=0\r\no=- 4611731400430051336 2 IN IP4 127.0.0.1\r\ns=-\r\nt=0 0\r\nm=audio 9 UDP/TLS/RTP/SAVPF 111\r\n"
+played = [
+    {"type": "call.invite", "from_uid": 7, "call_id": "c1", "payload": {"sdp": sdp, "sdp_type": "offer"}},
+    {"type": "call.ice", "from_uid": 7, "call_id": "c1",
+     "candidate": {"candidate": "candidate:1 1 udp 2122260223 192.168.1.2 54321 typ host", "sdpMid": "0",
+                   "sdpMLineIndex": 0}},
+    {"type": "call.ice", "from_uid": 7, "call_id": "c1",
+     "candidate": {"candidate": "candidate:2 1 udp 1686052607 203.0.113.5 54321 typ srflx raddr 192.168.1.2 rport 54321",
+                   "sdpMid": "0", "sdpMLineIndex": 0}},
+    {"type": "call.answer", "from_uid": 7, "call_id": "c1", "payload": {"sdp": sdp, "sdp_type": "answer"}},
+    {"type": "call.ack", "call_id": "c1", "for": "call.invite", "status": "delivered"},
+    {"type": "call.ack", "call_id": "c1", "for": "call.invite", "status": "offline"},
+    {"type": "call.hangup", "from_uid": 7, "call_id": "c1", "reason": "hangup"},
+    {"type": "call.hangup", "from_uid": 7, "call_id": "c1", "reason": "busy"},
+    {"type": "call.hangup", "from_uid": 7, "call_id": "c1", "reason": "timeout"},
+    {"type": "call.invite", "from_uid": 8, "call_id": "c2", "payload": {"sdp": sdp, "sdp_type": "offer"}},
+    {"type": "call.ice", "from_uid": 8, "call_id": "c2", "candidate": None},
+    {"type": "call.hangup", "from_uid": 8, "call_id": "c9", "reason": "cancel"},
+]
+call_lines += [json.dumps(p, separators=(",", ":")) for p in played]
+call_lines = sorted(set(call_lines))
+for i in range(len(call_lines)):
+    for answered in (0, 1):
+        window = (call_lines + call_lines)[i:i + 3]
+        put_named("call_packets", "call-%02d-%s" % (i, "answered" if answered else "ringing"),
+                  bytes([ord("0") + answered]) + b"\n" + "\n".join(window).encode() + b"\n")
+
+# Message texts in Markdown: the paragraphs of the project's own documents and commit messages.
+md_texts = []
+for path in sorted(glob.glob(os.path.join(root, "*.md")) + glob.glob(os.path.join(root, "docs", "**", "*.md"),
+                                                                       recursive=True)):
+    for block in re.split(r"\n\s*\n", open(path, encoding="utf-8").read()):
+        if 20 <= len(block) <= 2000:
+            md_texts.append((os.path.splitext(os.path.basename(path))[0], block))
+for i, (stem, block) in enumerate(md_texts[:60]):
+    put_named("markdown", "%s-%02d" % (stem.lower(), i), block)
+
+# The licence list as the build writes it, for a few packages of the build at a time.
+def licence_list(packages):
+    import tempfile
+    with tempfile.TemporaryDirectory() as tmp:
+        listed = os.path.join(tmp, "packages.txt")
+        out = os.path.join(tmp, "licences")
+        open(listed, "w").write("\n".join(packages) + "\n")
+        subprocess.run(["cmake", "-DPACKAGES=" + listed, "-DLOCKS=", "-DOUT=" + out, "-P",
+                        os.path.join(root, "cmake", "GenerateLicenseList.cmake")], check=True, capture_output=True)
+        return open(out, "rb").read()
+debs = [l.split()[0] for l in open(os.path.join(root, "scripts", "packages.txt")) if l.split() and not l.startswith("#")]
+kept_lists = 0
+for deb in debs:
+    data = licence_list([deb])
+    if len(data) <= 32768 and kept_lists < 40:
+        put_named("dependency_list", "package-" + deb, data)
+        kept_lists += 1
+
+# What a browser sends the loopback receiver: the heads of real browsers' requests for the
+# callback, right and wrong.
+heads = {
+    "firefox": ["Host: 127.0.0.1:53683", "User-Agent: Mozilla/5.0 (X11; Linux x86_64; rv:115.0) Gecko/20100101 Firefox/115.0",
+                "Accept: text/html,application/xhtml+xml,application/xml;q=0.9,image/avif,image/webp,*/*;q=0.8",
+                "Accept-Language: en-US,en;q=0.5", "Accept-Encoding: gzip, deflate, br", "Connection: keep-alive",
+                "Upgrade-Insecure-Requests: 1", "Sec-Fetch-Dest: document", "Sec-Fetch-Mode: navigate",
+                "Sec-Fetch-Site: cross-site"],
+    "chromium": ["Host: 127.0.0.1:53683", "Connection: keep-alive", "sec-ch-ua: \"Chromium\";v=\"120\"",
+                 "sec-ch-ua-mobile: ?0", "sec-ch-ua-platform: \"Linux\"", "Upgrade-Insecure-Requests: 1",
+                 "User-Agent: Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0.0.0 Safari/537.36",
+                 "Accept: text/html,application/xhtml+xml,application/xml;q=0.9,image/avif,image/webp,image/apng,*/*;q=0.8",
+                 "Referer: https://chat.example.com/", "Accept-Encoding: gzip, deflate, br",
+                 "Accept-Language: en-US,en;q=0.9"],
+    "curl": ["Host: 127.0.0.1:53683", "User-Agent: curl/7.88.1", "Accept: */*"],
+}
+targets_lines = ["GET /auth/callback?state=S1-expected_state&ticket=tk-1 HTTP/1.1",
+                 "GET /auth/callback?state=S1-expected_state&ticket= HTTP/1.1",
+                 "GET /auth/callback?state=wrong&ticket=tk-1 HTTP/1.1",
+                 "GET /auth/callback?ticket=tk-1&state=S1-expected_state&x=%00 HTTP/1.1",
+                 "GET /favicon.ico HTTP/1.1", "POST /auth/callback HTTP/1.1", "GET / HTTP/1.0",
+                 "GET /auth/callback?state=S1-expected_state&ticket=%E6%96%87 HTTP/1.1",
+                 "HEAD /auth/callback?state=S1-expected_state&ticket=tk-1 HTTP/1.1",
+                 "GET http://127.0.0.1:53683/auth/callback?state=S1-expected_state&ticket=tk-1 HTTP/1.1"]
+for name, lines in heads.items():
+    for i, first in enumerate(targets_lines):
+        put_named("loopback_request", "%s-%02d" % (name, i), "\r\n".join([first] + lines) + "\r\n\r\n")
+put_named("loopback_request", "firefox-cut-head", "\r\n".join([targets_lines[0]] + heads["firefox"][:3]))
+
+# Download replies as servers send them: a Content-Disposition value, a newline, a file-information body.
+dispositions = ['attachment; filename="report.pdf"', "attachment; filename*=UTF-8''%E6%8A%A5%E5%91%8A.pdf",
+                'inline; filename="photo.jpg"', 'attachment; filename="a b.txt"; filename*=UTF-8\'\'a%20b.txt',
+                "attachment", 'attachment; filename=""', 'attachment; filename="../../.bashrc"',
+                'attachment; filename="C:\\\\Windows\\\\x.exe"', "attachment; filename=noquotes.zip",
+                'form-data; name="file"; filename="upload.bin"']
+infos = ['{"file_name":"report.pdf","size":2048,"mime_type":"application/pdf","hash":"h1"}',
+         '{"name":"photo.jpg","blurhash":"LEHV6nWB2yk8pyo0adR*.7kCMdnj","width":640,"height":480,"has_thumb":true}',
+         '{"file_name":"voice.m4a","size":12345,"mime_type":"audio/mp4","duration":3200}', "{}", "[]", "null",
+         '{"error":"not found"}']
+for i, d in enumerate(dispositions):
+    for j, body in enumerate(infos[:3] if i > 2 else infos):
+        put_named("file_info", "disposition-%02d-info-%d" % (i, j), d + "\n" + body)
+
+# Pages' texts as the browser meets them: theme colours, addresses, user agents from real pages.
+page_texts = ["#0f9d58", "#fff", "rgb(66, 133, 244)", "rgba(0,0,0,0.5)", "hsl(120, 100%, 25%)", "transparent",
+              "rebeccapurple", "#12345678", "https://www.debian.org/", "https://example.com/a/b?c=d#e",
+              "intent://scan/#Intent;scheme=zxing;package=com.google.zxing.client.android;S.browser_fallback_url=https%3A%2F%2Fexample.com;end",
+              "intent://x#Intent;S.browser_fallback_url=javascript%3Aalert(1);end", "mailto:someone@example.com",
+              "tel:+15551234567", "file:///etc/passwd", "javascript:alert(1)", "data:text/html,<b>x</b>",
+              "https://upload.wikimedia.org/wikipedia/commons/a/a9/Example.jpg",
+              "https://a.test/img/..%2F..%2Fetc%2Fpasswd", "https://a.test/img/", "https://xn--nxasmq6b.example/",
+              "Mozilla/5.0 (X11; Linux x86_64; rv:115.0) Gecko/20100101 Firefox/115.0",
+              "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0.0.0 Safari/537.36",
+              ".example.com" + "www.example.com", "example.comwww.example.com", "steam://run/440",
+              "market://details?id=com.example", "about:blank", "https://user:pass@example.com:8443/path",
+              "  https://example.com  ", "http://[::1]:8080/x"]
+for i, t in enumerate(page_texts):
+    put_named("browser_page_rules", "page-text-%02d" % i, t)
+
+# The update server's answers: release texts with the project's own commit messages as notes,
+# and digest files as sha256sum writes them.
+log = subprocess.run(["git", "-C", root, "log", "-40", "--format=%s"], capture_output=True, text=True).stdout.splitlines()
+for i, subject in enumerate(log[:24]):
+    put_named("update_payload", "release-v0.%d.%d" % (i // 5, i % 5), "v0.%d.%d\n%s\n" % (i // 5, i % 5, subject))
+for i, path in enumerate(sorted(glob.glob(os.path.join(root, "scripts", "*.sh")))[:8]):
+    digest = hashlib.sha256(open(path, "rb").read()).hexdigest()
+    put_named("update_payload", "digest-" + os.path.basename(path), "%s  %s\n" % (digest, os.path.basename(path)))
