@@ -628,3 +628,193 @@ for i, subject in enumerate(log[:24]):
 for i, path in enumerate(sorted(glob.glob(os.path.join(root, "scripts", "*.sh")))[:8]):
     digest = hashlib.sha256(open(path, "rb").read()).hexdigest()
     put_named("update_payload", "digest-" + os.path.basename(path), "%s  %s\n" % (digest, os.path.basename(path)))
+
+# Pictures, stickers and voice notes as real encoders write them: the program's logo and the
+# system's own pictures in small sizes through ImageMagick (with the EXIF orientations a camera
+# writes), sticker animations gzipped as .tgs files are, and short recordings through sox.
+def tool(*args):
+    return subprocess.run(list(args), capture_output=True, check=True).stdout
+def have(name):
+    return subprocess.run(["sh", "-c", "command -v " + name], capture_output=True).returncode == 0
+
+if have("convert"):
+    logo = os.path.join(root, "app", "assets", "logo.png")
+    pictures = []
+    for size in ("8x8", "48x48", "64x40", "1x1"):
+        for fmt in ("png", "jpg", "gif", "webp", "bmp", "ico"):
+            pictures.append(("logo-%s.%s" % (size, fmt), tool("convert", logo, "-resize", size + "!", fmt + ":-")))
+    for orient in ("TopLeft", "TopRight", "BottomRight", "BottomLeft", "LeftTop", "RightTop", "RightBottom",
+                   "LeftBottom"):
+        pictures.append(("logo-orient-%s.jpg" % orient.lower(),
+                         tool("convert", logo, "-resize", "16x12!", "-orient", orient, "jpg:-")))
+    pictures.append(("logo-animated.gif", tool("convert", "-delay", "10", logo, "-resize", "8x8!", "(", logo, "-resize",
+                                               "8x8!", "-negate", ")", "-loop", "0", "gif:-")))
+    pictures.append(("logo-progressive.jpg", tool("convert", logo, "-resize", "24x24!", "-interlace", "Plane", "jpg:-")))
+    pictures.append(("logo-grey.png", tool("convert", logo, "-resize", "16x16!", "-colorspace", "Gray", "png:-")))
+    pictures.append(("logo-16bit.png", tool("convert", logo, "-resize", "8x8!", "-depth", "16", "png48:-")))
+    for name, data in pictures:
+        for target in ("image_header", "image_dimensions", "sticker_file"):
+            if len(data) <= 16384:
+                put_named(target, name, data)
+        put_named("exif_reader", name, data)
+    # A whole picture cut short, as a broken download leaves it.
+    for name, data in pictures[:12]:
+        put_named("image_header", "cut-" + name, data[: len(data) // 2])
+
+# Sticker animations (Lottie) gzipped as .tgs files: the shapes the sticker tests use.
+import gzip
+lottie = []
+for path in test_sources:
+    if "/stickers/" in path:
+        for s in raw_literals(path):
+            if '"v"' in s and '"layers"' in s:
+                lottie.append(s)
+base_lottie = {"v": "5.5.2", "fr": 60, "ip": 0, "op": 60, "w": 512, "h": 512, "nm": "sticker", "ddd": 0,
+               "assets": [], "layers": [{"ddd": 0, "ind": 1, "ty": 4, "nm": "shape", "sr": 1,
+                                         "ks": {"o": {"a": 0, "k": 100}, "p": {"a": 0, "k": [256, 256, 0]}},
+                                         "shapes": [{"ty": "el", "p": {"a": 0, "k": [0, 0]},
+                                                     "s": {"a": 0, "k": [200, 200]}}], "ip": 0, "op": 60, "st": 0}]}
+for fr, op, w in ((60, 60, 512), (30, 90, 512), (60, 180, 512), (24, 48, 256), (60, 600, 512), (0, 60, 512),
+                  (60, 60, 100000)):
+    over = dict(base_lottie, fr=fr, op=op, w=w, h=w)
+    lottie.append(json.dumps(over))
+for i, text in enumerate(sorted(set(lottie))):
+    for level in (9, 6, 1):
+        packed = gzip.compress(text.encode(), compresslevel=level, mtime=0)
+        put_named("sticker_gzip", "lottie-%02d-level%d.tgs" % (i, level), packed)
+        put_named("sticker_file", "lottie-%02d-level%d.tgs" % (i, level), packed)
+
+# Voice notes: a second of tone, noise or silence in the formats a recorder or a phone writes.
+if have("sox"):
+    import tempfile
+    with tempfile.TemporaryDirectory() as tmp:
+        sounds = [("tone", ["synth", "0.3", "sine", "440"]), ("sweep", ["synth", "0.3", "sine", "200-2000"]),
+                  ("noise", ["synth", "0.3", "whitenoise"]), ("silence", ["trim", "0", "0.3"]),
+                  ("speechlike", ["synth", "0.3", "pinknoise", "tremolo", "6", "90"])]
+        for name, effect in sounds:
+            for ext, opts in (("wav", ["-r", "8000", "-b", "8"]), ("ogg", ["-r", "16000"]), ("flac", ["-r", "8000"]),
+                              ("aiff", ["-r", "8000", "-b", "8"]), ("au", ["-r", "8000"]), ("amr", ["-r", "8000"]),
+                              ("wav16", ["-r", "16000", "-b", "16"])):
+                out = os.path.join(tmp, "%s.%s" % (name, "wav" if ext == "wav16" else ext))
+                source = ["-n"] if name != "silence" else ["-n", "-r", "8000", "-c", "1"]
+                cmd = ["sox", "-q"] + source + opts + ["-c", "1", out] + effect
+                if name == "silence":
+                    cmd = ["sox", "-q", "-n"] + opts + ["-c", "1", out, "synth", "0.3", "sine", "0", "vol", "0"]
+                if subprocess.run(cmd, capture_output=True).returncode == 0:
+                    data = open(out, "rb").read()
+                    if 1024 < len(data) <= 32768:
+                        put_named("waveform", "%s.%s" % (name, ext), data)
+
+# Replies whose tests build them in code: the fake server's shapes for the same calls, with the
+# variations the real server shows (missing members, other types, an error instead).
+def shaped(target, name, value):
+    put_named(target, name, value if isinstance(value, str) else json.dumps(value, ensure_ascii=False))
+
+def session(i, **over):
+    s = {"session_id": "s%d" % i, "jti": "j%d" % i, "device_id": "d%d" % i, "device_name": "Laptop %d" % i,
+         "platform": ["linux", "android", "windows", "ios"][i % 4], "ip": "203.0.113.%d" % i,
+         "ua": "Pellmar/0.5 (Linux)", "issued_at": 1700000000 + i, "expires_at": 1800000000 + i,
+         "last_seen_at": 1700000500 + i, "is_current": i == 0, "label": "名字 %d" % i}
+    s.update(over)
+    return s
+def device(i, **over):
+    d = {"device_id": "d%d" % i, "device_name": "Phone %d" % i, "platform": "android", "created_at": 1700000000 + i,
+         "last_seen": 1700000900 + i, "label": "", "sessions": i}
+    d.update(over)
+    return d
+session_replies = {
+    "sessions-one": {"sessions": [session(0)]}, "sessions-three": {"sessions": [session(i) for i in range(3)]},
+    "sessions-empty": {"sessions": []}, "sessions-max": {"sessions": [session(0)], "max_per_user": 5},
+    "sessions-no-id": {"sessions": [session(1, session_id=None)]}, "sessions-numbers": {"sessions": [session(2, ip=7, ua=[])]},
+    "sessions-string-times": {"sessions": [session(3, issued_at="1700000000", expires_at="soon")]},
+    "sessions-not-list": {"sessions": {"s1": session(1)}}, "sessions-error": {"error": "permission_denied"},
+    "devices-one": {"devices": [device(0)]}, "devices-two": {"devices": [device(0), device(1, label="work")]},
+    "devices-empty": {"devices": []}, "devices-null-name": {"devices": [device(2, device_name=None)]},
+    "devices-objects": {"objects": [device(0)], "list": [device(1)]}, "devices-tokens": {"devices": [device(0)], "tokens": [session(0)]},
+    "action-success": {"success": True}, "action-failure": {"success": False}, "action-string": {"success": "true"},
+    "action-error": {"success": False, "error": "not_found"}, "action-true-text": "True", "action-false-text": "False",
+    "action-empty": {}, "list-top": [session(0), session(1)], "null": "null", "html": "<html>502 Bad Gateway</html>",
+    "sessions-current-two": {"sessions": [session(0), session(1, is_current=True)]},
+    "sessions-big-times": {"sessions": [session(4, issued_at=2 ** 63 - 1, expires_at=-(2 ** 63))]},
+    "sessions-float-times": {"sessions": [session(5, issued_at=1.7e9, last_seen_at=1e300)]},
+    "devices-nested": {"devices": [[device(0)]]}, "sessions-and-devices": {"sessions": [session(0)], "devices": [device(0)]},
+}
+for name, value in session_replies.items():
+    shaped("session_lists", name, value)
+
+def hit(kind, i, **over):
+    h = {"kind": kind, "fid": i, "pid": 100 + i, "title": "Post %d about Qt" % i, "content": "line one\nline two %d" % i,
+         "forum_name": "General", "introduction": "All things %d" % i}
+    h.update(over)
+    return h
+forum_search = {
+    "both": {"forums": [hit("forum", 1)], "posts": [hit("post", 2)]}, "forums-only": {"forums": [hit("forum", i) for i in range(3)]},
+    "posts-only": {"posts": [hit("post", i) for i in range(3)]}, "empty": {"forums": [], "posts": []},
+    "first": {"first": {"forum": hit("forum", 1)}, "posts": [hit("post", 1)]},
+    "post-nested": {"posts": [{"post": hit("post", 3), "forum": hit("forum", 3)}]},
+    "crlf-content": {"posts": [hit("post", 4, content="a\r\nb\rc\u2028d")]}, "long-title": {"posts": [hit("post", 5, title="x" * 500)]},
+    "missing-title": {"posts": [hit("post", 6, title=None)]}, "number-title": {"posts": [hit("post", 7, title=7)]},
+    "hint": {"hint": "Try fewer words", "forums": []}, "error": {"error": "bad_request"}, "list-top": [hit("post", 1)],
+    "cjk": {"posts": [hit("post", 8, title="论坛 帖子", content="内容\n第二行")]},
+}
+for name, value in forum_search.items():
+    shaped("forum_search", name, value)
+    shaped("forum_search", name + "-compact", json.dumps(value, separators=(",", ":")))
+for name in ("null", "true", "[]", "{}", "\"text\""):
+    shaped("forum_search", "plain-" + re.sub(r"\W", "", name or "x") or "x", name)
+
+announcement = lambda i, **over: dict({"sender": 1 + i, "content": "Maintenance at %d:00" % i}, **over)
+announcements = {
+    "one": {"1700000000": announcement(0)}, "three": {str(1700000000 + i): announcement(i) for i in range(3)},
+    "empty": {}, "not-seconds": {"abc": announcement(1)}, "negative": {"-5": announcement(2)},
+    "huge-id": {"99999999999999999999": announcement(3)}, "no-content": {"1700000001": {"sender": 2}},
+    "number-content": {"1700000002": announcement(4, content=5)}, "sender-text": {"1700000003": announcement(5, sender="root")},
+    "markdown": {"1700000004": announcement(6, content="**Bold** [link](https://example.com)\n- item")},
+    "list": [announcement(0)], "error": {"error": "permission_denied"}, "true": "True", "html": "<h1>500</h1>",
+    "unordered": {"1700000010": announcement(1), "1700000002": announcement(2), "1700000005": announcement(3)},
+    "cjk": {"1700000006": announcement(7, content="系统维护通知")}, "millis": {"1700000000000": announcement(8)},
+    "zero": {"0": announcement(9)}, "nested": {"1700000007": {"sender": 1, "content": {"text": "x"}}},
+    "duplicates": '{"1700000000":{"sender":1,"content":"a"},"1700000000":{"sender":2,"content":"b"}}',
+}
+for name, value in announcements.items():
+    shaped("announcements", name, value)
+    if not isinstance(value, str):
+        shaped("announcements", name + "-spaced", json.dumps(value, indent=2, ensure_ascii=False))
+
+upload = {
+    "instant": {"success": True, "instant": True, "file_hash": "h" * 64}, "session": {"success": True, "file_id": "f1",
+                                                                                   "chunk_total": 4},
+    "chunk": {"success": True, "chunk_index": 2, "chunk_total": 4}, "done": {"success": True, "file_hash": "ab" * 32},
+    "mismatch": {"success": False, "error": "hash_mismatch", "expected_hash": "cd" * 32},
+    "bad-chunk": {"success": False, "error": "bad_chunk_size"}, "unknown-id": {"success": False, "error": "unknown_file_id"},
+    "refused": {"success": False, "error": "chunk_refused"}, "disk": {"success": False, "error": "server_disk"},
+    "no-success": {"file_id": "f2"}, "success-text": {"success": "yes", "file_id": "f3"},
+    "numbers": {"success": True, "file_id": 5, "file_hash": 6}, "filename": {"success": True, "filename": "名字.png"},
+    "stored-session": {"file_id": "f1", "file_hash": "ab" * 32, "filename": "a.bin", "chunk_total": 3, "chunk_index": 1,
+                       "expected_hash": "ab" * 32},
+    "stored-session-negative": {"file_id": "f1", "chunk_total": -1, "chunk_index": 9},
+    "stored-session-huge": {"file_id": "f1", "chunk_total": 2 ** 62, "chunk_index": 2 ** 62},
+    "list": [{"success": True}], "true": "True", "null": "null", "error-only": {"error": "bad_request"},
+}
+for name, value in upload.items():
+    shaped("upload_replies", name, value)
+    if not isinstance(value, str):
+        shaped("upload_replies", name + "-compact", json.dumps(value, separators=(",", ":")))
+
+user = lambda i, **over: dict({"uid": 100 + i, "username": "user%d" % i, "name": "User %d" % i, "sign": "hi %d" % i}, **over)
+group = lambda i, **over: dict({"gid": 200 + i, "groupname": "group%d" % i, "name": "Group %d" % i,
+                                "introduction": "About %d" % i, "member_count": 3 + i, "allow_direct_join": i % 2 == 0,
+                                "require_review": i % 2 == 1}, **over)
+search = {
+    "users": [user(i) for i in range(3)], "users-more": {"users": [user(0)], "has_more": True},
+    "groups": [group(i) for i in range(3)], "groups-more": {"groups": [group(0)], "has_more": False},
+    "empty-list": [], "error": {"error": "bad_request"}, "user-no-name": [user(4, username=None)],
+    "user-string-uid": [user(5, uid="105")], "group-negative-count": [group(6, member_count=-1)],
+    "cjk": [user(7, username="名字", sign="签名")], "group-cjk": [group(8, name="小组", introduction="介绍")],
+    "user-signs": {"user_signs": {"100": "hello"}, "users": [user(0)]}, "null-items": [None, user(1)],
+    "nested": {"body": [user(0)]}, "true": "True", "html": "<html></html>", "huge-uid": [user(9, uid=2 ** 63 - 1)],
+}
+for name, value in search.items():
+    shaped("search_replies", name, value)
+    if not isinstance(value, str):
+        shaped("search_replies", name + "-spaced", json.dumps(value, indent=1, ensure_ascii=False))
