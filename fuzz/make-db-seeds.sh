@@ -9,7 +9,7 @@ out="$here/corpus/database"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$out"
-seed="$(grep -l '"room-1"' "$here"/corpus/backup/* | head -1)"
+seed="$(grep -l '"room-1"' "$here"/corpus/backup/* | head -1 || true)" # head ends the list early
 PM_FUZZ_KEEP_DB="$work/v4.sqlite3" "$bin/fuzz_backup" -runs=1 "$seed" >/dev/null 2>&1
 [[ -s "$work/v4.sqlite3" ]] || { echo "make-db-seeds: the store made no database" >&2; exit 1; }
 with_prefix() { { printf "$1"; cat "$2"; } >"$out/$3"; }
@@ -27,6 +27,23 @@ done
 sqlite3 "$work/v4.sqlite3" .tables >/dev/null
 head -c 4096 "$work/v4.sqlite3" >"$work/cut.sqlite3"
 with_prefix '\x00' "$work/cut.sqlite3" own-truncated
+# More databases the store made, from other backups of several rooms and messages: each as the
+# account's own file and as the older shared one, and half of it as a cut write leaves it.
+n=0
+for backup in $(grep -l '"messages"' "$here"/corpus/backup/* | xargs ls -S | head -80 || true); do
+    ((n < 16)) || break
+    rm -f "$work/more.sqlite3"
+    PM_FUZZ_KEEP_DB="$work/more.sqlite3" "$bin/fuzz_backup" -runs=1 "$backup" >/dev/null 2>&1 || true
+    [[ -s "$work/more.sqlite3" ]] || continue
+    rows=$(sqlite3 "$work/more.sqlite3" "SELECT count(*) FROM messages" 2>/dev/null || echo 0)
+    ((rows > 0)) || continue
+    name="backup-$(basename "$backup")"
+    with_prefix '\x00' "$work/more.sqlite3" "own-$name"
+    with_prefix '\x01' "$work/more.sqlite3" "shared-$name"
+    head -c $(($(stat -c %s "$work/more.sqlite3") / 2)) "$work/more.sqlite3" >"$work/half.sqlite3"
+    with_prefix '\x00' "$work/half.sqlite3" "own-half-$name"
+    n=$((n + 1))
+done
 printf '\x00' >"$out/own-empty"
 printf '\x00SQLite format 3\x00' >"$out/own-header-only"
 ls -l "$out"

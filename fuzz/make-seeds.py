@@ -435,3 +435,386 @@ for cut in (0, 100, len(whole) // 2, len(whole) - 1):
     put("file_cache_index", whole[:cut])
 put("file_cache_index", b"SQLite format 3\x00" + b"\xff" * 200)
 put("file_cache_index", whole[:1024] + b"\xa5" * (len(whole) - 1024))
+
+# The reply targets from the replies their tests hand the same readers: every raw string literal
+# of a test file that calls one of the target's readers (or of the folders named), once behind
+# each value of the target's first (reader-picking) byte. Named after the test file they come from.
+def put_named(target, name, data):
+    if isinstance(data, str):
+        data = data.encode()
+    folder = os.path.join(here, "corpus", target)
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, re.sub(r"[^A-Za-z0-9_.-]+", "-", name)), "wb") as f:
+        f.write(data)
+
+
+def raw_literals(path):
+    text = open(path, encoding="utf-8", errors="replace").read()
+    return [m.group(2) for m in re.finditer(r'R"(\w*)\((.*?)\)\1"', text, re.S)]
+
+
+test_sources = sorted(glob.glob(os.path.join(root, "tests", "**", "*.cpp"), recursive=True))
+reply_targets = {
+    # target: (values of the first byte, or None when the whole input is the reply; the readers; more folders)
+    "admin_replies": (2, ["readApprovingForumList", "readServerSettingsReply"], ["tests/services/admin"]),
+    "admin_account_replies": (4, ["readPunishmentCreated", "readPunishments", "readServerFiles", "readUserPage"],
+                              ["tests/screens/admin"]),
+    "session_lists": (None, ["readActionReply", "readDeviceList", "readSessionList"], []),
+    "forum_search": (None, ["forumSearch", "readForumSearch", "ForumSearch"], ["tests/screens/search"]),
+    "forum_replies": (8, ["readApprovingForumList", "readComments", "readForumList", "readMembers",
+                          "readMemberships", "readMentionCandidates", "readPost", "readPostPage"],
+                      ["tests/services/forums"]),
+    "sticker_replies": (None, ["readConfirmedReply", "readCreatedPacksReply", "readLookupReply", "readMarketReply",
+                               "readOwnedPacksReply", "readPackReply", "readUploadReply"], ["tests/services/stickers"]),
+    "upload_replies": (None, ["UploadSession", "uploadFileBase64", "instantUpload"], ["tests/services/transfer/upload"]),
+    "ticket_replies": (5, ["parseChangeReply", "parseCountReply", "parseCreateReply", "parseTicketDetail",
+                           "parseTicketList"], ["tests/services/tickets"]),
+    "search_replies": (None, ["readGroupSearchReply", "readUserSearchReply", "searchUsers", "searchGroups"],
+                       ["tests/screens/search"]),
+    "announcements": (None, ["readAnnouncements", "Announcement"], ["tests/screens/announcements"]),
+    "debug_replies": (None, ["maskDebugSecrets", "prettyJson", "DebugRequest"], ["tests/screens/settings"]),
+}
+for target, (selectors, readers, folders) in reply_targets.items():
+    pattern = re.compile(r"\b(" + "|".join(readers) + r")\b")
+    seen = set()
+    for path in test_sources:
+        rel = os.path.relpath(path, root)
+        if not (any(rel.startswith(f + "/") for f in folders)
+                or pattern.search(open(path, encoding="utf-8", errors="replace").read())):
+            continue
+        stem = os.path.splitext(os.path.basename(path))[0]
+        for i, s in enumerate(raw_literals(path)):
+            if s in seen or len(s) > 16384:
+                continue
+            seen.add(s)
+            if selectors is None:
+                put_named(target, "%s-%02d" % (stem, i), s)
+            else:
+                for sel in range(selectors):
+                    put_named(target, "%s-%02d-reader%d" % (stem, i, sel), bytes([sel]) + s.encode())
+
+# Call signalling: the packets the call tests hand the socket, a few to an input as a call goes,
+# after a first line that leaves the call ringing ("0") or answers it ("1").
+call_lines = []
+for path in test_sources:
+    if "/calls/" in path or "/call/" in path:
+        for s in raw_literals(path):
+            for m in re.finditer(r'\{"type":"call\.[^\n]*', s):
+                try:
+                    json.loads(m.group(0))
+                    call_lines.append(m.group(0))
+                except ValueError:
+                    pass
+# And a call as two clients play it through the server, packet by packet.
+sdp = "v=0\r\no=- 4611731400430051336 2 IN IP4 127.0.0.1\r\ns=-\r\nt=0 0\r\nm=audio 9 UDP/TLS/RTP/SAVPF 111\r\n"
+played = [
+    {"type": "call.invite", "from_uid": 7, "call_id": "c1", "payload": {"sdp": sdp, "sdp_type": "offer"}},
+    {"type": "call.ice", "from_uid": 7, "call_id": "c1",
+     "candidate": {"candidate": "candidate:1 1 udp 2122260223 192.168.1.2 54321 typ host", "sdpMid": "0",
+                   "sdpMLineIndex": 0}},
+    {"type": "call.ice", "from_uid": 7, "call_id": "c1",
+     "candidate": {"candidate": "candidate:2 1 udp 1686052607 203.0.113.5 54321 typ srflx raddr 192.168.1.2 rport 54321",
+                   "sdpMid": "0", "sdpMLineIndex": 0}},
+    {"type": "call.answer", "from_uid": 7, "call_id": "c1", "payload": {"sdp": sdp, "sdp_type": "answer"}},
+    {"type": "call.ack", "call_id": "c1", "for": "call.invite", "status": "delivered"},
+    {"type": "call.ack", "call_id": "c1", "for": "call.invite", "status": "offline"},
+    {"type": "call.hangup", "from_uid": 7, "call_id": "c1", "reason": "hangup"},
+    {"type": "call.hangup", "from_uid": 7, "call_id": "c1", "reason": "busy"},
+    {"type": "call.hangup", "from_uid": 7, "call_id": "c1", "reason": "timeout"},
+    {"type": "call.invite", "from_uid": 8, "call_id": "c2", "payload": {"sdp": sdp, "sdp_type": "offer"}},
+    {"type": "call.ice", "from_uid": 8, "call_id": "c2", "candidate": None},
+    {"type": "call.hangup", "from_uid": 8, "call_id": "c9", "reason": "cancel"},
+]
+call_lines += [json.dumps(p, separators=(",", ":")) for p in played]
+call_lines = sorted(set(call_lines))
+for i in range(len(call_lines)):
+    for answered in (0, 1):
+        window = (call_lines + call_lines)[i:i + 3]
+        put_named("call_packets", "call-%02d-%s" % (i, "answered" if answered else "ringing"),
+                  bytes([ord("0") + answered]) + b"\n" + "\n".join(window).encode() + b"\n")
+
+# Message texts in Markdown: the paragraphs of the project's own documents and commit messages.
+md_texts = []
+for path in sorted(glob.glob(os.path.join(root, "*.md")) + glob.glob(os.path.join(root, "docs", "**", "*.md"),
+                                                                       recursive=True)):
+    for block in re.split(r"\n\s*\n", open(path, encoding="utf-8").read()):
+        if 20 <= len(block) <= 2000:
+            md_texts.append((os.path.splitext(os.path.basename(path))[0], block))
+for i, (stem, block) in enumerate(md_texts[:60]):
+    put_named("markdown", "%s-%02d" % (stem.lower(), i), block)
+
+# The licence list as the build writes it, for a few packages of the build at a time.
+def licence_list(packages):
+    import tempfile
+    with tempfile.TemporaryDirectory() as tmp:
+        listed = os.path.join(tmp, "packages.txt")
+        out = os.path.join(tmp, "licences")
+        open(listed, "w").write("\n".join(packages) + "\n")
+        subprocess.run(["cmake", "-DPACKAGES=" + listed, "-DLOCKS=", "-DOUT=" + out, "-P",
+                        os.path.join(root, "cmake", "GenerateLicenseList.cmake")], check=True, capture_output=True)
+        return open(out, "rb").read()
+debs = [l.split()[0] for l in open(os.path.join(root, "scripts", "packages.txt")) if l.split() and not l.startswith("#")]
+kept_lists = 0
+for deb in debs:
+    data = licence_list([deb])
+    if len(data) <= 32768 and kept_lists < 40:
+        put_named("dependency_list", "package-" + deb, data)
+        kept_lists += 1
+
+# What a browser sends the loopback receiver: the heads of real browsers' requests for the
+# callback, right and wrong.
+heads = {
+    "firefox": ["Host: 127.0.0.1:53683", "User-Agent: Mozilla/5.0 (X11; Linux x86_64; rv:115.0) Gecko/20100101 Firefox/115.0",
+                "Accept: text/html,application/xhtml+xml,application/xml;q=0.9,image/avif,image/webp,*/*;q=0.8",
+                "Accept-Language: en-US,en;q=0.5", "Accept-Encoding: gzip, deflate, br", "Connection: keep-alive",
+                "Upgrade-Insecure-Requests: 1", "Sec-Fetch-Dest: document", "Sec-Fetch-Mode: navigate",
+                "Sec-Fetch-Site: cross-site"],
+    "chromium": ["Host: 127.0.0.1:53683", "Connection: keep-alive", "sec-ch-ua: \"Chromium\";v=\"120\"",
+                 "sec-ch-ua-mobile: ?0", "sec-ch-ua-platform: \"Linux\"", "Upgrade-Insecure-Requests: 1",
+                 "User-Agent: Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0.0.0 Safari/537.36",
+                 "Accept: text/html,application/xhtml+xml,application/xml;q=0.9,image/avif,image/webp,image/apng,*/*;q=0.8",
+                 "Referer: https://chat.example.com/", "Accept-Encoding: gzip, deflate, br",
+                 "Accept-Language: en-US,en;q=0.9"],
+    "curl": ["Host: 127.0.0.1:53683", "User-Agent: curl/7.88.1", "Accept: */*"],
+}
+targets_lines = ["GET /auth/callback?state=S1-expected_state&ticket=tk-1 HTTP/1.1",
+                 "GET /auth/callback?state=S1-expected_state&ticket= HTTP/1.1",
+                 "GET /auth/callback?state=wrong&ticket=tk-1 HTTP/1.1",
+                 "GET /auth/callback?ticket=tk-1&state=S1-expected_state&x=%00 HTTP/1.1",
+                 "GET /favicon.ico HTTP/1.1", "POST /auth/callback HTTP/1.1", "GET / HTTP/1.0",
+                 "GET /auth/callback?state=S1-expected_state&ticket=%E6%96%87 HTTP/1.1",
+                 "HEAD /auth/callback?state=S1-expected_state&ticket=tk-1 HTTP/1.1",
+                 "GET http://127.0.0.1:53683/auth/callback?state=S1-expected_state&ticket=tk-1 HTTP/1.1"]
+for name, lines in heads.items():
+    for i, first in enumerate(targets_lines):
+        put_named("loopback_request", "%s-%02d" % (name, i), "\r\n".join([first] + lines) + "\r\n\r\n")
+put_named("loopback_request", "firefox-cut-head", "\r\n".join([targets_lines[0]] + heads["firefox"][:3]))
+
+# Download replies as servers send them: a Content-Disposition value, a newline, a file-information body.
+dispositions = ['attachment; filename="report.pdf"', "attachment; filename*=UTF-8''%E6%8A%A5%E5%91%8A.pdf",
+                'inline; filename="photo.jpg"', 'attachment; filename="a b.txt"; filename*=UTF-8\'\'a%20b.txt',
+                "attachment", 'attachment; filename=""', 'attachment; filename="../../.bashrc"',
+                'attachment; filename="C:\\\\Windows\\\\x.exe"', "attachment; filename=noquotes.zip",
+                'form-data; name="file"; filename="upload.bin"']
+infos = ['{"file_name":"report.pdf","size":2048,"mime_type":"application/pdf","hash":"h1"}',
+         '{"name":"photo.jpg","blurhash":"LEHV6nWB2yk8pyo0adR*.7kCMdnj","width":640,"height":480,"has_thumb":true}',
+         '{"file_name":"voice.m4a","size":12345,"mime_type":"audio/mp4","duration":3200}', "{}", "[]", "null",
+         '{"error":"not found"}']
+for i, d in enumerate(dispositions):
+    for j, body in enumerate(infos[:3] if i > 2 else infos):
+        put_named("file_info", "disposition-%02d-info-%d" % (i, j), d + "\n" + body)
+
+# Pages' texts as the browser meets them: theme colours, addresses, user agents from real pages.
+page_texts = ["#0f9d58", "#fff", "rgb(66, 133, 244)", "rgba(0,0,0,0.5)", "hsl(120, 100%, 25%)", "transparent",
+              "rebeccapurple", "#12345678", "https://www.debian.org/", "https://example.com/a/b?c=d#e",
+              "intent://scan/#Intent;scheme=zxing;package=com.google.zxing.client.android;S.browser_fallback_url=https%3A%2F%2Fexample.com;end",
+              "intent://x#Intent;S.browser_fallback_url=javascript%3Aalert(1);end", "mailto:someone@example.com",
+              "tel:+15551234567", "file:///etc/passwd", "javascript:alert(1)", "data:text/html,<b>x</b>",
+              "https://upload.wikimedia.org/wikipedia/commons/a/a9/Example.jpg",
+              "https://a.test/img/..%2F..%2Fetc%2Fpasswd", "https://a.test/img/", "https://xn--nxasmq6b.example/",
+              "Mozilla/5.0 (X11; Linux x86_64; rv:115.0) Gecko/20100101 Firefox/115.0",
+              "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0.0.0 Safari/537.36",
+              ".example.com" + "www.example.com", "example.comwww.example.com", "steam://run/440",
+              "market://details?id=com.example", "about:blank", "https://user:pass@example.com:8443/path",
+              "  https://example.com  ", "http://[::1]:8080/x"]
+for i, t in enumerate(page_texts):
+    put_named("browser_page_rules", "page-text-%02d" % i, t)
+
+# The update server's answers: release texts with the project's own commit messages as notes,
+# and digest files as sha256sum writes them.
+log = subprocess.run(["git", "-C", root, "log", "-40", "--format=%s"], capture_output=True, text=True).stdout.splitlines()
+for i, subject in enumerate(log[:24]):
+    put_named("update_payload", "release-v0.%d.%d" % (i // 5, i % 5), "v0.%d.%d\n%s\n" % (i // 5, i % 5, subject))
+for i, path in enumerate(sorted(glob.glob(os.path.join(root, "scripts", "*.sh")))[:8]):
+    digest = hashlib.sha256(open(path, "rb").read()).hexdigest()
+    put_named("update_payload", "digest-" + os.path.basename(path), "%s  %s\n" % (digest, os.path.basename(path)))
+
+# Pictures, stickers and voice notes as real encoders write them: the program's logo and the
+# system's own pictures in small sizes through ImageMagick (with the EXIF orientations a camera
+# writes), sticker animations gzipped as .tgs files are, and short recordings through sox.
+def tool(*args):
+    return subprocess.run(list(args), capture_output=True, check=True).stdout
+def have(name):
+    return subprocess.run(["sh", "-c", "command -v " + name], capture_output=True).returncode == 0
+
+if have("convert"):
+    logo = os.path.join(root, "app", "assets", "logo.png")
+    pictures = []
+    for size in ("8x8", "48x48", "64x40", "1x1"):
+        for fmt in ("png", "jpg", "gif", "webp", "bmp", "ico"):
+            pictures.append(("logo-%s.%s" % (size, fmt), tool("convert", logo, "-resize", size + "!", fmt + ":-")))
+    for orient in ("TopLeft", "TopRight", "BottomRight", "BottomLeft", "LeftTop", "RightTop", "RightBottom",
+                   "LeftBottom"):
+        pictures.append(("logo-orient-%s.jpg" % orient.lower(),
+                         tool("convert", logo, "-resize", "16x12!", "-orient", orient, "jpg:-")))
+    pictures.append(("logo-animated.gif", tool("convert", "-delay", "10", logo, "-resize", "8x8!", "(", logo, "-resize",
+                                               "8x8!", "-negate", ")", "-loop", "0", "gif:-")))
+    pictures.append(("logo-progressive.jpg", tool("convert", logo, "-resize", "24x24!", "-interlace", "Plane", "jpg:-")))
+    pictures.append(("logo-grey.png", tool("convert", logo, "-resize", "16x16!", "-colorspace", "Gray", "png:-")))
+    pictures.append(("logo-16bit.png", tool("convert", logo, "-resize", "8x8!", "-depth", "16", "png48:-")))
+    for name, data in pictures:
+        for target in ("image_header", "image_dimensions", "sticker_file"):
+            if len(data) <= 16384:
+                put_named(target, name, data)
+        put_named("exif_reader", name, data)
+    # A whole picture cut short, as a broken download leaves it.
+    for name, data in pictures[:12]:
+        put_named("image_header", "cut-" + name, data[: len(data) // 2])
+
+# Sticker animations (Lottie) gzipped as .tgs files: the shapes the sticker tests use.
+import gzip
+lottie = []
+for path in test_sources:
+    if "/stickers/" in path:
+        for s in raw_literals(path):
+            if '"v"' in s and '"layers"' in s:
+                lottie.append(s)
+base_lottie = {"v": "5.5.2", "fr": 60, "ip": 0, "op": 60, "w": 512, "h": 512, "nm": "sticker", "ddd": 0,
+               "assets": [], "layers": [{"ddd": 0, "ind": 1, "ty": 4, "nm": "shape", "sr": 1,
+                                         "ks": {"o": {"a": 0, "k": 100}, "p": {"a": 0, "k": [256, 256, 0]}},
+                                         "shapes": [{"ty": "el", "p": {"a": 0, "k": [0, 0]},
+                                                     "s": {"a": 0, "k": [200, 200]}}], "ip": 0, "op": 60, "st": 0}]}
+for fr, op, w in ((60, 60, 512), (30, 90, 512), (60, 180, 512), (24, 48, 256), (60, 600, 512), (0, 60, 512),
+                  (60, 60, 100000)):
+    over = dict(base_lottie, fr=fr, op=op, w=w, h=w)
+    lottie.append(json.dumps(over))
+for i, text in enumerate(sorted(set(lottie))):
+    for level in (9, 6, 1):
+        packed = gzip.compress(text.encode(), compresslevel=level, mtime=0)
+        put_named("sticker_gzip", "lottie-%02d-level%d.tgs" % (i, level), packed)
+        put_named("sticker_file", "lottie-%02d-level%d.tgs" % (i, level), packed)
+
+# Voice notes: a second of tone, noise or silence in the formats a recorder or a phone writes.
+if have("sox"):
+    import tempfile
+    with tempfile.TemporaryDirectory() as tmp:
+        sounds = [("tone", ["synth", "0.3", "sine", "440"]), ("sweep", ["synth", "0.3", "sine", "200-2000"]),
+                  ("noise", ["synth", "0.3", "whitenoise"]), ("silence", ["trim", "0", "0.3"]),
+                  ("speechlike", ["synth", "0.3", "pinknoise", "tremolo", "6", "90"])]
+        for name, effect in sounds:
+            for ext, opts in (("wav", ["-r", "8000", "-b", "8"]), ("ogg", ["-r", "16000"]), ("flac", ["-r", "8000"]),
+                              ("aiff", ["-r", "8000", "-b", "8"]), ("au", ["-r", "8000"]), ("amr", ["-r", "8000"]),
+                              ("wav16", ["-r", "16000", "-b", "16"])):
+                out = os.path.join(tmp, "%s.%s" % (name, "wav" if ext == "wav16" else ext))
+                source = ["-n"] if name != "silence" else ["-n", "-r", "8000", "-c", "1"]
+                cmd = ["sox", "-q"] + source + opts + ["-c", "1", out] + effect
+                if name == "silence":
+                    cmd = ["sox", "-q", "-n"] + opts + ["-c", "1", out, "synth", "0.3", "sine", "0", "vol", "0"]
+                if subprocess.run(cmd, capture_output=True).returncode == 0:
+                    data = open(out, "rb").read()
+                    if 1024 < len(data) <= 32768:
+                        put_named("waveform", "%s.%s" % (name, ext), data)
+
+# Replies whose tests build them in code: the fake server's shapes for the same calls, with the
+# variations the real server shows (missing members, other types, an error instead).
+def shaped(target, name, value):
+    put_named(target, name, value if isinstance(value, str) else json.dumps(value, ensure_ascii=False))
+
+def session(i, **over):
+    s = {"session_id": "s%d" % i, "jti": "j%d" % i, "device_id": "d%d" % i, "device_name": "Laptop %d" % i,
+         "platform": ["linux", "android", "windows", "ios"][i % 4], "ip": "203.0.113.%d" % i,
+         "ua": "Pellmar/0.5 (Linux)", "issued_at": 1700000000 + i, "expires_at": 1800000000 + i,
+         "last_seen_at": 1700000500 + i, "is_current": i == 0, "label": "名字 %d" % i}
+    s.update(over)
+    return s
+def device(i, **over):
+    d = {"device_id": "d%d" % i, "device_name": "Phone %d" % i, "platform": "android", "created_at": 1700000000 + i,
+         "last_seen": 1700000900 + i, "label": "", "sessions": i}
+    d.update(over)
+    return d
+session_replies = {
+    "sessions-one": {"sessions": [session(0)]}, "sessions-three": {"sessions": [session(i) for i in range(3)]},
+    "sessions-empty": {"sessions": []}, "sessions-max": {"sessions": [session(0)], "max_per_user": 5},
+    "sessions-no-id": {"sessions": [session(1, session_id=None)]}, "sessions-numbers": {"sessions": [session(2, ip=7, ua=[])]},
+    "sessions-string-times": {"sessions": [session(3, issued_at="1700000000", expires_at="soon")]},
+    "sessions-not-list": {"sessions": {"s1": session(1)}}, "sessions-error": {"error": "permission_denied"},
+    "devices-one": {"devices": [device(0)]}, "devices-two": {"devices": [device(0), device(1, label="work")]},
+    "devices-empty": {"devices": []}, "devices-null-name": {"devices": [device(2, device_name=None)]},
+    "devices-objects": {"objects": [device(0)], "list": [device(1)]}, "devices-tokens": {"devices": [device(0)], "tokens": [session(0)]},
+    "action-success": {"success": True}, "action-failure": {"success": False}, "action-string": {"success": "true"},
+    "action-error": {"success": False, "error": "not_found"}, "action-true-text": "True", "action-false-text": "False",
+    "action-empty": {}, "list-top": [session(0), session(1)], "null": "null", "html": "<html>502 Bad Gateway</html>",
+    "sessions-current-two": {"sessions": [session(0), session(1, is_current=True)]},
+    "sessions-big-times": {"sessions": [session(4, issued_at=2 ** 63 - 1, expires_at=-(2 ** 63))]},
+    "sessions-float-times": {"sessions": [session(5, issued_at=1.7e9, last_seen_at=1e300)]},
+    "devices-nested": {"devices": [[device(0)]]}, "sessions-and-devices": {"sessions": [session(0)], "devices": [device(0)]},
+}
+for name, value in session_replies.items():
+    shaped("session_lists", name, value)
+
+def hit(kind, i, **over):
+    h = {"kind": kind, "fid": i, "pid": 100 + i, "title": "Post %d about Qt" % i, "content": "line one\nline two %d" % i,
+         "forum_name": "General", "introduction": "All things %d" % i}
+    h.update(over)
+    return h
+forum_search = {
+    "both": {"forums": [hit("forum", 1)], "posts": [hit("post", 2)]}, "forums-only": {"forums": [hit("forum", i) for i in range(3)]},
+    "posts-only": {"posts": [hit("post", i) for i in range(3)]}, "empty": {"forums": [], "posts": []},
+    "first": {"first": {"forum": hit("forum", 1)}, "posts": [hit("post", 1)]},
+    "post-nested": {"posts": [{"post": hit("post", 3), "forum": hit("forum", 3)}]},
+    "crlf-content": {"posts": [hit("post", 4, content="a\r\nb\rc\u2028d")]}, "long-title": {"posts": [hit("post", 5, title="x" * 500)]},
+    "missing-title": {"posts": [hit("post", 6, title=None)]}, "number-title": {"posts": [hit("post", 7, title=7)]},
+    "hint": {"hint": "Try fewer words", "forums": []}, "error": {"error": "bad_request"}, "list-top": [hit("post", 1)],
+    "cjk": {"posts": [hit("post", 8, title="论坛 帖子", content="内容\n第二行")]},
+}
+for name, value in forum_search.items():
+    shaped("forum_search", name, value)
+    shaped("forum_search", name + "-compact", json.dumps(value, separators=(",", ":")))
+for name in ("null", "true", "[]", "{}", "\"text\""):
+    shaped("forum_search", "plain-" + re.sub(r"\W", "", name or "x") or "x", name)
+
+announcement = lambda i, **over: dict({"sender": 1 + i, "content": "Maintenance at %d:00" % i}, **over)
+announcements = {
+    "one": {"1700000000": announcement(0)}, "three": {str(1700000000 + i): announcement(i) for i in range(3)},
+    "empty": {}, "not-seconds": {"abc": announcement(1)}, "negative": {"-5": announcement(2)},
+    "huge-id": {"99999999999999999999": announcement(3)}, "no-content": {"1700000001": {"sender": 2}},
+    "number-content": {"1700000002": announcement(4, content=5)}, "sender-text": {"1700000003": announcement(5, sender="root")},
+    "markdown": {"1700000004": announcement(6, content="**Bold** [link](https://example.com)\n- item")},
+    "list": [announcement(0)], "error": {"error": "permission_denied"}, "true": "True", "html": "<h1>500</h1>",
+    "unordered": {"1700000010": announcement(1), "1700000002": announcement(2), "1700000005": announcement(3)},
+    "cjk": {"1700000006": announcement(7, content="系统维护通知")}, "millis": {"1700000000000": announcement(8)},
+    "zero": {"0": announcement(9)}, "nested": {"1700000007": {"sender": 1, "content": {"text": "x"}}},
+    "duplicates": '{"1700000000":{"sender":1,"content":"a"},"1700000000":{"sender":2,"content":"b"}}',
+}
+for name, value in announcements.items():
+    shaped("announcements", name, value)
+    if not isinstance(value, str):
+        shaped("announcements", name + "-spaced", json.dumps(value, indent=2, ensure_ascii=False))
+
+upload = {
+    "instant": {"success": True, "instant": True, "file_hash": "h" * 64}, "session": {"success": True, "file_id": "f1",
+                                                                                   "chunk_total": 4},
+    "chunk": {"success": True, "chunk_index": 2, "chunk_total": 4}, "done": {"success": True, "file_hash": "ab" * 32},
+    "mismatch": {"success": False, "error": "hash_mismatch", "expected_hash": "cd" * 32},
+    "bad-chunk": {"success": False, "error": "bad_chunk_size"}, "unknown-id": {"success": False, "error": "unknown_file_id"},
+    "refused": {"success": False, "error": "chunk_refused"}, "disk": {"success": False, "error": "server_disk"},
+    "no-success": {"file_id": "f2"}, "success-text": {"success": "yes", "file_id": "f3"},
+    "numbers": {"success": True, "file_id": 5, "file_hash": 6}, "filename": {"success": True, "filename": "名字.png"},
+    "stored-session": {"file_id": "f1", "file_hash": "ab" * 32, "filename": "a.bin", "chunk_total": 3, "chunk_index": 1,
+                       "expected_hash": "ab" * 32},
+    "stored-session-negative": {"file_id": "f1", "chunk_total": -1, "chunk_index": 9},
+    "stored-session-huge": {"file_id": "f1", "chunk_total": 2 ** 62, "chunk_index": 2 ** 62},
+    "list": [{"success": True}], "true": "True", "null": "null", "error-only": {"error": "bad_request"},
+}
+for name, value in upload.items():
+    shaped("upload_replies", name, value)
+    if not isinstance(value, str):
+        shaped("upload_replies", name + "-compact", json.dumps(value, separators=(",", ":")))
+
+user = lambda i, **over: dict({"uid": 100 + i, "username": "user%d" % i, "name": "User %d" % i, "sign": "hi %d" % i}, **over)
+group = lambda i, **over: dict({"gid": 200 + i, "groupname": "group%d" % i, "name": "Group %d" % i,
+                                "introduction": "About %d" % i, "member_count": 3 + i, "allow_direct_join": i % 2 == 0,
+                                "require_review": i % 2 == 1}, **over)
+search = {
+    "users": [user(i) for i in range(3)], "users-more": {"users": [user(0)], "has_more": True},
+    "groups": [group(i) for i in range(3)], "groups-more": {"groups": [group(0)], "has_more": False},
+    "empty-list": [], "error": {"error": "bad_request"}, "user-no-name": [user(4, username=None)],
+    "user-string-uid": [user(5, uid="105")], "group-negative-count": [group(6, member_count=-1)],
+    "cjk": [user(7, username="名字", sign="签名")], "group-cjk": [group(8, name="小组", introduction="介绍")],
+    "user-signs": {"user_signs": {"100": "hello"}, "users": [user(0)]}, "null-items": [None, user(1)],
+    "nested": {"body": [user(0)]}, "true": "True", "html": "<html></html>", "huge-uid": [user(9, uid=2 ** 63 - 1)],
+}
+for name, value in search.items():
+    shaped("search_replies", name, value)
+    if not isinstance(value, str):
+        shaped("search_replies", name + "-spaced", json.dumps(value, indent=1, ensure_ascii=False))

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "platform/SecretServiceReplies.h"
+
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTask>
 #include <QDBusConnection>
@@ -29,13 +31,12 @@ inline QCoro::Task<bool> nameIsServed(QDBusConnection bus, QString name)
     auto owner = QDBusMessage::createMethodCall(dbus, path, dbus, QStringLiteral("NameHasOwner"));
     owner << name;
     const QDBusMessage hasOwner = co_await callAsync(bus, owner);
-    if (hasOwner.type() == QDBusMessage::ReplyMessage && !hasOwner.arguments().isEmpty()
-        && hasOwner.arguments().constFirst().toBool())
+    if (platform::nameOwnedFromReply(hasOwner.type() == QDBusMessage::ReplyMessage, hasOwner.arguments()))
         co_return true;
     const QDBusMessage list = QDBusMessage::createMethodCall(dbus, path, dbus, QStringLiteral("ListActivatableNames"));
     const QDBusMessage activatable = co_await callAsync(bus, list);
-    co_return activatable.type() == QDBusMessage::ReplyMessage && !activatable.arguments().isEmpty()
-        && activatable.arguments().constFirst().toStringList().contains(name);
+    co_return platform::nameActivatableFromReply(activatable.type() == QDBusMessage::ReplyMessage,
+                                                 activatable.arguments(), name);
 }
 
 } // namespace pm::runner

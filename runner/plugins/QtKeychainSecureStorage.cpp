@@ -3,10 +3,10 @@
 
 #include "DBusAwait.h"
 #include "core/Paths.h"
+#include "platform/SecretServiceReplies.h"
 
 #include <QCoro/QCoroSignal>
 #include <QCryptographicHash>
-#include <QDBusVariant>
 #include <qt6keychain/keychain.h>
 
 #include <memory>
@@ -47,9 +47,7 @@ QCoro::Task<bool> defaultCollectionLocked(QDBusConnection bus)
         QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     get << QStringLiteral("org.freedesktop.Secret.Collection") << QStringLiteral("Locked");
     const QDBusMessage reply = co_await callAsync(bus, get);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-        co_return false;
-    co_return reply.arguments().constFirst().value<QDBusVariant>().variant().toBool();
+    co_return platform::collectionLockedFromReply(reply.type() == QDBusMessage::ReplyMessage, reply.arguments());
 }
 #endif
 

@@ -8,7 +8,6 @@
 #include "core/Service.h"
 #include "platform/PlatformRegistry.h"
 #include "plugins/GeneratedPluginRegistrant.h"
-#include "services/api/ServerArgument.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -132,7 +131,8 @@ void AppUnderTest::start()
     m_window->setResizeMode(QQuickView::SizeRootObjectToView);
     addQmlImportDirs(*m_window->engine());
     runner::registerGeneratedPlugins(platform::PlatformRegistry::instance(), *m_window);
-    applyServerArgument({QStringLiteral("pellmar_client"), QStringLiteral("--server"), m_serverUrl});
+    // The server on the command line, as a user starts it; the program reads it at its own time.
+    setProgramArguments(m_withServer ? QStringList{QStringLiteral("--server"), m_serverUrl} : QStringList{});
     appMain(*m_window);
 }
 
@@ -428,6 +428,19 @@ Step restartApp()
                 return {};
             },
             20'000};
+}
+
+Step restartApp(const QString &text, std::function<QString()> whileStopped, bool withServer)
+{
+    return {QStringLiteral("restartApp(%1%2)").arg(text, withServer ? QString() : QStringLiteral(", no --server")),
+            [whileStopped, withServer](AppUnderTest &app) -> QString {
+                app.stop();
+                const QString failed = whileStopped();
+                app.setWithServer(withServer);
+                app.start();
+                return failed;
+            },
+            0}; // once: a failure is no reason to start the program again
 }
 
 Step later(const QString &text, std::function<Step()> make)

@@ -41,6 +41,9 @@ public:
     }
 
     [[nodiscard]] QQuickView *window() const { return m_window.get(); }
+    /// Whether the next start has "--server" and the server's address on its command line (it has
+    /// unless told otherwise; without it the program uses the servers it saved).
+    void setWithServer(bool with) { m_withServer = with; }
 
     /// Items whose objectName or accessible name is `name`, shown ones first.
     [[nodiscard]] QList<QQuickItem *> findAll(const QString &name) const;
@@ -54,6 +57,7 @@ public:
 
 private:
     QString m_serverUrl;
+    bool m_withServer = true;
     std::unique_ptr<QQuickView> m_window;
 };
 
@@ -84,6 +88,10 @@ Step waitChecked(const QString &name);
 Step expectNoText(const QString &name, const QString &text);
 /// The app is stopped as the process ends and started again on the same home.
 Step restartApp();
+/// The app is stopped as the process ends; `whileStopped` changes what it left (a file of its profile,
+/// answering why not when it could not), and it starts again on the same home, with or without
+/// "--server". An action: it runs once, and its failure fails the journey.
+Step restartApp(const QString &text, std::function<QString()> whileStopped, bool withServer = true);
 /// A step whose names are known only once the journey got there (an id the server handed out): made
 /// when the journey reaches it, then kept.
 Step later(const QString &text, std::function<Step()> make);

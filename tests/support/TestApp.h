@@ -4,6 +4,7 @@
 #include "core/Clock.h"
 
 #include <QQuickView>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -37,6 +38,9 @@ private:
     std::unique_ptr<QQuickView> m_window;
     std::unique_ptr<FakeClock> m_clock;
 };
+
+/// The command line the program sees after its name (QCoreApplication::arguments()), until the next call.
+void setProgramArguments(const QStringList &arguments);
 
 /// The source tree, for fixtures kept beside the tests.
 QString sourceDir();

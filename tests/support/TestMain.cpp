@@ -7,12 +7,15 @@
 #include "shell/root/ClientAppState.h"
 
 #include <QApplication>
+#include <QByteArray>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -93,6 +96,32 @@ void applyTestEnvironment()
 }
 } // namespace
 
+namespace {
+// The command line the application reads: the test binary's own (what GoogleTest left), then room
+// for the arguments setProgramArguments() puts after the program's name.
+constexpr int kMaxProgramArguments = 8;
+int g_appArgc = 0;
+std::vector<char *> g_appArgv;
+} // namespace
+
+namespace pm::test {
+
+void setProgramArguments(const QStringList &arguments)
+{
+    static std::vector<QByteArray> kept;
+    if (arguments.size() > kMaxProgramArguments)
+        qFatal("setProgramArguments: more than %d arguments", kMaxProgramArguments);
+    kept.clear();
+    for (const QString &a : arguments)
+        kept.push_back(a.toLocal8Bit());
+    for (size_t i = 0; i < kept.size(); ++i)
+        g_appArgv[i + 1] = kept[i].data();
+    g_appArgv[kept.size() + 1] = nullptr;
+    g_appArgc = int(kept.size()) + 1;
+}
+
+} // namespace pm::test
+
 int main(int argc, char **argv)
 {
     applyTestEnvironment();
@@ -125,7 +154,12 @@ int main(int argc, char **argv)
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + " --disable-gpu");
         pm::runner::prepareWebEngine();
     }
-    QApplication app(argc, argv);
+    // The application reads its command line from this array (QCoreApplication::arguments()), which
+    // setProgramArguments() refills: a journey starts the program with the arguments a user gives it.
+    g_appArgv.assign(argv, argv + argc);
+    g_appArgv.resize(size_t(std::max(argc, 1)) + kMaxProgramArguments + 1, nullptr);
+    g_appArgc = argc;
+    QApplication app(g_appArgc, g_appArgv.data());
     QApplication::setApplicationName(QStringLiteral("pellmar_client_tests"));
     QApplication::setQuitOnLastWindowClosed(false);
     pm::Logger::installQtMessageHandler();

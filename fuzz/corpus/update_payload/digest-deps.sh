@@ -1,0 +1,1 @@
+acdc63519159ca9b8863ddcbbf4802a2f625d2fa91546606da69bdaae4172bbc  deps.sh

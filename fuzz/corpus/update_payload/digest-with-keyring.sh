@@ -1,0 +1,1 @@
+4ec502f5be7e32ef2bfcab7018245c4f3b7b24a87ec9a4bdea40685fef554357  with-keyring.sh

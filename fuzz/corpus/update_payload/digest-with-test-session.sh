@@ -1,0 +1,1 @@
+ce7d9b72bbfe31c323765e8d1a9d249e924540caf1c8829dd82e873ea1713676  with-test-session.sh
