@@ -216,12 +216,12 @@ QCoro::Task<bool> ChatDetailState::waitForLoadIdle()
 {
     QPointer self(this);
     const qint64 deadline = nowMs() + kLoadIdleWaitMs;
-    while (self && !self->m_disposed && (self->m_loadingMessages || self->m_loadingOlder)) {
+    while (self && !self->m_disposed && (self->m_firstPageDue || self->m_loadingMessages || self->m_loadingOlder)) {
         if (nowMs() >= deadline)
             co_return false;
         co_await sleepFor(kLoadIdlePollMs);
     }
-    if (!self || self->m_loadingMessages)
+    if (!self || self->m_firstPageDue || self->m_loadingMessages)
         co_return false;
     co_return !self->m_loadingOlder;
 }
@@ -256,7 +256,7 @@ QCoro::Task<void> ChatDetailState::jumpToMessage(ChatMessage target)
         for (int pass = 0; pass < kMaxJumpPages && end == End::quiet; ++pass) {
             if (!live())
                 break;
-            if (!m_loadingMessages && !m_loadingOlder) {
+            if (!m_firstPageDue && !m_loadingMessages && !m_loadingOlder) {
                 if (!m_hasMoreOlder) {
                     end = End::notFound;
                     break;

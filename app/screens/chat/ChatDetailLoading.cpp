@@ -114,6 +114,7 @@ QCoro::Task<void> ChatDetailState::loadMessages()
     }
     self->refreshRoom();
     self->m_loadingMessages = false;
+    self->m_firstPageDue = false;
     self->m_hasMoreOlder = page->hasMore;
     self->m_stickToBottom = true;
     emit self->changed();
@@ -127,7 +128,8 @@ QCoro::Task<void> ChatDetailState::loadOlderMessages()
 {
     // Before the room's first page is in there is nothing to page back from: the answer would
     // read as the end of the history, and a load running then turns the first page away.
-    if (m_disposed || m_loadingMessages || m_loadingOlder || !m_hasMoreOlder || !m_messages || m_messages->count() == 0)
+    if (m_disposed || m_firstPageDue || m_loadingMessages || m_loadingOlder || !m_hasMoreOlder || !m_messages
+        || m_messages->count() == 0)
         co_return;
     QPointer self(this);
     // Held here: the room's list stays alive while its page loads, even if the screen moves on.
@@ -165,7 +167,8 @@ void ChatDetailState::scheduleFillViewport()
 {
     afterFrame([this] {
         const MessageScrollController *controller = scrollController();
-        if (m_loadingMessages || m_loadingOlder || !m_hasMoreOlder || !controller || !controller->hasPosition())
+        if (m_firstPageDue || m_loadingMessages || m_loadingOlder || !m_hasMoreOlder || !controller
+            || !controller->hasPosition())
             return;
         if (controller->maxExtent() <= 0)
             runLoadOlderMessages();
@@ -209,7 +212,8 @@ void ChatDetailState::onScroll()
         emit changed();
     markRead();
     updatePinnedIndex();
-    if ((m_roomState && m_roomState->navigatingToMessage()) || m_loadingMessages || m_loadingOlder || !m_hasMoreOlder)
+    if ((m_roomState && m_roomState->navigatingToMessage()) || m_firstPageDue || m_loadingMessages || m_loadingOlder
+        || !m_hasMoreOlder)
         return;
     if (controller->maxExtent() > 0 && controller->offset() <= controller->maxExtent() - kOlderLoadPx)
         return;

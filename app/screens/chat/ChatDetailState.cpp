@@ -479,6 +479,7 @@ void ChatDetailState::resetForRoom()
     m_avatarFailed = false;
     m_loadingOlder = false;
     m_loadingMessages = false;
+    m_firstPageDue = true;
     m_loadError.reset();
     m_hasMoreOlder = true;
     m_groupEnterHint.clear();

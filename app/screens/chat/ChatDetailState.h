@@ -654,6 +654,10 @@ private:
     bool m_showEnterHint = true;
     bool m_isGroupManager = false;
     bool m_loadingMessages = false;
+    // From the opening until the newest page is in: an older page before it would start from
+    // whatever the room held already (a synced or pushed message) and the newest page would
+    // then be turned away, leaving out every message between.
+    bool m_firstPageDue = false;
     bool m_loadingOlder = false;
     bool m_hasMoreOlder = true;
     std::optional<QString> m_loadError;

@@ -499,17 +499,23 @@ QCoro::Task<MessagePage> ChatDataService::loadRoomMessages(QString roomKey)
 
     const auto cached = m_roomMessages.constFind(roomKey);
     const bool wasCached = cached != m_roomMessages.constEnd();
-    ChatMessageList merged = mergeMessageLists(serverPage, storePage,
-                                               wasCached ? std::optional(*cached) : std::nullopt);
+    const std::optional<ChatMessageList> held = wasCached ? std::optional(*cached) : std::nullopt;
+    ChatMessageList merged = mergeMessageLists(serverPage, storePage, held);
     std::stable_sort(merged.begin(), merged.end(), messageLess);
     // Sends of an earlier run come out of the store still pending: their answer is lost.
     merged = failLeftovers(roomKey, std::move(merged));
-    // Nothing from either side must not wipe what the room already shows.
-    if (!merged.isEmpty() || !wasCached) {
-        m_roomMessages.insert(roomKey, merged);
+    // What the room holds stays in: a message pushed or sent while the pages were asked for is on
+    // neither of them, and its store write may not have landed yet.
+    ChatMessageList shown = merged;
+    if (held) {
+        shown = mergeMessageLists(merged, *held, held);
+        std::stable_sort(shown.begin(), shown.end(), messageLess);
+    }
+    if (!shown.isEmpty() || !wasCached) {
+        m_roomMessages.insert(roomKey, shown);
         touchRoom(roomKey);
         evictRoomCaches();
-        indexRoomMessages(roomKey, merged);
+        indexRoomMessages(roomKey, shown);
         notifyRoomListeners(roomKey);
     }
     fetchMissingSenderProfiles(merged, roomKey);

@@ -145,6 +145,20 @@ TEST_F(ChatDetailStateTest, AListThatCannotScrollLoadsOlderPagesUntilTheHistoryE
     EXPECT_EQ(endedAt, QList<qsizetype>{130});
 }
 
+TEST_F(ChatDetailStateTest, AMessageTheRoomHeldBeforeItsFirstPageKeepsThatPageIn)
+{
+    const QString room = QStringLiteral("U42");
+    history().addMessages(room, 5, 42);
+    // A sync brought the oldest one in before the screen opened; the rest is on the server.
+    data().putRoomMessages(room, {*ChatMessage::fromServerJson(*history().message(room, 1), uid())});
+    ChatDetailState &state = open(QStringLiteral("42"));
+    place(state, 0, 0); // laid out before the first page came, and everything fits
+    ASSERT_TRUE(waitLoaded(state));
+    EXPECT_EQ(state.roomMessages().size(), 5);
+    ASSERT_FALSE(state.roomMessages().isEmpty());
+    EXPECT_EQ(state.roomMessages().last().mid(), newestMid(room));
+}
+
 TEST_F(ChatDetailStateTest, ScrollingNearTheOldestMessageLoadsOneOlderPage)
 {
     history().addMessages(QStringLiteral("U42"), 130, 42);

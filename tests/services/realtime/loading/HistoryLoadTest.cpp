@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "LoadingFixture.h"
+#include "core/Detached.h"
 
 namespace pm::test {
 namespace {
@@ -142,6 +143,23 @@ TEST_F(HistoryLoadTest, APageForASessionThatEndedIsDropped)
     EXPECT_FALSE(page.hasMore);
     EXPECT_FALSE(data().isRoomCached(room));
     EXPECT_TRUE(storedMids(room).isEmpty());
+}
+
+TEST_F(HistoryLoadTest, AMessageThatArrivesWhileThePageLoadsStaysShown)
+{
+    const QString room = QStringLiteral("U42");
+    history().addMessages(room, 3, 42);
+    const ChatMessage live = local(QStringLiteral("live"), 4'000'000'000'000);
+    chats().onHistoryRequest([&] {
+        data().putRoomMessages(room, {live}); // pushed meanwhile
+        // Its store write is still on the way when the page reads the store.
+        runDetached(LocalMessageStore::instance().deleteMessage(room, live), QStringLiteral("test"));
+    });
+    (void)latest(room);
+    ASSERT_FALSE(data().messagesFor(room).isEmpty());
+    EXPECT_EQ(data().messagesFor(room).last().id(), QStringLiteral("live"));
+    EXPECT_EQ(mids(data().messagesFor(room)).mid(0, 3), midsAt(room, 1, 3));
+    EXPECT_EQ(data().messagesFor(room).size(), 4);
 }
 
 TEST_F(HistoryLoadTest, AnOlderPageReadsBeforeTheOldestCachedMessage)

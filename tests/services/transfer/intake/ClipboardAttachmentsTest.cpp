@@ -90,10 +90,16 @@ protected:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         owner.setProcessEnvironment(env);
+        // The formats can be read before the display tells of the new owner: that late notice
+        // would give an owner found silent meanwhile a fresh hearing, so it is waited for too.
+        int notices = 0;
+        const QMetaObject::Connection noticing = QObject::connect(clip(), &platform::ClipboardChannel::changed,
+                                                                  [&notices] { ++notices; });
         owner.start(QStringLiteral(PM_CLIPBOARD_OWNER), args);
-        if (!owner.waitForStarted(10'000) || !waitUntil([&] { return owner.canReadLine(); }, 20'000))
-            return false;
-        return waitUntil([&] { return clip()->formats().contains(parts.first().mimeType); }, 20'000);
+        const bool started = owner.waitForStarted(10'000) && waitUntil([&] { return owner.canReadLine(); }, 20'000)
+            && waitUntil([&] { return notices > 0 && clip()->formats().contains(parts.first().mimeType); }, 20'000);
+        QObject::disconnect(noticing);
+        return started;
     }
     QProcess owner;
 };
