@@ -293,6 +293,7 @@ const JourneyCase kFileJourneys[] = {
     {"DownloadSentFile", downloadSentFile},
     {"DownloadReceivedFile", downloadReceivedFile},
     {"CutDownloadThenRetry", cutDownloadThenRetry},
+    {"GalleryPagesWithExif", galleryPagesWithExif},
     // clang-format on
 };
 
