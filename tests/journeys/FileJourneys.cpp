@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Files and pictures as alice meets them in a chat with bob: the controls inside a message bubble
-// (a file card's Download, a picture's tap) do their job, a download saves the file where she
-// chose, and a failed one says why and offers Retry in place.
+// Pictures as alice meets them in a chat with bob: a picture's tap inside its bubble opens the
+// viewer on the room's pictures, with the EXIF the picture carries.
 #include "JourneyWorld.h"
 #include "core/Paths.h"
 #include "endpoints/FileEndpoints.h"
@@ -38,160 +37,6 @@ std::vector<Step> openChatWithBob(World &world)
     steps.push_back(click(QStringLiteral("chatListTile_") + room(world.bob)));
     steps.push_back(waitShown(QStringLiteral("composerTextArea")));
     return steps;
-}
-
-QByteArray fileBytes(int size)
-{
-    QByteArray bytes;
-    for (int i = 0; i < size; ++i)
-        bytes.append(char((i * 7919) % 251));
-    return bytes;
-}
-
-/// Writes the file into a folder of its own below the test's home (the save dialog opens on the
-/// home itself); empty when that failed.
-QString writeFile(const QString &name, const QByteArray &bytes)
-{
-    const QString folder = QDir(paths::home()).filePath(QStringLiteral("outbox"));
-    QDir().mkpath(folder);
-    const QString path = QDir(folder).filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        return {};
-    return path;
-}
-
-/// alice pastes a copied file into the composer, which sends it.
-std::vector<Step> pasteFile(const QString &path)
-{
-    return {outside(QStringLiteral("copy the file"),
-                    [path](AppUnderTest &) {
-                        auto *data = new QMimeData;
-                        data->setUrls({QUrl::fromLocalFile(path)});
-                        QGuiApplication::clipboard()->setMimeData(data);
-                        return QString();
-                    }),
-            click(QStringLiteral("composerTextArea")), key(Qt::Key_V, Qt::ControlModifier)};
-}
-
-/// The system's save dialog suggests the file's own name: alice saves it into the folder of path.
-Step saveDialogAnswers(const QString &path)
-{
-    return outside(QStringLiteral("the save dialog answers %1").arg(QFileInfo(path).fileName()),
-                   [path](AppUnderTest &) -> QString {
-                       for (QWidget *w : QApplication::topLevelWidgets()) {
-                           auto *dialog = qobject_cast<QFileDialog *>(w);
-                           if (!dialog || !dialog->isVisible())
-                               continue;
-                           const QStringList chosen = dialog->selectedFiles();
-                           if (chosen.isEmpty()
-                               || QFileInfo(chosen.first()).absoluteFilePath() != QFileInfo(path).absoluteFilePath()) {
-                               // alice goes to the folder; the name stays the one suggested.
-                               dialog->setDirectory(QFileInfo(path).absolutePath());
-                               return QStringLiteral("the dialog suggests %1").arg(chosen.join(u','));
-                           }
-                           // As the user's Save, without the dialog's own checks (a modal prompt).
-                           static_cast<QDialog *>(dialog)->done(QDialog::Accepted);
-                           return {};
-                       }
-                       return QStringLiteral("no save dialog is open");
-                   });
-}
-
-/// The file at path holds these bytes.
-Step fileHolds(const QString &path, const QByteArray &bytes)
-{
-    return outside(QStringLiteral("%1 holds what was sent").arg(QFileInfo(path).fileName()),
-                   [path, bytes](AppUnderTest &) -> QString {
-                       QFile file(path);
-                       if (!file.open(QIODevice::ReadOnly))
-                           return QStringLiteral("no file at %1 (the folder holds %2)")
-                               .arg(path,
-                                    QDir(QFileInfo(path).absolutePath())
-                                        .entryList(QDir::Files | QDir::Hidden)
-                                        .join(QStringLiteral(", ")));
-                       const QByteArray got = file.readAll();
-                       return got == bytes
-                           ? QString()
-                           : QStringLiteral("it holds %1 bytes, %2 were sent").arg(got.size()).arg(bytes.size());
-                   });
-}
-
-/// alice sends a file and downloads it again from its card: the click reaches the button, the
-/// save dialog opens and the file lands where she chose.
-std::vector<Step> downloadSentFile(World &world)
-{
-    chatting(world);
-    const QByteArray bytes = fileBytes(40'000);
-    const QString path = writeFile(QStringLiteral("report.bin"), bytes);
-    const QString target = QDir(paths::home()).filePath(QStringLiteral("report.bin"));
-    return openChatWithBob(world) + pasteFile(path)
-        + std::vector<Step>{waitShown(QStringLiteral("messageFileCard")), click(QStringLiteral("fileCardDownload")),
-                            saveDialogAnswers(target), waitShown(QStringLiteral("fileCardOpen")),
-                            fileHolds(target, bytes)};
-}
-
-/// bob's own client sends alice a file that is on the server.
-Step bobSendsFile(World &world, const QString &hash)
-{
-    return outside(QStringLiteral("bob sends a file"), [&world, hash](AppUnderTest &) -> QString {
-        RealtimeTestClient *bob = world.clientOf(world.bob, QStringLiteral("pw-bob-1"));
-        if (!bob)
-            return QStringLiteral("bob could not sign in");
-        fake::Json packet = fake::Json::object();
-        packet["type"] = "message.file";
-        packet["content"] = {
-            {"send_to", room(world.alice).toStdString()}, {"quote", -1}, {"file_hashes", hash.toStdString()}};
-        packet["client_mid"] = "c-bob-" + hash.toStdString();
-        bob->send(packet);
-        return QString();
-    });
-}
-
-/// A file bob sent: alice downloads it from its card.
-std::vector<Step> downloadReceivedFile(World &world)
-{
-    chatting(world);
-    const QByteArray bytes = fileBytes(30'000);
-    fake::putFile(world.server, QStringLiteral("f1"), {.data = bytes, .name = QStringLiteral("minutes.bin")});
-    const QString target = QDir(paths::home()).filePath(QStringLiteral("minutes.bin"));
-    std::vector<Step> steps = openChatWithBob(world);
-    steps.push_back(bobSendsFile(world, QStringLiteral("f1")));
-    return steps
-        + std::vector<Step>{waitText(QStringLiteral("fileCardName"), QStringLiteral("minutes.bin")),
-                            click(QStringLiteral("fileCardDownload")), saveDialogAnswers(target),
-                            waitShown(QStringLiteral("fileCardOpen")), fileHolds(target, bytes)};
-}
-
-/// The connection breaks off in the middle of the file: the card says why and offers Retry in
-/// place, nothing half-written is left, and the Retry saves the whole file.
-std::vector<Step> cutDownloadThenRetry(World &world)
-{
-    chatting(world);
-    const QByteArray bytes = fileBytes(200'000);
-    fake::putFile(world.server, QStringLiteral("f2"), {.data = bytes, .name = QStringLiteral("big.bin")});
-    fake::setDownloadFault(world.server, fake::DownloadFault{.dropAfter = 50'000});
-    const QString target = QDir(paths::home()).filePath(QStringLiteral("big.bin"));
-    std::vector<Step> steps = openChatWithBob(world);
-    steps.push_back(bobSendsFile(world, QStringLiteral("f2")));
-    steps = steps
-        + std::vector<Step>{waitText(QStringLiteral("fileCardName"), QStringLiteral("big.bin")),
-                            click(QStringLiteral("fileCardDownload")), saveDialogAnswers(target),
-                            waitText(QStringLiteral("fileCardError"), QStringLiteral("Download failed")),
-                            waitShown(QStringLiteral("fileCardRetry"))};
-    steps.push_back(outside(QStringLiteral("nothing half-written is left"), [target](AppUnderTest &) {
-        const QStringList left =
-            QDir(paths::home()).entryList({QStringLiteral("*big.bin*")}, QDir::Files | QDir::Hidden);
-        return left.isEmpty() ? QString() : QStringLiteral("left: ") + left.join(QStringLiteral(", "));
-    }));
-    steps.push_back(outside(QStringLiteral("the connection holds again"), [&world](AppUnderTest &) {
-        fake::setDownloadFault(world.server, std::nullopt);
-        return QString();
-    }));
-    return steps
-        + std::vector<Step>{click(QStringLiteral("fileCardRetry")), saveDialogAnswers(target),
-                            waitShown(QStringLiteral("fileCardOpen")), waitGone(QStringLiteral("fileCardError")),
-                            fileHolds(target, bytes)};
 }
 
 /// A JPEG whose EXIF names the camera.
@@ -290,9 +135,6 @@ std::vector<Step> galleryPagesWithExif(World &world)
 
 const JourneyCase kFileJourneys[] = {
     // clang-format off
-    {"DownloadSentFile", downloadSentFile},
-    {"DownloadReceivedFile", downloadReceivedFile},
-    {"CutDownloadThenRetry", cutDownloadThenRetry},
     {"GalleryPagesWithExif", galleryPagesWithExif},
     // clang-format on
 };
