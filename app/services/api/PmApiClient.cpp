@@ -459,6 +459,17 @@ QCoro::Task<QString> PmApiClient::postEncrypted(QString path, std::optional<Json
     co_return text;
 }
 
+QCoro::Task<bool> PmApiClient::renewAfterExpiredToken(std::optional<QString> tokenBefore)
+{
+    if (tokenBefore && credentials().token != tokenBefore)
+        co_return true;
+    if (!m_onTokenExpired)
+        co_return false;
+    auto renew = m_onTokenExpired;
+    const bool renewed = co_await renew();
+    co_return renewed;
+}
+
 QCoro::Task<std::optional<QString>> PmApiClient::secretPost(QString path, Json fields, std::optional<qint64> uid,
                                                             std::optional<QString> password, OnStatus onStatus)
 {
@@ -471,14 +482,9 @@ QCoro::Task<std::optional<QString>> PmApiClient::secretPost(QString path, Json f
         if (map && ApiError::fromJson(*map).isTokenExpired()) {
             if (!*alive)
                 clientGone();
-            const bool changed = before && credentials().token != before;
-            bool repeat = changed;
-            if (!changed && m_onTokenExpired) {
-                auto renew = m_onTokenExpired;
-                repeat = co_await renew();
-                if (!*alive)
-                    clientGone();
-            }
+            const bool repeat = co_await renewAfterExpiredToken(before);
+            if (!*alive)
+                clientGone();
             if (repeat)
                 reply = co_await postEncrypted(path, fields, uid, password, false, std::nullopt, onStatus);
         }

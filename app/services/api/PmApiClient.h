@@ -142,6 +142,9 @@ public:
                                        std::optional<QString> password, bool forceUidPassword = false,
                                        std::optional<QString> token = {}, OnStatus onStatus = {},
                                        bool resendable = true);
+    /// After an expired-token reply to a request sent with tokenBefore: true when it may be sent
+    /// once more (the token changed meanwhile, or the relogin renewed it).
+    QCoro::Task<bool> renewAfterExpiredToken(std::optional<QString> tokenBefore);
     /// Never throws: failures are logged and give nullopt.
     QCoro::Task<std::optional<QString>> secretPost(QString path, Json fields, std::optional<qint64> uid,
                                                    std::optional<QString> password, OnStatus onStatus = {});

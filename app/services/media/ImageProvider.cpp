@@ -129,6 +129,15 @@ QCoro::Task<void> loadThroughCache(std::shared_ptr<ResponseSlot> slot, QString u
 {
     QCoro::Task<std::optional<QString>> fetching = FileCacheService::instance().getFile(url);
     const std::optional<QString> path = co_await std::move(fetching);
+    if (!path && !FileCacheService::instance().existingManager()) {
+        // The cache could not start: the picture loads all the same, only not kept.
+        QCoro::Task<std::optional<QByteArray>> fetchingUncached = FileCacheService::instance().fetchUncached(url);
+        const std::optional<QByteArray> bytes = co_await std::move(fetchingUncached);
+        if (bytes) {
+            startOnWorker(slot, [body = *bytes, hint] { return decodeImageBytes(body, hint); });
+            co_return;
+        }
+    }
     if (!path) {
         slot->finish(
             DecodedImage{{}, DecodedImage::Failure::unreadable, QStringLiteral("image could not be downloaded")});

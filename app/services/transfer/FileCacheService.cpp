@@ -7,6 +7,7 @@
 #include "core/Errors.h"
 #include "core/Log.h"
 #include "core/Paths.h"
+#include "services/api/ClientIdentity.h"
 #include "services/l10n/AppLocalizations.h"
 #include "services/settings/SettingsKeys.h"
 #include "services/settings/SettingsStore.h"
@@ -153,6 +154,21 @@ QCoro::Task<std::optional<QString>> FileCacheService::getFile(QString url)
         co_return path;
     } catch (...) {
         log().error(QStringLiteral("Failed to get cached file: ") + url, currentFailureText());
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QByteArray>> FileCacheService::fetchUncached(QString url)
+{
+    try {
+        const auto client = ClientIdentity::serverClient({.connectMs = 30'000, .idleMs = 60'000});
+        QCoro::Task<HttpResponse> getting = client->send(QByteArrayLiteral("GET"), QUrl(url), HttpHeaders());
+        const HttpResponse response = co_await std::move(getting);
+        if (response.status == 200)
+            co_return response.body;
+        log().error(QStringLiteral("Failed to get file: ") + url, QStringLiteral("HTTP %1").arg(response.status));
+    } catch (...) {
+        log().error(QStringLiteral("Failed to get file: ") + url, currentFailureText());
     }
     co_return std::nullopt;
 }

@@ -51,6 +51,9 @@ public:
     [[nodiscard]] FileCacheManager *existingManager() const { return m_manager.get(); }
     /// A cached copy (server files whatever their age, others while fresh) or a download.
     QCoro::Task<std::optional<QString>> getFile(QString url);
+    /// The body of url fetched for this one use and kept nowhere: how a picture still loads when
+    /// the cache failed to start. Nothing for a failure or a status other than 200.
+    QCoro::Task<std::optional<QByteArray>> fetchUncached(QString url);
     /// A cached copy whatever its age; never downloads.
     QCoro::Task<std::optional<QString>> readCachedFile(QString url);
     QCoro::Task<std::optional<QString>> saveToDownloads(QString url, QString fileName);

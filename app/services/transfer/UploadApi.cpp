@@ -4,6 +4,7 @@
 #include "core/Errors.h"
 #include "core/Json.h"
 #include "core/Log.h"
+#include "services/api/ApiError.h"
 #include "services/api/PmApiClient.h"
 
 namespace pm::upload {
@@ -12,8 +13,8 @@ namespace {
 
 // Posts one sealed request through the upload client and opens its reply. A refused or
 // unanswered request is none (an unreachable server also starts the banner's probe).
-QCoro::Task<std::optional<Json>> postSealed(QString operation, QString path, Json body, QString password, qint64 uid,
-                                            HttpSendProgress onSendProgress, HttpAbort abort)
+QCoro::Task<std::optional<QString>> postSealedOnce(QString operation, QString path, Json body, QString password,
+                                                   qint64 uid, HttpSendProgress onSendProgress, HttpAbort abort)
 {
     PmApiClient &api = PmApiClient::instance();
     QCoro::Task<EncryptedRequest> sealing = api.buildEncryptedRequest(path, std::move(body), password, uid);
@@ -41,9 +42,38 @@ QCoro::Task<std::optional<Json>> postSealed(QString operation, QString path, Jso
     if (response.status != 200 || response.body.isEmpty())
         co_return std::nullopt;
     const QString text = PmApiClient::decryptResponse(response.body, request.aesKey);
-    std::optional<Json> reply = PmApiClient::decodeJsonMap(text);
-    after.handleServerNote(reply);
-    co_return readReply(text);
+    after.handleServerNote(PmApiClient::decodeJsonMap(text));
+    co_return text;
+}
+
+enum class OnExpiredToken { fail, renewAndRepeat };
+
+QCoro::Task<std::optional<Json>> postSealed(QString operation, QString path, Json body, QString password, qint64 uid,
+                                            HttpSendProgress onSendProgress, HttpAbort abort,
+                                            OnExpiredToken onExpired = OnExpiredToken::fail)
+{
+    const std::optional<QString> tokenBefore = PmApiClient::instance().credentials().token;
+    // Kept for the one repeat after a renewal, which seals it again under the new token.
+    const std::optional<Json> kept = onExpired == OnExpiredToken::renewAndRepeat ? std::optional<Json>(body)
+                                                                                 : std::nullopt;
+    QCoro::Task<std::optional<QString>> first = postSealedOnce(operation, path, std::move(body), password, uid,
+                                                               onSendProgress, abort);
+    std::optional<QString> text = co_await std::move(first);
+    if (text && kept) {
+        const std::optional<Json> map = PmApiClient::decodeJsonMap(text);
+        if (map && ApiError::fromJson(*map).isTokenExpired()) {
+            QCoro::Task<bool> renewing = PmApiClient::instance().renewAfterExpiredToken(tokenBefore);
+            const bool repeat = co_await std::move(renewing);
+            if (repeat) {
+                QCoro::Task<std::optional<QString>> again = postSealedOnce(operation, path, *kept, password, uid,
+                                                                           onSendProgress, abort);
+                text = co_await std::move(again);
+            }
+        }
+    }
+    if (!text)
+        co_return std::nullopt;
+    co_return readReply(*text);
 }
 
 } // namespace
@@ -76,9 +106,9 @@ QCoro::Task<std::optional<Json>> uploadFileBase64(qint64 uid, QString password, 
     body["filename"] = fileName.toStdString();
     body["file_b64"] = base64.toStdString();
     base64 = QByteArray();
-    QCoro::Task<std::optional<Json>> posting = postSealed(QStringLiteral("uploadFileBase64"),
-                                                          QStringLiteral("/file/upload_file"), std::move(body),
-                                                          password, uid, HttpSendProgress(), abort);
+    QCoro::Task<std::optional<Json>> posting = postSealed(
+        QStringLiteral("uploadFileBase64"), QStringLiteral("/file/upload_file"), std::move(body), password, uid,
+        HttpSendProgress(), abort, OnExpiredToken::renewAndRepeat);
     co_return co_await std::move(posting);
 }
 

@@ -36,6 +36,8 @@ const LocalizedText kTexts[] = {
      "保存到下载文件夹，不受缓存清理影响", "存至下載資料夾，不受緩存清理所限"},
     {"savedTo", "Saved to ", "已保存到 ", "已存至 "},
     {"failed", "Download failed", "下载失败", "下載未成"},
+    {"retry", "Retry", "重试", "重試"},
+    {"noAddress", "The file's address could not be found", "找不到文件地址", "未得檔址"},
     {"open", "Open", "打开", "開"},
     {"openFailed", "Could not open the file", "无法打开文件", "不能開此檔"},
 };
@@ -52,6 +54,12 @@ FileCardPorts FileCardPorts::live()
     p.download = [](QString url, QString name) {
         return FileService::instance().downloadToChosenLocation(std::move(url), std::move(name),
                                                                 &FileTaskManager::instance());
+    };
+    p.taskError = [](QString taskId) -> std::optional<QString> {
+        for (const FileTask &task : FileTaskManager::instance().tasks())
+            if (task.id == taskId)
+                return task.error;
+        return std::nullopt;
     };
     p.saveToDownloads = [](QString url, QString name) {
         return FileCacheService::instance().saveToDownloads(std::move(url), std::move(name));
@@ -96,6 +104,12 @@ void FileCardState::setAttachment(const QVariantMap &map)
         // The first attachment starts the card; later ones only bring image data.
         m_started = true;
         QMetaObject::invokeMethod(this, &FileCardState::start, Qt::QueuedConnection);
+    } else if (given.fileHash != m_info.fileHash && !given.fileHash.isEmpty() && m_givenUrl.isEmpty()) {
+        // A file sent from here stands by its local path until the upload gives it its hash: the
+        // card starts over with that, or its address would name no file on the server.
+        m_info = given;
+        m_url.reset();
+        QMetaObject::invokeMethod(this, &FileCardState::start, Qt::QueuedConnection);
     } else {
         m_info = takeCallerUpdate(m_info, given);
     }
@@ -139,14 +153,22 @@ void FileCardState::start() { runDetached(resolve(), QStringLiteral("FileMessage
 QCoro::Task<void> FileCardState::resolve()
 {
     QPointer self(this);
+    // A later start (the hash arrived) supersedes this one.
+    const quint64 generation = ++m_resolveGeneration;
     if (m_info.isTextLike() && !m_bytes.isEmpty()) {
         m_url = m_givenUrl;
     } else if (!m_givenUrl.isEmpty()) {
         m_url = m_givenUrl;
     } else {
-        QCoro::Task<QString> resolving = m_ports.fileUrl(m_info.fileHash);
-        const QString url = co_await std::move(resolving);
-        if (!self)
+        QString url;
+        try {
+            QCoro::Task<QString> resolving = m_ports.fileUrl(m_info.fileHash);
+            url = co_await std::move(resolving);
+        } catch (...) {
+            // Answered with no address: a Download says so and asks again.
+            appLogger().warning(QStringLiteral("FileMessageCard.resolve failed"), currentFailureText());
+        }
+        if (!self || generation != m_resolveGeneration)
             co_return;
         m_url = url;
     }
@@ -154,14 +176,14 @@ QCoro::Task<void> FileCardState::resolve()
     if (!m_info.fileHash.isEmpty() && needsMetadata(m_info)) {
         QCoro::Task<std::optional<FileAttachmentInfo>> looking = m_ports.fileInfo(m_info.fileHash);
         const std::optional<FileAttachmentInfo> loaded = co_await std::move(looking);
-        if (!self)
+        if (!self || generation != m_resolveGeneration)
             co_return;
         if (loaded) {
             m_info = mergeFileInfo(m_info, *loaded);
             emit changed();
         }
     }
-    const QString url = *m_url;
+    const QString url = m_url.value_or(QString());
     if (url.isEmpty())
         co_return;
     try {
@@ -230,11 +252,28 @@ void FileCardState::download() { startTransfer(false); }
 
 void FileCardState::saveToDevice() { startTransfer(true); }
 
+void FileCardState::retry() { startTransfer(m_lastWasSave); }
+
 void FileCardState::startTransfer(bool toDownloads)
 {
-    if (m_downloading || !m_url)
+    if (m_downloading)
         return;
+    if (!m_url || m_url->isEmpty()) {
+        // Still resolving, or the server named no address: say so rather than do nothing.
+        appLogger().warning(QStringLiteral("FileMessageCard.download: no address for ") + m_info.fileHash);
+        m_failure = text("noAddress");
+        m_lastWasSave = toDownloads;
+        m_ports.notify(text("failed"));
+        emit changed();
+        if (m_url && !m_info.fileHash.isEmpty() && m_givenUrl.isEmpty()) {
+            m_url.reset();
+            start(); // asked again, so a Retry can succeed
+        }
+        return;
+    }
     m_downloading = true;
+    m_failure.clear();
+    m_lastWasSave = toDownloads;
     emit changed();
     runDetached(runTransfer(toDownloads),
                 toDownloads ? QStringLiteral("FileMessageCard.saveToDevice")
@@ -246,6 +285,7 @@ QCoro::Task<void> FileCardState::runTransfer(bool toDownloads)
     QPointer self(this);
     std::optional<QString> saved;
     bool cancelled = false;
+    QString reason;
     try {
         if (toDownloads) {
             QCoro::Task<std::optional<QString>> saving = m_ports.saveToDownloads(*m_url, m_info.fileName);
@@ -256,9 +296,12 @@ QCoro::Task<void> FileCardState::runTransfer(bool toDownloads)
             cancelled = result.status == FileDownloadStatus::cancelled;
             if (result.status == FileDownloadStatus::succeeded)
                 saved = result.savedPath;
+            else if (result.taskId && m_ports.taskError)
+                reason = m_ports.taskError(*result.taskId).value_or(QString());
         }
     } catch (...) {
         saved.reset();
+        reason = currentFailureText();
     }
     if (!self)
         co_return;
@@ -267,6 +310,7 @@ QCoro::Task<void> FileCardState::runTransfer(bool toDownloads)
         m_ports.notify(text("savedTo") + *saved);
     } else if (!cancelled) {
         // A cancelled save dialog says nothing.
+        m_failure = reason.isEmpty() ? text("failed") : text("failed") + QStringLiteral(": ") + reason;
         m_ports.notify(text("failed"));
     }
     m_downloading = false;

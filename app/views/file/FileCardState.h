@@ -22,6 +22,8 @@ struct FileCardPorts {
     std::function<QCoro::Task<std::optional<FileAttachmentInfo>>(QString hash)> fileInfo;
     std::function<QCoro::Task<std::optional<QString>>(QString url)> cachedFile;
     std::function<QCoro::Task<FileDownloadResult>(QString url, QString name)> download;
+    /// Why the transfer task failed, as it recorded it; none without one.
+    std::function<std::optional<QString>(QString taskId)> taskError;
     std::function<QCoro::Task<std::optional<QString>>(QString url, QString name)> saveToDownloads;
     std::function<void(QString url)> openPdf;
     /// True when the system opened the file.
@@ -56,6 +58,8 @@ class FileCardState : public QObject {
     Q_PROPERTY(bool hasLocalCopy READ hasLocalCopy NOTIFY changed)
     /// The file this client saved last (a download or the Downloads copy); "" before that.
     Q_PROPERTY(QString savedPath READ savedPath NOTIFY changed)
+    /// Why the last download or save failed, shown with a Retry in place; "" after none.
+    Q_PROPERTY(QString failure READ failure NOTIFY changed)
     /// Width over height when both are known, else 4:3.
     Q_PROPERTY(double aspectRatio READ aspectRatio NOTIFY changed)
     Q_PROPERTY(QVariantMap texts READ texts NOTIFY textsChanged)
@@ -88,6 +92,7 @@ public:
     [[nodiscard]] bool downloading() const { return m_downloading; }
     [[nodiscard]] bool hasLocalCopy() const { return m_hasLocalCopy; }
     [[nodiscard]] QString savedPath() const { return m_savedPath; }
+    [[nodiscard]] QString failure() const { return m_failure; }
     [[nodiscard]] double aspectRatio() const;
     [[nodiscard]] QVariantMap texts() const;
 
@@ -97,6 +102,8 @@ public:
     Q_INVOKABLE QString open();
     Q_INVOKABLE void download();
     Q_INVOKABLE void saveToDevice();
+    /// Runs the failed download or save again (from the start: a download has no resume).
+    Q_INVOKABLE void retry();
     /// Opens the copy this client saved through the system; nothing without one.
     Q_INVOKABLE void openSaved();
 
@@ -123,6 +130,9 @@ private:
     bool m_downloading = false;
     bool m_hasLocalCopy = false;
     QString m_savedPath;
+    QString m_failure;
+    bool m_lastWasSave = false;
+    quint64 m_resolveGeneration = 0;
 };
 
 } // namespace pm

@@ -39,15 +39,17 @@ Item {
         sourceComponent: ctl.mode === "preview" ? previewView : ctl.mode === "placeholder" ? placeholderView : cardView
     }
 
+    // After a failure it is the Retry of what failed.
     component DownloadButton: AppButton {
         id: downloadButton
-        objectName: "fileCardDownload"
+        readonly property bool failed: ctl.failure !== "" && !ctl.downloading
+        objectName: failed ? "fileCardRetry" : "fileCardDownload"
         property bool tonal: false
         kind: tonal ? "filled" : "text"
         enabled: !ctl.downloading
-        text: ctl.downloading ? card.texts.downloading : card.texts.download
-        leadingIcon: ctl.downloading ? "" : MaterialIcons.fileDownload
-        onClicked: ctl.download()
+        text: ctl.downloading ? card.texts.downloading : failed ? card.texts.retry : card.texts.download
+        leadingIcon: ctl.downloading ? "" : failed ? MaterialIcons.refresh : MaterialIcons.fileDownload
+        onClicked: failed ? ctl.retry() : ctl.download()
         onPressAndHold: if (!ctl.downloading) options.open()
         ProgressPercentBadge {
             visible: ctl.downloading
@@ -93,6 +95,18 @@ Item {
                         textFormat: Text.PlainText
                         font.pixelSize: AppTheme.typeCaption
                         color: AppTheme.colors.onSurfaceVariant
+                    }
+                    Label {
+                        objectName: "fileCardError"
+                        Layout.fillWidth: true
+                        visible: ctl.failure !== "" && !ctl.downloading
+                        text: ctl.failure
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        maximumLineCount: 3
+                        elide: Text.ElideRight
+                        font.pixelSize: AppTheme.typeCaption
+                        color: AppTheme.colors.error
                     }
                 }
                 AppButton {
@@ -157,6 +171,23 @@ Item {
                         IconGlyph { text: MaterialIcons.visibility; size: 16; color: "white" }
                         Label { text: card.texts.tapToLoad; textFormat: Text.PlainText; color: "white" }
                     }
+                }
+                Label {
+                    objectName: "fileCardError"
+                    visible: ctl.failure !== "" && !ctl.downloading
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.bottom: parent.bottom
+                    anchors.margins: 4
+                    padding: 6
+                    text: ctl.failure
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 3
+                    elide: Text.ElideRight
+                    font.pixelSize: AppTheme.typeCaption
+                    color: "white"
+                    background: Rectangle { radius: 6; color: Qt.rgba(0, 0, 0, 0.65) }
                 }
                 DownloadButton {
                     tonal: true

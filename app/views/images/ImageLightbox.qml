@@ -95,6 +95,13 @@ Item {
                     function onTransformChanged(page) { if (page === pageItem.index) pageItem.tick++ }
                 }
                 readonly property real pageScale: { tick; return lb.scaleOf(index) }
+                // A failed load: its reason and a Retry stand on the page, the controls stay.
+                readonly property bool failed: picture.status === Image.Error && !ImageFailures.oversized(picture.source)
+                property bool reloading: false
+                function retry() {
+                    reloading = true
+                    Qt.callLater(() => { pageItem.reloading = false })
+                }
                 readonly property real pageRotation: { tick; return lb.rotationOf(index) * 180 / Math.PI }
                 onPageScaleChanged: if (pageScale <= 1) { panner.x = 0; panner.y = 0 }
 
@@ -128,7 +135,8 @@ Item {
                         asynchronous: true
                         cache: false
                         // Only the shown page and its neighbours hold a full-size decode.
-                        source: Math.abs(pageItem.index - lb.index) <= 1 ? pageItem.pageData.source : ""
+                        source: Math.abs(pageItem.index - lb.index) <= 1 && !pageItem.reloading
+                                ? pageItem.pageData.source : ""
                         sourceSize.width: Math.round(pageItem.width * Screen.devicePixelRatio * 2)
                         sourceSize.height: Math.round(pageItem.height * Screen.devicePixelRatio * 2)
                         fillMode: Image.PreserveAspectFit
@@ -154,10 +162,41 @@ Item {
                 MediaErrorView {
                     objectName: "lightboxError"
                     anchors.fill: parent
-                    visible: picture.status === Image.Error && !ImageFailures.oversized(picture.source)
+                    visible: pageItem.failed
                     blurhash: pageItem.pageData.blurhash
                     error: picture.status === Image.Error ? ImageFailures.errorOf(picture.source) : ""
                     fit: Image.PreserveAspectCrop
+                }
+                ColumnLayout {
+                    visible: pageItem.failed
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    anchors.top: parent.verticalCenter
+                    anchors.topMargin: AppTheme.spaceXxl
+                    width: Math.min(parent.width - 2 * AppTheme.spaceL, 420)
+                    spacing: AppTheme.spaceS
+                    Label {
+                        objectName: "lightboxErrorText"
+                        Layout.fillWidth: true
+                        horizontalAlignment: Text.AlignHCenter
+                        text: {
+                            const why = pageItem.failed ? String(ImageFailures.errorOf(picture.source) || "") : ""
+                            return why !== "" ? lb.texts.loadFailed + ": " + why : lb.texts.loadFailed
+                        }
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        color: "white"
+                        style: Text.Outline
+                        styleColor: "#99000000"
+                        font.pixelSize: AppTheme.typeBody
+                    }
+                    AppButton {
+                        objectName: "lightboxRetry"
+                        Layout.alignment: Qt.AlignHCenter
+                        kind: "filled"
+                        text: lb.texts.retry
+                        leadingIcon: MaterialIcons.refresh
+                        onClicked: pageItem.retry()
+                    }
                 }
                 AppButton {
                     objectName: "lightboxLoad"
@@ -261,9 +300,11 @@ Item {
         id: controls
         objectName: "lightboxControls"
         anchors.fill: parent
-        opacity: lb.controlsVisible ? 1 : 0
+        // Never hidden over a failed picture: its close must stay in sight.
+        readonly property bool shown: lb.controlsVisible || (pager.currentItem !== null && pager.currentItem.failed === true)
+        opacity: shown ? 1 : 0
         visible: opacity > 0
-        enabled: lb.controlsVisible
+        enabled: shown
         Behavior on opacity {
             enabled: AppTheme.animationsEnabled
             NumberAnimation { duration: 180 }

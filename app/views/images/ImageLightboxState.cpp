@@ -23,6 +23,7 @@
 
 #include <QClipboard>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPointer>
@@ -579,36 +580,43 @@ QCoro::Task<void> ImageLightboxState::doShare(int i)
     const QByteArray bytes = bytesOf(i);
     const QString name = suggestedFileName(i);
     std::optional<QString> file;
+    QString madeForSharing; // a file of our own, removed once the sheet is done with it
     try {
-        if (!bytes.isEmpty()) {
-            // Bytes in memory go to a private temporary file, not a copy left in Downloads.
-            const auto folder = privateTempFolder(QStringLiteral("pellmar_share"));
-            if (const QString *path = std::get_if<QString>(&folder)) {
-                const QString target = QDir(*path).filePath(name);
-                if (writeFileAtomically(target, bytes))
-                    file = target;
-            }
-        } else {
-            QCoro::Task<std::optional<QString>> resolving = resolveUrl(i);
-            const std::optional<QString> address = co_await std::move(resolving);
-            if (address) {
-                QCoro::Task<std::optional<QString>> fetching = FileCacheService::instance().getFile(*address);
-                file = co_await std::move(fetching);
+        auto *sheet = platform::channel<platform::ShareChannel>(platform::names::kShare);
+        if (sheet && sheet->isAvailable()) {
+            if (!bytes.isEmpty()) {
+                // Bytes in memory go to a private temporary file, not a copy left in Downloads.
+                const auto folder = privateTempFolder(QStringLiteral("pellmar_share"));
+                if (const QString *path = std::get_if<QString>(&folder)) {
+                    const QString target = QDir(*path).filePath(name);
+                    if (writeFileAtomically(target, bytes)) {
+                        file = target;
+                        madeForSharing = target;
+                    }
+                }
+            } else {
+                QCoro::Task<std::optional<QString>> resolving = resolveUrl(i);
+                const std::optional<QString> address = co_await std::move(resolving);
+                if (address) {
+                    QCoro::Task<std::optional<QString>> fetching = FileCacheService::instance().getFile(*address);
+                    file = co_await std::move(fetching);
+                }
             }
         }
-        auto *sheet = platform::channel<platform::ShareChannel>(platform::names::kShare);
-        if (file && sheet && sheet->isAvailable()) {
+        // Looked up again: the platform's services may have gone while the file was fetched.
+        sheet = platform::channel<platform::ShareChannel>(platform::names::kShare);
+        if (file && sheet) {
             QCoro::Task<platform::ShareResult> sharing = sheet->share({name, {}, {*file}});
             const platform::ShareResult result = co_await std::move(sharing);
             if (result == platform::ShareResult::Unavailable)
                 file.reset();
-        } else {
-            file.reset();
         }
     } catch (const std::exception &e) {
         appLogger().warning(QStringLiteral("share lightbox image failed"), QString::fromLocal8Bit(e.what()));
         file.reset();
     }
+    if (!madeForSharing.isEmpty())
+        QFile::remove(madeForSharing);
     if (!file && self)
         show(QStringLiteral("shareFailed"));
 }

@@ -19,6 +19,8 @@ const LocalizedText kTexts[] = {
     {"shareFailed", "Could not share the image", "分享失败", "分享失敗"},
     {"saveFailed", "Could not save the image", "保存失败", "儲存失敗"},
     {"savedTo", "Saved to ", "已保存到 ", "已存至 "},
+    {"loadFailed", "The image could not be loaded", "图片加载失败", "圖未能載"},
+    {"retry", "Retry", "重试", "重試"},
     {"close", "Close", "关闭", "閉"},
     {"menu", "Show menu", "显示菜单", "示選單"},
     {"previous", "Previous page", "上一页", "前頁"},

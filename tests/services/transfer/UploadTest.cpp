@@ -2,6 +2,7 @@
 // Uploads against the fake server: the size switch, the instant check, chunks with their
 // resumable session, progress, cancelling and the replies that must fail an upload.
 #include "TransferFixture.h"
+#include "services/api/HeldCredentials.h"
 
 #include "services/transfer/UploadApi.h"
 
@@ -410,4 +411,27 @@ TEST_F(UploadTest, AFileChangedUnderTheUploadFailsClearly)
     EXPECT_FALSE(uploadPath(QDir(homePath()).filePath("gone.bin")));
     EXPECT_EQ(lastTask().error, QStringLiteral("cannot read gone.bin"));
     EXPECT_EQ(lastTask().totalBytes, 0);
+}
+
+// A plain upload sent with a token that has expired renews the session once and goes again under
+// the new token, as every other sealed request does.
+TEST_F(UploadTest, APlainUploadWithAnExpiredTokenRenewsItOnceAndGoesAgain)
+{
+    const QString stale = server->state().issueToken(uid).token;
+    server->state().expireToken(stale);
+    holdToken(stale);
+    int renewals = 0;
+    PmApiClient::instance().setOnTokenExpired([this, &renewals]() -> QCoro::Task<bool> {
+        ++renewals;
+        holdToken(server->state().issueToken(uid).token);
+        co_return true;
+    });
+
+    const QByteArray bytes = pattern(1000);
+    EXPECT_EQ(uploadPath(writeFile("plain.bin", bytes)), sha256(bytes));
+    EXPECT_EQ(renewals, 1);
+    const QList<Json> sent = innersOf(kPlain);
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent[0]["token"], stale.toStdString());
+    EXPECT_NE(sent[1]["token"], stale.toStdString());
 }

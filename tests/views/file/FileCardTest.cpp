@@ -80,6 +80,9 @@ protected:
             return true;
         };
         p.notify = [c = calls](QString text) { c->notices << text; };
+        p.taskError = [](QString taskId) -> std::optional<QString> {
+            return taskId == QStringLiteral("t1") ? std::optional<QString>(QStringLiteral("http_503")) : std::nullopt;
+        };
         p.dataSaving = [this] { return dataSaving; };
         p.previewMaxMiB = [this] { return maxMiB; };
         return p;
@@ -276,6 +279,52 @@ TEST_F(FileCardTest, DownloadsRunOneAtATimeAndOnlyASavedCopyOpens)
     state->saveToDevice();
     ASSERT_TRUE(waitUntil([&] { return !state->downloading(); }));
     EXPECT_EQ(calls->notices.last(), QStringLiteral("Download failed"));
+}
+
+// A failure stays on the card with its reason until a Retry, which runs the same transfer again.
+TEST_F(FileCardTest, AFailureShowsItsReasonUntilRetryRunsTheSameTransferAgain)
+{
+    const auto state = card(file(QStringLiteral("a.zip"), 3, QStringLiteral("application/zip")));
+    ASSERT_TRUE(started(*state));
+    downloadResult = {FileDownloadStatus::failed, std::nullopt, QStringLiteral("t1")};
+    state->download();
+    ASSERT_TRUE(waitUntil([&] { return !state->downloading(); }));
+    EXPECT_EQ(state->failure(), QStringLiteral("Download failed: http_503"));
+    downloadResult = {FileDownloadStatus::succeeded, QStringLiteral("/home/u/a.zip"), QStringLiteral("t2")};
+    state->retry();
+    EXPECT_TRUE(state->failure().isEmpty()) << "cleared as the retry starts";
+    ASSERT_TRUE(waitUntil([&] { return !state->downloading(); }));
+    EXPECT_EQ(calls->downloads, 2);
+    EXPECT_EQ(state->savedPath(), QStringLiteral("/home/u/a.zip"));
+    EXPECT_TRUE(state->failure().isEmpty());
+
+    // A save that failed is retried as a save.
+    saveResult.reset();
+    state->saveToDevice();
+    ASSERT_TRUE(waitUntil([&] { return !state->downloading(); }));
+    EXPECT_EQ(state->failure(), QStringLiteral("Download failed"));
+    saveResult = QStringLiteral("/home/u/Downloads/a.zip");
+    state->retry();
+    ASSERT_TRUE(waitUntil([&] { return !state->downloading(); }));
+    EXPECT_EQ(calls->saves, 2);
+    EXPECT_EQ(calls->downloads, 2);
+    EXPECT_EQ(state->savedPath(), QStringLiteral("/home/u/Downloads/a.zip"));
+}
+
+// A file sent from here is shown before its upload gives it a hash: the card starts over with the
+// hash, so Download reaches the file's address instead of doing nothing.
+TEST_F(FileCardTest, AHashThatArrivesLaterGivesTheCardItsAddress)
+{
+    FileAttachmentInfo sending = file(QStringLiteral("a.zip"), 3, QStringLiteral("application/zip"));
+    sending.fileHash = QStringLiteral("/home/u/a.zip"); // its local path, as a file still uploading stands
+    const auto state = card(sending);
+    FileAttachmentInfo sent = sending;
+    sent.fileHash = QStringLiteral("h9");
+    state->setAttachment(attachmentToVariant(sent));
+    ASSERT_TRUE(waitUntil([&] { return state->resolvedUrl().endsWith(QStringLiteral("/h9")); }));
+    state->download();
+    ASSERT_TRUE(waitUntil([&] { return !state->downloading() && calls->downloads == 1; }));
+    EXPECT_EQ(state->savedPath(), QStringLiteral("/home/u/a.zip"));
 }
 
 // --- preview ------------------------------------------------------------------------------------

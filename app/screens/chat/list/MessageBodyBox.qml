@@ -52,6 +52,18 @@ Rectangle {
         return null
     }
 
+    // A control of the content held down: its own long press (a Download's options) wins.
+    function controlPressedIn(item) {
+        for (let i = 0; i < item.children.length; ++i) {
+            const child = item.children[i]
+            if (!child.visible)
+                continue
+            if (child.pressed === true || controlPressedIn(child))
+                return true
+        }
+        return false
+    }
+
     // Above the content, and only watching: a selectable text under it still gets its presses.
     Item {
         anchors.fill: parent
@@ -71,19 +83,19 @@ Rectangle {
                                                                   box.mapToItem(Overlay.overlay, point.position),
                                                                   box.selectableTextAt(holder, point.position))
         }
-        // Long press (primary button or touch, 500 ms within 12 px): the sheet.
+        // Long press (primary button or touch, 500 ms within 12 px): the sheet. A PointHandler
+        // only watches the press: a TapHandler here would accept it, and the buttons of the
+        // content under this layer (a file's Download, a voice message's play) would never see it.
         LongPressTracker {
             id: longPress
-            onLongPressed: if (!box.selecting) box.actionsSheetRequested(box.rowKey)
+            onLongPressed: if (!box.selecting && !box.controlPressedIn(holder)) box.actionsSheetRequested(box.rowKey)
         }
-        TapHandler {
-            objectName: "bubblePressTap"
+        PointHandler {
+            objectName: "bubblePressWatch"
             acceptedButtons: Qt.LeftButton
-            gesturePolicy: TapHandler.DragThreshold
             enabled: !box.selecting
-            onPressedChanged: pressed ? longPress.press(point.position, Qt.LeftButton) : longPress.release()
-            onPointChanged: if (pressed) longPress.move(point.position)
-            onCanceled: longPress.release()
+            onActiveChanged: active ? longPress.press(point.position, Qt.LeftButton) : longPress.release()
+            onPointChanged: if (active) longPress.move(point.position)
         }
     }
 }

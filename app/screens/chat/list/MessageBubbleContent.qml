@@ -31,6 +31,31 @@ Column {
     readonly property bool uploading: row !== null && row.isMe && row.status === "MessageStatus.pending"
                                       && !!row.clientMid && row.mediaPath !== ""
 
+    // The room's pictures, for the viewer to page through: watched only by a picture's bubble.
+    readonly property bool showsPicture: bodyKind === "image"
+        || (bodyKind === "file" && row !== null
+            && (row.messageType === "MessageType.image" || String(row.mediaMime || "").startsWith("image/")))
+    ImageGalleryWatch {
+        id: galleryWatch
+        roomKey: content.showsPicture && content.chat ? content.chat.roomKey : ""
+    }
+    readonly property string galleryKey: row === null ? "" : row.hasMid ? "m" + row.mid : "id:" + row.localId
+    // This message's place in the room's pictures, -1 outside them; the list only with a place.
+    readonly property int galleryIndex: {
+        const g = galleryWatch.gallery
+        if (!g)
+            return -1
+        g.overLimit // rebinds on every new index
+        return g.positionOf(content.galleryKey)
+    }
+    readonly property var galleryImages: {
+        const g = galleryWatch.gallery
+        if (!g)
+            return undefined
+        g.overLimit
+        return content.galleryIndex >= 0 ? g.galleryImages() : undefined
+    }
+
     spacing: 0
 
     Item {
@@ -195,9 +220,28 @@ Column {
                 fit: Image.PreserveAspectCrop
                 layer.enabled: true
             }
-            TapHandler { enabled: !content.row.selecting; onTapped: lightbox.open() }
+            TapHandler {
+                objectName: "messageInlineImageTap"
+                enabled: !content.row.selecting
+                // The fields first, from the bytes held or a copy made here; then the viewer.
+                onTapped: opener.open(content.hasBytes ? content.row.inlineBytes : new ArrayBuffer(0),
+                                      content.madeHere ? content.row.mediaPath : "")
+            }
+            ImageOpenState {
+                id: opener
+                onExifRead: exif => {
+                    lightbox.exif = exif
+                    lightbox.images = content.galleryImages
+                    lightbox.index = Math.max(0, content.galleryIndex)
+                    lightbox.open()
+                }
+            }
             Popup {
                 id: lightbox
+                // Taken when it opens: the viewer's arguments stay as they were for its life.
+                property var exif: ({})
+                property var images
+                property int index: 0
                 parent: Overlay.overlay
                 // Below the window's own title bar, which stays usable.
                 y: AppTheme.titleBarHeight
@@ -212,6 +256,9 @@ Column {
                         url: content.row.mediaPath
                         bytes: content.hasBytes ? content.row.inlineBytes : undefined
                         heroTag: "image_" + content.row.localId
+                        exif: lightbox.exif
+                        images: lightbox.images
+                        initialIndex: lightbox.index
                         onCloseRequested: lightbox.close()
                     }
                 }
@@ -267,6 +314,8 @@ Column {
             compact: false
             durationMs: content.row.mediaDurationMs
             keepKey: content.row.key
+            galleryImages: content.galleryImages
+            galleryIndex: Math.max(0, content.galleryIndex)
         }
     }
     Component {

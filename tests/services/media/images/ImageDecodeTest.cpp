@@ -3,9 +3,11 @@
 // a corpus of broken files, and the provider over the file cache against the fake server.
 #include "services/media/ImageDecode.h"
 #include "ImageFixtures.h"
+#include "core/Paths.h"
 #include "endpoints/FileEndpoints.h"
 #include "services/api/ApiTestSupport.h"
 #include "services/media/ImageProvider.h"
+#include "services/transfer/FileCacheService.h"
 
 #include <QDir>
 #include <QFile>
@@ -153,6 +155,25 @@ TEST_F(ImageProviderTest, NetworkPicturesComeThroughTheFileCacheAtTheAskedSize)
 
     QString error;
     EXPECT_TRUE(request(ImageProvider::networkSource(server->httpUrl() + "/file/get_file/none"), {}, &error).isNull());
+    EXPECT_FALSE(error.isEmpty());
+}
+
+TEST_F(ImageProviderTest, ACacheThatCouldNotStartStillLetsNetworkPicturesLoad)
+{
+    // A symlink in place of the cache folder: the cache refuses to start for the whole run.
+    const QString elsewhere = homePath() + "/elsewhere";
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    ASSERT_TRUE(QDir().mkpath(paths::cacheDir()));
+    ASSERT_TRUE(QFile::link(elsewhere, FileCacheService::fileCacheDirectory()));
+    fake::putFile(*server, "p2", {.data = test::makePicture(800, 400), .name = "p.jpg", .mimeType = "image/jpeg"});
+    const QString url = server->httpUrl() + "/file/get_file/p2";
+    EXPECT_EQ(request(ImageProvider::networkSource(url), QSize(200, 0)).size(), QSize(200, 100));
+    EXPECT_EQ(FileCacheService::instance().existingManager(), nullptr);
+    EXPECT_TRUE(QDir(elsewhere).isEmpty()) << "nothing was kept";
+    // Kept nowhere: the picture is fetched again, and a missing one still fails.
+    fake::removeFile(*server, "p2");
+    QString error;
+    EXPECT_TRUE(request(ImageProvider::networkSource(url), {}, &error).isNull());
     EXPECT_FALSE(error.isEmpty());
 }
 
