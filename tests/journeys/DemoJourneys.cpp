@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A second window on the demo world (the same seeding as `pellmar_fake_server --demo`) signed in by
 // its launcher, and a forum from its request until it opens, approved by an administrator in the
-// admin console.
+// admin console, with its first post and a comment on it by another user.
 #include "JourneyWorld.h"
 #include "core/Paths.h"
 #include "demo/DemoWorld.h"
@@ -58,6 +58,8 @@ std::vector<Step> forumJourney(World &world)
     // bob administers the server; alice is a user like any other.
     fake::MessageCenter::of(world.server).setSiteRole(world.bob, QStringLiteral("admin"));
     const QString forum = QStringLiteral("Birdwatching");
+    const QString post = QStringLiteral("First heron of the year");
+    const QString comment = QStringLiteral("Lucky you, none here yet.");
     return throughFirstStart() + signIn(QStringLiteral("alice"), QStringLiteral("pw-alice-1"))
         + std::vector<Step>{
             click(QStringLiteral("railItem_forum")),
@@ -80,11 +82,30 @@ std::vector<Step> forumJourney(World &world)
         }
         + signOut() + signIn(QStringLiteral("alice"), QStringLiteral("pw-alice-1"), false)
         + std::vector<Step>{
-            // Approved, the forum is listed and opens on its description.
+            // Approved, the forum is listed and opens on its description; its owner writes the first post.
             click(QStringLiteral("railItem_forum")),
             clickText(QStringLiteral("forumTileName"), forum),
             waitText(QStringLiteral("forumDetailTitle"), forum),
-            waitShown(QStringLiteral("forumNewPostButton")),
+            click(QStringLiteral("forumNewPostButton")),
+            waitText(QStringLiteral("editorHeading"), QStringLiteral("New Post")),
+            type(QStringLiteral("editorTitleField"), post),
+            // The text areas by their hints.
+            type(QStringLiteral("Content"), QStringLiteral("A grey heron at the pond at dawn.")),
+            click(QStringLiteral("publishButton")),
+            waitGone(QStringLiteral("forumPostEditor")),
+            waitText(QStringLiteral("postTitle"), post),
+        }
+        + signOut() + signIn(QStringLiteral("bob"), QStringLiteral("pw-bob-1"), false)
+        + std::vector<Step>{
+            // Another user opens the post and comments on it (the forum tab is still on the forum).
+            click(QStringLiteral("railItem_forum")),
+            waitText(QStringLiteral("forumDetailTitle"), forum),
+            clickText(QStringLiteral("postTitle"), post),
+            waitShown(QStringLiteral("forumPostDetail")),
+            waitText(QStringLiteral("postContent"), QStringLiteral("A grey heron")),
+            type(QStringLiteral("Write a comment..."), comment),
+            click(QStringLiteral("sendCommentButton")),
+            waitText(QStringLiteral("commentContent"), comment),
         };
 }
 

@@ -107,6 +107,8 @@ Item {
         width: parent ? parent.width : 0
         height: parent ? parent.height - AppTheme.titleBarHeight : 0
         modal: false
+        // Focused, or Escape (its default way out) never reaches it.
+        focus: true
         padding: 0
         background: Rectangle { color: AppTheme.colors.background }
         // Built on each opening, so the page loads afresh and its state goes with it.

@@ -55,13 +55,13 @@ FocusScope {
         }
     }
 
+    // Escape is the open panel's, ahead of the window's shortcuts (a page's Back, the popup it
+    // opened over), even when it does not close it: nothing below a modal alert reacts to it.
+    Keys.onShortcutOverride: (event) => { event.accepted = event.key === Qt.Key_Escape }
     Keys.onPressed: (event) => {
-        if (event.key === Qt.Key_Escape && panel.dismissible) {
+        event.accepted = event.key === Qt.Key_Escape
+        if (event.accepted && panel.dismissible)
             panel.close(undefined)
-            event.accepted = true
-        } else {
-            event.accepted = false
-        }
     }
 
     Item {

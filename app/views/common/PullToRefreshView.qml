@@ -22,12 +22,13 @@ Item {
         contentWidth: width
         contentHeight: height + 1
         boundsBehavior: Flickable.DragAndOvershootBounds
-        // The view's own size (the Flickable fills it): when the view goes its size stops changing,
-        // so this binding never runs again on a Flickable already taken down.
+        // The view's own size: the content area less the pixel that keeps it scrollable. Anchored,
+        // not bound to the view's size, which a page's layout may still change while the page and
+        // the view go (a binding then reads a view already taken down).
         Item {
             id: holder
-            width: view.width
-            height: view.height
+            anchors.fill: parent
+            anchors.bottomMargin: 1 // the content area is one pixel taller than the view
         }
     }
     Connections {

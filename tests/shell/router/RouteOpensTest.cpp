@@ -3,7 +3,8 @@
 // inside the real shell (the root view as the program mounts it, over AuthState and the session
 // services), signed in on the fake server as a site root. For each route: its page's own view shows (no placeholder,
 // no error page), the page holds the arguments the route gives it, its first request reaches the
-// server with them, and nothing of QML or JavaScript warns while it opens.
+// server with them, nothing of QML or JavaScript warns while it opens, and every control on it has a
+// name to be found by. The same for every sheet and dialog, opened from its page's own controls.
 #include "AppMain.h"
 #include "AwaitTask.h"
 #include "FakeServer.h"
@@ -31,9 +32,11 @@
 #include "shell/startup/ClientApp.h"
 #include "shell/startup/StartupHooks.h"
 
+#include <QPointer>
 #include <QQuickView>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -69,6 +72,59 @@ QString fieldText(const Json &fields, const char *name)
     if (v.is_number_integer())
         return QString::number(v.get<qint64>());
     return QString::fromStdString(v.dump());
+}
+
+/// What names a control for the journeys and a screen reader: its objectName, its accessible name,
+/// or (a button) its own label. A glyph of the icon font is no name.
+bool isNamed(QQuickItem *item)
+{
+    if (!item->objectName().isEmpty())
+        return true;
+    QString name;
+    if (item->inherits("QQuickAbstractButton"))
+        name = item->property("text").toString();
+    for (const QObject *child : item->children())
+        if (qstrcmp(child->metaObject()->className(), "QQuickAccessibleAttached") == 0
+            && !child->property("name").toString().isEmpty())
+            name = child->property("name").toString();
+    return std::any_of(name.cbegin(), name.cend(), [](QChar c) {
+        return c.isLetterOrNumber() && !(c.unicode() >= 0xE000 && c.unicode() <= 0xF8FF);
+    });
+}
+
+bool isClickable(const QQuickItem *item)
+{
+    if (item->inherits("QQuickAbstractButton") || item->inherits("QQuickComboBox"))
+        return true;
+    // Fields, not the text inside other controls.
+    if (item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit"))
+        return !item->property("readOnly").toBool() && item->parentItem()
+            && !item->parentItem()->inherits("QQuickComboBox") && !item->parentItem()->inherits("QQuickSpinBox");
+    return false;
+}
+
+/// The shown controls below root a user can click or type into that have no name, each with the
+/// named items around it so it can be found in its file.
+QStringList unnamedControls(QQuickItem *root)
+{
+    QStringList out;
+    std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+        // A web page's own items are the web engine's, not controls of ours.
+        if (!item->isVisible() || item->opacity() <= 0.01 || item->inherits("QQuickWebEngineView"))
+            return;
+        if (isClickable(item) && item->width() > 0 && item->height() > 0 && !isNamed(item)) {
+            QString path;
+            for (QQuickItem *p = item->parentItem(); p && path.count(u'/') < 3; p = p->parentItem())
+                if (!p->objectName().isEmpty())
+                    path = p->objectName() + u'/' + path;
+            out << QStringLiteral("%1 in %2").arg(QLatin1String(item->metaObject()->className()), path);
+        }
+        for (QQuickItem *child : item->childItems())
+            walk(child);
+    };
+    if (root)
+        walk(root);
+    return out;
 }
 
 /// One row of the table: where to go, what must show, what it must ask the server.
@@ -177,6 +233,9 @@ protected:
 
     void TearDown() override
     {
+        // Nothing keeps the focus while the views go (Qt 6.4 crashes on a focused drop-down torn down).
+        if (h)
+            h->view().contentItem()->forceActiveFocus();
         h.reset(); // the root view's state and session port go with its window
         AppTest::TearDown();
         fake.server.reset();
@@ -367,6 +426,9 @@ protected:
         const QStringList warnings = warningsSeen.take();
         EXPECT_TRUE(warnings.isEmpty()) << "QML warned while " << rc.location.toStdString() << " opened:\n"
                                         << warnings.join(u'\n').toStdString();
+        const QStringList unnamed = unnamedControls(h->view().contentItem());
+        EXPECT_TRUE(unnamed.isEmpty()) << "controls without a name on " << rc.location.toStdString() << ":\n  "
+                                       << unnamed.join(QStringLiteral("\n  ")).toStdString();
     }
 
     FakeServerSelection fake;
@@ -450,42 +512,141 @@ TEST_F(RouteOpensTest, ARouteWhoseArgumentsNameNothingSaysSoWithAWayBack)
     }
 }
 
-// The sheets and dialogs a page opens from its own controls: each opens from a click as a user opens
-// it, shows, closes again with Escape, and nothing of QML warns meanwhile.
+// The sheets and dialogs a page opens from its own controls: each opens from the clicks a user makes,
+// shows, closes again with Escape, and nothing of QML warns meanwhile.
 TEST_F(RouteOpensTest, SheetsAndDialogsOpenFromTheirPagesWithoutAWarning)
 {
     struct Sheet {
-        const char *location; // the page that offers it
-        const char *page;     // that page's own view
-        const char *trigger;  // the control a user clicks
-        const char *popup;    // the sheet's or dialog's objectName
+        QString location;             // the page that offers it
+        const char *page;             // that page's own view
+        QStringList clicks;           // the controls a user clicks, in order (the last one opens it); "key:" a shortcut
+        const char *popup;            // the sheet's or dialog's objectName
+        QVariant extra = {};          // the navigation's extra
+        const char *closer = nullptr; // what closes it where Escape must not (a modal alert): its button
     };
-    const Sheet sheets[] = {
-        {"/login", "loginScreen", "networkStatusButton", "networkStatusSheet"},
-        {"/about", "aboutPage", "aboutFontLicense", "fontListDialog"},
-        {"/about", "aboutPage", "aboutDebugOptions", "debugOptionsPage"},
-        {"/chat", "chatHomePage", "chatHomeInvites", "invitesSheet"},
-        {"/chat", "chatHomePage", "chatFab", "newChatSheet"},
-        {"/announcement", "announcementScreen", "announcementNoticesButton", "announcementNoticesSheet"},
-        {"/announcement", "announcementScreen", "announcementAdd", "announcementCreateDialog"},
+    const QString f = QString::number(fid);
+    const QString post = QStringLiteral("/forum/%1/post/%2").arg(fid).arg(pid);
+    const QString room = QStringLiteral("/chat/U%1").arg(bob);
+    const auto L = [](const char *text) { return QString::fromUtf8(text); };
+    const auto C = [](std::initializer_list<const char *> names) {
+        QStringList out;
+        for (const char *n : names)
+            out << QString::fromLatin1(n);
+        return out;
     };
-    // A popup is no item of the scene: it is found as the object its page declares.
+    // Settings categories by their place on the rail.
+    const QString connection = L("settingsRail_2"), storage = L("settingsRail_3"), security = L("settingsRail_4");
+    const std::vector<Sheet> sheets = {
+        {L("/login"), "loginScreen", C({"networkStatusButton"}), "networkStatusSheet"},
+        {L("/login"), "loginScreen", C({"serverCard"}), "serverPickerSheet"},
+        {L("/login"), "loginScreen", C({"serverCard", "addServerButton"}), "addServerDialog"},
+        {L("/about"), "aboutPage", C({"aboutFontLicense"}), "fontListDialog"},
+        {L("/about"), "aboutPage", C({"aboutLicense"}), "licenseTextDialog"},
+        {L("/about"), "aboutPage", C({"aboutDebugOptions"}), "debugOptionsPage"},
+        {L("/about"), "aboutPage", C({"aboutDebugOptions", "debugEntry_infoDialog"}), "alertCard"},
+        {L("/about"),
+         "aboutPage",
+         C({"aboutDebugOptions", "debugEntry_errorDialog"}),
+         "alertCard",
+         {},
+         "alertButton_0"},
+        {L("/about"), "aboutPage", C({"aboutDebugOptions", "debugEntry_logs"}), "debugLogsPage"},
+        {L("/about"), "aboutPage", C({"aboutDebugOptions", "debugEntry_notify"}), "notificationTestPage"},
+        {L("/about"), "aboutPage", C({"aboutDebugOptions", "debugEntry_markdown"}), "markdownTestPage"},
+        {L("/about"), "aboutPage", C({"aboutDebugOptions", "debugEntry_api"}), "apiTestPage"},
+        {L("/chat"), "chatHomePage", C({"chatHomeInvites"}), "invitesSheet"},
+        {L("/chat"), "chatHomePage", C({"chatFab"}), "newChatSheet"},
+        {L("/chat"), "chatHomePage", C({"chatFab", "newChatAddFriend"}), "addFriendDialog"},
+        {L("/chat"), "chatHomePage", C({"key:Ctrl+K"}), "commandPalette"},
+        {room, "chatDetailScreen", C({"attachButton"}), "attachmentKindSheet"},
+        {room, "chatDetailScreen", C({"chatDetailInfo"}), "chatInfoSidePage"},
+        {room, "chatDetailScreen", C({"chatDetailInfo", "levelRow"}), "levelSheet"},
+        {L("/announcement"), "announcementScreen", C({"announcementNoticesButton"}), "announcementNoticesSheet"},
+        {L("/announcement"), "announcementScreen", C({"announcementAdd"}), "announcementCreateDialog"},
+        {L("/tickets"), "ticketListScreen", C({"ticketHelpFeedback"}), "ticketDialog"},
+        {L("/admin/tickets"), "ticketListScreen", C({"ticketFilterButton"}), "ticketFilterSheetHolder"},
+        {L("/tickets/") + QString::number(ticket), "ticketDetailScreen", C({"ticketStatusMenuButton"}),
+         "ticketStatusMenu", QVariantMap{{QStringLiteral("admin"), true}}},
+        {L("/forum"), "forumScreen", C({"forumCreateButton"}), "forumCreateDialog"},
+        {L("/forum/") + f, "forumDetailScreen", C({"forumMembersButton"}), "forumMembersSheet"},
+        {L("/forum/") + f, "forumDetailScreen", C({"forumMembersButton", "forumMembersInvite"}), "forumInviteDialog"},
+        {L("/forum/") + f, "forumDetailScreen", C({"forumMenuButton", "forumMenu_edit"}), "forumEditDialog"},
+        {L("/forum/") + f, "forumDetailScreen", C({"forumMenuButton", "forumMenu_pin"}), "forumPinSheet"},
+        {post, "forumPostDetail", C({"reportButton"}), "ticketDialog"},
+        {post, "forumPostDetail", C({"sharePostButton"}), "shareMenu"},
+        {L("/forum-editor/") + f, "forumPostEditor", C({"tool_stickers"}), "stickerPickerSheet"},
+        {L("/user/") + QString::number(bob), "userProfileScreen", C({"profileAddFriend"}), "greetingDialog"},
+        {L("/session-devices"), "sessionDevicesScreen", C({"renameButton"}), "renameDeviceDialog"},
+        {L("/profile/edit"), "editProfileScreen", C({"editProfileAvatar"}), "editProfileAvatarMenu"},
+        {L("/settings"),
+         "appSettingsScreen",
+         {connection, L("connectivityRow_connectivitySelfCheck")},
+         "connectivityCheckPage"},
+        {L("/settings"), "appSettingsScreen", {connection, L("rsaKeysRow_savedRsaKeys")}, "rsaKeyManagementPage"},
+        {L("/settings"),
+         "appSettingsScreen",
+         {connection, L("connectionListRow_ipOverrideDomains")},
+         "textInputDialog"},
+        {L("/settings"), "appSettingsScreen", {storage, L("storageFileCache")}, "storageFileCacheSheet"},
+        {L("/settings"),
+         "appSettingsScreen",
+         {storage, L("storageFileCache"), L("storageCacheLimitRow")},
+         "cacheLimitDialog"},
+        {L("/settings"), "appSettingsScreen", {security, L("masterPasswordSetOrChange")}, "masterPasswordDialog"},
+        {L("/settings"),
+         "appSettingsScreen",
+         {security, L("browserSettingRow_browserSearchEngine")},
+         "searchEngineDialog"},
+        {L("/settings"), "appSettingsScreen", {security, L("browserSettingRow_browserUserAgent")}, "userAgentDialog"},
+        {L("/account"), "accountTab", C({"accountDebugOptions"}), "debugOptionsPage"},
+        {L("/account"), "accountTab", C({"friendsCard"}), "friendsSheet"},
+        {L("/account"), "accountTab", C({"blockedCard"}), "blockedSheet"},
+        {L("/stickers/mine"), "myStickerPacksScreen", C({"createPackButton"}), "createStickerPackDialog"},
+        {L("/admin"), "adminConsoleHome", C({"adminTile_files"}), "adminFilesPage"},
+        {L("/admin/account-management"), "accountManagementScreen", C({"accountCreate"}), "accountCreateDialog"},
+        {L("/admin/account-management"), "accountManagementScreen", C({"accountCardMenu", "accountMenu_edit"}),
+         "accountEditDialog"},
+    };
+    // A popup is no item of the scene: it is found as an object its page declares, below an item of
+    // the scene (a list's rows hang there only visually, so the visual tree is walked).
+    const auto allPopups = [&] {
+        QList<QObject *> out;
+        std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+            for (QObject *o : item->findChildren<QObject *>())
+                if (o->inherits("QQuickPopup") && !o->inherits("QQuickToolTip") && !out.contains(o))
+                    out << o;
+            for (QQuickItem *child : item->childItems())
+                walk(child);
+        };
+        walk(h->view().contentItem());
+        return out;
+    };
+    // An open one first, when a page and its frame both declare one of that name.
     const auto popupNamed = [&](const QString &name) -> QObject * {
-        for (QObject *top : {static_cast<QObject *>(h->root()), static_cast<QObject *>(h->view().contentItem())}) {
-            for (QObject *o : top->findChildren<QObject *>(name)) {
-                if (o->property("opened").isValid())
-                    return o;
-            }
+        QObject *closed = nullptr;
+        for (QObject *o : allPopups()) {
+            if (o->objectName() != name)
+                continue;
+            if (o->property("opened").toBool())
+                return o;
+            closed = closed ? closed : o;
         }
-        return nullptr;
+        return closed;
+    };
+    const auto openPopups = [&] {
+        QList<QObject *> out;
+        for (QObject *o : allPopups())
+            if (o->property("visible").toBool())
+                out << o;
+        return out;
     };
     // Tall enough that every control these pages offer is on screen without scrolling.
     h->view().resize(900, 2000);
     ASSERT_TRUE(h->waitSettled(20'000));
     (void)warningsSeen.take();
     for (const Sheet &sheet : sheets) {
-        SCOPED_TRACE(std::string(sheet.location) + " " + sheet.popup);
-        router().go(QString::fromLatin1(sheet.location));
+        SCOPED_TRACE((sheet.location + QStringLiteral(" ") + QString::fromLatin1(sheet.popup)).toStdString());
+        router().go(sheet.location, sheet.extra);
         ASSERT_TRUE(waitUntil(
             [&] {
                 QQuickItem *page = shownPage();
@@ -493,28 +654,75 @@ TEST_F(RouteOpensTest, SheetsAndDialogsOpenFromTheirPagesWithoutAWarning)
             },
             20'000));
         ASSERT_TRUE(h->waitSettled(20'000));
-        QQuickItem *trigger = nullptr;
-        ASSERT_TRUE(waitUntil([&] { return (trigger = h->findVisible(QString::fromLatin1(sheet.trigger))) != nullptr; },
-                              20'000))
-            << "no control " << sheet.trigger;
-        h->click(trigger);
-        QObject *popup = nullptr;
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                popup = popupNamed(QString::fromLatin1(sheet.popup));
-                return popup && popup->property("opened").toBool();
-            },
-            20'000))
-            << "the sheet did not open";
+        for (const QString &name : sheet.clicks) {
+            if (name.startsWith(QLatin1String("key:"))) { // a shortcut, pressed as a user presses it
+                const QKeySequence keys(name.mid(4));
+                QTest::keySequence(&h->view(), keys);
+                ASSERT_TRUE(h->waitSettled(20'000));
+                continue;
+            }
+            QQuickItem *trigger = nullptr;
+            ASSERT_TRUE(waitUntil(
+                [&] {
+                    trigger = h->findVisible(name);
+                    return trigger && trigger->isEnabled() && trigger->width() > 0;
+                },
+                20'000))
+                << "no control " << name.toStdString();
+            ASSERT_TRUE(h->waitSettled(20'000));
+            h->click(trigger);
+            ASSERT_TRUE(h->waitSettled(20'000));
+        }
+        // A popup by its objectName, else an item of that name (an alert, a page inside a side page).
+        const QString name = QString::fromLatin1(sheet.popup);
+        QPointer<QObject> popup;
+        const auto shows = [&] {
+            if (QObject *p = popupNamed(name); p && p->property("opened").toBool()) {
+                popup = p;
+                return true;
+            }
+            if (QQuickItem *item = h->findVisible(name)) {
+                popup = item;
+                return true;
+            }
+            return false;
+        };
+        ASSERT_TRUE(waitUntil(shows, 20'000)) << "the sheet did not open";
         ASSERT_TRUE(h->waitSettled(20'000));
-        QTest::keyClick(&h->view(), Qt::Key_Escape);
-        EXPECT_TRUE(waitUntil([&] { return !popup->property("visible").toBool(); }, 20'000)) << "Escape left it open";
+        const QStringList unnamed = unnamedControls(h->view().contentItem());
+        EXPECT_TRUE(unnamed.isEmpty()) << "controls without a name:\n  "
+                                       << unnamed.join(QStringLiteral("\n  ")).toStdString();
+        if (sheet.closer) {
+            // Escape leaves it, and what it was opened over, as they are.
+            QTest::keyClick(&h->view(), Qt::Key_Escape);
+            ASSERT_TRUE(h->waitSettled(20'000));
+            EXPECT_TRUE(popup && popup->property("visible").toBool()) << "Escape closed a modal alert";
+            QQuickItem *closer = h->findVisible(QString::fromLatin1(sheet.closer));
+            ASSERT_NE(closer, nullptr) << "no " << sheet.closer;
+            h->click(closer);
+        } else {
+            QTest::keyClick(&h->view(), Qt::Key_Escape);
+        }
+        EXPECT_TRUE(waitUntil([&] { return !popup || !popup->property("visible").toBool(); }, 20'000))
+            << "it did not close";
+        // What it was opened over closes too, as a user backs out of it.
+        for (int i = 0; i < 4 && !openPopups().isEmpty(); ++i) {
+            QTest::keyClick(&h->view(), Qt::Key_Escape);
+            waitUntil([&] { return openPopups().isEmpty(); }, 2'000);
+        }
+        EXPECT_TRUE(openPopups().isEmpty()) << "a popup stays open";
         ASSERT_TRUE(h->waitSettled(20'000));
         processEvents();
         const QStringList warnings = warningsSeen.take();
         EXPECT_TRUE(warnings.isEmpty()) << "QML warned while " << sheet.popup << " opened:\n"
                                         << warnings.join(u'\n').toStdString();
     }
+    // Leaving the last page tears its popups down without a warning either.
+    router().go(QStringLiteral("/chat"));
+    ASSERT_TRUE(h->waitSettled(20'000));
+    processEvents();
+    const QStringList warnings = warningsSeen.take();
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();
 }
 
 // In a wide window the chat and forum pages sit in their frames beside the lists: the frames are

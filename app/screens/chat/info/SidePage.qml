@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import Pellmar.shell
 import Pellmar.shell.theme
 import Pellmar.views
 
@@ -23,7 +24,10 @@ Popup {
     padding: 0
     modal: false
     dim: false
-    closePolicy: Popup.CloseOnEscape
+    // Focused, or Escape never reaches it; while an alert shows above the page (its group tools ask
+    // through one), Escape is the alert's.
+    focus: true
+    closePolicy: Alerts.openCount > 0 ? Popup.NoAutoClose : Popup.CloseOnEscape
     enter: null
     exit: null
     background: null

@@ -20,6 +20,8 @@ Popup {
     padding: 0
     modal: false
     dim: false
+    // Focused, or Escape never reaches it.
+    focus: true
     closePolicy: Popup.CloseOnEscape
     enter: null
     exit: null

@@ -23,7 +23,9 @@ Popup {
     modal: false
     focus: true
     dim: false
-    closePolicy: Popup.CloseOnEscape
+    // Escape closes the page through a shortcut, ahead of every key handler: while an alert shows
+    // above the page, Escape is the alert's.
+    closePolicy: Alerts.openCount > 0 ? Popup.NoAutoClose : Popup.CloseOnEscape
     enter: null
     exit: null
     background: null
