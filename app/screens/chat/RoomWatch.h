@@ -45,7 +45,9 @@ private:
     bool m_complete = false;
 };
 
-class ChatRoomStateWatch : public RoomWatch {
+// The bases are named with their namespace: the QML type registrar links a prototype only by its
+// qualified name, and QML tools would not see roomKey on the watches.
+class ChatRoomStateWatch : public pm::RoomWatch {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(pm::ChatRoomStateNotifier *state READ state NOTIFY holderChanged)
@@ -60,7 +62,7 @@ private:
     HolderHandle<ChatRoomStateNotifier> m_holder;
 };
 
-class RoomMessagesWatch : public RoomWatch {
+class RoomMessagesWatch : public pm::RoomWatch {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(pm::RoomMessagesNotifier *messages READ messages NOTIFY holderChanged)
@@ -75,7 +77,7 @@ private:
     HolderHandle<RoomMessagesNotifier> m_holder;
 };
 
-class UnreadCountWatch : public RoomWatch {
+class UnreadCountWatch : public pm::RoomWatch {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(int count READ count NOTIFY countChanged)
@@ -93,7 +95,7 @@ private:
     HolderHandle<UnreadCountHolder> m_holder;
 };
 
-class ImageGalleryWatch : public RoomWatch {
+class ImageGalleryWatch : public pm::RoomWatch {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(pm::ImageGalleryNotifier *gallery READ gallery NOTIFY holderChanged)

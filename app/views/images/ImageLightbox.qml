@@ -301,7 +301,9 @@ Item {
         objectName: "lightboxControls"
         anchors.fill: parent
         // Never hidden over a failed picture: its close must stay in sight.
-        readonly property bool shown: lb.controlsVisible || (pager.currentItem !== null && pager.currentItem.failed === true)
+        readonly property bool shown: lb.controlsVisible || controls.pageFailed(pager.currentItem)
+        // The pager types currentItem as a plain Item; its page's own property is read here.
+        function pageFailed(page) { return page !== null && page.failed === true }
         opacity: shown ? 1 : 0
         visible: opacity > 0
         enabled: shown
