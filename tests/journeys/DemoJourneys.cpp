@@ -68,7 +68,8 @@ std::vector<Step> forumJourney(World &world)
             type(QStringLiteral("forumFormDescription"), QStringLiteral("Sightings and field notes.")),
             click(QStringLiteral("forumFormConfirm")),
             waitText(QStringLiteral("snackbarText"), QStringLiteral("Forum submitted for review")),
-            waitGone(QStringLiteral("forumCreateDialog")),
+            // The dialog is a popup, found by what it holds: the page goes only once it has closed.
+            waitGone(QStringLiteral("forumFormName")),
         }
         + signOut() + signIn(QStringLiteral("bob"), QStringLiteral("pw-bob-1"), false)
         + std::vector<Step>{
@@ -97,8 +98,13 @@ std::vector<Step> forumJourney(World &world)
         }
         + signOut() + signIn(QStringLiteral("bob"), QStringLiteral("pw-bob-1"), false)
         + std::vector<Step>{
-            // Another user opens the post and comments on it (the forum tab is still on the forum).
+            // Another user's Forum tab starts on the list, not on the forum alice left open; he
+            // opens the post and comments on it.
             click(QStringLiteral("railItem_forum")),
+            waitShown(QStringLiteral("forumTabJoined")),
+            expectNoText(QStringLiteral("forumDetailTitle"), forum),
+            click(QStringLiteral("forumTabExplore")),
+            clickText(QStringLiteral("forumTileName"), forum),
             waitText(QStringLiteral("forumDetailTitle"), forum),
             clickText(QStringLiteral("postTitle"), post),
             waitShown(QStringLiteral("forumPostDetail")),

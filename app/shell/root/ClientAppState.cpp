@@ -232,7 +232,11 @@ void ClientAppState::onSessionChanged()
     m_wasLoggedIn = now;
     if (now) {
         startSessionServices();
-    } else if (m_services) {
+        return;
+    }
+    // Nothing the account had open is left for the next one to find.
+    m_router->endSession();
+    if (m_services) {
         // The call ends, and its camera and microphone close, while the socket can still say so.
         CallService::instance().endForSignOut();
         m_services->detachAll();

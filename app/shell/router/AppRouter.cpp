@@ -188,6 +188,24 @@ void AppRouter::refresh()
         go(r.location);
 }
 
+void AppRouter::endSession()
+{
+    const bool branchOnTop = m_plain.isEmpty() && m_shellBuilt;
+    const PageEntry *p = top();
+    const QString current = p ? p->location : QString();
+    const QVariant extra = p ? p->extra : QVariant();
+    for (QList<PageEntry> &stack : m_branches)
+        stack.clear();
+    m_shellBuilt = false;
+    m_shellBelowPlain = false;
+    m_branch = 0;
+    m_lastTabIndex.reset();
+    if (branchOnTop && !current.isEmpty())
+        go(current, extra);
+    else
+        locationMayHaveChanged();
+}
+
 void AppRouter::locationMayHaveChanged()
 {
     const QString now = location();

@@ -48,6 +48,9 @@ public:
     Q_INVOKABLE void switchBranch(int index);
     /// The session changed: the redirects are evaluated again for the current location.
     Q_INVOKABLE void refresh();
+    /// The session ended: the shell and its branches' stacks go, so the next account starts on fresh
+    /// ones. A branch page on top is routed again, where the redirects now lead.
+    void endSession();
 
     [[nodiscard]] QString location() const;
     /// The branch on screen, or -1 when a plain page is on top.

@@ -96,6 +96,39 @@ TEST_F(ClientAppStateTest, EachSessionHandsOnItsOwnContext)
     EXPECT_EQ(services.steps, (QStringList{"attach 7 https://a.example", "detach", "attach 8 https://b.example"}));
 }
 
+TEST_F(ClientAppStateTest, TheNextAccountStartsOnFreshPageStacks)
+{
+    using router::AccountBranch;
+    using router::ForumBranch;
+    session.isSignedIn = true;
+    auto app = make({false, true, false, false});
+    app->afterFirstFrame();
+    router::AppRouter &r = *app->router();
+    // The first account leaves a forum post open under the account tab.
+    r.go(QStringLiteral("/forum/3/post/9"));
+    r.push(QStringLiteral("/stickers"));
+    ASSERT_EQ(r.branchStack(ForumBranch).size(), 3);
+    ASSERT_EQ(r.currentBranch(), int(AccountBranch));
+    ASSERT_TRUE(test::awaitVoid(session.logout()));
+    // A branch page was on top: the end of the session alone leads to the sign-in page.
+    EXPECT_EQ(r.location(), QStringLiteral("/login"));
+    EXPECT_EQ(r.shellBranch(), -1);
+    EXPECT_TRUE(r.branchStack(ForumBranch).isEmpty());
+    EXPECT_FALSE(r.canPop());
+
+    session.uid = 8;
+    session.isSignedIn = true;
+    emit session.sessionChanged();
+    r.go(QStringLiteral("/"));
+    EXPECT_EQ(r.location(), QStringLiteral("/chat"));
+    r.switchBranch(ForumBranch);
+    EXPECT_EQ(r.location(), QStringLiteral("/forum"));
+    EXPECT_FALSE(r.canPop());
+    r.switchBranch(AccountBranch);
+    EXPECT_EQ(r.location(), QStringLiteral("/account"));
+    EXPECT_FALSE(r.canPop());
+}
+
 TEST_F(ClientAppStateTest, NetworkFailureOffersRetryAndARetryThatWorksRemovesTheOverlay)
 {
     session.restoreSucceeds = false;
