@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Pictures as alice meets them in a chat with bob: a picture's tap inside its bubble opens the
-// viewer on the room's pictures, with the EXIF the picture carries.
+// Files and pictures as alice meets them in a chat with bob: the controls inside a message bubble
+// (a file card's Download, a picture's tap) do their job, a download saves the file where she
+// chose, and a picture's tap opens the viewer on the room's pictures with the EXIF it carries.
 #include "JourneyWorld.h"
 #include "core/Paths.h"
 #include "endpoints/FileEndpoints.h"
@@ -37,6 +38,56 @@ std::vector<Step> openChatWithBob(World &world)
     steps.push_back(click(QStringLiteral("chatListTile_") + room(world.bob)));
     steps.push_back(waitShown(QStringLiteral("composerTextArea")));
     return steps;
+}
+
+QByteArray fileBytes(int size)
+{
+    QByteArray bytes;
+    for (int i = 0; i < size; ++i)
+        bytes.append(char((i * 7919) % 251));
+    return bytes;
+}
+
+/// Writes the file into a folder of its own below the test's home (the save dialog opens on the
+/// home itself); empty when that failed.
+QString writeFile(const QString &name, const QByteArray &bytes)
+{
+    const QString folder = QDir(paths::home()).filePath(QStringLiteral("outbox"));
+    QDir().mkpath(folder);
+    const QString path = QDir(folder).filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return {};
+    return path;
+}
+
+/// alice pastes a copied file into the composer, which sends it.
+std::vector<Step> pasteFile(const QString &path)
+{
+    return {outside(QStringLiteral("copy the file"),
+                    [path](AppUnderTest &) {
+                        auto *data = new QMimeData;
+                        data->setUrls({QUrl::fromLocalFile(path)});
+                        QGuiApplication::clipboard()->setMimeData(data);
+                        return QString();
+                    }),
+            click(QStringLiteral("composerTextArea")), key(Qt::Key_V, Qt::ControlModifier)};
+}
+
+/// alice sends a file and downloads it again from its card: the click reaches the button, the
+/// save dialog opens and the file lands where she chose.
+std::vector<Step> downloadSentFile(World &world)
+{
+    chatting(world);
+    const QByteArray bytes = fileBytes(40'000);
+    const QString path = writeFile(QStringLiteral("report.bin"), bytes);
+    const QString target = QDir(paths::home()).filePath(QStringLiteral("report.bin"));
+    return openChatWithBob(world)
+        + pasteFile(path)
+        // Download stays unavailable until the upload named the file; alice waits for the send.
+        + std::vector<Step>{waitShown(QStringLiteral("messageFileCard")), waitGone(QStringLiteral("messagePending")),
+                            click(QStringLiteral("fileCardDownload")),    saveDialogAnswers(target),
+                            waitShown(QStringLiteral("fileCardOpen")),    fileHolds(target, bytes)};
 }
 
 /// A JPEG whose EXIF names the camera.
@@ -133,8 +184,50 @@ std::vector<Step> galleryPagesWithExif(World &world)
 
 } // namespace
 
+Step saveDialogAnswers(const QString &path)
+{
+    return outside(QStringLiteral("the save dialog answers %1").arg(QFileInfo(path).fileName()),
+                   [path](AppUnderTest &) -> QString {
+                       for (QWidget *w : QApplication::topLevelWidgets()) {
+                           auto *dialog = qobject_cast<QFileDialog *>(w);
+                           if (!dialog || !dialog->isVisible())
+                               continue;
+                           const QStringList chosen = dialog->selectedFiles();
+                           if (chosen.isEmpty()
+                               || QFileInfo(chosen.first()).absoluteFilePath() != QFileInfo(path).absoluteFilePath()) {
+                               // The user goes to the folder; the name stays the one suggested.
+                               dialog->setDirectory(QFileInfo(path).absolutePath());
+                               return QStringLiteral("the dialog suggests %1").arg(chosen.join(u','));
+                           }
+                           // As the user's Save, without the dialog's own checks (a modal prompt).
+                           static_cast<QDialog *>(dialog)->done(QDialog::Accepted);
+                           return {};
+                       }
+                       return QStringLiteral("no save dialog is open");
+                   });
+}
+
+Step fileHolds(const QString &path, const QByteArray &bytes)
+{
+    return outside(QStringLiteral("%1 holds what was sent").arg(QFileInfo(path).fileName()),
+                   [path, bytes](AppUnderTest &) -> QString {
+                       QFile file(path);
+                       if (!file.open(QIODevice::ReadOnly))
+                           return QStringLiteral("no file at %1 (the folder holds %2)")
+                               .arg(path,
+                                    QDir(QFileInfo(path).absolutePath())
+                                        .entryList(QDir::Files | QDir::Hidden)
+                                        .join(QStringLiteral(", ")));
+                       const QByteArray got = file.readAll();
+                       return got == bytes
+                           ? QString()
+                           : QStringLiteral("it holds %1 bytes, %2 were sent").arg(got.size()).arg(bytes.size());
+                   });
+}
+
 const JourneyCase kFileJourneys[] = {
     // clang-format off
+    {"DownloadSentFile", downloadSentFile},
     {"GalleryPagesWithExif", galleryPagesWithExif},
     // clang-format on
 };

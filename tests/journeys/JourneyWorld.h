@@ -37,6 +37,11 @@ std::vector<Step> throughFirstStart();
 /// Signs in from the sign-in screen; the first time on this server the client asks to keep its key.
 std::vector<Step> signIn(const QString &user, const QString &password, bool firstContact = true);
 std::vector<Step> operator+(std::vector<Step> a, const std::vector<Step> &b);
+/// The system's save dialog, which suggests the file's own name: the user saves it into the folder
+/// of path.
+Step saveDialogAnswers(const QString &path);
+/// The file at path holds these bytes.
+Step fileHolds(const QString &path, const QByteArray &bytes);
 
 struct JourneyCase {
     const char *name;

@@ -14,7 +14,8 @@ QVariant fileAttachmentOf(const ChatMessage &m)
     if (!m.media())
         return {};
     const MessageMedia &media = *m.media();
-    QVariantMap map{{QStringLiteral("hash"), media.fileHash.value_or(media.path)},
+    // No hash before the upload gave one: a local path names no file on the server.
+    QVariantMap map{{QStringLiteral("hash"), media.fileHash.value_or(QString())},
                     {QStringLiteral("file_name"), media.fileName.value_or(media.fileHash.value_or(media.path))},
                     {QStringLiteral("has_thumb"), media.hasThumb}};
     if (media.fileSize)

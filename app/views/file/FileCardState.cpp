@@ -98,18 +98,15 @@ void FileCardState::setAttachment(const QVariantMap &map)
     const FileAttachmentInfo given = attachmentFromVariant(map);
     if (m_started && given == m_given)
         return;
+    const bool anotherFile = m_started && given.fileHash != m_given.fileHash;
     m_given = given;
     if (!m_started) {
         m_info = given;
-        // The first attachment starts the card; later ones only bring image data.
         m_started = true;
-        QMetaObject::invokeMethod(this, &FileCardState::start, Qt::QueuedConnection);
-    } else if (given.fileHash != m_info.fileHash && !given.fileHash.isEmpty() && m_givenUrl.isEmpty()) {
-        // A file sent from here stands by its local path until the upload gives it its hash: the
-        // card starts over with that, or its address would name no file on the server.
-        m_info = given;
-        m_url.reset();
-        QMetaObject::invokeMethod(this, &FileCardState::start, Qt::QueuedConnection);
+        queueStart();
+    } else if (anotherFile) {
+        // A reused row, or a file sent from here that its upload gave a hash: a new card.
+        startOver();
     } else {
         m_info = takeCallerUpdate(m_info, given);
     }
@@ -121,7 +118,33 @@ void FileCardState::setUrl(const QString &url)
     if (url == m_givenUrl)
         return;
     m_givenUrl = url;
+    // Another address is another file: what the card resolved and did belonged to the last one.
+    if (m_started)
+        startOver();
     emit changed();
+}
+
+void FileCardState::startOver()
+{
+    m_info = m_given;
+    m_url.reset();
+    m_previewRequested = false;
+    m_downloading = false;
+    m_hasLocalCopy = false;
+    m_savedPath.clear();
+    m_failure.clear();
+    m_lastWasSave = false;
+    // Lookups and transfers still running for the last file leave this card alone.
+    ++m_generation;
+    queueStart();
+}
+
+void FileCardState::queueStart()
+{
+    if (m_startQueued)
+        return;
+    m_startQueued = true;
+    QMetaObject::invokeMethod(this, &FileCardState::start, Qt::QueuedConnection);
 }
 
 void FileCardState::setBytes(const QByteArray &bytes)
@@ -148,17 +171,25 @@ void FileCardState::setCompact(bool on)
     emit changed();
 }
 
-void FileCardState::start() { runDetached(resolve(), QStringLiteral("FileMessageCard.resolve")); }
+void FileCardState::start()
+{
+    m_startQueued = false;
+    runDetached(resolve(), QStringLiteral("FileMessageCard.resolve"));
+}
 
 QCoro::Task<void> FileCardState::resolve()
 {
     QPointer self(this);
-    // A later start (the hash arrived) supersedes this one.
-    const quint64 generation = ++m_resolveGeneration;
+    // A later start (another file, or the same one asked again) supersedes this one.
+    const quint64 generation = ++m_generation;
+    const auto current = [&] { return self && generation == m_generation; };
     if (m_info.isTextLike() && !m_bytes.isEmpty()) {
         m_url = m_givenUrl;
     } else if (!m_givenUrl.isEmpty()) {
         m_url = m_givenUrl;
+    } else if (m_info.fileHash.isEmpty()) {
+        // A file sent from here before its upload named it: there is no address to ask for yet.
+        co_return;
     } else {
         QString url;
         try {
@@ -168,7 +199,7 @@ QCoro::Task<void> FileCardState::resolve()
             // Answered with no address: a Download says so and asks again.
             appLogger().warning(QStringLiteral("FileMessageCard.resolve failed"), currentFailureText());
         }
-        if (!self || generation != m_resolveGeneration)
+        if (!current())
             co_return;
         m_url = url;
     }
@@ -176,7 +207,7 @@ QCoro::Task<void> FileCardState::resolve()
     if (!m_info.fileHash.isEmpty() && needsMetadata(m_info)) {
         QCoro::Task<std::optional<FileAttachmentInfo>> looking = m_ports.fileInfo(m_info.fileHash);
         const std::optional<FileAttachmentInfo> loaded = co_await std::move(looking);
-        if (!self || generation != m_resolveGeneration)
+        if (!current())
             co_return;
         if (loaded) {
             m_info = mergeFileInfo(m_info, *loaded);
@@ -189,7 +220,7 @@ QCoro::Task<void> FileCardState::resolve()
     try {
         QCoro::Task<std::optional<QString>> reading = m_ports.cachedFile(url);
         const std::optional<QString> cached = co_await std::move(reading);
-        if (self && cached) {
+        if (current() && cached) {
             m_hasLocalCopy = true;
             emit changed();
         }
@@ -256,18 +287,20 @@ void FileCardState::retry() { startTransfer(m_lastWasSave); }
 
 void FileCardState::startTransfer(bool toDownloads)
 {
-    if (m_downloading)
+    // Until the card knows where the file is (an own upload not done yet) there is nothing to get.
+    if (m_downloading || !m_url)
         return;
-    if (!m_url || m_url->isEmpty()) {
-        // Still resolving, or the server named no address: say so rather than do nothing.
+    if (m_url->isEmpty()) {
+        // The server named no address: say so rather than do nothing, and ask again for a Retry.
         appLogger().warning(QStringLiteral("FileMessageCard.download: no address for ") + m_info.fileHash);
         m_failure = text("noAddress");
         m_lastWasSave = toDownloads;
         m_ports.notify(text("failed"));
         emit changed();
-        if (m_url && !m_info.fileHash.isEmpty() && m_givenUrl.isEmpty()) {
+        if (!m_info.fileHash.isEmpty() && m_givenUrl.isEmpty()) {
             m_url.reset();
-            start(); // asked again, so a Retry can succeed
+            emit changed();
+            start();
         }
         return;
     }
@@ -283,15 +316,18 @@ void FileCardState::startTransfer(bool toDownloads)
 QCoro::Task<void> FileCardState::runTransfer(bool toDownloads)
 {
     QPointer self(this);
+    const quint64 generation = m_generation;
+    const QString url = *m_url;
+    const QString name = m_info.fileName;
     std::optional<QString> saved;
     bool cancelled = false;
     QString reason;
     try {
         if (toDownloads) {
-            QCoro::Task<std::optional<QString>> saving = m_ports.saveToDownloads(*m_url, m_info.fileName);
+            QCoro::Task<std::optional<QString>> saving = m_ports.saveToDownloads(url, name);
             saved = co_await std::move(saving);
         } else {
-            QCoro::Task<FileDownloadResult> downloading = m_ports.download(*m_url, m_info.fileName);
+            QCoro::Task<FileDownloadResult> downloading = m_ports.download(url, name);
             const FileDownloadResult result = co_await std::move(downloading);
             cancelled = result.status == FileDownloadStatus::cancelled;
             if (result.status == FileDownloadStatus::succeeded)
@@ -303,7 +339,8 @@ QCoro::Task<void> FileCardState::runTransfer(bool toDownloads)
         saved.reset();
         reason = currentFailureText();
     }
-    if (!self)
+    // Gone, or showing another file by now: the transfer list tells how this one ended.
+    if (!self || generation != m_generation)
         co_return;
     if (saved) {
         m_savedPath = *saved;

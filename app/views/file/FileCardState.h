@@ -113,6 +113,9 @@ signals:
 
 private:
     void start();
+    void queueStart();
+    /// The card was given another file: everything it knew or did for the last one goes.
+    void startOver();
     QCoro::Task<void> resolve();
     void startTransfer(bool toDownloads);
     QCoro::Task<void> runTransfer(bool toDownloads);
@@ -132,7 +135,9 @@ private:
     QString m_savedPath;
     QString m_failure;
     bool m_lastWasSave = false;
-    quint64 m_resolveGeneration = 0;
+    bool m_startQueued = false;
+    /// Counts the files and lookups the card went through; a late answer for an earlier one is dropped.
+    quint64 m_generation = 0;
 };
 
 } // namespace pm

@@ -46,7 +46,8 @@ Item {
         objectName: failed ? "fileCardRetry" : "fileCardDownload"
         property bool tonal: false
         kind: tonal ? "filled" : "text"
-        enabled: !ctl.downloading
+        // Unavailable until the card knows where the file is (an own upload still running).
+        enabled: !ctl.downloading && ctl.urlKnown
         text: ctl.downloading ? card.texts.downloading : failed ? card.texts.retry : card.texts.download
         leadingIcon: ctl.downloading ? "" : failed ? MaterialIcons.refresh : MaterialIcons.fileDownload
         onClicked: failed ? ctl.retry() : ctl.download()

@@ -36,6 +36,7 @@ protected:
         QStringList notices;
         QStringList pdfs;
         QStringList opened;
+        QStringList downloaded; // the addresses downloads went to
         int downloads = 0;
         int saves = 0;
         int infoLookups = 0;
@@ -63,8 +64,9 @@ protected:
         p.cachedFile = [this](QString) -> QCoro::Task<std::optional<QString>> {
             co_return std::optional<QString>(cached);
         };
-        p.download = [this](QString, QString) -> QCoro::Task<FileDownloadResult> {
+        p.download = [this](QString url, QString) -> QCoro::Task<FileDownloadResult> {
             ++calls->downloads;
+            calls->downloaded << url;
             const auto gate = release;
             while (!*gate)
                 co_await sleepFor(10);
@@ -311,20 +313,99 @@ TEST_F(FileCardTest, AFailureShowsItsReasonUntilRetryRunsTheSameTransferAgain)
     EXPECT_EQ(state->savedPath(), QStringLiteral("/home/u/Downloads/a.zip"));
 }
 
-// A file sent from here is shown before its upload gives it a hash: the card starts over with the
-// hash, so Download reaches the file's address instead of doing nothing.
-TEST_F(FileCardTest, AHashThatArrivesLaterGivesTheCardItsAddress)
+// A file sent from here is shown before its upload gives it a hash: Download waits until the
+// hash and its address arrive, then reaches the file on the server.
+TEST_F(FileCardTest, AnOwnUploadIsDownloadableOnceItsHashArrives)
 {
     FileAttachmentInfo sending = file(QStringLiteral("a.zip"), 3, QStringLiteral("application/zip"));
-    sending.fileHash = QStringLiteral("/home/u/a.zip"); // its local path, as a file still uploading stands
+    sending.fileHash.clear();
     const auto state = card(sending);
+    processEvents();
+    EXPECT_FALSE(state->urlKnown()) << "no address to ask for yet";
+    state->download();
+    state->saveToDevice();
+    processEvents();
+    EXPECT_FALSE(state->downloading());
+    EXPECT_EQ(calls->downloads, 0);
+    EXPECT_EQ(calls->saves, 0);
+    EXPECT_EQ(calls->infoLookups, 0);
+    EXPECT_TRUE(state->failure().isEmpty()) << "waiting is no failure";
+    EXPECT_TRUE(calls->notices.isEmpty());
+
+    // The upload's end hands the card the hash and the address together.
     FileAttachmentInfo sent = sending;
     sent.fileHash = QStringLiteral("h9");
     state->setAttachment(attachmentToVariant(sent));
-    ASSERT_TRUE(waitUntil([&] { return state->resolvedUrl().endsWith(QStringLiteral("/h9")); }));
+    state->setUrl(QStringLiteral("https://chat.example/file/get_file/h9"));
+    ASSERT_TRUE(started(*state));
     state->download();
     ASSERT_TRUE(waitUntil([&] { return !state->downloading() && calls->downloads == 1; }));
+    EXPECT_EQ(calls->downloaded, QStringList{QStringLiteral("https://chat.example/file/get_file/h9")});
     EXPECT_EQ(state->savedPath(), QStringLiteral("/home/u/a.zip"));
+}
+
+// A list reuses a card for another message: the card starts over with the new file, as a new card
+// would, whatever it knew or did for the last one, in whichever order its caller hands over the
+// attachment and the address.
+TEST_F(FileCardTest, ACardGivenAnotherFileStartsOver)
+{
+    for (const bool urlFirst : {false, true}) {
+        SCOPED_TRACE(urlFirst ? "address first" : "attachment first");
+        FileAttachmentInfo route = file(QStringLiteral("lake-loop.gpx"), 3, QStringLiteral("application/gpx+xml"));
+        route.fileHash = QStringLiteral("gpx");
+        FileAttachmentInfo photo = file(QStringLiteral("lake.png"), 1000, QStringLiteral("image/png"));
+        photo.fileHash = QStringLiteral("png");
+        photo.width = 40;
+        photo.height = 20;
+        photo.blurhash = QStringLiteral("LEHV6nWB2yk8pyo0adR*.7kCMdnj");
+        photo.hasThumb = true;
+        auto state = std::make_unique<FileCardState>(ports());
+        state->setAttachment(attachmentToVariant(route));
+        state->setUrl(QStringLiteral("https://chat.example/file/get_file/gpx"));
+        ASSERT_TRUE(started(*state));
+        downloadResult = {FileDownloadStatus::failed, std::nullopt, QStringLiteral("t1")};
+        state->download();
+        ASSERT_TRUE(waitUntil([&] { return !state->downloading(); }));
+        ASSERT_FALSE(state->failure().isEmpty());
+
+        // A download of the last file still running when the row is reused.
+        *release = false;
+        state->retry();
+        ASSERT_TRUE(state->downloading());
+        if (urlFirst)
+            state->setUrl(QStringLiteral("https://chat.example/file/get_file/png"));
+        state->setAttachment(attachmentToVariant(photo));
+        if (!urlFirst)
+            state->setUrl(QStringLiteral("https://chat.example/file/get_file/png"));
+        EXPECT_EQ(state->fileName(), QStringLiteral("lake.png"));
+        EXPECT_TRUE(state->image());
+        EXPECT_EQ(state->mode(), QStringLiteral("preview"));
+        EXPECT_DOUBLE_EQ(state->aspectRatio(), 2.0);
+        EXPECT_FALSE(state->downloading());
+        EXPECT_TRUE(state->failure().isEmpty());
+        ASSERT_TRUE(waitUntil([&] { return state->resolvedUrl().endsWith(QStringLiteral("/png")); }));
+
+        const qsizetype notices = calls->notices.size();
+        downloadResult = {FileDownloadStatus::succeeded, QStringLiteral("/home/u/lake-loop.gpx"), {}};
+        *release = true;
+        advance(20);
+        processEvents();
+        EXPECT_TRUE(state->savedPath().isEmpty()) << "the last file's download leaves the new card alone";
+        EXPECT_FALSE(state->downloading());
+        EXPECT_EQ(calls->notices.size(), notices);
+        EXPECT_EQ(state->fileName(), QStringLiteral("lake.png"));
+
+        // And the other way: the reused card of a picture, tapped open, given a file again.
+        state->open();
+        EXPECT_EQ(state->mode(), QStringLiteral("preview"));
+        FileAttachmentInfo notes = file(QStringLiteral("notes.bin"), 5'000'000'000LL);
+        notes.fileHash = QStringLiteral("bin");
+        state->setAttachment(attachmentToVariant(notes));
+        state->setUrl(QString());
+        EXPECT_EQ(state->mode(), QStringLiteral("card")) << "the tap belonged to the picture";
+        ASSERT_TRUE(waitUntil([&] { return state->resolvedUrl().endsWith(QStringLiteral("/bin")); }));
+        EXPECT_EQ(state->infoMap().value(QStringLiteral("file_name")).toString(), QStringLiteral("notes.bin"));
+    }
 }
 
 // --- preview ------------------------------------------------------------------------------------
