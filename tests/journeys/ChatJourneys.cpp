@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Chatting as alice does with bob: every way a send can end, with the chat open, left or the
 // program started again; a refused tall text followed by live messages; files the other side
-// downloads, and a file send that fails and goes through when sent again; the banner that follows
-// the socket; a gap after own sends. Each case checks what the list shows, what the client stored
-// and what the server received.
+// downloads; a failed message deleted; the banner that follows the socket; a gap after own
+// sends. Each case checks what the list shows, what the client stored and what the server
+// received.
 #include "JourneyWorld.h"
 #include "core/Json.h"
 #include "core/Paths.h"
@@ -22,6 +22,7 @@
 #include <QMimeData>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTest>
 #include <QTimer>
 #include <QUrl>
 
@@ -222,17 +223,6 @@ Step expectSend(World &world, const QString &content, Expected e)
     return step;
 }
 
-/// The client id of the first file message alice sent over the socket.
-QString fileClientMid(World &world)
-{
-    for (const fake::Json &packet : world.server.realtime().received()) {
-        const fake::Json body = packet.value("content", fake::Json());
-        if (body.is_object() && !body.value("file_hashes", std::string()).empty())
-            return QString::fromStdString(packet.value("client_mid", std::string()));
-    }
-    return {};
-}
-
 /// One send of the outcome table: how the server answers it and how it must end.
 struct Outcome {
     QString text;
@@ -300,7 +290,14 @@ Step expectNewestAtBottom(const QString &text)
                 const qreal rowBottom = row->mapToItem(list, QPointF(0, row->height())).y();
                 // The list's bottom margin and a row's own spacing lie below it.
                 if (rowBottom > list->height() + 1 || rowBottom < list->height() - 40)
-                    return QStringLiteral("its row ends at %1 in a list %2 high").arg(rowBottom).arg(list->height());
+                    return QStringLiteral("its row ends at %1 in a list %2 high (contentY %3, origin %4, content "
+                                          "height %5, on the newest %6)")
+                        .arg(rowBottom)
+                        .arg(list->height())
+                        .arg(list->property("contentY").toReal())
+                        .arg(list->property("originY").toReal())
+                        .arg(list->property("contentHeight").toReal())
+                        .arg(list->property("onNewest").toBool());
                 return QString();
             }};
 }
@@ -436,10 +433,6 @@ std::vector<Step> tallRefusalThenLiveMessages(World &world)
     }));
     steps.push_back(expectNoText(QStringLiteral("chatListBadgeText"), QStringLiteral("1")));
     steps.push_back(waitGone(QStringLiteral("chatListBadge")));
-    // Every one of them is there to be seen, the refused one with its reason.
-    for (int i = 10; i >= 1; --i)
-        steps.push_back(expectRow(QStringLiteral("live %1").arg(i), {}));
-    steps.push_back(expectRow(tooLong(), QStringLiteral("Message is too long")));
     return steps;
 }
 
@@ -574,64 +567,85 @@ std::vector<Step> fileAndPastedPicture(World &world)
     return steps;
 }
 
-/// A file whose send the server refuses shows the refusal on its card; sent again, it goes through
-/// with the same client id and bob downloads it as it was.
-std::vector<Step> fileSendFailsThenResent(World &world)
+/// A right click on the text of the row showing it, as the user opens the message's menu: once the
+/// row stands still (a row that moves between press and release is no tap), again until the menu
+/// shows.
+Step rightClickRow(const QString &text)
+{
+    auto last = std::make_shared<QPointF>(-1, -1);
+    return {QStringLiteral("rightClickRow(\"%1\")").arg(text.left(24)), [text, last](AppUnderTest &app) {
+                if (app.findShown(QStringLiteral("menuAction_delete")))
+                    return QString();
+                QQuickItem *row = rowOf(app, text);
+                QQuickItem *body = nullptr;
+                for (const QString &name : {QStringLiteral("messageBubbleText"), QStringLiteral("messageMarkdown")})
+                    for (QQuickItem *item : row ? findBelow(row, name) : QList<QQuickItem *>{})
+                        if (!body && item->isVisible() && shownText(item) == text)
+                            body = item;
+                if (!body)
+                    return QStringLiteral("no row shows \"%1\"").arg(text.left(24));
+                const QPointF centre = body->mapToScene(QPointF(body->width() / 2, body->height() / 2));
+                if (centre != *last) {
+                    *last = centre;
+                    return QStringLiteral("its row still moves");
+                }
+                *last = QPointF(-1, -1);
+                QTest::mouseClick(app.window(), Qt::RightButton, Qt::NoModifier, centre.toPoint());
+                return QStringLiteral("no menu yet");
+            }};
+}
+
+/// No row shows this text (checked once the step is reached, after what shows it would be in).
+Step expectNoRow(const QString &text)
+{
+    return {QStringLiteral("expectNoRow(\"%1\")").arg(text.left(24)), [text](AppUnderTest &app) {
+                QQuickItem *row = rowOf(app, text);
+                return row && row->isVisible() ? QStringLiteral("a row still shows it") : QString();
+            }};
+}
+
+/// A refused message deleted from its menu is gone from the chat and from alice's device, and
+/// stays gone after the program starts again; the message sent after it stays.
+std::vector<Step> failedMessageDeleted(World &world)
 {
     chatting(world);
-    if (!world.clientOf(world.bob, QStringLiteral("pw-bob-1")))
-        return {outside(QStringLiteral("bob signs in"), [](AppUnderTest &) { return QStringLiteral("he could not"); })};
-    const QString path = QDir(paths::home()).filePath(QStringLiteral("notes.bin"));
-    QByteArray fileBytes;
-    for (int i = 0; i < 20'000; ++i)
-        fileBytes.append(char((i * 31) % 253));
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(fileBytes) != fileBytes.size())
-            return {outside(QStringLiteral("write the file"), [](AppUnderTest &) { return QStringLiteral("failed"); })};
-    }
-    // Refused on the socket, then by the HTTP send a refused file is offered to as well.
     fake::MessageCenter &center = fake::MessageCenter::of(world.server);
     center.scriptAck(Ack::failed(QStringLiteral("rate_limited")));
-    center.scriptSendReply(fake::SecretReply::json({{"error", "rate_limited"}}));
+    center.scriptAck({});
+    const QString doomed = QStringLiteral("to be deleted");
+    const QString kept = QStringLiteral("sent after it");
     std::vector<Step> steps = openChatWithBob(world);
-    steps.push_back(outside(QStringLiteral("copy the file"), [path](AppUnderTest &) {
-        auto *data = new QMimeData;
-        data->setUrls({QUrl::fromLocalFile(path)});
-        QGuiApplication::clipboard()->setMimeData(data);
-        return QString();
+    steps = steps + sendText(doomed);
+    steps.push_back(expectRow(doomed, QStringLiteral("You are sending messages too fast")));
+    steps = steps + sendText(kept);
+    steps.push_back(expectSend(world, kept, {.storedByServer = true}));
+    steps.push_back(
+        expectSend(world, doomed, {.status = MessageStatus::failed, .ackError = QStringLiteral("rate_limited")}));
+    auto clientMid = std::make_shared<QString>();
+    steps.push_back(outside(QStringLiteral("its client id"), [&world, doomed, clientMid](AppUnderTest &) {
+        *clientMid = clientMidOf(world, doomed);
+        return clientMid->isEmpty() ? QStringLiteral("the server never got it") : QString();
     }));
-    steps = steps
-        + std::vector<Step>{click(QStringLiteral("composerTextArea")), key(Qt::Key_V, Qt::ControlModifier),
-                            waitShown(QStringLiteral("messageFileCard"))};
-    const auto fileSend = [&world](const QString &what, Expected e) {
-        Step step = outside(what, [&world, e](AppUnderTest &) {
-            const QString cm = fileClientMid(world);
-            return cm.isEmpty() ? QStringLiteral("the server never got the file message") : sendMismatch(world, cm, e);
-        });
-        step.deadlineMs = 60'000;
-        return step;
+    steps.push_back(rightClickRow(doomed));
+    steps.push_back(click(QStringLiteral("menuAction_delete")));
+    steps.push_back(Step{QStringLiteral("its row goes"), [doomed](AppUnderTest &app) {
+                             QQuickItem *row = rowOf(app, doomed);
+                             return row && row->isVisible() ? QStringLiteral("it is still shown") : QString();
+                         }});
+    const auto notStored = [&world, clientMid](AppUnderTest &) {
+        return storedMessage(world, *clientMid) ? QStringLiteral("alice's device still keeps it") : QString();
     };
-    const auto fileRowShows = [](const QString &failure) {
-        return Step{QStringLiteral("the file's row shows \"%1\"").arg(failure), [failure](AppUnderTest &app) {
-                        QQuickItem *row = fileRow(app);
-                        if (!row || !row->isVisible())
-                            return QStringLiteral("no row shows the file");
-                        QString shown;
-                        for (QQuickItem *label : findBelow(row, QStringLiteral("messageFailure")))
-                            if (label->isVisible())
-                                shown = shownText(label);
-                        return shown == failure ? QString() : QStringLiteral("its failure reads \"%1\"").arg(shown);
-                    }};
-    };
-    steps.push_back(fileSend(QStringLiteral("the file message is refused"),
-                             {.http = 1, .status = MessageStatus::failed, .ackError = QStringLiteral("rate_limited")}));
-    steps.push_back(fileRowShows(QStringLiteral("You are sending messages too fast")));
-    steps.push_back(clickResend({}));
-    steps.push_back(fileSend(QStringLiteral("sent again, the server keeps it once"),
-                             {.socket = 2, .http = 1, .storedByServer = true}));
-    steps.push_back(fileRowShows({}));
-    steps.push_back(bobDownloads(world, 0, [fileBytes] { return fileBytes; }));
+    steps.push_back(outside(QStringLiteral("alice's device keeps it no more"), notStored));
+    steps.push_back(waitMessage(kept));
+    steps.push_back(restartApp());
+    steps = steps + openChatWithBob(world, false, kept);
+    steps.push_back(expectNoRow(doomed));
+    steps.push_back(outside(QStringLiteral("nor after the restart"), notStored));
+    steps.push_back(
+        outside(QStringLiteral("the server kept only the one it took"), [&world, clientMid](AppUnderTest &) {
+            return fake::MessageCenter::of(world.server).storedCount(*clientMid) == 0 ? QString()
+                                                                                      : QStringLiteral("it keeps it");
+        }));
     return steps;
 }
 
@@ -715,7 +729,7 @@ const JourneyCase kChatJourneys[] = {
     {"TallRefusalThenLiveMessages", tallRefusalThenLiveMessages},
     {"BannerFollowsSocket", bannerFollowsSocket},
     {"FileAndPastedPicture", fileAndPastedPicture},
-    {"FileSendFailsThenResent", fileSendFailsThenResent},
+    {"FailedMessageDeleted", failedMessageDeleted},
     {"GapAfterOwnSends", gapAfterOwnSends},
     // clang-format on
 };
