@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Chatting as alice does with bob: every way a send can end, with the chat open or left; a
-// refused tall text followed by live messages; files the other side downloads; the banner that
-// follows the socket; a gap after own sends. Each case checks what the list shows, what the client
-// stored and what the server received.
+// Chatting as alice does with bob: every way a send can end, with the chat open, left or the
+// program started again; a refused tall text followed by live messages; files the other side
+// downloads; a failed message deleted; the banner that follows the socket; a gap after own
+// sends. Each case checks what the list shows, what the client stored and what the server
+// received.
 #include "JourneyWorld.h"
 #include "core/Json.h"
 #include "core/Paths.h"
@@ -21,6 +22,7 @@
 #include <QMimeData>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTest>
 #include <QTimer>
 #include <QUrl>
 
@@ -56,6 +58,15 @@ QQuickItem *rowOf(AppUnderTest &app, const QString &text)
             for (QQuickItem *item : findBelow(row, body))
                 if (shownText(item) == text)
                     return row;
+    return nullptr;
+}
+
+/// The (one) message row showing a file card.
+QQuickItem *fileRow(AppUnderTest &app)
+{
+    for (QQuickItem *row : app.findAll(QStringLiteral("messageBubble")))
+        if (!findBelow(row, QStringLiteral("messageFileCard")).isEmpty())
+            return row;
     return nullptr;
 }
 
@@ -116,6 +127,20 @@ Step expectRow(const QString &text, const QString &failure)
             }};
 }
 
+/// The resend mark of the failed row, clicked (the row of this text, or the file row when empty).
+Step clickResend(const QString &text)
+{
+    return {QStringLiteral("clickResend(\"%1\")").arg(text.left(24)), [text](AppUnderTest &app) {
+                QQuickItem *row = text.isEmpty() ? fileRow(app) : rowOf(app, text);
+                const QList<QQuickItem *> buttons = row ? findBelow(row, QStringLiteral("resendButton"))
+                                                        : QList<QQuickItem *>{};
+                if (buttons.isEmpty() || !buttons.first()->isVisible())
+                    return QStringLiteral("its row offers no resend");
+                app.click(buttons.first());
+                return QString();
+            }};
+}
+
 /// The client id alice's device gave the message with this text (or file hash), from what the
 /// server received over the socket or HTTP.
 QString clientMidOf(World &world, const QString &content)
@@ -164,6 +189,26 @@ struct Expected {
     QString ackError = {}; // failed: the stored reason
 };
 
+/// Why the send of this client id did not end as expected, empty when it did.
+QString sendMismatch(World &world, const QString &cm, const Expected &e)
+{
+    fake::MessageCenter &center = fake::MessageCenter::of(world.server);
+    if (center.socketArrivals(cm) != e.socket || center.httpArrivals(cm) != e.http)
+        return QStringLiteral("it came %1 times over the socket and %2 over HTTP")
+            .arg(center.socketArrivals(cm))
+            .arg(center.httpArrivals(cm));
+    if (center.storedCount(cm) != (e.storedByServer ? 1 : 0))
+        return QStringLiteral("the server keeps %1 copies").arg(center.storedCount(cm));
+    const std::optional<ChatMessage> m = storedMessage(world, cm);
+    if (!m)
+        return QStringLiteral("alice's device stored nothing for %1").arg(cm);
+    if (m->status() != e.status || m->ackError().value_or(QString()) != e.ackError)
+        return QStringLiteral("stored as status %1, reason \"%2\"")
+            .arg(int(m->status()))
+            .arg(m->ackError().value_or(QString()));
+    return QString();
+}
+
 Step expectSend(World &world, const QString &content, Expected e)
 {
     Step step = outside(QStringLiteral("expectSend(\"%1\")").arg(content.left(24)),
@@ -171,21 +216,7 @@ Step expectSend(World &world, const QString &content, Expected e)
                             const QString cm = clientMidOf(world, content);
                             if (cm.isEmpty())
                                 return QStringLiteral("the server never got \"%1\"").arg(content.left(24));
-                            fake::MessageCenter &center = fake::MessageCenter::of(world.server);
-                            if (center.socketArrivals(cm) != e.socket || center.httpArrivals(cm) != e.http)
-                                return QStringLiteral("it came %1 times over the socket and %2 over HTTP")
-                                    .arg(center.socketArrivals(cm))
-                                    .arg(center.httpArrivals(cm));
-                            if (center.storedCount(cm) != (e.storedByServer ? 1 : 0))
-                                return QStringLiteral("the server keeps %1 copies").arg(center.storedCount(cm));
-                            const std::optional<ChatMessage> m = storedMessage(world, cm);
-                            if (!m)
-                                return QStringLiteral("alice's device stored nothing for %1").arg(cm);
-                            if (m->status() != e.status || m->ackError().value_or(QString()) != e.ackError)
-                                return QStringLiteral("stored as status %1, reason \"%2\"")
-                                    .arg(int(m->status()))
-                                    .arg(m->ackError().value_or(QString()));
-                            return QString();
+                            return sendMismatch(world, cm, e);
                         });
     // An outcome may wait on the 15 s acknowledgement time-out and the HTTP send after it.
     step.deadlineMs = 60'000;
@@ -198,7 +229,9 @@ struct Outcome {
     std::optional<Ack> ack; // scripted; none: the server's own answer
     bool httpFails = false; // the fallback's /message/send gets no reply object
     Expected end;           // with the chat open or left
+    Expected afterRestart;  // the program restarted before any fallback could run
     QString shown;          // the failure the row shows
+    QString shownAfterRestart;
 };
 
 QString tooLong() { return QString(20'000, QLatin1Char('x')); }
@@ -207,16 +240,22 @@ std::vector<Outcome> outcomes()
 {
     const auto refused = [](const QString &code, const QString &text) {
         const Expected e{.socket = 1, .status = MessageStatus::failed, .ackError = code};
-        return Outcome{QStringLiteral("refused ") + code, Ack::failed(code), false, e, text};
+        return Outcome{QStringLiteral("refused ") + code, Ack::failed(code), false, e, e, text, text};
     };
+    // A packet lost on the way: the server never had it, and a restart leaves it failed.
+    const Expected failedByNetwork{.status = MessageStatus::failed, .ackError = QStringLiteral("send.network")};
+    const Expected tooLongRefused{.status = MessageStatus::failed, .ackError = QStringLiteral("message_too_long")};
     return {
         // The server's own limit refuses this one; first, so the short ones below it stay in view.
-        {tooLong(),
+        {tooLong(), std::nullopt, false, tooLongRefused, tooLongRefused, QStringLiteral("Message is too long"),
+         QStringLiteral("Message is too long")},
+        {QStringLiteral("acknowledged"),
          std::nullopt,
          false,
-         {.status = MessageStatus::failed, .ackError = QStringLiteral("message_too_long")},
-         QStringLiteral("Message is too long")},
-        {QStringLiteral("acknowledged"), std::nullopt, false, {.storedByServer = true}, {}},
+         {.storedByServer = true},
+         {.storedByServer = true},
+         {},
+         {}},
         refused(QStringLiteral("banned"), QStringLiteral("You have been banned and cannot send messages")),
         refused(QStringLiteral("rate_limited"), QStringLiteral("You are sending messages too fast")),
         refused(QStringLiteral("not_friends"), QStringLiteral("You are not friends with this user")),
@@ -227,14 +266,45 @@ std::vector<Outcome> outcomes()
          Ack{Ack::Kind::lose},
          true,
          {.http = 1, .status = MessageStatus::failed, .ackError = QStringLiteral("send.rejected")},
-         QStringLiteral("The server did not accept this message")},
-        {QStringLiteral("no answer, then http"), Ack{Ack::Kind::lose}, false, {.http = 1, .storedByServer = true}, {}},
+         failedByNetwork,
+         QStringLiteral("The server did not accept this message"),
+         QStringLiteral("Connection lost, this message was not sent")},
+        {QStringLiteral("no answer, then http"),
+         Ack{Ack::Kind::lose},
+         false,
+         {.http = 1, .storedByServer = true},
+         failedByNetwork,
+         {},
+         QStringLiteral("Connection lost, this message was not sent")},
     };
 }
 
-enum class Where { open, left };
+/// The list stands at its newest end: the row of this text is shown, at the list's lower edge.
+Step expectNewestAtBottom(const QString &text)
+{
+    return {QStringLiteral("expectNewestAtBottom(\"%1\")").arg(text.left(24)), [text](AppUnderTest &app) {
+                QQuickItem *list = app.findShown(QStringLiteral("messageList"));
+                QQuickItem *row = rowOf(app, text);
+                if (!list || !row || !row->isVisible())
+                    return QStringLiteral("no row shows \"%1\"").arg(text.left(24));
+                const qreal rowBottom = row->mapToItem(list, QPointF(0, row->height())).y();
+                // The list's bottom margin and a row's own spacing lie below it.
+                if (rowBottom > list->height() + 1 || rowBottom < list->height() - 40)
+                    return QStringLiteral("its row ends at %1 in a list %2 high (contentY %3, origin %4, content "
+                                          "height %5, on the newest %6)")
+                        .arg(rowBottom)
+                        .arg(list->height())
+                        .arg(list->property("contentY").toReal())
+                        .arg(list->property("originY").toReal())
+                        .arg(list->property("contentHeight").toReal())
+                        .arg(list->property("onNewest").toBool());
+                return QString();
+            }};
+}
 
-/// Every outcome sent in one chat, then the chat kept open or left.
+enum class Where { open, left, restarted };
+
+/// Every outcome sent in one chat, then the chat kept open, left, or the program restarted.
 std::vector<Step> outcomeJourney(World &world, Where where)
 {
     chatting(world);
@@ -268,21 +338,47 @@ std::vector<Step> outcomeJourney(World &world, Where where)
             return clientMidOf(world, text).isEmpty() ? QStringLiteral("not yet") : QString();
         }));
     }
+    const bool restarted = where == Where::restarted;
     if (where == Where::left)
         steps.push_back(click(QStringLiteral("railItem_account")));
+    if (restarted) {
+        // Only the answers the server gave before the program quit are known to it.
+        for (const Outcome &o : table)
+            if (!o.ack || o.ack->kind != Ack::Kind::lose)
+                steps.push_back(expectSend(world, o.text, o.end));
+        steps.push_back(restartApp());
+        steps = steps + openChatWithBob(world, false, table.back().text);
+        steps.push_back(expectNewestAtBottom(table.back().text));
+    }
     for (const Outcome &o : table)
-        steps.push_back(expectSend(world, o.text, o.end));
+        steps.push_back(expectSend(world, o.text, restarted ? o.afterRestart : o.end));
     if (where == Where::left)
         steps = steps
             + std::vector<Step>{click(QStringLiteral("railItem_chat")),
                                 click(QStringLiteral("chatListTile_") + room(world.bob))};
     for (const Outcome &o : table)
-        steps.push_back(expectRow(o.text, o.shown));
+        steps.push_back(expectRow(o.text, restarted ? o.shownAfterRestart : o.shown));
+    if (restarted) {
+        // The resend of a send the server never answered reuses its client id: one copy.
+        const QString text = table.back().text;
+        steps.push_back(clickResend(text));
+        steps.push_back(expectSend(world, text, {.socket = 2, .storedByServer = true}));
+        steps.push_back(expectRow(text, {}));
+        // A text the server found too long is refused again, whatever the network: no resend.
+        steps.push_back(outside(QStringLiteral("the long text offers no resend"), [](AppUnderTest &app) {
+            QQuickItem *row = rowOf(app, tooLong());
+            if (!row)
+                return QStringLiteral("no row shows the long text");
+            return findBelow(row, QStringLiteral("resendButton")).isEmpty() ? QString()
+                                                                            : QStringLiteral("it offers a resend");
+        }));
+    }
     return steps;
 }
 
 std::vector<Step> outcomesChatOpen(World &world) { return outcomeJourney(world, Where::open); }
 std::vector<Step> outcomesChatLeft(World &world) { return outcomeJourney(world, Where::left); }
+std::vector<Step> outcomesRestarted(World &world) { return outcomeJourney(world, Where::restarted); }
 
 /// A refused tall text, then ten live messages from bob: each shown, in order, and read.
 std::vector<Step> tallRefusalThenLiveMessages(World &world)
@@ -471,6 +567,88 @@ std::vector<Step> fileAndPastedPicture(World &world)
     return steps;
 }
 
+/// A right click on the text of the row showing it, as the user opens the message's menu: once the
+/// row stands still (a row that moves between press and release is no tap), again until the menu
+/// shows.
+Step rightClickRow(const QString &text)
+{
+    auto last = std::make_shared<QPointF>(-1, -1);
+    return {QStringLiteral("rightClickRow(\"%1\")").arg(text.left(24)), [text, last](AppUnderTest &app) {
+                if (app.findShown(QStringLiteral("menuAction_delete")))
+                    return QString();
+                QQuickItem *row = rowOf(app, text);
+                QQuickItem *body = nullptr;
+                for (const QString &name : {QStringLiteral("messageBubbleText"), QStringLiteral("messageMarkdown")})
+                    for (QQuickItem *item : row ? findBelow(row, name) : QList<QQuickItem *>{})
+                        if (!body && item->isVisible() && shownText(item) == text)
+                            body = item;
+                if (!body)
+                    return QStringLiteral("no row shows \"%1\"").arg(text.left(24));
+                const QPointF centre = body->mapToScene(QPointF(body->width() / 2, body->height() / 2));
+                if (centre != *last) {
+                    *last = centre;
+                    return QStringLiteral("its row still moves");
+                }
+                *last = QPointF(-1, -1);
+                QTest::mouseClick(app.window(), Qt::RightButton, Qt::NoModifier, centre.toPoint());
+                return QStringLiteral("no menu yet");
+            }};
+}
+
+/// No row shows this text (checked once the step is reached, after what shows it would be in).
+Step expectNoRow(const QString &text)
+{
+    return {QStringLiteral("expectNoRow(\"%1\")").arg(text.left(24)), [text](AppUnderTest &app) {
+                QQuickItem *row = rowOf(app, text);
+                return row && row->isVisible() ? QStringLiteral("a row still shows it") : QString();
+            }};
+}
+
+/// A refused message deleted from its menu is gone from the chat and from alice's device, and
+/// stays gone after the program starts again; the message sent after it stays.
+std::vector<Step> failedMessageDeleted(World &world)
+{
+    chatting(world);
+    fake::MessageCenter &center = fake::MessageCenter::of(world.server);
+    center.scriptAck(Ack::failed(QStringLiteral("rate_limited")));
+    center.scriptAck({});
+    const QString doomed = QStringLiteral("to be deleted");
+    const QString kept = QStringLiteral("sent after it");
+    std::vector<Step> steps = openChatWithBob(world);
+    steps = steps + sendText(doomed);
+    steps.push_back(expectRow(doomed, QStringLiteral("You are sending messages too fast")));
+    steps = steps + sendText(kept);
+    steps.push_back(expectSend(world, kept, {.storedByServer = true}));
+    steps.push_back(
+        expectSend(world, doomed, {.status = MessageStatus::failed, .ackError = QStringLiteral("rate_limited")}));
+    auto clientMid = std::make_shared<QString>();
+    steps.push_back(outside(QStringLiteral("its client id"), [&world, doomed, clientMid](AppUnderTest &) {
+        *clientMid = clientMidOf(world, doomed);
+        return clientMid->isEmpty() ? QStringLiteral("the server never got it") : QString();
+    }));
+    steps.push_back(rightClickRow(doomed));
+    steps.push_back(click(QStringLiteral("menuAction_delete")));
+    steps.push_back(Step{QStringLiteral("its row goes"), [doomed](AppUnderTest &app) {
+                             QQuickItem *row = rowOf(app, doomed);
+                             return row && row->isVisible() ? QStringLiteral("it is still shown") : QString();
+                         }});
+    const auto notStored = [&world, clientMid](AppUnderTest &) {
+        return storedMessage(world, *clientMid) ? QStringLiteral("alice's device still keeps it") : QString();
+    };
+    steps.push_back(outside(QStringLiteral("alice's device keeps it no more"), notStored));
+    steps.push_back(waitMessage(kept));
+    steps.push_back(restartApp());
+    steps = steps + openChatWithBob(world, false, kept);
+    steps.push_back(expectNoRow(doomed));
+    steps.push_back(outside(QStringLiteral("nor after the restart"), notStored));
+    steps.push_back(
+        outside(QStringLiteral("the server kept only the one it took"), [&world, clientMid](AppUnderTest &) {
+            return fake::MessageCenter::of(world.server).storedCount(*clientMid) == 0 ? QString()
+                                                                                      : QStringLiteral("it keeps it");
+        }));
+    return steps;
+}
+
 /// A room empty at sign-in: alice's own sends give it its sequence, so two messages lost on the
 /// way are seen missing when the next one comes, and fetched by themselves.
 std::vector<Step> gapAfterOwnSends(World &world)
@@ -547,9 +725,11 @@ const JourneyCase kChatJourneys[] = {
     // clang-format off
     {"SendOutcomesChatOpen", outcomesChatOpen},
     {"SendOutcomesChatLeft", outcomesChatLeft},
+    {"SendOutcomesRestarted", outcomesRestarted},
     {"TallRefusalThenLiveMessages", tallRefusalThenLiveMessages},
     {"BannerFollowsSocket", bannerFollowsSocket},
     {"FileAndPastedPicture", fileAndPastedPicture},
+    {"FailedMessageDeleted", failedMessageDeleted},
     {"GapAfterOwnSends", gapAfterOwnSends},
     // clang-format on
 };

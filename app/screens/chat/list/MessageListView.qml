@@ -53,8 +53,12 @@ ListView {
         controller.viewportHeight = height
         controller.hasPosition = true
         // Past the end counts only at the end: while rows build, the height estimate can put
-        // the newest end far above a list that stands in the middle.
-        onNewest = atYEnd || Math.abs(newestY() - contentY) <= 1
+        // the newest end far above a list that stands in the middle. While a stick to the newest
+        // message is due, or a move there runs, that stick or move decides: inside a layout the
+        // origin moves before the content height does, so the newest end read there can lie
+        // thousands of pixels off.
+        if (!stickPending && !(moveAnimation.running && moveToNewest))
+            onNewest = atYEnd || Math.abs(newestY() - contentY) <= 1
     }
     // A built row in view with its middle at `alignment` of the height from the top.
     function revealItem(item, alignment, animate) {
@@ -97,23 +101,24 @@ ListView {
         }
     }
     // Rows built at the newest end settle their heights a moment after the list got there: a
-    // list that stood on the newest message stays on it.
-    property bool onNewest: false
+    // list that stood on the newest message stays on it. A new list starts there.
+    property bool onNewest: true
     property bool stickPending: false
     property real stickFromY: 0
     function keepOnNewest() {
-        if (onNewest && !moving && !moveAnimation.running && !revealAnimation.running && !stickPending) {
+        if (onNewest && !moving && !revealAnimation.running && !stickPending) {
             stickPending = true
             stickFromY = contentY
             Qt.callLater(stickToNewest)
         }
     }
-    // Only when nothing moved the list meanwhile (a jump, a scroll).
+    // Only when nothing moved the list meanwhile (a jump, a scroll); a move to the newest message
+    // lands there itself.
     function stickToNewest() {
         if (!stickPending)
             return
         stickPending = false
-        if (!moving && Math.abs(contentY - stickFromY) < 1)
+        if (!moving && Math.abs(contentY - stickFromY) < 1 && !(moveAnimation.running && moveToNewest))
             showNewest()
         report()
     }
@@ -138,10 +143,12 @@ ListView {
         function onMoveRequested(offset, animate) {
             moveAnimation.stop()
             const target = list.newestY() - offset
+            list.moveToNewest = offset <= 0
             if (offset > 0)
                 list.leaveNewest()
             if (offset <= 0 && !(animate && AppTheme.animationsEnabled)) {
                 list.showNewest()
+                list.onNewest = true
             } else if (animate && AppTheme.animationsEnabled) {
                 moveAnimation.to = target
                 moveAnimation.start()
@@ -162,6 +169,9 @@ ListView {
         easing.type: Easing.BezierSpline
         easing.bezierCurve: [0, 0, 0.58, 1, 1, 1]
     }
+    // A move to the newest message aims where that lay when it began; rows that settled or a
+    // list that changed height meanwhile moved it, so the move ends on where it lies now.
+    property bool moveToNewest: false
     NumberAnimation {
         id: moveAnimation
         target: list
@@ -169,6 +179,13 @@ ListView {
         duration: AppTheme.animationsEnabled ? 300 : 0
         easing.type: Easing.BezierSpline
         easing.bezierCurve: [0, 0, 0.58, 1, 1, 1]
+        onFinished: {
+            if (!list.moveToNewest)
+                return
+            list.showNewest()
+            list.onNewest = true
+            list.report()
+        }
     }
 
     // The peers' uploads in progress, after the newest message.

@@ -4,11 +4,15 @@
 #include "ChatDetailFixture.h"
 #include "ItemTree.h"
 #include "QmlHarness.h"
+#include "screens/chat/MessageScrollController.h"
 #include "screens/chat/list/MessageListState.h"
 #include "screens/chat/list/MessageRowFacts.h"
 
 #include <QSignalSpy>
 #include <QTest>
+
+#include <functional>
+#include <utility>
 
 namespace pm::test {
 namespace {
@@ -202,6 +206,72 @@ TEST_F(MessageListViewTest, TheNewestRowStandsEightPixelsAboveTheLowerEdge)
     const QRectF after = newest->mapRectToItem(s.view, QRectF(0, 0, newest->width(), newest->height()));
     EXPECT_NEAR(after.bottom(), s.view->height() - 8, 1);
     EXPECT_NEAR(s.chat->roomStateNotifier()->scrollController()->offset(), 0, 1);
+}
+
+// The move back to the newest message aims where that lay when it began. Banners that come and
+// go below the list change its height meanwhile, and rows at the newest end settle theirs: the
+// move still ends on the newest message, and the list follows what arrives after it.
+TEST_F(MessageListViewTest, TheMoveToTheNewestEndsThereThoughTheListChangedOnTheWay)
+{
+    QmlHarness h(QmlHarness::Animations::On);
+    ASSERT_TRUE(h.loadText(kScreenQml)) << h.errors().toStdString();
+    auto *chat = h.find(QStringLiteral("chatDetailScreen"))->property("chatState").value<ChatDetailState *>();
+    ASSERT_TRUE(waitUntil([&] { return !chat->loadingMessages(); }, 20'000));
+    ChatMessageList rows;
+    for (int i = 1; i <= 40; ++i)
+        rows << peerMessage(i, kT0 + i * 60'000, QStringLiteral("line %1").arg(i));
+    data().putRoomMessages(QStringLiteral("U42"), rows);
+    QQuickItem *list = h.find(QStringLiteral("messageList"));
+    ASSERT_TRUE(waitUntil([&] { return list->property("count").toInt() == 40; }));
+    ASSERT_TRUE(h.waitSettled());
+    MessageScrollController *controller = chat->roomStateNotifier()->scrollController();
+    const auto newestRowBottom = [&](const QString &text) {
+        QQuickItem *row = rowOf(h, text);
+        return row ? row->mapRectToItem(list, QRectF(0, 0, row->width(), row->height())).bottom() : -1.0;
+    };
+    struct Change {
+        const char *what;
+        std::function<void()> onTheWay;
+    };
+    QQuickItem *root = h.root();
+    const Change changes[] = {
+        {"the list grows shorter", [&] { root->setHeight(760); }},
+        {"the newest row grows",
+         [&] {
+             ChatMessageList now = chat->roomMessages();
+             ChatMessageData d = now.last().data();
+             d.text += QStringLiteral("\nand a second line\nand a third");
+             now.last() = ChatMessage(std::move(d));
+             data().putRoomMessages(QStringLiteral("U42"), now);
+         }},
+    };
+    for (const Change &c : changes) {
+        SCOPED_TRACE(c.what);
+        QMetaObject::invokeMethod(list, "scrollByWheel", Q_ARG(QVariant, 600));
+        ASSERT_TRUE(h.waitSettled());
+        ASSERT_GT(controller->offset(), 500);
+        // The change comes as the move sets out (the list has taken the request by then).
+        bool changed = false;
+        const QMetaObject::Connection onTheWay = QObject::connect(controller, &MessageScrollController::moveRequested,
+                                                                  list, [&] {
+                                                                      if (!std::exchange(changed, true))
+                                                                          c.onTheWay();
+                                                                  });
+        chat->scrollToBottom(true);
+        ASSERT_TRUE(waitUntil([&] { return changed; }));
+        QObject::disconnect(onTheWay);
+        EXPECT_TRUE(waitUntil([&] { return controller->offset() <= 1; }, 3000)) << controller->offset();
+        ASSERT_TRUE(h.waitSettled());
+        EXPECT_NEAR(controller->offset(), 0, 1);
+        EXPECT_NEAR(newestRowBottom(chat->roomMessages().last().text()), list->height() - 8, 1);
+    }
+    // Standing on the newest message, the list follows a message that arrives.
+    rows = chat->roomMessages();
+    rows << peerMessage(41, kT0 + 41 * 60'000, QStringLiteral("arrived after"));
+    data().putRoomMessages(QStringLiteral("U42"), rows);
+    ASSERT_TRUE(waitUntil([&] { return rowOf(h, QStringLiteral("arrived after")) != nullptr; }));
+    ASSERT_TRUE(h.waitSettled());
+    EXPECT_NEAR(newestRowBottom(QStringLiteral("arrived after")), list->height() - 8, 1);
 }
 
 TEST_F(MessageListViewTest, TheDisplayStyleSwitchesLiveAndUnknownValuesShowBubbles)
